@@ -1,0 +1,109 @@
+#include "core/global.h"
+
+#include "core/languagesettings.h"
+
+#include <QSet>
+
+#include <cmath>
+
+float scaleFactor = 1.0f;
+QString dataPath;
+QString languageCode = QStringLiteral("en");
+LanguageSettings *languageSettings = nullptr;
+QString defaultFileTime;
+QStringList lightNames;
+QList<Macro> macroList;
+RibbonTable defRibbonList;
+RibbonTable defRibbonKeyboard;
+RibbonTable defRibbonMouse;
+KeyTable keyTable;
+KeyTable keyTableUk;
+KeyTable keyTableKr;
+KeyTable keyTableJp;
+KeyTable keyTableDe;
+QNetworkAccessManager *networkManager = nullptr;
+bool isAppUpdate = false;
+std::atomic<bool> isSuspended{false};
+bool isLogin = false;
+QString recordMode;
+
+namespace {
+// Products are taken in double precision and cut toward zero; nothing is rounded.
+int cut(double value)
+{
+    return static_cast<int>(std::trunc(value));
+}
+} // namespace
+
+int scaled(float length)
+{
+    return cut(double(length) * double(scaleFactor));
+}
+
+QSize scaledSize(float width, float height)
+{
+    return QSize(scaled(width), scaled(height));
+}
+
+QSize scaledSizeBy(float width, float height, float factor)
+{
+    const double f = double(scaleFactor) * double(factor);
+    return QSize(cut(double(width) * f), cut(double(height) * f));
+}
+
+QRect scaledRect(float x, float y, float width, float height)
+{
+    return QRect(scaled(x), scaled(y), scaled(width), scaled(height));
+}
+
+QRect scaledRectBy(float x, float y, float width, float height, float factor)
+{
+    const double f = double(scaleFactor) * double(factor);
+    return QRect(cut(double(x) * f), cut(double(y) * f), cut(double(width) * f), cut(double(height) * f));
+}
+
+QMargins scaledMargins(float left, float top, float right, float bottom)
+{
+    return QMargins(scaled(left), scaled(top), scaled(right), scaled(bottom));
+}
+
+QString languageText(const QString &key)
+{
+    if (!languageSettings)
+        return QString();
+    return languageSettings->value(QStringLiteral("/language/") + key);
+}
+
+QString deviceImageName(const QString &name, int layoutVariant)
+{
+    QString result = name;
+    result.replace(QLatin1Char('-'), QLatin1Char('_'));
+    switch (layoutVariant) {
+    case LayoutUk: result += QStringLiteral("_uk"); break;
+    case LayoutKr: result += QStringLiteral("_kr"); break;
+    case LayoutJp: result += QStringLiteral("_jp"); break;
+    case LayoutDe: result += QStringLiteral("_de"); break;
+    default: break;
+    }
+    return result;
+}
+
+void nextFreeMacroNumber(int &number)
+{
+    QSet<int> used;
+    for (const Macro &macro : qAsConst(macroList))
+        used.insert(macro.index);
+    while (used.contains(number))
+        ++number;
+}
+
+const KeyTable &keyTableForVariant(int layoutVariant)
+{
+    switch (layoutVariant) {
+    case LayoutUk: return keyTableUk;
+    case LayoutKr: return keyTableKr;
+    case LayoutJp: return keyTableJp;
+    case LayoutDe: return keyTableDe;
+    default: return keyTable;
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Product constants that no catalogue supplies. Every caller reads them here.
+
+#include <QString>
+
+namespace Product {
+
+// Shown as the window title and tray tooltip.
+inline const QString AppTitle = QStringLiteral("Kestro Quor Engine");
+inline const QString OrganizationName = QStringLiteral("Kestro");
+inline const QString ApplicationName = QStringLiteral("Quor Engine");
+// Single-instance lock name.
+inline const QString InstanceName = QStringLiteral("Kestro_Quor_Engine");
+
+// The maker's USB vendor id as four upper-case hex digits, and its number.
+inline const QString VendorId = QStringLiteral("3A7E");
+constexpr unsigned short VendorIdValue = 0x3A7E;
+
+// Product id a device enumerates under while in firmware-upgrade mode.
+inline const QString BootloaderPid = QStringLiteral("F0B0");
+constexpr unsigned short BootloaderPidValue = 0xF0B0;
+
+// The two keyboard models that exist in a Halvet edition.
+inline const QString Q140Pid = QStringLiteral("0140");
+inline const QString Q150Pid = QStringLiteral("0150");
+
+// Store page opened from the home page.
+inline const QString StoreUrl = QStringLiteral("https://store.kestro.example/");
+
+// Contact addresses shown in the window's bottom bar.
+inline const QString ServiceEmail = QStringLiteral("service@kestro.example");
+inline const QString SupportEmail = QStringLiteral("support@kestro.example");
+
+// Default root of the maker's web service (ends with "/"). A different root
+// can be set under "/service/root" in data/config.ini.
+inline const QString DefaultServiceRoot = QStringLiteral("https://service.kestro.example/");
+
+// The web service root in use: the config.ini setting when present, else the default.
+QString serviceRoot();
+
+// The program's version, "major.minor.patch.build".
+QString version();
+
+} // namespace Product

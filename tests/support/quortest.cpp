@@ -1,0 +1,2 @@
+// The support library needs at least one translation unit.
+#include "quortest.h"

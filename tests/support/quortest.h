@@ -1,0 +1,61 @@
+#pragma once
+// Shared set-up of the test programs: the application identity, a private
+// data folder under the test's own HOME, and QtTest's main.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include "core/global.h"
+#include "core/product.h"
+
+namespace QuorTest {
+
+// Creates the folders the environment points at and sets the program's identity
+// and data folder as start-up does.
+inline void prepareEnvironment()
+{
+    for (const char *var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        const QString dir = qEnvironmentVariable(var);
+        if (!dir.isEmpty())
+            QDir().mkpath(dir);
+    }
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) {
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+inline void setIdentity()
+{
+    QCoreApplication::setOrganizationName(Product::OrganizationName);
+    QCoreApplication::setApplicationName(Product::ApplicationName);
+    QCoreApplication::setApplicationVersion(Product::version());
+    dataPath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dataPath);
+}
+
+// Path of a file under tests/fixtures.
+inline QString fixture(const QString &relative)
+{
+    return QStringLiteral(QUOR_TEST_FIXTURES "/") + relative;
+}
+
+} // namespace QuorTest
+
+// QtTest main with a QApplication (widgets on the offscreen platform).
+#define QUOR_TEST_MAIN(TestClass)                                  \
+    int main(int argc, char *argv[])                               \
+    {                                                              \
+        QuorTest::prepareEnvironment();                            \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))        \
+            qputenv("QT_QPA_PLATFORM", "offscreen");               \
+        QApplication app(argc, argv);                              \
+        QuorTest::setIdentity();                                   \
+        TestClass tc;                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                 \
+        return QTest::qExec(&tc, argc, argv);                      \
+    }
