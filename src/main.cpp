@@ -1,10 +1,10 @@
 #include "core/global.h"
+#include "mainwindow.h"
 #include "core/product.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
-#include <QWidget>
 
 int main(int argc, char *argv[])
 {
@@ -16,9 +16,7 @@ int main(int argc, char *argv[])
     dataPath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(dataPath);
 
-    QWidget window;
-    window.setWindowTitle(Product::AppTitle);
-    window.resize(1280, 800);
+    MainWindow window;
     window.show();
     return app.exec();
 }
