@@ -134,6 +134,56 @@ private slots:
         QCOMPARE(value, expected);
     }
 
+    void colorFromHex_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("upper") << "00FF80" << QColor(0, 255, 128);
+        QTest::newRow("lower") << "00ff80" << QColor(0, 255, 128);
+        QTest::newRow("pair of two colours") << "FF00000000FF" << QColor(255, 0, 0);
+        QTest::newRow("short") << "0F0" << QColor(0, 0, 0);
+        QTest::newRow("empty") << "" << QColor(0, 0, 0);
+        QTest::newRow("five digits") << "12345" << QColor(0, 0, 0);
+        QTest::newRow("bad pair reads 0") << "GG8000" << QColor(0, 128, 0);
+        QTest::newRow("sign gives invalid") << "-10000" << QColor();
+    }
+
+    void colorFromHex()
+    {
+        QFETCH(QString, text);
+        QFETCH(QColor, expected);
+        const QColor c = ::colorFromHex(text);
+        QCOMPARE(c.isValid(), expected.isValid());
+        if (expected.isValid()) {
+            QCOMPARE(c, expected);
+            QCOMPARE(c.alpha(), 255);
+        }
+    }
+
+    void safeNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("catalogue name") << "kestro-q140" << true;
+        QTest::newRow("with space and dot") << "Kestro M1 v2.png" << true;
+        QTest::newRow("underscore") << "image_ads.zip" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("parent") << ".." << false;
+        QTest::newRow("dots inside") << "a..b" << false;
+        QTest::newRow("slash") << "a/b" << false;
+        QTest::newRow("backslash") << "a\\b" << false;
+        QTest::newRow("style sheet") << "x);background:url(y" << false;
+        QTest::newRow("quote") << "a\"b" << false;
+        QTest::newRow("newline") << "a\nb" << false;
+    }
+
+    void safeNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, safe);
+        QCOMPARE(isSafeName(name), safe);
+    }
+
     void keyTableChoice()
     {
         QCOMPARE(&keyTableForVariant(0), &keyTable);

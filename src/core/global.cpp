@@ -107,3 +107,30 @@ const KeyTable &keyTableForVariant(int layoutVariant)
     default: return keyTable;
     }
 }
+
+QColor colorFromHex(const QString &text)
+{
+    if (text.size() <= 5)
+        return QColor(0, 0, 0);
+    int rgb[3];
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        const int v = text.mid(i * 2, 2).toInt(&ok, 16);
+        rgb[i] = ok ? v : 0;
+        if (rgb[i] < 0 || rgb[i] > 255)
+            return QColor();
+    }
+    return QColor(rgb[0], rgb[1], rgb[2]);
+}
+
+bool isSafeName(const QString &name)
+{
+    if (name.isEmpty() || name.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : name) {
+        if (!(c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('.')
+              || c == QLatin1Char('_') || c == QLatin1Char('-')))
+            return false;
+    }
+    return true;
+}

@@ -3,6 +3,7 @@
 // helpers everybody calls: scaling of design lengths, language texts, device
 // picture names and macro numbering. GUI thread only, except isSuspended.
 
+#include <QColor>
 #include <QList>
 #include <QMap>
 #include <QMargins>
@@ -63,6 +64,16 @@ QString deviceImageName(const QString &name, int layoutVariant);
 
 // Raises `number` to the smallest macro number, not below it, that no macro uses.
 void nextFreeMacroNumber(int &number);
+
+// Colour from RRGGBB text (characters after the sixth are ignored). Five
+// characters or fewer give opaque black, a pair that is not hex reads as 0,
+// and a component outside 0..255 (a sign, as in "-1") gives an invalid colour.
+QColor colorFromHex(const QString &text);
+
+// True when a name from outside (catalogue, download, imported file, device
+// reply) may become part of a file path, URL or style sheet: non-empty,
+// letters, digits, space, ".", "_" and "-" only, and no "..".
+bool isSafeName(const QString &name);
 
 // The key table a layout variant selects.
 const KeyTable &keyTableForVariant(int layoutVariant);

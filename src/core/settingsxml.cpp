@@ -1,0 +1,3 @@
+#include "core/settingsxml.h"
+
+SettingsXml::SettingsXml() = default;
