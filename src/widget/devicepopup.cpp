@@ -56,7 +56,7 @@ bool DevicePopUp::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress && watched
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (auto *item = dynamic_cast<DeviceItem *>(watched)) {
+        if (auto *item = qobject_cast<DeviceItem *>(watched)) {
             emit deviceItemClicked(item->device);
             hide();
             deleteLater();

@@ -12,6 +12,8 @@ class DeviceItem;
 
 class DeviceItem : public QWidget
 {
+    Q_OBJECT
+
 public:
     explicit DeviceItem(QWidget *parent = nullptr);
     ~DeviceItem() override;

@@ -10,6 +10,8 @@ class FeatureItem;
 
 class FeatureItem : public QWidget
 {
+    Q_OBJECT
+
 public:
     explicit FeatureItem(QWidget *parent = nullptr);
     ~FeatureItem() override;
