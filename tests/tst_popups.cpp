@@ -3,9 +3,9 @@
 // on a left press, and a pop-up that closes is freed.
 
 #include "quortest.h"
-#include "widgetshots.h"
+#include "widgettest.h"
 
-#include "core/languagesettings.h"
+
 #include "widget/configmenupopup.h"
 #include "widget/devicepopup.h"
 #include "widget/item/deviceitem.h"
@@ -18,24 +18,12 @@
 #include <QPointer>
 #include <QSignalSpy>
 
+using QuorTest::part;
+using QuorTest::useLanguageFixture;
+
 namespace {
 
 const QColor TipGrey(170, 170, 170);
-
-template<class T>
-T *part(const QObject *owner, const char *name)
-{
-    T *found = owner->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
-
-void useLanguage(const QString &file)
-{
-    delete languageSettings;
-    languageSettings = new LanguageSettings(QuorTest::fixture(QStringLiteral("language/") + file));
-}
 
 void flushDeletes()
 {
@@ -96,13 +84,11 @@ class TestPopUps : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { useLanguage(QStringLiteral("widgets_en.ini")); }
+    void init() { useLanguageFixture(QStringLiteral("widgets_en.ini")); }
 
     void cleanup()
     {
-        scaleFactor = 1.0f;
-        delete languageSettings;
-        languageSettings = nullptr;
+        QuorTest::resetScaleAndLanguage();
         QDir(dataPath + QStringLiteral("/image")).removeRecursively();
         flushDeletes();
     }
@@ -163,12 +149,7 @@ private slots:
         QVERIFY(tip.width() > 60);
     }
 
-    void infoTooltipIsOneCard_data()
-    {
-        QTest::addColumn<float>("factor");
-        QTest::newRow("1.0") << 1.0f;
-        QTest::newRow("1.5") << 1.5f;
-    }
+    void infoTooltipIsOneCard_data() { QuorTest::addFactorRows(); }
 
     void infoTooltipIsOneCard()
     {
@@ -465,7 +446,7 @@ private slots:
 
     void wideCaptionWidensMenu()
     {
-        useLanguage(QStringLiteral("widgets_kr.ini"));
+        useLanguageFixture(QStringLiteral("widgets_kr.ini"));
         ConfigMenuPopUp menu;
         menu.setType(QStringLiteral("light"));
         menu.show();

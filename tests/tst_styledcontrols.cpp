@@ -3,9 +3,9 @@
 // scale; signals come only from the user; texts come from the language file.
 
 #include "quortest.h"
-#include "widgetshots.h"
+#include "widgettest.h"
 
-#include "core/languagesettings.h"
+
 #include "widget/battery.h"
 #include "widget/devicebutton.h"
 #include "widget/item/featureitem.h"
@@ -19,30 +19,13 @@
 #include <QSignalSpy>
 #include <QSlider>
 
+using QuorTest::part;
+using QuorTest::showsPicture;
+using QuorTest::useLanguageFixture;
+
 namespace {
 
 const QColor Tick(204, 204, 204);
-
-void useLanguage(const QString &file)
-{
-    delete languageSettings;
-    languageSettings = new LanguageSettings(QuorTest::fixture(QStringLiteral("language/") + file));
-}
-
-template<class T>
-T *part(const QObject *owner, const char *name)
-{
-    T *found = owner->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
-
-bool showsPicture(const QLabel *label, const QString &resource)
-{
-    const QPixmap shown = label->pixmap(Qt::ReturnByValue);
-    return !shown.isNull() && shown.toImage() == QPixmap(resource).toImage();
-}
 
 // Shows a widget in its own active window, so its controls can take the focus.
 void activate(QWidget *window)
@@ -59,13 +42,11 @@ class TestStyledControls : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { useLanguage(QStringLiteral("widgets_en.ini")); }
+    void init() { useLanguageFixture(QStringLiteral("widgets_en.ini")); }
 
     void cleanup()
     {
-        scaleFactor = 1.0f;
-        delete languageSettings;
-        languageSettings = nullptr;
+        QuorTest::resetScaleAndLanguage();
     }
 
     // ------------------------------------------------------------ MSlider
@@ -275,7 +256,7 @@ private slots:
         charging.setState(2, 40);
         low.setState(1, 7);
         level.setState(1, 64);
-        useLanguage(QStringLiteral("widgets_kr.ini"));
+        useLanguageFixture(QStringLiteral("widgets_kr.ini"));
         for (Battery *b : {&charging, &low, &level})
             b->setLanguage();
         QCOMPARE(part<QLabel>(&charging, "labState")->text(), QStringLiteral("충전 중"));
@@ -283,12 +264,7 @@ private slots:
         QCOMPARE(part<QLabel>(&level, "labState")->text(), QStringLiteral("64%"));
     }
 
-    void batterySizes_data()
-    {
-        QTest::addColumn<float>("factor");
-        QTest::newRow("1.0") << 1.0f;
-        QTest::newRow("1.5") << 1.5f;
-    }
+    void batterySizes_data() { QuorTest::addFactorRows(); }
 
     void batterySizes()
     {
@@ -344,7 +320,7 @@ private slots:
         QCOMPARE(text->styleSheet(), QStringLiteral("QLabel{color:rgb(204,204,204)}"));
         QCOMPARE(frame->styleSheet(), QStringLiteral("QWidget#itemLayout{border:none;}"));
 
-        useLanguage(QStringLiteral("widgets_kr.ini"));
+        useLanguageFixture(QStringLiteral("widgets_kr.ini"));
         QCOMPARE(text->text(), QStringLiteral("Breath"));
         item.setLanguage();
         QCOMPARE(text->text(), QStringLiteral("호흡"));
@@ -365,12 +341,7 @@ private slots:
         }
     }
 
-    void featureItemSizes_data()
-    {
-        QTest::addColumn<float>("factor");
-        QTest::newRow("1.0") << 1.0f;
-        QTest::newRow("1.5") << 1.5f;
-    }
+    void featureItemSizes_data() { QuorTest::addFactorRows(); }
 
     void featureItemSizes()
     {

@@ -6,8 +6,6 @@
 
 #include <QPainter>
 
-#include <cmath>
-
 MSlider::MSlider(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::MSlider)
@@ -88,17 +86,10 @@ void MSlider::on_hSlider_valueChanged(int value)
 void MSlider::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
-    const int n = ui->hSlider->maximum() - ui->hSlider->minimum();
-    if (n < 0)
-        return;
     QPainter painter(this);
-    painter.setPen(QPen(QColor(204, 204, 204), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setPen(WidgetStyle::tickPen());
     const int usable = int(ui->frame->width() - 6 * scaleFactor);
-    // A one-value range has a single tick at the start.
-    const double step = n > 0 ? double(usable) / n : 0.0;
     const int top = height() - ui->frame->height();
-    for (int i = 0; i <= n; ++i) {
-        const int x = int(std::trunc(i * step + 3 * double(scaleFactor)));
+    for (int x : WidgetStyle::tickOffsets(ui->hSlider->maximum() - ui->hSlider->minimum(), usable))
         painter.drawLine(x, top, x, height());
-    }
 }

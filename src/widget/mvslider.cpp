@@ -6,8 +6,6 @@
 
 #include <QPainter>
 
-#include <cmath>
-
 MvSlider::MvSlider(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::MvSlider)
@@ -100,17 +98,10 @@ void MvSlider::on_vSlider_valueChanged(int value)
 void MvSlider::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
-    const int n = ui->vSlider->maximum() - ui->vSlider->minimum();
-    if (n < 0)
-        return;
     QPainter painter(this);
-    painter.setPen(QPen(QColor(204, 204, 204), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setPen(WidgetStyle::tickPen());
     const QRect frame = ui->frame->geometry();
     const int usable = int(frame.height() - 8 * scaleFactor);
-    // A one-value range has a single tick at the top.
-    const double step = n > 0 ? double(usable) / n : 0.0;
-    for (int i = 0; i <= n; ++i) {
-        const int y = int(std::trunc(i * step + 3 * double(scaleFactor)));
+    for (int y : WidgetStyle::tickOffsets(ui->vSlider->maximum() - ui->vSlider->minimum(), usable))
         painter.drawLine(frame.left(), y, frame.left() + frame.width(), y);
-    }
 }

@@ -3,7 +3,9 @@
 // the interface font, both following the UI scale factor.
 
 #include <QFont>
+#include <QPen>
 #include <QString>
+#include <QVector>
 
 namespace WidgetStyle {
 
@@ -14,5 +16,13 @@ QString scaledNumber(float length);
 // The interface font, normal weight, with a design pixel size times
 // scaleFactor cut to whole pixels.
 QFont uiFont(float pixelSize);
+
+// Where the sliders paint their scale: one tick per whole value, that is
+// `intervals` + 1 offsets spread over `usableLength` pixels and starting 3
+// design pixels in, each cut to whole pixels; none for a negative count.
+QVector<int> tickOffsets(int intervals, int usableLength);
+
+// Pen of the painted ticks.
+QPen tickPen();
 
 } // namespace WidgetStyle

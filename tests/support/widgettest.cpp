@@ -1,4 +1,8 @@
-#include "widgetshots.h"
+#include "widgettest.h"
+
+#include "core/global.h"
+#include "core/languagesettings.h"
+#include "quortest.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +12,32 @@
 #include <QPixmap>
 
 namespace QuorTest {
+
+void addFactorRows()
+{
+    QTest::addColumn<float>("factor");
+    QTest::newRow("1.0") << 1.0f;
+    QTest::newRow("1.5") << 1.5f;
+}
+
+void resetScaleAndLanguage()
+{
+    scaleFactor = 1.0f;
+    delete languageSettings;
+    languageSettings = nullptr;
+}
+
+void useLanguageFixture(const QString &file)
+{
+    delete languageSettings;
+    languageSettings = new LanguageSettings(fixture(QStringLiteral("language/") + file));
+}
+
+bool showsPicture(const QLabel *label, const QString &resource)
+{
+    const QPixmap shown = label->pixmap(Qt::ReturnByValue);
+    return !shown.isNull() && shown.toImage() == QPixmap(resource).toImage();
+}
 
 QString saveScreenshot(QWidget *widget, const QString &name)
 {
