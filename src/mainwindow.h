@@ -59,6 +59,8 @@ public:
     // Default gradient table (mainwindow_ribbon.cpp)
     // ================================================================
 
+    // Fills defRibbonList from the free-RGB default gradient resource.
+    void loadDefaultRibbon();
 
 
 };

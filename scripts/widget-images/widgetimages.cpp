@@ -1,0 +1,373 @@
+// Draws the pictures of the shared styled controls (sliders, battery, feature
+// and effect icons, check marks, list highlight) into resources/image/.
+// Built and run by scripts/make-widget-images.sh; the PNGs are committed.
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+#include <functional>
+
+namespace {
+
+const QColor Accent(255, 90, 50);
+const QColor Grey(204, 204, 204);
+const QColor Dim(102, 102, 102);
+const QColor Panel(26, 26, 26);
+
+QString outDir;
+
+void save(const QString &name, int w, int h, const std::function<void(QPainter &)> &draw)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    p.end();
+    image.save(outDir + QLatin1Char('/') + name, "PNG");
+}
+
+QPen line(const QColor &c, qreal width = 4.5)
+{
+    return QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// Two strokes of an arrow head whose tip is at `tip`, pointing along `degrees`
+// (0 = right, 90 = down).
+void arrowHead(QPainter &p, QPointF tip, qreal degrees, qreal size = 9)
+{
+    for (qreal side : {150.0, -150.0}) {
+        const qreal a = qDegreesToRadians(degrees + side);
+        p.drawLine(tip, tip + QPointF(std::cos(a) * size, std::sin(a) * size));
+    }
+}
+
+QPointF onCircle(QPointF c, qreal r, qreal degrees)
+{
+    const qreal a = qDegreesToRadians(degrees);
+    return c + QPointF(std::cos(a) * r, std::sin(a) * r);
+}
+
+// Arc drawn clockwise on screen from `from` to `to` degrees (0 = right, 90 = down).
+void arc(QPainter &p, QPointF c, qreal r, qreal from, qreal to)
+{
+    QPainterPath path(onCircle(c, r, from));
+    path.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), -from, -(to - from));
+    p.drawPath(path);
+}
+
+void keycap(QPainter &p, QRectF r)
+{
+    p.drawRoundedRect(r, 7, 7);
+}
+
+// The 64 x 64 glyph of one feature or effect key, stroked in `c`.
+void glyph(QPainter &p, const QString &key, const QColor &c)
+{
+    p.setPen(line(c));
+    p.setBrush(Qt::NoBrush);
+    const QPointF mid(32, 32);
+    auto fill = [&] { p.setBrush(c); p.setPen(Qt::NoPen); };
+    auto stroke = [&] { p.setBrush(Qt::NoBrush); p.setPen(line(c)); };
+
+    if (key == QLatin1String("feature1")) {          // default: turn back
+        arc(p, mid, 20, -50, 220);
+        arrowHead(p, onCircle(mid, 20, -50), -50 - 90);
+    } else if (key == QLatin1String("feature2")) {   // macro: a list played back
+        for (int y : {18, 32, 46})
+            p.drawLine(QPointF(8, y), QPointF(28, y));
+        fill();
+        p.drawPolygon(QVector<QPointF>{QPointF(36, 18), QPointF(58, 32), QPointF(36, 46)});
+    } else if (key == QLatin1String("feature3")) {   // remap: a key exchanged
+        keycap(p, QRectF(6, 6, 52, 52));
+        p.drawLine(QPointF(18, 25), QPointF(46, 25));
+        arrowHead(p, QPointF(46, 25), 0, 7);
+        p.drawLine(QPointF(46, 39), QPointF(18, 39));
+        arrowHead(p, QPointF(18, 39), 180, 7);
+    } else if (key == QLatin1String("feature4")) {   // key combination
+        keycap(p, QRectF(3, 21, 20, 22));
+        keycap(p, QRectF(41, 21, 20, 22));
+        p.drawLine(QPointF(32, 27), QPointF(32, 37));
+        p.drawLine(QPointF(27, 32), QPointF(37, 32));
+    } else if (key == QLatin1String("feature5")) {   // multimedia
+        p.drawEllipse(mid, 24, 24);
+        fill();
+        p.drawPolygon(QVector<QPointF>{QPointF(26, 20), QPointF(45, 32), QPointF(26, 44)});
+    } else if (key == QLatin1String("feature6")) {   // mouse function
+        p.drawRoundedRect(QRectF(17, 6, 30, 52), 15, 15);
+        p.drawLine(QPointF(32, 6), QPointF(32, 26));
+        p.drawLine(QPointF(17, 26), QPointF(47, 26));
+    } else if (key == QLatin1String("feature7")) {   // text
+        p.drawLine(QPointF(14, 12), QPointF(50, 12));
+        p.drawLine(QPointF(32, 12), QPointF(32, 52));
+        p.drawLine(QPointF(24, 52), QPointF(40, 52));
+        p.drawLine(QPointF(14, 12), QPointF(14, 18));
+        p.drawLine(QPointF(50, 12), QPointF(50, 18));
+    } else if (key == QLatin1String("feature8")) {   // launch a program
+        p.drawRoundedRect(QRectF(6, 10, 52, 44), 5, 5);
+        p.drawLine(QPointF(6, 21), QPointF(58, 21));
+        p.drawLine(QPointF(22, 46), QPointF(40, 30));
+        arrowHead(p, QPointF(40, 30), -41.6, 9);
+    } else if (key == QLatin1String("feature9")) {   // disable
+        p.drawEllipse(mid, 23, 23);
+        p.drawLine(onCircle(mid, 23, 225), onCircle(mid, 23, 45));
+    } else if (key == QLatin1String("feature10")) {  // switch profile
+        p.drawPolyline(QVector<QPointF>{QPointF(20, 14), QPointF(20, 7), QPointF(57, 7), QPointF(57, 42),
+                                 QPointF(50, 42)});
+        p.drawRoundedRect(QRectF(7, 16, 43, 41), 5, 5);
+        p.drawLine(QPointF(16, 37), QPointF(40, 37));
+        arrowHead(p, QPointF(40, 37), 0, 8);
+    } else if (key == QLatin1String("feature11")) {  // Fn key
+        keycap(p, QRectF(5, 9, 54, 46));
+        p.drawLine(QPointF(18, 22), QPointF(18, 43));
+        p.drawLine(QPointF(18, 22), QPointF(29, 22));
+        p.drawLine(QPointF(18, 32), QPointF(27, 32));
+        QPainterPath n(QPointF(35, 43));
+        n.lineTo(35, 30);
+        n.moveTo(35, 35);
+        n.cubicTo(35, 27, 47, 27, 47, 35);
+        n.lineTo(47, 43);
+        p.drawPath(n);
+    } else if (key == QLatin1String("light1")) {     // wheel
+        p.drawEllipse(mid, 24, 24);
+        for (qreal a : {0.0, 60.0, 120.0})
+            p.drawLine(onCircle(mid, 24, a), onCircle(mid, 24, a + 180));
+        fill();
+        p.drawEllipse(mid, 6, 6);
+    } else if (key == QLatin1String("light2")) {     // wave
+        QPainterPath w(QPointF(6, 32));
+        for (int i = 0; i < 4; ++i) {
+            const qreal x = 6 + i * 13;
+            const qreal dy = (i % 2 == 0) ? -16 : 16;
+            w.cubicTo(x + 4.3, 32 + dy, x + 8.7, 32 + dy, x + 13, 32);
+        }
+        p.drawPath(w);
+    } else if (key == QLatin1String("light3")) {     // colour shift
+        p.drawEllipse(QPointF(32, 22), 14, 14);
+        p.drawEllipse(QPointF(22, 41), 14, 14);
+        p.drawEllipse(QPointF(42, 41), 14, 14);
+    } else if (key == QLatin1String("light4")) {     // breath
+        fill();
+        p.drawEllipse(mid, 9, 9);
+        stroke();
+        p.drawEllipse(mid, 17, 17);
+        QColor faint = c;
+        faint.setAlpha(110);
+        p.setPen(line(faint));
+        p.drawEllipse(mid, 25, 25);
+    } else if (key == QLatin1String("light5")) {     // twinkle
+        auto sparkle = [&](QPointF m, qreal r) {
+            QPainterPath s(m + QPointF(0, -r));
+            s.quadTo(m, m + QPointF(r, 0));
+            s.quadTo(m, m + QPointF(0, r));
+            s.quadTo(m, m + QPointF(-r, 0));
+            s.quadTo(m, m + QPointF(0, -r));
+            p.drawPath(s);
+        };
+        fill();
+        sparkle(QPointF(26, 36), 22);
+        sparkle(QPointF(50, 14), 10);
+    } else if (key == QLatin1String("light6")) {     // reactive
+        keycap(p, QRectF(17, 26, 30, 30));
+        p.drawLine(QPointF(32, 6), QPointF(32, 16));
+        p.drawLine(QPointF(12, 12), QPointF(19, 19));
+        p.drawLine(QPointF(52, 12), QPointF(45, 19));
+    } else if (key == QLatin1String("light7")) {     // laser
+        p.drawLine(QPointF(14, 32), QPointF(56, 32));
+        p.drawLine(QPointF(50, 24), QPointF(58, 24));
+        p.drawLine(QPointF(50, 40), QPointF(58, 40));
+        fill();
+        p.drawEllipse(QPointF(12, 32), 7, 7);
+    } else if (key == QLatin1String("light8")) {     // ripple
+        const QPointF corner(10, 54);
+        for (qreal r : {16.0, 29.0, 42.0})
+            arc(p, corner, r, -90, 0);
+        fill();
+        p.drawEllipse(corner, 5, 5);
+    } else if (key == QLatin1String("light9")) {     // snake
+        QPainterPath s(QPointF(8, 50));
+        s.cubicTo(8, 22, 30, 22, 30, 36);
+        s.cubicTo(30, 50, 53, 50, 53, 24);
+        p.drawPath(s);
+        fill();
+        p.drawEllipse(QPointF(53, 17), 6, 6);
+    } else if (key == QLatin1String("light10")) {    // typing speed
+        const QPointF c0(32, 40);
+        arc(p, c0, 25, 160, 380);
+        p.drawLine(c0, onCircle(c0, 18, -50));
+        fill();
+        p.drawEllipse(c0, 5, 5);
+    } else if (key == QLatin1String("light11")) {    // custom colours per key
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                const QRectF cell(7 + col * 18, 7 + row * 18, 14, 14);
+                if ((row + col) % 2 == 0) {
+                    fill();
+                    p.drawRoundedRect(cell, 3, 3);
+                } else {
+                    p.setBrush(Qt::NoBrush);
+                    p.setPen(line(c, 3));
+                    p.drawRoundedRect(cell.adjusted(1.5, 1.5, -1.5, -1.5), 2, 2);
+                }
+            }
+    } else if (key == QLatin1String("light12")) {    // musical rhythm
+        p.drawLine(QPointF(42, 46), QPointF(42, 9));
+        QPainterPath flag(QPointF(42, 9));
+        flag.cubicTo(48, 16, 56, 18, 54, 30);
+        p.drawPath(flag);
+        fill();
+        p.save();
+        p.translate(33, 47);
+        p.rotate(-25);
+        p.drawEllipse(QPointF(0, 0), 11, 8);
+        p.restore();
+    } else if (key == QLatin1String("light13")) {    // colours synchronised from outside
+        arc(p, mid, 21, 200, 330);
+        arrowHead(p, onCircle(mid, 21, 330), 330 + 90);
+        arc(p, mid, 21, 20, 150);
+        arrowHead(p, onCircle(mid, 21, 150), 150 + 90);
+        fill();
+        p.drawEllipse(mid, 6, 6);
+    } else if (key == QLatin1String("light14")) {    // static
+        QPainterPath bulb(QPointF(24, 44));
+        bulb.cubicTo(24, 36, 12, 32, 12, 24);
+        bulb.cubicTo(12, 12, 22, 5, 32, 5);
+        bulb.cubicTo(42, 5, 52, 12, 52, 24);
+        bulb.cubicTo(52, 32, 40, 36, 40, 44);
+        bulb.closeSubpath();
+        p.drawPath(bulb);
+        p.drawLine(QPointF(25, 51), QPointF(39, 51));
+        p.drawLine(QPointF(28, 58), QPointF(36, 58));
+    } else if (key == QLatin1String("light15")) {    // collision
+        p.drawLine(QPointF(5, 32), QPointF(23, 32));
+        arrowHead(p, QPointF(23, 32), 0, 8);
+        p.drawLine(QPointF(59, 32), QPointF(41, 32));
+        arrowHead(p, QPointF(41, 32), 180, 8);
+        p.drawLine(QPointF(32, 10), QPointF(32, 20));
+        p.drawLine(QPointF(32, 44), QPointF(32, 54));
+        p.drawLine(QPointF(22, 16), QPointF(26, 22));
+        p.drawLine(QPointF(42, 16), QPointF(38, 22));
+        p.drawLine(QPointF(22, 48), QPointF(26, 42));
+        p.drawLine(QPointF(42, 48), QPointF(38, 42));
+    } else if (key == QLatin1String("light16")) {    // DPI indicator
+        p.drawEllipse(mid, 18, 18);
+        p.drawLine(QPointF(32, 5), QPointF(32, 20));
+        p.drawLine(QPointF(32, 44), QPointF(32, 59));
+        p.drawLine(QPointF(5, 32), QPointF(20, 32));
+        p.drawLine(QPointF(44, 32), QPointF(59, 32));
+        fill();
+        p.drawEllipse(mid, 4, 4);
+    } else if (key == QLatin1String("light17")) {    // spread
+        for (qreal a : {-90.0, 0.0, 90.0, 180.0, -45.0, 45.0, 135.0, 225.0}) {
+            const bool diagonal = int(a) % 90 != 0;
+            const qreal end = diagonal ? 22 : 27;
+            p.drawLine(onCircle(mid, 13, a), onCircle(mid, end, a));
+            if (!diagonal)
+                arrowHead(p, onCircle(mid, end, a), a, 7);
+        }
+        fill();
+        p.drawEllipse(mid, 6, 6);
+    } else if (key == QLatin1String("light18")) {    // audio meter
+        fill();
+        const int heights[5] = {20, 38, 50, 30, 42};
+        for (int i = 0; i < 5; ++i)
+            p.drawRoundedRect(QRectF(5 + i * 11.5, 57 - heights[i], 8, heights[i]), 2, 2);
+    }
+}
+
+void drawBattery(QPainter &p, int segments, const QColor &segmentColor)
+{
+    p.setPen(line(Grey, 4));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(3, 5, 82, 38), 6, 6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Grey);
+    p.drawRoundedRect(QRectF(87, 16, 7, 16), 2, 2);
+    p.setBrush(segmentColor);
+    const qreal left = 10, width = 68, gap = 3;
+    const qreal seg = (width - 4 * gap) / 5;
+    for (int i = 0; i < segments; ++i)
+        p.drawRoundedRect(QRectF(left + i * (seg + gap), 12, seg, 24), 2, 2);
+}
+
+// A slider handle: grey at rest, white with an accent rim under the pointer.
+void handle(const QString &name, int w, int h, qreal radius, bool hover)
+{
+    save(name, w, h, [&](QPainter &p) {
+        const QRectF r(1.5, 1.5, w - 3, h - 3);
+        p.setPen(hover ? line(Accent, 3) : Qt::NoPen);
+        p.setBrush(hover ? QColor(255, 255, 255) : QColor(220, 220, 220));
+        p.drawRoundedRect(r, radius, radius);
+    });
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources/image");
+    QDir().mkpath(outDir);
+
+    QStringList keys;
+    for (int i = 1; i <= 11; ++i)
+        keys << QStringLiteral("feature%1").arg(i);
+    for (int i = 1; i <= 18; ++i)
+        keys << QStringLiteral("light%1").arg(i);
+    for (const QString &key : qAsConst(keys)) {
+        save(QStringLiteral("icon_%1_1.png").arg(key), 64, 64, [&](QPainter &p) { glyph(p, key, Grey); });
+        save(QStringLiteral("icon_%1_2.png").arg(key), 64, 64, [&](QPainter &p) { glyph(p, key, Accent); });
+    }
+
+    // Selected row of a feature list: a raised panel with an accent edge.
+    save(QStringLiteral("feature_bg.png"), 296, 56, [](QPainter &p) {
+        p.fillRect(QRect(0, 0, 296, 56), Panel);
+        p.fillRect(QRect(0, 0, 6, 56), Accent);
+    });
+
+    handle(QStringLiteral("def_slider1.png"), 20, 52, 6, false);
+    handle(QStringLiteral("def_slider2.png"), 20, 52, 6, true);
+    handle(QStringLiteral("def_slider3.png"), 32, 32, 15, false);
+    handle(QStringLiteral("def_slider4.png"), 32, 32, 15, true);
+    handle(QStringLiteral("def_slider5.png"), 48, 32, 10, false);
+    handle(QStringLiteral("def_slider6.png"), 48, 32, 10, true);
+
+    // Check box marks of the device buttons.
+    save(QStringLiteral("def_radio1.png"), 44, 44, [](QPainter &p) {
+        p.setPen(line(Dim, 4));
+        p.drawEllipse(QPointF(22, 22), 18, 18);
+    });
+    save(QStringLiteral("def_radio2.png"), 44, 44, [](QPainter &p) {
+        p.setPen(line(Accent, 4));
+        p.drawEllipse(QPointF(22, 22), 18, 18);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Accent);
+        p.drawEllipse(QPointF(22, 22), 9, 9);
+    });
+
+    // Default icon of the vertical slider: a microphone.
+    save(QStringLiteral("hs_lmd.png"), 128, 128, [](QPainter &p) {
+        p.setPen(line(Grey, 8));
+        p.drawRoundedRect(QRectF(46, 12, 36, 62), 18, 18);
+        arc(p, QPointF(64, 58), 32, 0, 180);
+        p.drawLine(QPointF(64, 90), QPointF(64, 112));
+        p.drawLine(QPointF(44, 114), QPointF(84, 114));
+    });
+
+    for (int level = 0; level <= 5; ++level)
+        save(QStringLiteral("battery%1.png").arg(level), 96, 48,
+             [level](QPainter &p) { drawBattery(p, level, Grey); });
+    save(QStringLiteral("batteryFull.png"), 96, 48, [](QPainter &p) { drawBattery(p, 5, Accent); });
+    save(QStringLiteral("batteryAdd.png"), 96, 48, [](QPainter &p) {
+        drawBattery(p, 0, Grey);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Accent);
+        p.drawPolygon(QVector<QPointF>{QPointF(48, 8), QPointF(30, 27), QPointF(43, 27), QPointF(38, 40),
+                                QPointF(58, 21), QPointF(45, 21)});
+    });
+    return 0;
+}

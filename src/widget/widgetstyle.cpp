@@ -1,0 +1,40 @@
+#include "widget/widgetstyle.h"
+
+#include "core/global.h"
+
+#include <cmath>
+
+namespace WidgetStyle {
+
+QString scaledNumber(float length)
+{
+    return QString::number(double(length) * double(scaleFactor), 'g', 6);
+}
+
+QFont uiFont(float pixelSize)
+{
+    QFont font(QStringLiteral("Microsoft YaHei UI"));
+    font.setWeight(QFont::Normal);
+    font.setPixelSize(qMax(1, scaled(pixelSize)));
+    return font;
+}
+
+QVector<int> tickOffsets(int intervals, int usableLength)
+{
+    QVector<int> offsets;
+    if (intervals < 0)
+        return offsets;
+    // A one-value range has a single tick at the start.
+    const double step = intervals > 0 ? double(usableLength) / intervals : 0.0;
+    const double start = 3 * double(scaleFactor);
+    for (int i = 0; i <= intervals; ++i)
+        offsets.append(int(std::trunc(i * step + start)));
+    return offsets;
+}
+
+QPen tickPen()
+{
+    return QPen(QColor(204, 204, 204), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+} // namespace WidgetStyle

@@ -1,0 +1,28 @@
+#pragma once
+// Small helpers shared by the styled controls: numbers for style sheets and
+// the interface font, both following the UI scale factor.
+
+#include <QFont>
+#include <QPen>
+#include <QString>
+#include <QVector>
+
+namespace WidgetStyle {
+
+// A design length times scaleFactor as style sheets take it: the shortest
+// decimal with at most six significant digits (3 at 1.25 gives "3.75").
+QString scaledNumber(float length);
+
+// The interface font, normal weight, with a design pixel size times
+// scaleFactor cut to whole pixels.
+QFont uiFont(float pixelSize);
+
+// Where the sliders paint their scale: one tick per whole value, that is
+// `intervals` + 1 offsets spread over `usableLength` pixels and starting 3
+// design pixels in, each cut to whole pixels; none for a negative count.
+QVector<int> tickOffsets(int intervals, int usableLength);
+
+// Pen of the painted ticks.
+QPen tickPen();
+
+} // namespace WidgetStyle

@@ -1,0 +1,82 @@
+#include "widgettest.h"
+
+#include "core/global.h"
+#include "core/languagesettings.h"
+#include "quortest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+
+namespace QuorTest {
+
+void addFactorRows()
+{
+    QTest::addColumn<float>("factor");
+    QTest::newRow("1.0") << 1.0f;
+    QTest::newRow("1.5") << 1.5f;
+}
+
+void resetScaleAndLanguage()
+{
+    scaleFactor = 1.0f;
+    delete languageSettings;
+    languageSettings = nullptr;
+}
+
+void useLanguageFixture(const QString &file)
+{
+    delete languageSettings;
+    languageSettings = new LanguageSettings(fixture(QStringLiteral("language/") + file));
+}
+
+bool showsPicture(const QLabel *label, const QString &resource)
+{
+    const QPixmap shown = label->pixmap(Qt::ReturnByValue);
+    return !shown.isNull() && shown.toImage() == QPixmap(resource).toImage();
+}
+
+QString saveScreenshot(QWidget *widget, const QString &name)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    // Top-level windows get the pages' dark background; translucent ones stay
+    // see-through and are laid on it below.
+    if (widget->isWindow() && !widget->testAttribute(Qt::WA_TranslucentBackground)) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Window, QColor(15, 15, 15));
+        widget->setPalette(palette);
+        widget->setAutoFillBackground(true);
+    }
+    const QPixmap shot = widget->grab();
+    QImage out(shot.size(), QImage::Format_RGB32);
+    out.setDevicePixelRatio(shot.devicePixelRatio());
+    out.fill(QColor(15, 15, 15));
+    QPainter painter(&out);
+    painter.drawPixmap(0, 0, shot);
+    painter.end();
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    out.save(path, "PNG");
+    return path;
+}
+
+int countRuns(const QImage &image, const QColor &colour, int row, int column)
+{
+    const bool alongRow = column < 0;
+    const int length = alongRow ? image.width() : image.height();
+    int runs = 0;
+    bool inside = false;
+    for (int i = 0; i < length; ++i) {
+        const QColor pixel = alongRow ? image.pixelColor(i, row) : image.pixelColor(column, i);
+        const bool match = pixel.rgb() == colour.rgb();
+        if (match && !inside)
+            ++runs;
+        inside = match;
+    }
+    return runs;
+}
+
+} // namespace QuorTest

@@ -1,0 +1,43 @@
+#pragma once
+// Helpers of the widget tests: finding a form's parts by object name, loading
+// a fixture language file, comparing shown pictures, counting painted strokes
+// and saving screenshots for a person to look at (drawn on the application's
+// dark background, saved as tests/screenshots/<name>.png under the build folder).
+
+#include <QImage>
+#include <QLabel>
+#include <QWidget>
+
+namespace QuorTest {
+
+// The child of `owner` with this object name; the test stops when there is none.
+template<class T>
+T *part(const QObject *owner, const char *name)
+{
+    T *found = owner->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+
+// Data rows of a test run at the UI scale factors 1.0 and 1.5 (column "factor", float).
+void addFactorRows();
+
+// Back to scale 1.0 and no language file, as the program starts.
+void resetScaleAndLanguage();
+
+// Makes tests/fixtures/language/<file> the current language file.
+void useLanguageFixture(const QString &file);
+
+// True when the label shows exactly the picture of `resource`.
+bool showsPicture(const QLabel *label, const QString &resource);
+
+// Saves the widget (a child or a translucent window) on a dark background and
+// returns the file's path.
+QString saveScreenshot(QWidget *widget, const QString &name);
+
+// Counts the runs of pixels of exactly `colour` along a row or a column of an
+// image: the number of separate strokes a line of painting crosses.
+int countRuns(const QImage &image, const QColor &colour, int row, int column = -1);
+
+} // namespace QuorTest
