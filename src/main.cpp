@@ -1,22 +1,43 @@
 #include "core/global.h"
-#include "mainwindow.h"
 #include "core/product.h"
+#include "mainwindow.h"
+#include "singleapplication.h"
+#include "startup.h"
 
-#include <QApplication>
+#include <QDebug>
 #include <QDir>
+#include <QScreen>
 #include <QStandardPaths>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(Product::OrganizationName);
     QCoreApplication::setApplicationName(Product::ApplicationName);
     QCoreApplication::setApplicationVersion(Product::version());
+    SingleApplication app(argc, argv);
 
     dataPath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dataPath);
+    // The log files live in "xml"; without the folder nothing could be logged.
+    QDir().mkpath(dataPath + QStringLiteral("/xml"));
+    qInstallMessageHandler(messageHandler);
+    removeOldLogs();
+
+    if (!isFirstInstance() || app.otherInstanceRunning())
+        return 0;
 
     MainWindow window;
-    window.show();
+    app.mainWindow = &window;
+
+    const bool autorun = app.arguments().join(QLatin1Char(' ')).contains(QLatin1String("-autorun"));
+    if (autorun)
+        window.hide();
+    else
+        window.show();
+    qDebug() << "started," << (autorun ? "hidden in the tray" : "window shown");
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window.move((area.width() - window.width()) / 2, (area.height() - window.height()) / 2);
+    }
     return app.exec();
 }

@@ -1,12 +1,367 @@
 #include "mainwindow.h"
+#include "ui_mainwindow.h"
 
+#include "core/global.h"
+#include "core/languagesettings.h"
 #include "core/product.h"
+#include "core/quorbroadcast.h"
+#include "dongleset.h"
+#include "widget/loadingdialog.h"
+#include "widget/mmessagebox.h"
+#include "widget/overlay.h"
+#include "widget/tipdialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+const QStringList languageCodes = {QStringLiteral("zh"), QStringLiteral("tc"), QStringLiteral("en"),
+                                   QStringLiteral("kr")};
+
+QTimer *newTimer(int interval, bool start)
+{
+    auto *timer = new QTimer;
+    if (interval >= 0)
+        timer->setInterval(interval);
+    if (start)
+        timer->start();
+    return timer;
+}
+
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
+    , ui(new Ui::MainWindow)
 {
-    setWindowTitle(Product::AppTitle);
-    resize(1280, 693);
+    // The member objects (web client, release query, settings module and the
+    // sound analysis) are built by now, in their declaration order.
+    qRegisterMetaType<Dongle>("Dongle");
+    defaultFileTime = QStringLiteral("2022-10-11 00:00:00.000");
+
+    QuorBroadcast *bus = QuorBroadcast::create(this);
+    bus->subscribe(CUSTOM_EVENT_DRIVER, this, &MainWindow::onDriverEvent);
+    bus->subscribe(CUSTOM_EVENT_TML, this, &MainWindow::onTmlEvent);
+    bus->subscribe(CUSTOM_EVENT_DONGLE_CONNECTED, this, &MainWindow::onDongleConnectedEvent);
+    bus->subscribe(CUSTOM_EVENT_DONGLE_NOTCONNECTED, this, &MainWindow::onDongleNotConnectedEvent);
+    bus->subscribe(CUSTOM_EVENT_DEVICE_BIN_DATA, this, &MainWindow::onDeviceBinDataEvent);
+
+    initScale();
+
+    languageStore = new QSettings(dataPath + QStringLiteral("/data/language.ini"), QSettings::IniFormat);
+    // Only a code that names a language file is taken; anything else stays English.
+    const QString stored = languageStore->value(QStringLiteral("/language/language")).toString();
+    if (languageCodes.contains(stored))
+        languageCode = stored;
+    delete languageSettings;
+    languageSettings = new LanguageSettings(QStringLiteral(":/language/language_%1.ini").arg(languageCode));
+
+    macroList.clear();
+    initLightNames();
+
+    isLogin = false;
+    if (!networkManager)
+        networkManager = new QNetworkAccessManager;
+
+    ui->setupUi(this);
+    // The program ends only through appQuit: a dialog closed while the window
+    // sits hidden in the tray must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    setMinimumSize(scaledSize(1280, 693));
+    resize(scaledSize(1280, 693));
+
+    dongleSet = new DongleSet(this);
+    registerDeviceNotifications();
+    registerColourBroadcast();
+
+    messageBox = new MMessageBox(this);
+    messageBox->hide();
+    loadingDialog = new LoadingDialog(this);
+    loadingDialog->hide();
+
+    versionParts = Product::version().split(QLatin1Char('.'));
+    ui->labVersion->setText(QStringLiteral("%1 %2.%3.%4.%5")
+                                .arg(Product::AppTitle, versionParts.value(0), versionParts.value(1),
+                                     versionParts.value(2), versionParts.value(3)));
+    ui->label1->setText(Product::ServiceEmail);
+    ui->label2->setText(Product::SupportEmail);
+
+    createTrayIcon();
+    ui->btnHandset->hide();
+
+    initDeviceList(true);
+    ui->pageHome->setDeviceList(deviceList);
+    ui->pageLumera->setDeviceList(deviceList);
+
+    on_btnHome_clicked();
+    ui->btnTabCustomize->hide();
+    ui->btnTabLight->hide();
+    ui->btnTabMacro->hide();
+
+    tabBackground = new QLabel(ui->topLayout);
+    tabBackground->setGeometry(0, scaled(6), width(), scaled(39));
+    tabBackground->setStyleSheet(QStringLiteral("QLabel{border-image:url(:/image/tab_bg2.png);}"));
+    tabBackground->lower();
+    resizeEnabled = true;
+    borderWidth = scaled(4);
+
+    audioTimer = newTimer(60, false);
+    connect(audioTimer, &QTimer::timeout, this, &MainWindow::onTimerOut);
+    startupTimer = newTimer(100, true);
+    connect(startupTimer, &QTimer::timeout, this, &MainWindow::httpTimerOut);
+    heartTimer = newTimer(600000, true);
+    connect(heartTimer, &QTimer::timeout, this, &MainWindow::heartTimerOut);
+    devInTimer = newTimer(-1, false);
+    connect(devInTimer, &QTimer::timeout, this, &MainWindow::devInTimerOut);
+
+    installHooks();
+    QTimer::singleShot(2000, this, &MainWindow::appUpdateAuto);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The icon leaves the tray at once.
+    delete trayIcon;
+    delete ui;
+    delete audioTimer;
+    delete startupTimer;
+    delete heartTimer;
+    delete devInTimer;
+    delete languageStore;
+}
+
+void MainWindow::createTrayIcon()
+{
+    trayIcon = new QSystemTrayIcon(this);
+    trayIcon->setToolTip(Product::AppTitle);
+    trayIcon->setIcon(QIcon(QStringLiteral(":/image/logo.png")));
+
+    trayMenu = new QMenu(this);
+    QAction *update = trayMenu->addAction(languageText(QStringLiteral("update")));
+    update->setObjectName(QStringLiteral("update"));
+    trayMenu->addSeparator();
+    QAction *open = trayMenu->addAction(languageText(QStringLiteral("open")));
+    open->setObjectName(QStringLiteral("open"));
+    QAction *quit = trayMenu->addAction(languageText(QStringLiteral("quit")));
+    quit->setObjectName(QStringLiteral("quit"));
+    trayMenu->setStyleSheet(
+        QStringLiteral("QMenu{background-color:rgb(26,26,26);color:rgb(204,204,204);border:1px solid rgb(26,26,26);}"
+                       "QMenu::item{background:transparent;padding:%1px %2px;}"
+                       "QMenu::item:selected{color:rgb(255,90,50);}")
+            .arg(QString::number(3.0 * double(scaleFactor)), QString::number(12.0 * double(scaleFactor))));
+    trayMenu->setFont(uiFont(11));
+
+    trayIcon->setContextMenu(trayMenu);
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        qDebug() << "no system tray: a closed window comes back when the program is started again";
+    trayIcon->show();
+
+    connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::iconIsActived);
+    connect(update, &QAction::triggered, this, &MainWindow::appUpdate);
+    connect(open, &QAction::triggered, this, &QWidget::showNormal);
+    connect(quit, &QAction::triggered, this, &MainWindow::appQuit);
+}
+
+void MainWindow::iconIsActived(QSystemTrayIcon::ActivationReason reason)
+{
+    // Menus open above every other window here; the context request needs nothing.
+    if (reason == QSystemTrayIcon::Trigger)
+        showNormal();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    qDebug() << "closeEvent";
+    event->ignore();
+    hide();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    qDebug() << "showEvent";
+    setAttribute(Qt::WA_Mapped);
+    QMainWindow::showEvent(event);
+}
+
+void MainWindow::appQuit()
+{
+    if (ui->pageLumera->isEdited) {
+        pendingTarget = QStringLiteral("exit");
+        askSaveLumera();
+        return;
+    }
+    if (isLogin)
+        httpManager.sendLogout();
+    quitAfterWait();
+}
+
+void MainWindow::quitAfterWait()
+{
+    QEventLoop loop;
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCoreApplication::quit();
+}
+
+void MainWindow::httpTimerOut()
+{
+    if (startTicks < 8) {
+        ++startTicks;
+        if (startTicks == 6)
+            getDeviceList();
+        return;
+    }
+    if (!isLogin && !loginAutomatically())
+        handDeviceListToPages();
+    startupTimer->stop();
+}
+
+void MainWindow::heartTimerOut()
+{
+    if (isLogin)
+        httpManager.sendHeartbeat();
+}
+
+void MainWindow::handDeviceListToPages()
+{
+    ui->pageHome->setDeviceList(deviceList);
+    ui->pageKeyboard->setDeviceList(deviceList);
+    ui->pageMouse->setDeviceList(deviceList);
+    ui->pageHandset->setDeviceList(deviceList);
+    ui->pageLumera->setDeviceList(deviceList);
+}
+
+// ---- Placeholders of other areas ----------------------------------------
+
+void MainWindow::initScale()
+{
+    qDebug() << "initScale";
+}
+
+void MainWindow::initLightNames()
+{
+    qDebug() << "initLightNames";
+}
+
+void MainWindow::initDeviceList(bool atStart)
+{
+    qDebug() << "initDeviceList" << atStart;
+}
+
+void MainWindow::getDeviceList()
+{
+    qDebug() << "getDeviceList";
+}
+
+void MainWindow::registerDeviceNotifications()
+{
+    qDebug() << "registerDeviceNotifications";
+}
+
+void MainWindow::registerColourBroadcast()
+{
+    qDebug() << "registerColourBroadcast";
+}
+
+void MainWindow::installHooks()
+{
+    qDebug() << "installHooks";
+}
+
+bool MainWindow::loginAutomatically()
+{
+    return false;
+}
+
+void MainWindow::onTimerOut()
+{
+}
+
+void MainWindow::devInTimerOut()
+{
+    devInTimer->stop();
+}
+
+void MainWindow::appUpdate(bool init)
+{
+    qDebug() << "appUpdate" << init;
+}
+
+void MainWindow::appUpdateAuto()
+{
+    qDebug() << "自动检查更新";
+    appUpdate(true);
+}
+
+void MainWindow::on_btnHome_clicked()
+{
+    qDebug() << "on_btnHome_clicked";
+    ui->stackedWidget->setCurrentWidget(ui->pageHome);
+    ui->btnHome->setChecked(true);
+}
+
+void MainWindow::askSaveLumera()
+{
+    TipDialog dialog(this);
+    dialog.setGeometry(geometry());
+    dialog.setButtonsVisible(true, true, true);
+    dialog.setText(languageText(QStringLiteral("warning")), languageText(QStringLiteral("saveLight")));
+    switch (dialog.exec()) {
+    case TipDialog::SaveResult:
+        ui->pageLumera->finishEdit(0);
+        break;
+    case TipDialog::DiscardResult:
+        ui->pageLumera->finishEdit(1);
+        goPendingTarget();
+        break;
+    case TipDialog::CancelResult:
+        ui->pageLumera->finishEdit(2);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::goPendingTarget()
+{
+    if (pendingTarget == QLatin1String("home")) {
+        on_btnHome_clicked();
+    } else if (pendingTarget == QLatin1String("exit")) {
+        httpManager.sendLogout();
+        quitAfterWait();
+    }
+}
+
+void MainWindow::onDriverEvent(QVariant data)
+{
+    qDebug() << "onDriverEvent" << data.toString();
+}
+
+void MainWindow::onTmlEvent()
+{
+    qDebug() << "onTmlEvent";
+}
+
+void MainWindow::onDongleConnectedEvent(QVariantList data)
+{
+    qDebug() << "onDongleConnectedEvent" << data;
+}
+
+void MainWindow::onDongleNotConnectedEvent(QVariantList data)
+{
+    qDebug() << "onDongleNotConnectedEvent" << data;
+}
+
+void MainWindow::onDeviceBinDataEvent(QVariantList data)
+{
+    qDebug() << "onDeviceBinDataEvent" << data.size();
+}

@@ -3,7 +3,31 @@
 // area; the implementation is split into one source file per area
 // (mainwindow.cpp and mainwindow_*.cpp).
 
+#include <QList>
 #include <QMainWindow>
+#include <QPoint>
+#include <QStringList>
+#include <QSystemTrayIcon>
+#include <QVariant>
+
+#include "account/httpmanager.h"
+#include "core/device.h"
+#include "core/settingsxml.h"
+#include "manager/versionmanager.h"
+#include "widget/levelmeter.h"
+#include "widget/spectrumanalyser.h"
+
+class DongleSet;
+class LoadingDialog;
+class MMessageBox;
+class QLabel;
+class QMenu;
+class QSettings;
+class QTimer;
+
+namespace Ui {
+class MainWindow;
+}
 
 class MainWindow : public QMainWindow
 {
@@ -17,6 +41,76 @@ public:
     // Construction, timers, tray icon and shutdown (mainwindow.cpp)
     // ================================================================
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private slots:
+    void appQuit();
+    void iconIsActived(QSystemTrayIcon::ActivationReason reason);
+    void httpTimerOut();
+    void heartTimerOut();
+
+private:
+    void createTrayIcon();
+    // Copies of deviceList to the home page, the device pages and the editor.
+    void handDeviceListToPages();
+    // Waits 200 ms in a local event loop, events still handled, then ends
+    // the program's event loop.
+    void quitAfterWait();
+
+    Ui::MainWindow *ui;
+    QString pendingTarget;
+    MMessageBox *messageBox = nullptr;
+    LoadingDialog *loadingDialog = nullptr;
+    QStringList versionParts;
+    QSettings *languageStore = nullptr;
+    int borderWidth = 0;
+    bool resizeEnabled = false;
+    bool dragging = false;
+    QPoint dragPosition;
+    QSystemTrayIcon *trayIcon = nullptr;
+    QMenu *trayMenu = nullptr;
+    QLabel *tabBackground = nullptr;
+    // Constructed in this order, before the constructor's body runs.
+    HttpManager httpManager;
+    VersionManager versionManager;
+    SettingsXml settingsXml;
+    SpectrumAnalyser spectrumAnalyser;
+    LevelMeter levelMeter;
+    QList<Device> deviceList;
+    DongleSet *dongleSet = nullptr;
+    QTimer *devInTimer = nullptr;
+    QTimer *audioTimer = nullptr;
+    QTimer *startupTimer = nullptr;
+    QTimer *heartTimer = nullptr;
+    int startTicks = 0;
+
+    // ---- Placeholders for members of other areas that the constructor and
+    // the timers call; each area replaces its own when it is built.
+private slots:
+    void onTimerOut();                 // sound
+    void devInTimerOut();              // devices
+    void appUpdate(bool init);         // update relays
+    void appUpdateAuto();              // update relays
+    void on_btnHome_clicked();         // navigation
+
+private:
+    void initScale();                  // language and scale
+    void initLightNames();             // language and scale
+    void initDeviceList(bool atStart); // devices
+    void getDeviceList();              // devices
+    void registerDeviceNotifications();// devices
+    void registerColourBroadcast();    // input hooks
+    void installHooks();               // input hooks
+    bool loginAutomatically();         // web account: true when it logged in
+    void askSaveLumera();              // navigation
+    void goPendingTarget();            // navigation
+    void onDriverEvent(QVariant data);                // driver check
+    void onTmlEvent();                                // device catalogue
+    void onDongleConnectedEvent(QVariantList data);   // devices
+    void onDongleNotConnectedEvent(QVariantList data);// devices
+    void onDeviceBinDataEvent(QVariantList data);     // firmware offers
 
 
     // ================================================================

@@ -1,0 +1,9 @@
+#include "pagekeyboard.h"
+
+#include <QDebug>
+
+PageKeyboard::PageKeyboard(QWidget *parent)
+    : StandInDevicePage(1, parent)
+{
+    qDebug() << "PageKeyboard created";
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Process-wide services of the program's entry: the hourly log files, their
+// clean-up, and the one-copy-per-user lock.
+
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+// Writes one message to "<dataPath>/xml/log(yyyy-MM-dd-hh).txt" as
+// "<prefix> <time> [<source file>--><line>] <message>" followed by CR LF.
+// Safe to call from any thread; a message that cannot be written is dropped.
+void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+// The text written for one message, without the line end.
+QString logLine(QtMsgType type, const QMessageLogContext &context, const QString &message,
+                const QDateTime &now);
+
+// Path of the log file that takes messages at `now`.
+QString logFilePath(const QDateTime &now);
+
+// The clock of the log: the local time by default. Tests set a fixed one;
+// an empty function restores the default.
+void setLogClock(std::function<QDateTime()> clock);
+QDateTime logClockNow();
+
+// Deletes the log files of "<dataPath>/xml" whose date lies more than seven
+// days before the log clock's today.
+void removeOldLogs();
+
+// True unless another copy of the program already runs for this user. The
+// lock taken by the first copy is kept until the process ends.
+bool isFirstInstance();

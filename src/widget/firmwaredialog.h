@@ -1,0 +1,35 @@
+#pragma once
+// The firmware upgrade dialog (placeholder until it is built: it writes
+// nothing to any device).
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+
+#include "core/device.h"
+
+struct hid_device_;
+
+class FirmwareDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit FirmwareDialog(QWidget *parent = nullptr);
+
+    void setDevice(Device device) { m_device = device; }
+    void setDongle(Dongle *dongle) { m_dongle = dongle; }
+    void setFirmware(const QByteArray &image, int length);
+    void bootSuccess(hid_device_ *handle) { m_bootHandle = handle; }
+    QString devicePid() const { return m_dongle ? m_dongle->pid : m_device.pid; }
+
+signals:
+    void closed(QString devName);
+    void retry();
+
+private:
+    Device m_device;
+    Dongle *m_dongle = nullptr;
+    QByteArray m_image;
+    hid_device_ *m_bootHandle = nullptr;
+};

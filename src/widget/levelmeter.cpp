@@ -1,0 +1,9 @@
+#include "widget/levelmeter.h"
+
+#include <QDebug>
+
+LevelMeter::LevelMeter(QObject *parent)
+    : QObject(parent)
+{
+    qDebug() << "LevelMeter created";
+}

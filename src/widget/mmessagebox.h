@@ -1,0 +1,33 @@
+#pragma once
+// The program's message box: a title, one line of text and an OK button on a
+// panel in the middle of a dark overlay that covers the owner's window.
+// exec() returns OkResult, or 0 when the box is dismissed with Escape.
+
+#include <QDialog>
+
+namespace Ui {
+class MMessageBox;
+}
+
+class MMessageBox : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum Result { OkResult = 0x10001, CancelResult = 0x10002 };
+
+    explicit MMessageBox(QWidget *parent = nullptr);
+    ~MMessageBox() override;
+
+    void setText(const QString &title, const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private slots:
+    void on_btnOk_clicked();
+    void on_btnCancel_clicked();
+
+private:
+    Ui::MMessageBox *ui;
+};

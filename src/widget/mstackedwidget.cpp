@@ -1,0 +1,48 @@
+#include "widget/mstackedwidget.h"
+
+#include "core/global.h"
+
+#include <QLabel>
+
+MStackedWidget::MStackedWidget(QWidget *parent)
+    : QStackedWidget(parent)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("MStackedWidget"));
+    resize(240, 320);
+    setWindowTitle(QStringLiteral("Form"));
+
+    topLabel = new QLabel(this);
+    topLabel->setStyleSheet(QStringLiteral("QLabel{border-image:url(:/image/tab_bg1.png);}"));
+    bottomLabel = new QLabel(this);
+    bottomLabel->setStyleSheet(QStringLiteral("QLabel{border-image:url(:/image/tab_bg2.png);}"));
+    placeStrips();
+    topLabel->lower();
+    bottomLabel->lower();
+
+    connect(this, &QStackedWidget::currentChanged, this, &MStackedWidget::onCurrentChanged);
+}
+
+void MStackedWidget::onCurrentChanged(int index)
+{
+    if (index == 0) {
+        topLabel->raise();
+        bottomLabel->raise();
+    } else {
+        topLabel->lower();
+        bottomLabel->lower();
+    }
+}
+
+void MStackedWidget::resizeEvent(QResizeEvent *event)
+{
+    QStackedWidget::resizeEvent(event);
+    placeStrips();
+}
+
+void MStackedWidget::placeStrips()
+{
+    const double strip = 39.0 * double(scaleFactor);
+    topLabel->setGeometry(0, 0, width(), int(strip));
+    bottomLabel->setGeometry(0, int(double(height()) - strip), width(), int(strip));
+}

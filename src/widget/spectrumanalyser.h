@@ -1,0 +1,12 @@
+#pragma once
+// Spectrum analysis of the captured sound (placeholder until it is built).
+
+#include <QObject>
+
+class SpectrumAnalyser : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SpectrumAnalyser(QObject *parent = nullptr);
+};

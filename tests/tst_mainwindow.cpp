@@ -1,0 +1,306 @@
+// The main window's construction, its start-up timers, its tray icon, hiding
+// on close and the way out of the program.
+
+#include "quortest.h"
+
+#include "logcapture.h"
+
+#include "core/languagesettings.h"
+#include "core/quorbroadcast.h"
+#include "dongleset.h"
+#include "mainwindow.h"
+#include "pagelumera.h"
+#include "widget/loadingdialog.h"
+#include "widget/mmessagebox.h"
+#include "widget/tipdialog.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QSystemTrayIcon>
+
+#include <functional>
+
+namespace {
+
+QAction *trayAction(MainWindow &window, const QString &name)
+{
+    return window.findChild<QMenu *>()->findChild<QAction *>(name);
+}
+
+// Runs the program's event loop as main does and starts `begin` in it.
+// Returns 0 when the program quit, 7 when `begin` returned with the program
+// still running, 9 when nothing ended the loop within five seconds.
+int runEventLoop(const std::function<void()> &begin)
+{
+    QObject guard;   // pending timers die with it
+    QTimer::singleShot(0, &guard, [&] {
+        begin();
+        // Late enough that a quit requested by `begin` has ended the loop first.
+        QTimer::singleShot(50, &guard, [] { QCoreApplication::exit(7); });
+    });
+    QTimer::singleShot(5000, &guard, [] { QCoreApplication::exit(9); });
+    return QApplication::exec();
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        scaleFactor = 1.0f;
+        languageCode = QStringLiteral("en");
+        isLogin = false;
+        QFile::remove(dataPath + QStringLiteral("/data/language.ini"));
+    }
+
+    void buildsInOrder()
+    {
+        QuorTest::LogCapture log;
+        macroList.append(Macro());
+        MainWindow window;
+
+        QVERIFY(log.inOrder({
+            "HttpManager created", "VersionManager created", "SpectrumAnalyser created", "LevelMeter created",
+            "initScale", "initLightNames",
+            "PageHome created", "PageKeyboard created", "PageMouse created", "PageHandset created",
+            "PageMacro created", "PageLumera created",
+            "DongleSet created, event bus ready",
+            "registerDeviceNotifications", "registerColourBroadcast",
+            "initDeviceList true", "PageHome setDeviceList 0", "PageLumera setDeviceList 0",
+            "on_btnHome_clicked", "installHooks",
+        }));
+        // The device pages wait for the start-up timer.
+        QCOMPARE(log.count("PageKeyboard setDeviceList 0"), 0);
+
+        QVERIFY(QMetaType::type("Dongle") != QMetaType::UnknownType);
+        QCOMPARE(defaultFileTime, QStringLiteral("2022-10-11 00:00:00.000"));
+        QVERIFY(macroList.isEmpty());
+        QVERIFY(networkManager);
+        QVERIFY(QuorBroadcast::instance());
+        QCOMPARE(languageCode, QStringLiteral("en"));
+
+        QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Kestro Quor Engine"));
+        QCOMPARE(window.findChild<QLabel *>("labVersion")->text(),
+                 QStringLiteral("Kestro Quor Engine ") + QStringLiteral(QUOR_VERSION));
+        auto *stack = window.findChild<QStackedWidget *>("stackedWidget");
+        QCOMPARE(stack->count(), 6);
+        QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("pageHome"));
+        for (const char *hidden : {"btnHandset", "btnTabCustomize", "btnTabLight", "btnTabMacro"})
+            QVERIFY2(window.findChild<QWidget *>(hidden)->isHidden(), hidden);
+        QVERIFY(window.findChild<MMessageBox *>()->isHidden());
+        QVERIFY(window.findChild<LoadingDialog *>()->isHidden());
+        QVERIFY(window.findChild<DongleSet *>());
+
+        auto *tray = window.findChild<QSystemTrayIcon *>();
+        QCOMPARE(tray->toolTip(), QStringLiteral("Kestro Quor Engine"));
+        QCOMPARE(tray->contextMenu(), window.findChild<QMenu *>());
+        QStringList entries;
+        for (const QAction *action : tray->contextMenu()->actions())
+            entries << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+        QCOMPARE(entries, QStringList({"update", "-", "open", "quit"}));
+    }
+
+    // The window's own bus subscriptions reach its handlers.
+    void subscribesToTheBus()
+    {
+        QuorTest::LogCapture log;
+        MainWindow window;
+        QuorBroadcast *bus = QuorBroadcast::instance();
+        bus->broadcast(CUSTOM_EVENT_DRIVER, QVariant(QStringLiteral("q140")));
+        bus->broadcast(CUSTOM_EVENT_TML);
+        bus->broadcast(CUSTOM_EVENT_DONGLE_CONNECTED, QVariantList{"D001", "0140"});
+        bus->broadcast(CUSTOM_EVENT_DONGLE_NOTCONNECTED, QVariantList{"0140"});
+        bus->broadcast(CUSTOM_EVENT_DEVICE_BIN_DATA, QVariantList{true, "0140", 3, QByteArray("abc")});
+        QVERIFY(log.inOrder({"onDriverEvent \"q140\"", "onTmlEvent",
+                             "onDongleConnectedEvent (QVariant(QString, \"D001\"), QVariant(QString, \"0140\"))",
+                             "onDongleNotConnectedEvent (QVariant(QString, \"0140\"))", "onDeviceBinDataEvent 4"}));
+    }
+
+    void sizesFollowTheScale_data()
+    {
+        QTest::addColumn<float>("scale");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QString>("padding");
+        QTest::addColumn<int>("fontPixels");
+        QTest::newRow("96 dpi") << 1.0f << QSize(1280, 693) << "padding:3px 12px;" << 11;
+        QTest::newRow("150 %") << 1.5f << QSize(1920, 1039) << "padding:4.5px 18px;" << 16;
+    }
+
+    void sizesFollowTheScale()
+    {
+        QFETCH(float, scale);
+        QFETCH(QSize, minimum);
+        QFETCH(QString, padding);
+        QFETCH(int, fontPixels);
+        scaleFactor = scale;
+        MainWindow window;
+        QCOMPARE(window.minimumSize(), minimum);
+        QCOMPARE(window.size(), minimum);
+        auto *menu = window.findChild<QMenu *>();
+        QVERIFY2(menu->styleSheet().contains(padding), qPrintable(menu->styleSheet()));
+        QCOMPARE(menu->font().pixelSize(), fontPixels);
+        QCOMPARE(menu->font().family(), QStringLiteral("Microsoft YaHei UI"));
+    }
+
+    void storedLanguage_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("Korean") << "kr" << "kr";
+        QTest::newRow("Traditional Chinese") << "tc" << "tc";
+        QTest::newRow("not a language") << "../../etc/x" << "en";
+    }
+
+    void storedLanguage()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, code);
+        {
+            QSettings store(dataPath + QStringLiteral("/data/language.ini"), QSettings::IniFormat);
+            store.setValue(QStringLiteral("/language/language"), stored);
+        }
+        MainWindow window;
+        QCOMPARE(languageCode, code);
+        QVERIFY(languageSettings);
+        QCOMPARE(languageSettings->fileName(), QStringLiteral(":/language/language_%1.ini").arg(code));
+    }
+
+    // About 0.6 s after start the catalogue check, about 0.9 s after start the
+    // device list to every page once; two seconds after start the update check.
+    void startupSequence()
+    {
+        QuorTest::LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        MainWindow window;
+        QTRY_VERIFY_WITH_TIMEOUT(log.messages().contains("appUpdate true"), 5000);
+        // A two-second single shot may fire up to 5 % early.
+        QVERIFY(clock.elapsed() >= 1900);
+        QVERIFY(log.inOrder({"installHooks", "getDeviceList",
+                             "PageHome setDeviceList 0", "PageKeyboard setDeviceList 0",
+                             "PageMouse setDeviceList 0", "PageHandset setDeviceList 0",
+                             "PageLumera setDeviceList 0", "自动检查更新", "appUpdate true"}));
+        QCOMPARE(log.count("getDeviceList"), 1);
+        QCOMPARE(log.count("PageKeyboard setDeviceList 0"), 1);
+        QCOMPARE(log.count("appUpdate true"), 1);
+    }
+
+    void heartbeatOnlyWhileLoggedIn()
+    {
+        QuorTest::LogCapture log;
+        MainWindow window;
+        QMetaObject::invokeMethod(&window, "heartTimerOut");
+        QCOMPARE(log.count("HttpManager sendHeartbeat"), 0);
+        isLogin = true;
+        QMetaObject::invokeMethod(&window, "heartTimerOut");
+        QCOMPARE(log.count("HttpManager sendHeartbeat"), 1);
+    }
+
+    // Closing only hides; the tray brings the window back in its normal state.
+    void closeHidesAndTrayShows()
+    {
+        QuorTest::LogCapture log;
+        MainWindow window;
+        window.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QVERIFY(!window.close());
+        QVERIFY(window.isHidden());
+        QCOMPARE(log.count("closeEvent"), 1);
+
+        QMetaObject::invokeMethod(&window, "iconIsActived", Q_ARG(QSystemTrayIcon::ActivationReason,
+                                                                  QSystemTrayIcon::DoubleClick));
+        QVERIFY(window.isHidden());
+        QMetaObject::invokeMethod(&window, "iconIsActived", Q_ARG(QSystemTrayIcon::ActivationReason,
+                                                                  QSystemTrayIcon::Trigger));
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.isMaximized());
+
+        window.close();
+        trayAction(window, "open")->trigger();
+        QVERIFY(window.isVisible());
+    }
+
+    void quitEndsTheProgramAfterTheWait_data()
+    {
+        QTest::addColumn<bool>("loggedIn");
+        QTest::newRow("logged out") << false;
+        QTest::newRow("logged in") << true;
+    }
+
+    void quitEndsTheProgramAfterTheWait()
+    {
+        QFETCH(bool, loggedIn);
+        QuorTest::LogCapture log;
+        MainWindow window;
+        isLogin = loggedIn;
+        QElapsedTimer clock;
+        const int result = runEventLoop([&] {
+            clock.start();
+            trayAction(window, "quit")->trigger();
+        });
+        QCOMPARE(result, 0);
+        QVERIFY(clock.elapsed() >= 200);
+        QCOMPARE(log.count("HttpManager sendLogout"), loggedIn ? 1 : 0);
+    }
+
+    // With unsaved editor changes quitting asks first; only discarding goes on
+    // to quit (with a logout request in any case).
+    void quitAsksAboutUnsavedChanges_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("finish");
+        QTest::addColumn<bool>("stillEdited");
+        QTest::newRow("save") << "btnOk" << 7 << "PageLumera finishEdit 0" << false;
+        QTest::newRow("discard") << "btnNotOk" << 0 << "PageLumera finishEdit 1" << false;
+        QTest::newRow("cancel") << "btnCancel" << 7 << "PageLumera finishEdit 2" << true;
+        QTest::newRow("escape") << "" << 7 << "" << true;
+    }
+
+    void quitAsksAboutUnsavedChanges()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, result);
+        QFETCH(QString, finish);
+        QFETCH(bool, stillEdited);
+        QuorTest::LogCapture log;
+        MainWindow window;
+        auto *editor = window.findChild<PageLumera *>("pageLumera");
+        editor->isEdited = true;
+
+        bool asked = false;
+        QObject answerer;
+        QTimer::singleShot(100, &answerer, [&] {
+            auto *dialog = window.findChild<TipDialog *>();
+            if (!dialog || !dialog->isVisible())
+                return;
+            asked = true;
+            if (button.isEmpty())
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                dialog->findChild<QPushButton *>(button)->click();
+        });
+        const int ran = runEventLoop([&] { trayAction(window, "quit")->trigger(); });
+
+        QVERIFY(asked);
+        QCOMPARE(ran, result);
+        if (!finish.isEmpty())
+            QCOMPARE(log.count(finish), 1);
+        QCOMPARE(editor->isEdited, stillEdited);
+        QCOMPARE(log.count("HttpManager sendLogout"), result == 0 ? 1 : 0);
+    }
+};
+
+QUOR_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
