@@ -55,6 +55,7 @@ MainWindow::MainWindow(QWidget *parent)
     bus->subscribe(CUSTOM_EVENT_DEVICE_BIN_DATA, this, &MainWindow::onDeviceBinDataEvent);
 
     initScale();
+    loadDefaultRibbon();
 
     languageStore = new QSettings(dataPath + QStringLiteral("/data/language.ini"), QSettings::IniFormat);
     // Only a code that names a language file is taken; anything else stays English.

@@ -66,6 +66,7 @@ private slots:
     {
         QuorTest::LogCapture log;
         macroList.append(Macro());
+        defRibbonList.clear();
         MainWindow window;
 
         QVERIFY(log.inOrder({
@@ -83,6 +84,7 @@ private slots:
 
         QVERIFY(QMetaType::type("Dongle") != QMetaType::UnknownType);
         QCOMPARE(defaultFileTime, QStringLiteral("2022-10-11 00:00:00.000"));
+        QCOMPARE(defRibbonList.value(6).value(1).size(), 8);   // default gradients loaded
         QVERIFY(macroList.isEmpty());
         QVERIFY(networkManager);
         QVERIFY(QuorBroadcast::instance());
