@@ -484,6 +484,20 @@ private slots:
         QCOMPARE(read.configs.at(1).name, QStringLiteral("Grün"));
     }
 
+    void documentTypeStays()
+    {
+        const QString path = SettingsXml::deviceFilePath(folder(), QStringLiteral("kestro-q140"));
+        writeText(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE Parameters>\n<?note keep?>\n<Parameters index=\"9\"><config/></Parameters>\n");
+        QVERIFY(SettingsXml::writeProfile(richDevice(), path));
+        const QByteArray bytes = readAll(path);
+        QVERIFY(bytes.contains("<!DOCTYPE Parameters>"));
+        QVERIFY(bytes.contains("<?note keep?>"));
+        Device read = readerDevice();
+        QVERIFY(SettingsXml::readDeviceProfile(read, folder()));
+        QCOMPARE(read.configs.size(), 3);
+        QCOMPARE(read.index, 2);
+    }
+
     void fileThatIsNoXmlIsWrittenAnew()
     {
         const QString path = SettingsXml::deviceFilePath(folder(), QStringLiteral("kestro-q140"));

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QTextStream>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -24,13 +26,31 @@ QString hexByte(int value)
 }
 } // namespace
 
+namespace {
+// Every holder reloads the key tables when it is built. The resources never
+// change while the program runs, so each is parsed once and its rows are
+// stored again on every reload (over any entry of the same code, as a reread would).
+void reloadKeyTable(KeyTable &table, const QString &resource)
+{
+    static QHash<QString, KeyTable> parsed;
+    auto it = parsed.find(resource);
+    if (it == parsed.end()) {
+        KeyTable rows;
+        SettingsXml::readKeyTable(rows, resource);
+        it = parsed.insert(resource, rows);
+    }
+    for (auto row = it->cbegin(); row != it->cend(); ++row)
+        table.insert(row.key(), row.value());
+}
+} // namespace
+
 SettingsXml::SettingsXml()
 {
-    readKeyTable(keyTable, QStringLiteral(":/xml/key.xml"));
-    readKeyTable(keyTableUk, QStringLiteral(":/xml/key_uk.xml"));
-    readKeyTable(keyTableDe, QStringLiteral(":/xml/key_de.xml"));
+    reloadKeyTable(keyTable, QStringLiteral(":/xml/key.xml"));
+    reloadKeyTable(keyTableUk, QStringLiteral(":/xml/key_uk.xml"));
+    reloadKeyTable(keyTableDe, QStringLiteral(":/xml/key_de.xml"));
     // The Korean layout shares the default table.
-    readKeyTable(keyTableKr, QStringLiteral(":/xml/key.xml"));
+    reloadKeyTable(keyTableKr, QStringLiteral(":/xml/key.xml"));
 }
 
 void SettingsXml::readKeyTable(KeyTable &table, const QString &path)
@@ -160,9 +180,63 @@ bool SettingsXml::writeRibbon(const QList<RibbonItem> &ribbon, const QString &na
     return saveDocument(document, path);
 }
 
+namespace {
+// Copies the top-level nodes of a well-formed file, all but its root element,
+// into `document`. Only the prolog and epilogue are kept, so the root's content
+// is scanned, not built into a tree. False for a file without a well-formed
+// root, and for a document type declaration, which needs the full parse.
+bool copyTopLevelNodes(const QString &path, QDomDocument &document)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader reader(&file);
+    reader.setNamespaceProcessing(false);
+    bool rootSeen = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            if (!reader.documentVersion().isEmpty()) {
+                QString declaration = QStringLiteral("version=\"%1\"").arg(reader.documentVersion().toString());
+                if (!reader.documentEncoding().isEmpty())
+                    declaration += QStringLiteral(" encoding=\"%1\"").arg(reader.documentEncoding().toString());
+                if (reader.isStandaloneDocument())
+                    declaration += QStringLiteral(" standalone=\"yes\"");
+                document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"), declaration));
+            }
+            break;
+        case QXmlStreamReader::StartElement:
+            rootSeen = true;
+            reader.skipCurrentElement();
+            break;
+        case QXmlStreamReader::Comment:
+            document.appendChild(document.createComment(reader.text().toString()));
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            document.appendChild(document.createProcessingInstruction(reader.processingInstructionTarget().toString(),
+                                                                      reader.processingInstructionData().toString()));
+            break;
+        case QXmlStreamReader::DTD:
+            return false;
+        default:
+            break;
+        }
+    }
+    return rootSeen && !reader.hasError();
+}
+} // namespace
+
 QDomDocument SettingsXml::documentWithoutRoot(const QString &path)
 {
-    QDomDocument document = openDocument(path, false);
+    const QFileInfo info(path);
+    if (!info.exists())
+        QDir().mkpath(info.absolutePath());
+
+    QDomDocument document;
+    if (copyTopLevelNodes(path, document))
+        return document;
+
+    document = openDocument(path, false);
     const QDomElement root = document.documentElement();
     if (root.isNull()) {
         // Nothing worth keeping: start anew with the declaration.
