@@ -3,6 +3,7 @@
 // that may become file paths.
 
 #include "quortest.h"
+#include "settingstest.h"
 #include "recorddump.h"
 #include "xmltree.h"
 
@@ -13,32 +14,6 @@ namespace {
 QString folder()
 {
     return dataPath + QStringLiteral("/xml");
-}
-
-void writeText(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-KeyAssignment assignment(const Key &key, int keyIndex, int type, const QString &value, int mode = 0, int repeat = 0)
-{
-    KeyAssignment a;
-    a.key = key;
-    a.keyIndex = keyIndex;
-    a.type = type;
-    a.value = value;
-    a.mode = mode;
-    a.repeat = repeat;
-    return a;
 }
 
 // A keyboard with everything the file can carry, and values that the file
@@ -68,11 +43,11 @@ Device richDevice()
     work.light2 = {1, 2, 1, 0, 1, -2, 1, 5, 3, QStringLiteral("123456"), QStringLiteral("ABCDEF012345"), {}};
     work.light2.ribbon = {{QColor(1, 1, 1), 1.0f}, {QColor(2, 2, 2), 0.0f}};
     work.light3 = {0, 4, 0, 1, 0, 6, 3, 0, 2, QStringLiteral("FF0000"), QStringLiteral("FF00000000FF"), {}};
-    work.keySet.insert(3, assignment(keyTableDe.value(89), 3, FeatureRemap, QStringLiteral("89")));
-    work.keySet.insert(10, assignment(keyTable.value(65), 10, FeatureMacro, QStringLiteral("4"), 2, 3));
-    work.keySet.insert(0, assignment(keyTable.value(500), 0, FeatureFn, QStringLiteral("500")));
-    work.fnSet.insert(3, assignment(keyTable.value(112), 3, FeatureText, QStringLiteral("a, b & <c>"), 0, -1));
-    work.fnSet.insert(120, assignment(keyTable.value(401), 120, FeatureMedia, QString()));
+    work.keySet.insert(3, SettingsTest::assignment(keyTableDe.value(89), 3, FeatureRemap, QStringLiteral("89")));
+    work.keySet.insert(10, SettingsTest::assignment(keyTable.value(65), 10, FeatureMacro, QStringLiteral("4"), 2, 3));
+    work.keySet.insert(0, SettingsTest::assignment(keyTable.value(500), 0, FeatureFn, QStringLiteral("500")));
+    work.fnSet.insert(3, SettingsTest::assignment(keyTable.value(112), 3, FeatureText, QStringLiteral("a, b & <c>"), 0, -1));
+    work.fnSet.insert(120, SettingsTest::assignment(keyTable.value(401), 120, FeatureMedia, QString()));
     work.dpiIndex = 3;
     const int dpis[] = {800, 1500, 3000, 4500, 6000, 400};
     const char *colours[] = {"FF0000", "00FF00", "0000FF", "FFFF00", "00ffff", "FF00FF"};
@@ -213,14 +188,14 @@ private slots:
         c.light.keyLights = {{4, QColor(0xAB, 0xCD, 0xEF)}};
         c.light.ribbon = {{QColor(255, 0, 0, 0), 1.0f / 3}, {QColor(0, 0, 0), 0.00001f}};
         c.light3.ribbon = {{QColor(0, 0, 1), 1.0f}};
-        c.keySet.insert(9, assignment(keyTableUk.value(51), 9, FeatureRemap, QStringLiteral("51")));
-        c.keySet.insert(2, assignment(Key(), 2, FeatureDefault, QString(), -1, -1));
+        c.keySet.insert(9, SettingsTest::assignment(keyTableUk.value(51), 9, FeatureRemap, QStringLiteral("51")));
+        c.keySet.insert(2, SettingsTest::assignment(Key(), 2, FeatureDefault, QString(), -1, -1));
         c.dpiLevels = {{0, 1, 800, 900, 1, QStringLiteral("FF0000")}};
         d.configs = {c};
         const QString path = SettingsXml::deviceFilePath(folder(), d.name);
         QVERIFY(SettingsXml::writeProfile(d, path));
 
-        const QByteArray bytes = readAll(path);
+        const QByteArray bytes = SettingsTest::readFile(path);
         QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Parameters"));
         QVERIFY(bytes.contains("\n    <config") && bytes.contains("\n        <light"));
         QUOR_COMPARE_XML(XmlTree::fromFile(path), XmlTree::fromString(QStringLiteral(R"(
@@ -401,7 +376,7 @@ private slots:
         d.point = QPoint(9, 9);
         d.mr1 = d.mr2 = d.mr3 = d.mr4 = 7;
         if (!xml.isNull())
-            writeText(SettingsXml::deviceFilePath(folder(), d.name), xml.toUtf8());
+            QVERIFY(SettingsTest::writeFile(SettingsXml::deviceFilePath(folder(), d.name), xml.toUtf8()));
         SettingsXml::readDeviceProfile(d, folder(), SettingsXml::ProfileReader(reader));
 
         const QString prefix = field + QLatin1Char('=');
@@ -433,7 +408,7 @@ private slots:
         QCOMPARE(again.configs.size(), 2);
 
         // A current file that does not parse is not replaced by the former one.
-        writeText(SettingsXml::deviceFilePath(folder(), again.name), "<Parameters>");
+        QVERIFY(SettingsTest::writeFile(SettingsXml::deviceFilePath(folder(), again.name), "<Parameters>"));
         QVERIFY(!SettingsXml::readDeviceProfile(again, folder()));
         QVERIFY(again.configs.isEmpty());
     }
@@ -442,7 +417,7 @@ private slots:
     {
         // A file that an unchecked name would reach.
         const QString outside = dataPath + QStringLiteral("/evil.xml");
-        writeText(outside, "<Parameters index='3'><config/></Parameters>");
+        QVERIFY(SettingsTest::writeFile(outside, "<Parameters index='3'><config/></Parameters>"));
         QDir().mkpath(folder() + QStringLiteral("/quor_.."));
 
         Device d = readerDevice(QStringLiteral("../../evil"));
@@ -456,7 +431,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unsafe device name")));
         QVERIFY(!SettingsXml::writeDeviceProfile(writer, folder()));
         QVERIFY(!QFile::exists(folder() + QStringLiteral("/quor_a")));
-        QCOMPARE(readAll(outside), QByteArray("<Parameters index='3'><config/></Parameters>"));
+        QCOMPARE(SettingsTest::readFile(outside), QByteArray("<Parameters index='3'><config/></Parameters>"));
 
         // An unsafe former name is not followed either.
         Device fallback = readerDevice(QStringLiteral("fresh"));
@@ -469,10 +444,10 @@ private slots:
     void existingDeclarationAndEncodingStay()
     {
         const QString path = SettingsXml::deviceFilePath(folder(), QStringLiteral("kestro-q140"));
-        writeText(path, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!-- kept -->\n<Parameters index=\"9\"/>\n");
+        QVERIFY(SettingsTest::writeFile(path, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!-- kept -->\n<Parameters index=\"9\"/>\n"));
         Device d = richDevice();
         QVERIFY(SettingsXml::writeProfile(d, path));
-        const QByteArray bytes = readAll(path);
+        const QByteArray bytes = SettingsTest::readFile(path);
         QVERIFY(QRegularExpression(QStringLiteral("^<\\?xml version=.1\\.0. encoding=.ISO-8859-1.\\?>"))
                     .match(QString::fromLatin1(bytes)).hasMatch());
         QVERIFY(bytes.contains("<!-- kept -->"));
@@ -487,9 +462,9 @@ private slots:
     void documentTypeStays()
     {
         const QString path = SettingsXml::deviceFilePath(folder(), QStringLiteral("kestro-q140"));
-        writeText(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE Parameters>\n<?note keep?>\n<Parameters index=\"9\"><config/></Parameters>\n");
+        QVERIFY(SettingsTest::writeFile(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE Parameters>\n<?note keep?>\n<Parameters index=\"9\"><config/></Parameters>\n"));
         QVERIFY(SettingsXml::writeProfile(richDevice(), path));
-        const QByteArray bytes = readAll(path);
+        const QByteArray bytes = SettingsTest::readFile(path);
         QVERIFY(bytes.contains("<!DOCTYPE Parameters>"));
         QVERIFY(bytes.contains("<?note keep?>"));
         Device read = readerDevice();
@@ -501,9 +476,9 @@ private slots:
     void fileThatIsNoXmlIsWrittenAnew()
     {
         const QString path = SettingsXml::deviceFilePath(folder(), QStringLiteral("kestro-q140"));
-        writeText(path, "\x01\x02 garbage");
+        QVERIFY(SettingsTest::writeFile(path, "\x01\x02 garbage"));
         QVERIFY(SettingsXml::writeProfile(richDevice(), path));
-        QVERIFY(readAll(path).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        QVERIFY(SettingsTest::readFile(path).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
         Device read = readerDevice();
         QVERIFY(SettingsXml::readDeviceProfile(read, folder()));
         QCOMPARE(read.configs.size(), 3);
@@ -514,7 +489,7 @@ private slots:
         const Device d = richDevice();
         QVERIFY(SettingsXml::writeDeviceProfile(d, folder()));
         const QString path = SettingsXml::deviceFilePath(folder(), d.name);
-        const QByteArray before = readAll(path);
+        const QByteArray before = SettingsTest::readFile(path);
 
         Device changed = d;
         changed.configs.clear();
@@ -522,7 +497,7 @@ private slots:
         const bool written = SettingsXml::writeDeviceProfile(changed, folder());
         SettingsXml::beforeCommit = nullptr;
         QVERIFY(!written);
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(SettingsTest::readFile(path), before);
         Device read = readerDevice();
         QVERIFY(SettingsXml::readDeviceProfile(read, folder()));
         QCOMPARE(read.configs.size(), 3);

@@ -2,6 +2,7 @@
 // older one whose pauses were items of their own.
 
 #include "quortest.h"
+#include "settingstest.h"
 #include "recorddump.h"
 #include "xmltree.h"
 
@@ -12,20 +13,6 @@ namespace {
 QString path(const QString &name)
 {
     return dataPath + QStringLiteral("/xml/") + name;
-}
-
-void writeText(const QString &file, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readAll(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 MacroEvent ev(int delay, const char *type, const char *name, int keyCode, const char *state, int tag)
@@ -69,7 +56,7 @@ private slots:
         QVERIFY(SettingsXml::writeMacros(macros, file));
         QCOMPARE(RecordDump::macros(SettingsXml::readMacroFile(file)), RecordDump::macros(macros));
 
-        QVERIFY(readAll(file).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Parameters>\n    <macro"));
+        QVERIFY(SettingsTest::readFile(file).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Parameters>\n    <macro"));
         const XmlTree::Node tree = XmlTree::fromFile(file);
         QVERIFY(tree.attributes.isEmpty());
         QCOMPARE(tree.children.size(), 3);
@@ -86,7 +73,7 @@ private slots:
     void macroFileReadsAnyTagAndMissingNumbersAsZero()
     {
         const QString file = path(QStringLiteral("quor_macro.xml"));
-        writeText(file, "<list><m index='x' name='a'><e type='key' state='up'/></m><macro/></list>");
+        QVERIFY(SettingsTest::writeFile(file, "<list><m index='x' name='a'><e type='key' state='up'/></m><macro/></list>"));
         const QList<Macro> read = SettingsXml::readMacroFile(file);
         QCOMPARE(read.size(), 2);
         QCOMPARE(RecordDump::macro(read.at(0)),
@@ -132,7 +119,7 @@ private slots:
         QFETCH(QStringList, expected);
         const QString file = path(QStringLiteral("import.tm"));
         if (!content.isEmpty())
-            writeText(file, content);
+            QVERIFY(SettingsTest::writeFile(file, content));
         QCOMPARE(RecordDump::macro(SettingsXml::readMacros(file)), expected);
     }
 
@@ -167,7 +154,7 @@ private slots:
         QFETCH(QByteArray, items);
         QFETCH(QStringList, expected);
         const QString file = path(QStringLiteral("old.tm"));
-        writeText(file, "<Parameters><macro index='7' name='old'>" + items + "</macro></Parameters>");
+        QVERIFY(SettingsTest::writeFile(file, "<Parameters><macro index='7' name='old'>" + items + "</macro></Parameters>"));
         QCOMPARE(RecordDump::macro(SettingsXml::readMacros(file)), expected);
     }
 
@@ -182,14 +169,14 @@ private slots:
     {
         const QString file = path(QStringLiteral("quor_macro.xml"));
         QVERIFY(SettingsXml::writeMacros(sampleMacros(), file));
-        const QByteArray before = readAll(file);
+        const QByteArray before = SettingsTest::readFile(file);
         SettingsXml::beforeCommit = [](const QString &) { return false; };
         const bool written = SettingsXml::writeMacros({}, file);
         const bool exported = SettingsXml::exportMacros(Macro{}, file);
         SettingsXml::beforeCommit = nullptr;
         QVERIFY(!written);
         QVERIFY(!exported);
-        QCOMPARE(readAll(file), before);
+        QCOMPARE(SettingsTest::readFile(file), before);
         QCOMPARE(SettingsXml::readMacroFile(file).size(), 3);
     }
 };

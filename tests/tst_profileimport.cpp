@@ -2,6 +2,7 @@
 // how an import joins the device's profiles and the macro list.
 
 #include "quortest.h"
+#include "settingstest.h"
 #include "recorddump.h"
 #include "xmltree.h"
 
@@ -13,14 +14,6 @@ namespace {
 QString tempPath(const QString &name)
 {
     return dataPath + QStringLiteral("/exports/") + name;
-}
-
-void writeText(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 Macro makeMacro(int number, int keyCode = 65)
@@ -43,14 +36,7 @@ Macro makeMacro(int number, int keyCode = 65)
 
 KeyAssignment call(int keyIndex, const QString &value, int type = FeatureMacro)
 {
-    KeyAssignment a;
-    a.key = keyTable.value(65);
-    a.keyIndex = keyIndex;
-    a.type = type;
-    a.value = value;
-    a.mode = 1;
-    a.repeat = 2;
-    return a;
+    return SettingsTest::assignment(keyTable.value(65), keyIndex, type, value, 1, 2);
 }
 
 Device keyboard()
@@ -283,7 +269,7 @@ private slots:
         QCOMPARE(RecordDump::config(d.configs.last()), RecordDump::config(expected));
 
         // Switched off in the older layout is power 1.
-        writeText(tempPath(QStringLiteral("off.tp")), "<Parameters><config><light power='1'/></config></Parameters>");
+        QVERIFY(SettingsTest::writeFile(tempPath(QStringLiteral("off.tp")), "<Parameters><config><light power='1'/></config></Parameters>"));
         QVERIFY(importProfileFile(d, tempPath(QStringLiteral("off.tp")), DeviceKeyboard));
         QCOMPARE(d.configs.last().light.power, 0);
     }
@@ -293,10 +279,10 @@ private slots:
         // Any non-empty alias marks the current layout: macros are read, the
         // centre stays unset, stops keep the file order; only the first profile counts.
         const QString path = tempPath(QStringLiteral("current.tp"));
-        writeText(path, "<Root alias='x'><macro index='4' name='m'><step keyCode='65' state='down'/></macro>"
+        QVERIFY(SettingsTest::writeFile(path, "<Root alias='x'><macro index='4' name='m'><step keyCode='65' state='down'/></macro>"
                         "<config index='5' name='N'><light centerPoint='1'><ribItem rgb='ff0000' point='0.7'/>"
                         "<ribItem rgb='00ff00' point='0.1'/></light></config><config name='second'/>"
-                        "<macro index='6'/></Root>");
+                        "<macro index='6'/></Root>"));
         Device d = keyboard();
         QList<Macro> macros{makeMacro(1)};
         bool found = false;
@@ -312,7 +298,7 @@ private slots:
         QCOMPARE(c.light.ribbon.at(0).point, 0.7f);
 
         // Without an alias: the older layout, whose macros are not read.
-        writeText(path, "<Parameters alias=''><macro index='4'/><config index='5' name='N'><light/></config></Parameters>");
+        QVERIFY(SettingsTest::writeFile(path, "<Parameters alias=''><macro index='4'/><config index='5' name='N'><light/></config></Parameters>"));
         macros.clear();
         const DeviceConfig older = SettingsXml::readProfile(d, path, macros, &found);
         QVERIFY(found);
@@ -338,7 +324,7 @@ private slots:
         macroList = {makeMacro(1)};
         const QString path = tempPath(QStringLiteral("broken.tp"));
         if (!content.isEmpty())
-            writeText(path, content);
+            QVERIFY(SettingsTest::writeFile(path, content));
         Device d = keyboard();
         const QStringList before = RecordDump::device(d);
         QVERIFY(!importProfileFile(d, path, DeviceKeyboard));

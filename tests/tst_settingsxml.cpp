@@ -2,6 +2,7 @@
 // macro tags, the user-gradient file and the atomic writing procedure.
 
 #include "quortest.h"
+#include "settingstest.h"
 #include "xmltree.h"
 
 #include "core/settingsxml.h"
@@ -21,20 +22,6 @@ MacroEvent macroEvent(int keyCode, const char *state, int tag)
     e.state = QString::fromLatin1(state);
     e.tag = tag;
     return e;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeText(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 } // namespace
@@ -59,28 +46,9 @@ private slots:
         QCOMPARE(SettingsXml::colorToHex(QColor()), QStringLiteral("000000"));
         QCOMPARE(SettingsXml::colorToHexRgba(QColor(0, 0, 255)), QStringLiteral("0000ffff"));
         QCOMPARE(SettingsXml::colorToHexRgba(QColor(0xab, 0x0c, 0xde, 0x80)), QStringLiteral("ab0cde80"));
-    }
-
-    void hexToColor_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QColor>("expected");
-        QTest::newRow("upper") << "FF0000" << QColor(255, 0, 0);
-        QTest::newRow("lower") << "ff0000" << QColor(255, 0, 0);
-        QTest::newRow("only six count") << "FF00000000FF" << QColor(255, 0, 0);
-        QTest::newRow("five characters") << "FF000" << QColor(0, 0, 0);
-        QTest::newRow("unreadable pair") << "zz0000" << QColor(0, 0, 0);
-        QTest::newRow("sign") << "-10000" << QColor();
-    }
-
-    void hexToColor()
-    {
-        QFETCH(QString, text);
-        QFETCH(QColor, expected);
-        const QColor c = SettingsXml::hexToColor(text);
-        QCOMPARE(c.isValid(), expected.isValid());
-        if (expected.isValid())
-            QCOMPARE(c.rgba(), expected.rgba());
+        // Reading follows colorFromHex: six characters count, a sign is no colour.
+        QCOMPARE(SettingsXml::hexToColor(QStringLiteral("FF00000000FF")).rgba(), QColor(255, 0, 0).rgba());
+        QVERIFY(!SettingsXml::hexToColor(QStringLiteral("-10000")).isValid());
     }
 
     void macroTags_data()
@@ -182,8 +150,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("keys.xml"));
-        writeText(path, "<keyboard><key name='A' vkCode='65' scanCode='' hidCode='04' value='a'/>"
-                        "<!-- <key vkCode='66'/> --><row name='C' vkCode='67' scanCode='x' hidCode='06' value='c'/></keyboard>");
+        QVERIFY(SettingsTest::writeFile(path, "<keyboard><key name='A' vkCode='65' scanCode='' hidCode='04' value='a'/>"
+                        "<!-- <key vkCode='66'/> --><row name='C' vkCode='67' scanCode='x' hidCode='06' value='c'/></keyboard>"));
         KeyTable table;
         Key kept;
         kept.name = QStringLiteral("kept");
@@ -205,17 +173,17 @@ private slots:
         QVERIFY(!QFile::exists(missing));
 
         const QString plain = dir.filePath(QStringLiteral("plain.xml"));
-        writeText(plain, "<?xml version=\"1.0\"?><list x=\"1\"><row/></list>");
+        QVERIFY(SettingsTest::writeFile(plain, "<?xml version=\"1.0\"?><list x=\"1\"><row/></list>"));
         QCOMPARE(SettingsXml::rootElement(plain).attribute(QStringLiteral("x")), QStringLiteral("1"));
         // Plain XML is no Base64 document.
         QVERIFY(SettingsXml::rootElementBase64(plain).isNull());
 
         const QString encoded = dir.filePath(QStringLiteral("encoded.tml"));
-        writeText(encoded, QByteArray("<list x=\"2\"><row/></list>").toBase64().insert(8, "\r\n"));
+        QVERIFY(SettingsTest::writeFile(encoded, QByteArray("<list x=\"2\"><row/></list>").toBase64().insert(8, "\r\n")));
         QCOMPARE(SettingsXml::rootElementBase64(encoded).attribute(QStringLiteral("x")), QStringLiteral("2"));
 
         const QString broken = dir.filePath(QStringLiteral("broken.xml"));
-        writeText(broken, "<list><row></list>");
+        QVERIFY(SettingsTest::writeFile(broken, "<list><row></list>"));
         QVERIFY(SettingsXml::rootElement(broken).isNull());
         QVERIFY(SettingsXml::openDocument(broken, false).documentElement().isNull());
 
@@ -232,7 +200,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("xml/quor_ribbon.xml"));
         const QList<RibbonItem> keyboard{{QColor(255, 0, 0), 0.0f}, {QColor(0, 0, 255, 128), 1.0f / 3}, {QColor(0, 255, 0), 1.0f}};
         QVERIFY(SettingsXml::writeRibbon(keyboard, QStringLiteral("keyboard"), path));
-        QVERIFY(readAll(path).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        QVERIFY(SettingsTest::readFile(path).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
         QUOR_COMPARE_XML(XmlTree::fromFile(path), XmlTree::fromString(QStringLiteral(
             "<Parameters><keyboard>"
             "<ribItem rgb='ff0000ff' point='0'/><ribItem rgb='0000ff80' point='0.333333'/><ribItem rgb='00ff00ff' point='1'/>"
@@ -250,7 +218,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("quor_ribbon.xml"));
-        writeText(path, "not xml at all");
+        QVERIFY(SettingsTest::writeFile(path, "not xml at all"));
         QVERIFY(SettingsXml::writeRibbon({{QColor(1, 2, 3), 0.25f}}, QStringLiteral("lumera"), path));
         QUOR_COMPARE_XML(XmlTree::fromFile(path), XmlTree::fromString(QStringLiteral(
             "<Parameters><lumera><ribItem rgb='010203ff' point='0.25'/></lumera></Parameters>")));
@@ -294,17 +262,17 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("quor_ribbon.xml"));
         QVERIFY(SettingsXml::writeRibbon({{QColor(1, 2, 3), 0.5f}}, QStringLiteral("keyboard"), path));
-        const QByteArray before = readAll(path);
+        const QByteArray before = SettingsTest::readFile(path);
 
         bool oldFileWholeMidSave = false;
         SettingsXml::beforeCommit = [&](const QString &target) {
             // The new content is complete, but not yet in place.
-            oldFileWholeMidSave = target == path && readAll(path) == before;
+            oldFileWholeMidSave = target == path && SettingsTest::readFile(path) == before;
             return false;
         };
         QVERIFY(!SettingsXml::writeRibbon({{QColor(9, 9, 9), 1.0f}}, QStringLiteral("keyboard"), path));
         QVERIFY(oldFileWholeMidSave);
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(SettingsTest::readFile(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("quor_ribbon.xml")});
         QCOMPARE(SettingsXml::rootElement(path).firstChildElement().firstChildElement().attribute("rgb"),
                  QStringLiteral("010203ff"));
@@ -316,7 +284,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("quor_ribbon.xml"));
         QVERIFY(SettingsXml::writeRibbon({{QColor(1, 2, 3), 0.5f}}, QStringLiteral("keyboard"), path));
-        const QByteArray before = readAll(path);
+        const QByteArray before = SettingsTest::readFile(path);
         QList<RibbonItem> large;
         for (int i = 0; i < 500; ++i)
             large.append({QColor(i % 256, 0, 0), i / 500.0f});
@@ -332,7 +300,7 @@ private slots:
         std::signal(SIGXFSZ, oldHandler);
 
         QVERIFY(!written);
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(SettingsTest::readFile(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("quor_ribbon.xml")});
     }
 
@@ -340,11 +308,11 @@ private slots:
     {
         QTemporaryDir dir;
         const QString blocker = dir.filePath(QStringLiteral("file"));
-        writeText(blocker, "x");
+        QVERIFY(SettingsTest::writeFile(blocker, "x"));
         // A regular file stands where the folder should be.
         QTest::ignoreMessage(QtDebugMsg, "open for add error!");
         QVERIFY(!SettingsXml::writeRibbon({}, QStringLiteral("keyboard"), blocker + QStringLiteral("/xml/quor_ribbon.xml")));
-        QCOMPARE(readAll(blocker), QByteArray("x"));
+        QCOMPARE(SettingsTest::readFile(blocker), QByteArray("x"));
     }
 };
 

@@ -96,17 +96,15 @@ QDomElement SettingsXml::rootElementBase64(const QString &path)
 
 QString SettingsXml::colorToHex(const QColor &color)
 {
-    if (!color.isValid())
-        return QStringLiteral("000000");
-    return QStringLiteral("%1%2%3").arg(hexByte(color.red()), hexByte(color.green()), hexByte(color.blue()));
+    // An invalid colour is stored as black.
+    const QColor c = color.isValid() ? color : QColor(Qt::black);
+    return QStringLiteral("%1%2%3").arg(hexByte(c.red()), hexByte(c.green()), hexByte(c.blue()));
 }
 
 QString SettingsXml::colorToHexRgba(const QColor &color)
 {
-    if (!color.isValid())
-        return QStringLiteral("00000000");
-    return QStringLiteral("%1%2%3%4")
-        .arg(hexByte(color.red()), hexByte(color.green()), hexByte(color.blue()), hexByte(color.alpha()));
+    const QColor c = color.isValid() ? color : QColor(Qt::black);
+    return QStringLiteral("%1%2%3%4").arg(hexByte(c.red()), hexByte(c.green()), hexByte(c.blue()), hexByte(c.alpha()));
 }
 
 QColor SettingsXml::hexToColor(const QString &text)

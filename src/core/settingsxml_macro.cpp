@@ -6,6 +6,13 @@
 
 using namespace SettingsXmlDetail;
 
+namespace {
+const IntField<MacroEvent> eventNumbers[] = {
+    {"delay", &MacroEvent::delay}, {"keyCode", &MacroEvent::keyCode}, {"tag", &MacroEvent::tag}};
+const TextField<MacroEvent> eventTexts[] = {
+    {"type", &MacroEvent::type}, {"name", &MacroEvent::name}, {"state", &MacroEvent::state}};
+} // namespace
+
 QDomElement SettingsXmlDetail::macroElement(QDomDocument &document, const Macro &macro)
 {
     QDomElement e = document.createElement(QStringLiteral("macro"));
@@ -13,12 +20,8 @@ QDomElement SettingsXmlDetail::macroElement(QDomDocument &document, const Macro 
     e.setAttribute(QStringLiteral("name"), macro.name);
     for (const MacroEvent &event : macro.events) {
         QDomElement item = document.createElement(QStringLiteral("item"));
-        item.setAttribute(QStringLiteral("delay"), QString::number(event.delay));
-        item.setAttribute(QStringLiteral("type"), event.type);
-        item.setAttribute(QStringLiteral("name"), event.name);
-        item.setAttribute(QStringLiteral("keyCode"), QString::number(event.keyCode));
-        item.setAttribute(QStringLiteral("state"), event.state);
-        item.setAttribute(QStringLiteral("tag"), QString::number(event.tag));
+        writeFields(item, event, eventNumbers);
+        writeFields(item, event, eventTexts);
         e.appendChild(item);
     }
     return e;
@@ -31,12 +34,8 @@ Macro SettingsXmlDetail::readMacroElement(const QDomElement &element)
     macro.name = element.attribute(QStringLiteral("name"));
     for (QDomElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         MacroEvent event;
-        event.delay = intAttribute(e, QStringLiteral("delay"));
-        event.type = e.attribute(QStringLiteral("type"));
-        event.name = e.attribute(QStringLiteral("name"));
-        event.keyCode = intAttribute(e, QStringLiteral("keyCode"));
-        event.state = e.attribute(QStringLiteral("state"));
-        event.tag = intAttribute(e, QStringLiteral("tag"));
+        readFields(e, event, eventNumbers);
+        readFields(e, event, eventTexts);
         macro.events.append(event);
     }
     return macro;

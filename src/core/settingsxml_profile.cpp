@@ -12,136 +12,117 @@ using namespace SettingsXmlDetail;
 
 namespace {
 
-// ------------------------------------------------------------------ writing
+// The number attributes of each element, shared by the writer and the readers.
+const IntField<LightZone> lightNumbers[] = {
+    {"power", &LightZone::power}, {"mode", &LightZone::mode}, {"type", &LightZone::type},
+    {"dpiLight", &LightZone::dpiLight}, {"clickLight", &LightZone::clickLight}, {"speed", &LightZone::speed},
+    {"brightness", &LightZone::brightness}, {"direction", &LightZone::direction}, {"width", &LightZone::width}};
+const IntField<LightSubZone> subZoneNumbers[] = {
+    {"mode", &LightSubZone::mode}, {"type", &LightSubZone::type}, {"dpiLight", &LightSubZone::dpiLight},
+    {"clickLight", &LightSubZone::clickLight}, {"linkage", &LightSubZone::linkage}, {"speed", &LightSubZone::speed},
+    {"brightness", &LightSubZone::brightness}, {"direction", &LightSubZone::direction}, {"width", &LightSubZone::width}};
+const IntField<KeyAssignment> assignmentNumbers[] = {
+    {"keyIndex", &KeyAssignment::keyIndex}, {"type", &KeyAssignment::type},
+    {"mode", &KeyAssignment::mode}, {"repeat", &KeyAssignment::repeat}};
+const IntField<DpiLevel> dpiNumbers[] = {
+    {"index", &DpiLevel::index}, {"state", &DpiLevel::state}, {"dpiX", &DpiLevel::dpiX},
+    {"dpiY", &DpiLevel::dpiY}, {"isXY", &DpiLevel::isXY}};
+const IntField<DeviceConfig> dpsNumbers[] = {
+    {"dpsPower", &DeviceConfig::dpsPower}, {"v3dPower", &DeviceConfig::v3dPower},
+    {"v3dIndex", &DeviceConfig::v3dIndex}, {"scene", &DeviceConfig::scene},
+    {"sensitivity", &DeviceConfig::sensitivity}, {"footsteps", &DeviceConfig::footsteps},
+    {"voice", &DeviceConfig::voice}, {"highPitch", &DeviceConfig::highPitch}, {"lowPitch", &DeviceConfig::lowPitch}};
+const IntField<DeviceConfig> functionNumbers[] = {
+    {"feature1", &DeviceConfig::feature1}, {"feature2", &DeviceConfig::feature2},
+    {"feature3", &DeviceConfig::feature3}, {"feature4", &DeviceConfig::feature4},
+    {"reportRate", &DeviceConfig::reportRate}, {"correction", &DeviceConfig::correction}};
+const IntField<Device> rootNumbers[] = {
+    {"index", &Device::index}, {"lumera", &Device::lumera}, {"mr1", &Device::mr1},
+    {"mr2", &Device::mr2}, {"mr3", &Device::mr3}, {"mr4", &Device::mr4}};
 
-void setInt(QDomElement &element, const QString &name, int value)
-{
-    element.setAttribute(name, QString::number(value));
-}
+// ------------------------------------------------------------------ writing
 
 QString pairText(int x, int y)
 {
     return QStringLiteral("%1,%2").arg(x).arg(y);
 }
 
+QDomElement childElement(QDomDocument &document, QDomElement &parent, const QString &tag)
+{
+    QDomElement e = document.createElement(tag);
+    parent.appendChild(e);
+    return e;
+}
+
 void appendStops(QDomDocument &document, QDomElement &zone, const QList<RibbonItem> &ribbon)
 {
     for (const RibbonItem &item : ribbon) {
-        QDomElement stop = document.createElement(QStringLiteral("ribItem"));
+        QDomElement stop = childElement(document, zone, QStringLiteral("ribItem"));
         stop.setAttribute(QStringLiteral("rgb"), SettingsXml::colorToHex(item.color));
         stop.setAttribute(QStringLiteral("point"), QStringLiteral("%1").arg(double(item.point)));
-        zone.appendChild(stop);
     }
 }
 
-QDomElement lightElement(QDomDocument &document, const LightZone &zone)
+template <typename Zone, std::size_t N>
+QDomElement zoneElement(QDomDocument &document, QDomElement &config, const QString &tag, const Zone &zone,
+                        const IntField<Zone> (&numbers)[N])
 {
-    QDomElement e = document.createElement(QStringLiteral("light"));
-    setInt(e, QStringLiteral("power"), zone.power);
-    setInt(e, QStringLiteral("mode"), zone.mode);
-    setInt(e, QStringLiteral("type"), zone.type);
-    setInt(e, QStringLiteral("dpiLight"), zone.dpiLight);
-    setInt(e, QStringLiteral("clickLight"), zone.clickLight);
-    setInt(e, QStringLiteral("speed"), zone.speed);
-    setInt(e, QStringLiteral("brightness"), zone.brightness);
+    QDomElement e = childElement(document, config, tag);
+    writeFields(e, zone, numbers);
     e.setAttribute(QStringLiteral("rgb"), zone.rgb);
     e.setAttribute(QStringLiteral("rgbhx"), zone.rgbhx);
-    setInt(e, QStringLiteral("direction"), zone.direction);
-    setInt(e, QStringLiteral("width"), zone.width);
-    e.setAttribute(QStringLiteral("centerPoint"), pairText(zone.centerX, zone.centerY));
-    for (const KeyLight &light : zone.keyLights) {
-        QDomElement k = document.createElement(QStringLiteral("keyLight"));
-        setInt(k, QStringLiteral("keyIndex"), light.keyIndex);
-        k.setAttribute(QStringLiteral("rgb"), SettingsXml::colorToHex(light.color));
-        e.appendChild(k);
-    }
-    appendStops(document, e, zone.ribbon);
     return e;
 }
 
-QDomElement subZoneElement(QDomDocument &document, const QString &tag, const LightSubZone &zone)
+void appendAssignments(QDomDocument &document, QDomElement &config, const QString &tag,
+                       const QMap<int, KeyAssignment> &assignments)
 {
-    QDomElement e = document.createElement(tag);
-    setInt(e, QStringLiteral("mode"), zone.mode);
-    setInt(e, QStringLiteral("type"), zone.type);
-    setInt(e, QStringLiteral("dpiLight"), zone.dpiLight);
-    setInt(e, QStringLiteral("clickLight"), zone.clickLight);
-    setInt(e, QStringLiteral("linkage"), zone.linkage);
-    setInt(e, QStringLiteral("speed"), zone.speed);
-    setInt(e, QStringLiteral("brightness"), zone.brightness);
-    setInt(e, QStringLiteral("direction"), zone.direction);
-    setInt(e, QStringLiteral("width"), zone.width);
-    e.setAttribute(QStringLiteral("rgb"), zone.rgb);
-    e.setAttribute(QStringLiteral("rgbhx"), zone.rgbhx);
-    appendStops(document, e, zone.ribbon);
-    return e;
-}
-
-QDomElement assignmentsElement(QDomDocument &document, const QString &tag,
-                               const QMap<int, KeyAssignment> &assignments)
-{
-    QDomElement e = document.createElement(tag);
+    QDomElement e = childElement(document, config, tag);
     for (const KeyAssignment &a : assignments) {
-        QDomElement item = document.createElement(QStringLiteral("item"));
+        QDomElement item = childElement(document, e, QStringLiteral("item"));
         item.setAttribute(QStringLiteral("key"), a.key.value);
-        setInt(item, QStringLiteral("keyCode"), a.key.vkCode);
-        setInt(item, QStringLiteral("keyIndex"), a.keyIndex);
-        setInt(item, QStringLiteral("type"), a.type);
+        item.setAttribute(QStringLiteral("keyCode"), QString::number(a.key.vkCode));
         item.setAttribute(QStringLiteral("value"), a.value);
-        setInt(item, QStringLiteral("mode"), a.mode);
-        setInt(item, QStringLiteral("repeat"), a.repeat);
-        e.appendChild(item);
+        writeFields(item, a, assignmentNumbers);
     }
-    return e;
 }
 
 QDomElement configElement(QDomDocument &document, const DeviceConfig &config, bool withIdentity)
 {
     QDomElement e = document.createElement(QStringLiteral("config"));
     if (withIdentity) {
-        setInt(e, QStringLiteral("index"), config.index);
+        e.setAttribute(QStringLiteral("index"), QString::number(config.index));
         e.setAttribute(QStringLiteral("name"), config.name);
     }
-    e.appendChild(lightElement(document, config.light));
-    e.appendChild(subZoneElement(document, QStringLiteral("light2"), config.light2));
-    e.appendChild(subZoneElement(document, QStringLiteral("light3"), config.light3));
-    e.appendChild(assignmentsElement(document, QStringLiteral("keySet"), config.keySet));
-    e.appendChild(assignmentsElement(document, QStringLiteral("fnSet"), config.fnSet));
 
-    QDomElement dpi = document.createElement(QStringLiteral("dpi"));
-    setInt(dpi, QStringLiteral("index"), config.dpiIndex);
-    for (const DpiLevel &level : config.dpiLevels) {
-        QDomElement item = document.createElement(QStringLiteral("item"));
-        setInt(item, QStringLiteral("index"), level.index);
-        setInt(item, QStringLiteral("state"), level.state);
-        setInt(item, QStringLiteral("dpiX"), level.dpiX);
-        setInt(item, QStringLiteral("dpiY"), level.dpiY);
-        setInt(item, QStringLiteral("isXY"), level.isXY);
-        item.setAttribute(QStringLiteral("rgb"), level.rgb);
-        dpi.appendChild(item);
+    QDomElement light = zoneElement(document, e, QStringLiteral("light"), config.light, lightNumbers);
+    light.setAttribute(QStringLiteral("centerPoint"), pairText(config.light.centerX, config.light.centerY));
+    for (const KeyLight &keyLight : config.light.keyLights) {
+        QDomElement k = childElement(document, light, QStringLiteral("keyLight"));
+        k.setAttribute(QStringLiteral("keyIndex"), QString::number(keyLight.keyIndex));
+        k.setAttribute(QStringLiteral("rgb"), SettingsXml::colorToHex(keyLight.color));
     }
-    e.appendChild(dpi);
+    appendStops(document, light, config.light.ribbon);
+    QDomElement light2 = zoneElement(document, e, QStringLiteral("light2"), config.light2, subZoneNumbers);
+    appendStops(document, light2, config.light2.ribbon);
+    QDomElement light3 = zoneElement(document, e, QStringLiteral("light3"), config.light3, subZoneNumbers);
+    appendStops(document, light3, config.light3.ribbon);
 
-    QDomElement dps = document.createElement(QStringLiteral("dps"));
-    setInt(dps, QStringLiteral("dpsPower"), config.dpsPower);
-    setInt(dps, QStringLiteral("v3dPower"), config.v3dPower);
-    setInt(dps, QStringLiteral("v3dIndex"), config.v3dIndex);
-    setInt(dps, QStringLiteral("scene"), config.scene);
-    setInt(dps, QStringLiteral("sensitivity"), config.sensitivity);
-    setInt(dps, QStringLiteral("footsteps"), config.footsteps);
-    setInt(dps, QStringLiteral("voice"), config.voice);
-    setInt(dps, QStringLiteral("highPitch"), config.highPitch);
-    setInt(dps, QStringLiteral("lowPitch"), config.lowPitch);
-    e.appendChild(dps);
+    appendAssignments(document, e, QStringLiteral("keySet"), config.keySet);
+    appendAssignments(document, e, QStringLiteral("fnSet"), config.fnSet);
 
-    QDomElement function = document.createElement(QStringLiteral("function"));
-    setInt(function, QStringLiteral("feature1"), config.feature1);
-    setInt(function, QStringLiteral("feature2"), config.feature2);
-    setInt(function, QStringLiteral("feature3"), config.feature3);
-    setInt(function, QStringLiteral("feature4"), config.feature4);
-    setInt(function, QStringLiteral("reportRate"), config.reportRate);
-    setInt(function, QStringLiteral("correction"), config.correction);
-    e.appendChild(function);
+    QDomElement dpi = childElement(document, e, QStringLiteral("dpi"));
+    dpi.setAttribute(QStringLiteral("index"), QString::number(config.dpiIndex));
+    for (const DpiLevel &level : config.dpiLevels) {
+        QDomElement item = childElement(document, dpi, QStringLiteral("item"));
+        writeFields(item, level, dpiNumbers);
+        item.setAttribute(QStringLiteral("rgb"), level.rgb);
+    }
+
+    QDomElement dps = childElement(document, e, QStringLiteral("dps"));
+    writeFields(dps, config, dpsNumbers);
+    QDomElement function = childElement(document, e, QStringLiteral("function"));
+    writeFields(function, config, functionNumbers);
     return e;
 }
 
@@ -174,13 +155,6 @@ ReadRules rulesFor(SettingsXml::ProfileReader reader)
     return rules;
 }
 
-// A colour text of a zone: missing or empty keeps the record's default.
-QString colourText(const QDomElement &element, const QString &name, const QString &fallback)
-{
-    const QString text = element.attribute(name);
-    return text.isEmpty() ? fallback : text;
-}
-
 // "x,y": with two or more parts the first two, otherwise nothing.
 bool readPair(const QString &text, int &x, int &y)
 {
@@ -207,21 +181,27 @@ void readStops(const QDomElement &zone, QList<RibbonItem> &ribbon, const ReadRul
         SettingsXml::sortRibbonItems(ribbon);
 }
 
+// The numbers, the colour texts (missing or empty keep the record's default)
+// and the stops of a zone.
+template <typename Zone, std::size_t N>
+void readZone(const QDomElement &e, Zone &zone, const IntField<Zone> (&numbers)[N], const ReadRules &rules)
+{
+    readFields(e, zone, numbers);
+    const QString rgb = e.attribute(QStringLiteral("rgb"));
+    zone.rgb = rgb.isEmpty() ? QStringLiteral("FF0000") : rgb;
+    const QString rgbhx = e.attribute(QStringLiteral("rgbhx"));
+    zone.rgbhx = rgbhx.isEmpty() ? QStringLiteral("FF00000000FF") : rgbhx;
+    readStops(e, zone.ribbon, rules);
+}
+
 void readLight(const QDomElement &e, LightZone &zone, const Device &device, const ReadRules &rules)
 {
-    const int power = intAttribute(e, QStringLiteral("power"));
-    // The older export stored the switch inverted: 0 meant on.
-    zone.power = rules.olderExport ? (power == 0 ? 1 : 0) : power;
-    zone.mode = intAttribute(e, QStringLiteral("mode"));
-    zone.type = intAttribute(e, QStringLiteral("type"));
-    zone.dpiLight = intAttribute(e, QStringLiteral("dpiLight"));
-    zone.clickLight = intAttribute(e, QStringLiteral("clickLight"));
-    zone.speed = intAttribute(e, QStringLiteral("speed"));
-    zone.brightness = intAttribute(e, rules.olderExport ? QStringLiteral("lightness") : QStringLiteral("brightness"));
-    zone.direction = intAttribute(e, QStringLiteral("direction"));
-    zone.width = intAttribute(e, QStringLiteral("width"));
-    zone.rgb = colourText(e, QStringLiteral("rgb"), QStringLiteral("FF0000"));
-    zone.rgbhx = colourText(e, QStringLiteral("rgbhx"), QStringLiteral("FF00000000FF"));
+    readZone(e, zone, lightNumbers, rules);
+    if (rules.olderExport) {
+        // The older export stored the switch inverted (0 meant on) and the brightness as "lightness".
+        zone.power = zone.power == 0 ? 1 : 0;
+        zone.brightness = intAttribute(e, QStringLiteral("lightness"));
+    }
     if (rules.olderExport || !readPair(e.attribute(QStringLiteral("centerPoint")), zone.centerX, zone.centerY)) {
         if (rules.centreFromDevice) {
             zone.centerX = device.width / 2;
@@ -235,24 +215,15 @@ void readLight(const QDomElement &e, LightZone &zone, const Device &device, cons
         light.color = SettingsXml::hexToColor(k.attribute(QStringLiteral("rgb")));
         zone.keyLights.append(light);
     }
-    readStops(e, zone.ribbon, rules);
 }
 
-void readSubZone(const QDomElement &e, LightSubZone &zone, const ReadRules &rules, const QString &brightnessName)
+void readSubZone(const QDomElement &e, LightSubZone &zone, const ReadRules &rules, bool brightnessAsLightness)
 {
-    zone.linkage = intAttribute(e, QStringLiteral("linkage"));
-    zone.mode = intAttribute(e, QStringLiteral("mode"));
-    zone.type = intAttribute(e, QStringLiteral("type"));
-    zone.dpiLight = intAttribute(e, QStringLiteral("dpiLight"));
-    zone.clickLight = intAttribute(e, QStringLiteral("clickLight"));
-    zone.speed = intAttribute(e, QStringLiteral("speed"));
-    zone.brightness = intAttribute(e, brightnessName);
+    readZone(e, zone, subZoneNumbers, rules);
+    if (brightnessAsLightness)
+        zone.brightness = intAttribute(e, QStringLiteral("lightness"));
     // The secondary zones know no negative direction.
-    zone.direction = qMax(0, intAttribute(e, QStringLiteral("direction")));
-    zone.width = intAttribute(e, QStringLiteral("width"));
-    zone.rgb = colourText(e, QStringLiteral("rgb"), QStringLiteral("FF0000"));
-    zone.rgbhx = colourText(e, QStringLiteral("rgbhx"), QStringLiteral("FF00000000FF"));
-    readStops(e, zone.ribbon, rules);
+    zone.direction = qMax(0, zone.direction);
 }
 
 void readAssignments(const QDomElement &section, QMap<int, KeyAssignment> &assignments)
@@ -262,11 +233,8 @@ void readAssignments(const QDomElement &section, QMap<int, KeyAssignment> &assig
         // The legend written beside the code is not read back: the key is the
         // default table's entry for its code, whatever the device's layout.
         a.key = keyTable.value(intAttribute(e, QStringLiteral("keyCode")));
-        a.keyIndex = intAttribute(e, QStringLiteral("keyIndex"));
-        a.type = intAttribute(e, QStringLiteral("type"));
         a.value = e.attribute(QStringLiteral("value"));
-        a.mode = intAttribute(e, QStringLiteral("mode"));
-        a.repeat = intAttribute(e, QStringLiteral("repeat"));
+        readFields(e, a, assignmentNumbers);
         assignments.insert(a.keyIndex, a);
     }
 }
@@ -276,37 +244,10 @@ void readDpi(const QDomElement &section, DeviceConfig &config)
     config.dpiIndex = intAttribute(section, QStringLiteral("index"));
     for (QDomElement e = section.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         DpiLevel level;
-        level.index = intAttribute(e, QStringLiteral("index"));
-        level.state = intAttribute(e, QStringLiteral("state"));
-        level.dpiX = intAttribute(e, QStringLiteral("dpiX"));
-        level.dpiY = intAttribute(e, QStringLiteral("dpiY"));
-        level.isXY = intAttribute(e, QStringLiteral("isXY"));
+        readFields(e, level, dpiNumbers);
         level.rgb = e.attribute(QStringLiteral("rgb"));
         config.dpiLevels.append(level);
     }
-}
-
-void readDps(const QDomElement &e, DeviceConfig &config)
-{
-    config.dpsPower = intAttribute(e, QStringLiteral("dpsPower"));
-    config.v3dPower = intAttribute(e, QStringLiteral("v3dPower"));
-    config.v3dIndex = intAttribute(e, QStringLiteral("v3dIndex"));
-    config.scene = intAttribute(e, QStringLiteral("scene"));
-    config.sensitivity = intAttribute(e, QStringLiteral("sensitivity"));
-    config.footsteps = intAttribute(e, QStringLiteral("footsteps"));
-    config.voice = intAttribute(e, QStringLiteral("voice"));
-    config.highPitch = intAttribute(e, QStringLiteral("highPitch"));
-    config.lowPitch = intAttribute(e, QStringLiteral("lowPitch"));
-}
-
-void readFunction(const QDomElement &e, DeviceConfig &config)
-{
-    config.feature1 = intAttribute(e, QStringLiteral("feature1"));
-    config.feature2 = intAttribute(e, QStringLiteral("feature2"));
-    config.feature3 = intAttribute(e, QStringLiteral("feature3"));
-    config.feature4 = intAttribute(e, QStringLiteral("feature4"));
-    config.reportRate = intAttribute(e, QStringLiteral("reportRate"));
-    config.correction = intAttribute(e, QStringLiteral("correction"));
 }
 
 // One profile. Sections it lacks keep the record's defaults; inside a section
@@ -324,10 +265,9 @@ DeviceConfig readConfig(const QDomElement &element, const Device &device, const 
             readLight(e, config.light, device, rules);
         } else if (tag == QLatin1String("light2") && rules.subZones) {
             // The older export kept the second zone's brightness as "lightness".
-            readSubZone(e, config.light2, rules,
-                        rules.olderExport ? QStringLiteral("lightness") : QStringLiteral("brightness"));
+            readSubZone(e, config.light2, rules, rules.olderExport);
         } else if (tag == QLatin1String("light3") && rules.subZones) {
-            readSubZone(e, config.light3, rules, QStringLiteral("brightness"));
+            readSubZone(e, config.light3, rules, false);
         } else if ((tag == QLatin1String("keySet") || tag == QLatin1String("macro")) && rules.keys) {
             // Older files name the normal layer "macro".
             readAssignments(e, config.keySet);
@@ -336,9 +276,9 @@ DeviceConfig readConfig(const QDomElement &element, const Device &device, const 
         } else if (tag == QLatin1String("dpi") && rules.dpi) {
             readDpi(e, config);
         } else if (tag == QLatin1String("dps") && rules.dps) {
-            readDps(e, config);
+            readFields(e, config, dpsNumbers);
         } else if (tag == QLatin1String("function") && rules.function) {
-            readFunction(e, config);
+            readFields(e, config, functionNumbers);
         }
     }
     return config;
@@ -361,13 +301,8 @@ bool SettingsXml::writeProfile(const Device &device, const QString &path)
 {
     QDomDocument document = documentWithoutRoot(path);
     QDomElement root = document.createElement(QStringLiteral("Parameters"));
-    setInt(root, QStringLiteral("index"), device.index);
-    setInt(root, QStringLiteral("lumera"), device.lumera);
+    writeFields(root, device, rootNumbers);
     root.setAttribute(QStringLiteral("point"), pairText(device.point.x(), device.point.y()));
-    setInt(root, QStringLiteral("mr1"), device.mr1);
-    setInt(root, QStringLiteral("mr2"), device.mr2);
-    setInt(root, QStringLiteral("mr3"), device.mr3);
-    setInt(root, QStringLiteral("mr4"), device.mr4);
     for (const DeviceConfig &config : device.configs)
         root.appendChild(configElement(document, config, true));
     document.appendChild(root);
@@ -395,16 +330,12 @@ bool SettingsXml::readDeviceProfile(Device &device, const QString &folder, Profi
             root = rootElement(path);
     }
 
-    device.index = intAttribute(root, QStringLiteral("index"));
-    device.lumera = intAttribute(root, QStringLiteral("lumera"));
+    // Read in every case: without a document all of these are 0.
+    readFields(root, device, rootNumbers);
     int x = 0;
     int y = 0;
     readPair(root.attribute(QStringLiteral("point")), x, y);
     device.point = QPoint(x, y);
-    device.mr1 = intAttribute(root, QStringLiteral("mr1"));
-    device.mr2 = intAttribute(root, QStringLiteral("mr2"));
-    device.mr3 = intAttribute(root, QStringLiteral("mr3"));
-    device.mr4 = intAttribute(root, QStringLiteral("mr4"));
 
     const ReadRules rules = rulesFor(reader);
     for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
