@@ -24,9 +24,7 @@ QString hexByte(int value)
 {
     return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0'));
 }
-} // namespace
 
-namespace {
 // Every holder reloads the key tables when it is built. The resources never
 // change while the program runs, so each is parsed once and its rows are
 // stored again on every reload (over any entry of the same code, as a reread would).
