@@ -1,3 +1,270 @@
 #include "core/settingsxml.h"
 
-SettingsXml::SettingsXml() = default;
+#include "core/settingsxml_p.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QTextStream>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+using namespace SettingsXmlDetail;
+
+std::function<bool(const QString &path)> SettingsXml::beforeCommit;
+
+namespace {
+const QString XmlDeclaration = QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"");
+
+QString hexByte(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0'));
+}
+
+// Every holder reloads the key tables when it is built. The resources never
+// change while the program runs, so each is parsed once and its rows are
+// stored again on every reload (over any entry of the same code, as a reread would).
+void reloadKeyTable(KeyTable &table, const QString &resource)
+{
+    static QHash<QString, KeyTable> parsed;
+    auto it = parsed.find(resource);
+    if (it == parsed.end()) {
+        KeyTable rows;
+        SettingsXml::readKeyTable(rows, resource);
+        it = parsed.insert(resource, rows);
+    }
+    for (auto row = it->cbegin(); row != it->cend(); ++row)
+        table.insert(row.key(), row.value());
+}
+} // namespace
+
+SettingsXml::SettingsXml()
+{
+    reloadKeyTable(keyTable, QStringLiteral(":/xml/key.xml"));
+    reloadKeyTable(keyTableUk, QStringLiteral(":/xml/key_uk.xml"));
+    reloadKeyTable(keyTableDe, QStringLiteral(":/xml/key_de.xml"));
+    // The Korean layout shares the default table.
+    reloadKeyTable(keyTableKr, QStringLiteral(":/xml/key.xml"));
+}
+
+void SettingsXml::readKeyTable(KeyTable &table, const QString &path)
+{
+    const QDomElement root = rootElement(path);
+    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        Key key;
+        key.name = e.attribute(QStringLiteral("name"));
+        key.vkCode = intAttribute(e, QStringLiteral("vkCode"));
+        key.scanCode = intAttribute(e, QStringLiteral("scanCode"));
+        key.hidCode = e.attribute(QStringLiteral("hidCode"));
+        key.value = e.attribute(QStringLiteral("value"));
+        table.insert(key.vkCode, key);
+    }
+}
+
+QDomDocument SettingsXml::openDocument(const QString &path, bool base64)
+{
+    QDomDocument document;
+    const QFileInfo info(path);
+    // Resources cannot be created; a missing file's folder is, so that a later write succeeds.
+    if (!info.exists() && !path.startsWith(QLatin1Char(':')))
+        QDir().mkpath(info.absolutePath());
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return document;
+    const bool parsed = base64 ? document.setContent(QByteArray::fromBase64(file.readAll()), false)
+                               : document.setContent(&file, false);
+    // A failed parse can leave a partial tree behind: drop it.
+    return parsed ? document : QDomDocument();
+}
+
+QDomElement SettingsXml::rootElement(const QString &path)
+{
+    return openDocument(path, false).documentElement();
+}
+
+QDomElement SettingsXml::rootElementBase64(const QString &path)
+{
+    return openDocument(path, true).documentElement();
+}
+
+QString SettingsXml::colorToHex(const QColor &color)
+{
+    // An invalid colour is stored as black.
+    const QColor c = color.isValid() ? color : QColor(Qt::black);
+    return QStringLiteral("%1%2%3").arg(hexByte(c.red()), hexByte(c.green()), hexByte(c.blue()));
+}
+
+QString SettingsXml::colorToHexRgba(const QColor &color)
+{
+    const QColor c = color.isValid() ? color : QColor(Qt::black);
+    return QStringLiteral("%1%2%3%4").arg(hexByte(c.red()), hexByte(c.green()), hexByte(c.blue()), hexByte(c.alpha()));
+}
+
+QColor SettingsXml::hexToColor(const QString &text)
+{
+    return colorFromHex(text);
+}
+
+void SettingsXml::sortRibbonItems(QList<RibbonItem> &ribbon)
+{
+    // Swapping only on a strict "greater" keeps equal positions in file order,
+    // and a position that is not a number never moves. Stops are few and
+    // usually sorted already, so a pass without swaps ends the sort.
+    for (int pass = 0; pass + 1 < ribbon.size(); ++pass) {
+        bool swapped = false;
+        for (int i = 0; i + 1 < ribbon.size() - pass; ++i) {
+            if (ribbon.at(i).point > ribbon.at(i + 1).point) {
+                ribbon.swapItemsAt(i, i + 1);
+                swapped = true;
+            }
+        }
+        if (!swapped)
+            break;
+    }
+}
+
+int SettingsXml::unpairedDownTag(const QList<MacroEvent> &events, int keyCode)
+{
+    int result = -1;
+    for (const MacroEvent &down : events) {
+        if (down.keyCode != keyCode || down.state != QLatin1String("down") || down.tag < 0)
+            continue;
+        const bool paired = std::any_of(events.cbegin(), events.cend(), [&](const MacroEvent &up) {
+            return up.keyCode == keyCode && up.state == QLatin1String("up") && up.tag == down.tag;
+        });
+        if (!paired)
+            return down.tag;
+        result = down.tag;
+    }
+    return result;
+}
+
+int SettingsXml::nextMacroTag(const QList<MacroEvent> &events)
+{
+    int largest = -1;
+    for (const MacroEvent &event : events)
+        largest = qMax(largest, event.tag);
+    return largest + 1;
+}
+
+bool SettingsXml::writeRibbon(const QList<RibbonItem> &ribbon, const QString &name, const QString &path)
+{
+    QDomDocument document = openDocument(path, false);
+    QDomElement root = document.documentElement();
+    if (root.isNull()) {
+        document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"), XmlDeclaration));
+        root = document.createElement(QStringLiteral("Parameters"));
+        document.appendChild(root);
+    }
+    const QDomElement old = root.firstChildElement(name);
+    if (!old.isNull())
+        root.removeChild(old);
+
+    QDomElement element = document.createElement(name);
+    for (const RibbonItem &item : ribbon) {
+        QDomElement stop = document.createElement(QStringLiteral("ribItem"));
+        stop.setAttribute(QStringLiteral("rgb"), colorToHexRgba(item.color));
+        stop.setAttribute(QStringLiteral("point"), QStringLiteral("%1").arg(double(item.point)));
+        element.appendChild(stop);
+    }
+    root.appendChild(element);
+    return saveDocument(document, path);
+}
+
+namespace {
+// Copies the top-level nodes of a well-formed file, all but its root element,
+// into `document`. Only the prolog and epilogue are kept, so the root's content
+// is scanned, not built into a tree. False for a file without a well-formed
+// root, and for a document type declaration, which needs the full parse.
+bool copyTopLevelNodes(const QString &path, QDomDocument &document)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader reader(&file);
+    reader.setNamespaceProcessing(false);
+    bool rootSeen = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            if (!reader.documentVersion().isEmpty()) {
+                QString declaration = QStringLiteral("version=\"%1\"").arg(reader.documentVersion().toString());
+                if (!reader.documentEncoding().isEmpty())
+                    declaration += QStringLiteral(" encoding=\"%1\"").arg(reader.documentEncoding().toString());
+                if (reader.isStandaloneDocument())
+                    declaration += QStringLiteral(" standalone=\"yes\"");
+                document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"), declaration));
+            }
+            break;
+        case QXmlStreamReader::StartElement:
+            rootSeen = true;
+            reader.skipCurrentElement();
+            break;
+        case QXmlStreamReader::Comment:
+            document.appendChild(document.createComment(reader.text().toString()));
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            document.appendChild(document.createProcessingInstruction(reader.processingInstructionTarget().toString(),
+                                                                      reader.processingInstructionData().toString()));
+            break;
+        case QXmlStreamReader::DTD:
+            return false;
+        default:
+            break;
+        }
+    }
+    return rootSeen && !reader.hasError();
+}
+} // namespace
+
+QDomDocument SettingsXml::documentWithoutRoot(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        QDir().mkpath(info.absolutePath());
+
+    QDomDocument document;
+    if (copyTopLevelNodes(path, document))
+        return document;
+
+    document = openDocument(path, false);
+    const QDomElement root = document.documentElement();
+    if (root.isNull()) {
+        // Nothing worth keeping: start anew with the declaration.
+        document = QDomDocument();
+        document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"), XmlDeclaration));
+    } else {
+        document.removeChild(root);
+    }
+    return document;
+}
+
+bool SettingsXml::saveDocument(const QDomDocument &document, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qDebug("open for add error!");
+        return false;
+    }
+    {
+        QTextStream stream(&file);
+        // The document switches the stream to the encoding its declaration names.
+        stream.setCodec("UTF-8");
+        document.save(stream, 4);
+        stream.flush();
+        if (stream.status() != QTextStream::Ok)
+            file.cancelWriting();
+    }
+    if (beforeCommit && !beforeCommit(path))
+        file.cancelWriting();
+    if (!file.commit()) {
+        qWarning().noquote() << "settings file not saved:" << path << file.errorString();
+        return false;
+    }
+    return true;
+}
