@@ -1,8 +1,8 @@
 #include "core/defaultribbon.h"
 
-#include <QDomDocument>
+#include "core/settingsxml.h"
+
 #include <QDomElement>
-#include <QFile>
 
 void readRibbonSection(const QDomElement &section, RibbonTable &table)
 {
@@ -31,12 +31,8 @@ void readRibbonSection(const QDomElement &section, RibbonTable &table)
 
 bool readDefaultRibbons(const QString &fileName, const QString &sectionTag, RibbonTable &table)
 {
-    // A missing or malformed file leaves a null root, which has no section.
-    QDomDocument document;
-    QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly))
-        document.setContent(&file, false);
-    const QDomElement section = document.documentElement().firstChildElement(sectionTag);
+    // A missing or malformed file gives a null root, which has no section.
+    const QDomElement section = SettingsXml::rootElement(fileName).firstChildElement(sectionTag);
     if (section.isNull())
         return false;
     readRibbonSection(section, table);
