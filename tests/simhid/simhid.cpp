@@ -178,7 +178,7 @@ void Model::on(Kind kind, const QByteArray &prefix, Handler handler)
     m_rules.prepend(Rule{kind, prefix, std::move(handler)});
 }
 
-void Model::received(Device &device, const Record &record)
+void Model::received(SimDevice &device, const Record &record)
 {
     Handler handler;
     {
@@ -199,9 +199,9 @@ QByteArray Model::featureReport(unsigned char)
     return QByteArray();
 }
 
-// --- Device --------------------------------------------------------------
+// --- SimDevice --------------------------------------------------------------
 
-Device::Device(unsigned short vendorId, unsigned short productId, QList<Interface> interfaces,
+SimDevice::SimDevice(unsigned short vendorId, unsigned short productId, QList<Interface> interfaces,
                std::shared_ptr<Model> model, const QString &productName)
     : m_id([] {
           Bus &b = bus();
@@ -218,28 +218,28 @@ Device::Device(unsigned short vendorId, unsigned short productId, QList<Interfac
 {
 }
 
-Device::~Device()
+SimDevice::~SimDevice()
 {
     Bus &b = bus();
     std::lock_guard<std::mutex> lock(b.mutex);
     b.states.remove(m_id);
 }
 
-bool Device::isPlugged() const
+bool SimDevice::isPlugged() const
 {
     Bus &b = bus();
     std::lock_guard<std::mutex> lock(b.mutex);
     return b.states.value(m_id).plugged;
 }
 
-QByteArray Device::path(int interfaceNumber) const
+QByteArray SimDevice::path(int interfaceNumber) const
 {
     Bus &b = bus();
     std::lock_guard<std::mutex> lock(b.mutex);
     return b.states.value(m_id).paths.value(interfaceNumber);
 }
 
-void Device::send(int interfaceNumber, const QByteArray &report, int afterMs)
+void SimDevice::send(int interfaceNumber, const QByteArray &report, int afterMs)
 {
     Bus &b = bus();
     std::lock_guard<std::mutex> lock(b.mutex);
@@ -256,33 +256,33 @@ void Device::send(int interfaceNumber, const QByteArray &report, int afterMs)
     b.changed.notify_all();
 }
 
-void Device::reply(const Record &to, const QByteArray &report, int afterMs)
+void SimDevice::reply(const Record &to, const QByteArray &report, int afterMs)
 {
     send(to.interfaceNumber, report, afterMs);
 }
 
-void Device::replyOnce(const QByteArray &prefix, const QByteArray &report, int afterMs)
+void SimDevice::replyOnce(const QByteArray &prefix, const QByteArray &report, int afterMs)
 {
     Bus &b = bus();
     std::lock_guard<std::mutex> lock(b.mutex);
     b.states[m_id].scripted.append(Scripted{prefix, report, afterMs});
 }
 
-void Device::setSilent(bool silent)
+void SimDevice::setSilent(bool silent)
 {
     Bus &b = bus();
     std::lock_guard<std::mutex> lock(b.mutex);
     b.states[m_id].silent = silent;
 }
 
-void Device::setWritesFail(bool fail)
+void SimDevice::setWritesFail(bool fail)
 {
     Bus &b = bus();
     std::lock_guard<std::mutex> lock(b.mutex);
     b.states[m_id].writesFail = fail;
 }
 
-void Device::setOpenFails(int interfaceNumber, bool fail)
+void SimDevice::setOpenFails(int interfaceNumber, bool fail)
 {
     Bus &b = bus();
     std::lock_guard<std::mutex> lock(b.mutex);
@@ -292,7 +292,7 @@ void Device::setOpenFails(int interfaceNumber, bool fail)
         b.states[m_id].openFails.remove(interfaceNumber);
 }
 
-QList<Record> Device::transcript() const
+QList<Record> SimDevice::transcript() const
 {
     Bus &b = bus();
     std::lock_guard<std::mutex> lock(b.mutex);

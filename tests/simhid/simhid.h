@@ -36,7 +36,7 @@ enum class Kind { Output, Feature };
 // One report a device received, exactly as the program handed it to hidapi.
 struct Record
 {
-    int device = 0;            // Device::id()
+    int device = 0;            // SimDevice::id()
     int interfaceNumber = -1;
     hid_device *handle = nullptr;
     Kind kind = Kind::Output;
@@ -58,16 +58,16 @@ struct Interface
     QList<Collection> collections{Collection{}};
 };
 
-class Device;
+class SimDevice;
 
 // The device's side of the protocol. Rules answer reports by their first
 // bytes; subclasses add state and rules of their own. Rules run on the thread
 // that wrote the report, outside the library's lock; a rule replies with
-// Device::reply or Device::send.
+// SimDevice::reply or SimDevice::send.
 class Model
 {
 public:
-    using Handler = std::function<void(Device &, const Record &)>;
+    using Handler = std::function<void(SimDevice &, const Record &)>;
 
     virtual ~Model();
 
@@ -76,7 +76,7 @@ public:
     void on(Kind kind, const QByteArray &prefix, Handler handler);
 
     // Called once for every report the device received (after it was recorded).
-    virtual void received(Device &device, const Record &record);
+    virtual void received(SimDevice &device, const Record &record);
 
     // The answer to hid_get_feature_report for `reportId`; empty = the call fails.
     virtual QByteArray featureReport(unsigned char reportId);
@@ -94,12 +94,12 @@ private:
     QList<Rule> m_rules;
 };
 
-class Device
+class SimDevice
 {
 public:
-    Device(unsigned short vendorId, unsigned short productId, QList<Interface> interfaces,
+    SimDevice(unsigned short vendorId, unsigned short productId, QList<Interface> interfaces,
            std::shared_ptr<Model> model, const QString &productName = QString());
-    ~Device();
+    ~SimDevice();
 
     int id() const { return m_id; }
     unsigned short vendorId() const { return m_vendorId; }
@@ -143,7 +143,7 @@ private:
     const QString m_productName;
 };
 
-using DevicePtr = std::shared_ptr<Device>;
+using DevicePtr = std::shared_ptr<SimDevice>;
 
 // --- the bus -------------------------------------------------------------
 

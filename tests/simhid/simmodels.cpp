@@ -18,10 +18,10 @@ ProductModel::ProductModel(const ProductInfo &info, const ProductStatus &status)
     : m_info(info)
     , m_status(status)
 {
-    on(Kind::Output, bytes("0003038F", 4), [this](Device &device, const Record &r) {
+    on(Kind::Output, bytes("0003038F", 4), [this](SimDevice &device, const Record &r) {
         device.reply(r, infoReply(this->info()));
     });
-    on(Kind::Output, bytes("000307E3", 4), [this](Device &device, const Record &r) {
+    on(Kind::Output, bytes("000307E3", 4), [this](SimDevice &device, const Record &r) {
         device.reply(r, statusReply(this->status()));
     });
 }
@@ -84,7 +84,7 @@ DongleModel::DongleModel(const DongleVersion &version, const ProductInfo &paired
     : ProductModel(paired, status)
     , m_version(version)
 {
-    on(Kind::Output, bytes("00030391", 4), [this](Device &device, const Record &r) {
+    on(Kind::Output, bytes("00030391", 4), [this](SimDevice &device, const Record &r) {
         device.reply(r, versionReply(this->version()));
     });
 }
@@ -115,7 +115,7 @@ QByteArray DongleModel::versionReply(const DongleVersion &version)
 BootloaderModel::BootloaderModel(const BootInfo &info)
     : m_info(info)
 {
-    on(Kind::Output, bytes("00800008", 4), [this](Device &device, const Record &r) {
+    on(Kind::Output, bytes("00800008", 4), [this](SimDevice &device, const Record &r) {
         device.reply(r, queryReply(this->info()));
     });
 }
@@ -167,13 +167,13 @@ QList<Interface> threeInterfaces(const Collection &main)
 
 DevicePtr keyboard(unsigned short pid, const ProductInfo &info)
 {
-    return std::make_shared<Device>(makerVendorId(), pid, threeInterfaces(KeyboardUsage),
+    return std::make_shared<SimDevice>(makerVendorId(), pid, threeInterfaces(KeyboardUsage),
                                     std::make_shared<ProductModel>(info), QStringLiteral("Simulated keyboard"));
 }
 
 DevicePtr mouse(unsigned short pid, const ProductInfo &info)
 {
-    return std::make_shared<Device>(makerVendorId(), pid, threeInterfaces(MouseUsage),
+    return std::make_shared<SimDevice>(makerVendorId(), pid, threeInterfaces(MouseUsage),
                                     std::make_shared<ProductModel>(info), QStringLiteral("Simulated mouse"));
 }
 
@@ -182,19 +182,19 @@ DevicePtr headset(unsigned short pid, const ProductInfo &info)
     const QList<Interface> interfaces{Interface{0, {ConsumerUsage}}, Interface{1, {Vendor1}},
                                       Interface{2, {Vendor2}}, Interface{3, {Vendor1}},
                                       Interface{4, {Vendor2}}};
-    return std::make_shared<Device>(makerVendorId(), pid, interfaces,
+    return std::make_shared<SimDevice>(makerVendorId(), pid, interfaces,
                                     std::make_shared<ProductModel>(info), QStringLiteral("Simulated headset"));
 }
 
 DevicePtr dongle(unsigned short pid, const DongleVersion &version, const ProductInfo &paired)
 {
-    return std::make_shared<Device>(makerVendorId(), pid, threeInterfaces(KeyboardUsage),
+    return std::make_shared<SimDevice>(makerVendorId(), pid, threeInterfaces(KeyboardUsage),
                                     std::make_shared<DongleModel>(version, paired), QStringLiteral("Simulated dongle"));
 }
 
 DevicePtr bootloader(const BootInfo &info)
 {
-    return std::make_shared<Device>(makerVendorId(), Product::BootloaderPidValue, QList<Interface>{Interface{0, {Vendor1}}},
+    return std::make_shared<SimDevice>(makerVendorId(), Product::BootloaderPidValue, QList<Interface>{Interface{0, {Vendor1}}},
                                     std::make_shared<BootloaderModel>(info), QStringLiteral("Simulated bootloader"));
 }
 
