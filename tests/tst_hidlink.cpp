@@ -122,37 +122,35 @@ private slots:
 
     // --- opening -----------------------------------------------------------
 
-    void openDeviceOpensBothHandlesNonBlocking()
+    void openersOpenBothHandles_data()
     {
-        const DevicePtr kb = keyboard(0x0140);
-        plug(kb);
-        Device d = record(QStringLiteral("kestro-q140"), 0x0140);
+        QTest::addColumn<bool>("isDongle");
+        QTest::addColumn<bool>("nonBlocking");
+        QTest::newRow("wired device, non-blocking") << false << true;
+        QTest::newRow("dongle, blocking") << true << false;
+    }
 
-        QCOMPARE(HidLink::openDevice(d), HidLink::OpenResult::Opened);
-        QVERIFY(d.opened);
+    void openersOpenBothHandles()
+    {
+        QFETCH(bool, isDongle);
+        QFETCH(bool, nonBlocking);
+        plug(isDongle ? dongle(0x0140) : keyboard(0x0140));
+        Device d = record(QStringLiteral("kestro-q140"), 0x0140);
+        Dongle g = dongleRecord(d.name, 0x0140);
+
+        const HidLink::OpenResult result = isDongle ? HidLink::openDongle(g) : HidLink::openDevice(d);
+        QCOMPARE(result, HidLink::OpenResult::Opened);
+        QVERIFY(isDongle ? g.opened : d.opened);
         const auto handles = handleMap.find(d.name);
         QVERIFY(handles && handles->first && handles->second);
         const HandleInfo first = handleInfo(handles->first);
         const HandleInfo second = handleInfo(handles->second);
         QCOMPARE(first.interfaceNumber, 0);
         QCOMPARE(second.interfaceNumber, 2);
-        QVERIFY(first.nonBlocking && second.nonBlocking);
+        QCOMPARE(first.nonBlocking, nonBlocking);
+        QCOMPARE(second.nonBlocking, nonBlocking);
         // Interface 0 is listed once per collection but opened once.
         QCOMPARE(openHandleCount(), 2);
-    }
-
-    void openDongleLeavesHandlesBlocking()
-    {
-        const DevicePtr dg = dongle(0x0A01);
-        plug(dg);
-        Dongle d = dongleRecord(QStringLiteral("dongle-a"), 0x0A01);
-
-        QCOMPARE(HidLink::openDongle(d), HidLink::OpenResult::Opened);
-        QVERIFY(d.opened);
-        const auto handles = handleMap.find(d.name);
-        QVERIFY(handles && handles->first && handles->second);
-        QVERIFY(!handleInfo(handles->first).nonBlocking);
-        QVERIFY(!handleInfo(handles->second).nonBlocking);
     }
 
     void openDeviceFailures_data()

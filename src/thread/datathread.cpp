@@ -66,14 +66,12 @@ DataThread::~DataThread()
 
 void DataThread::setPath(const QString &name)
 {
-    QMutexLocker lock(&m_pathMutex);
-    m_path = name;
+    m_path.set(name);
 }
 
 QString DataThread::path() const
 {
-    QMutexLocker lock(&m_pathMutex);
-    return m_path;
+    return m_path.get();
 }
 
 void DataThread::queueReport(const unsigned char *data, int type, bool delay)

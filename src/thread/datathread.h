@@ -12,6 +12,7 @@
 #include <array>
 #include <deque>
 
+#include "core/guarded.h"
 #include "thread/thread.h"
 
 constexpr int ReportBytes = 65; // report id and 64 bytes
@@ -84,8 +85,7 @@ private:
     void decodeKeyState(const unsigned char *bitmap, const QString &devName);
 
     ReportQueue m_queue;
-    mutable QMutex m_pathMutex;
-    QString m_path;
+    Guarded<QString> m_path;
     // Keys reported pressed, laid out like the bitmap: bit b of byte i is key i + 21 * b.
     std::array<unsigned char, 21> m_pressed{};
 };

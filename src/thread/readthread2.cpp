@@ -21,14 +21,12 @@ ReadThread2::~ReadThread2()
 
 void ReadThread2::setPath(const QString &name)
 {
-    QMutexLocker lock(&m_pathMutex);
-    m_path = name;
+    m_path.set(name);
 }
 
 QString ReadThread2::path() const
 {
-    QMutexLocker lock(&m_pathMutex);
-    return m_path;
+    return m_path.get();
 }
 
 void ReadThread2::stop()

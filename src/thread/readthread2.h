@@ -2,12 +2,13 @@
 // Reads the input reports a keyboard or mouse sends on its first handle when a
 // key bound to a host function is pressed, and hands each to its owner.
 
-#include <QMutex>
 #include <QString>
 #include <QThread>
 #include <QVariant>
 
 #include <atomic>
+
+#include "core/guarded.h"
 
 class ReadThread2 : public QThread
 {
@@ -46,6 +47,5 @@ protected:
 private:
     std::atomic<bool> m_running{true};
     std::atomic<int> m_readTimeoutMs{DefaultReadTimeoutMs};
-    mutable QMutex m_pathMutex;
-    QString m_path;
+    Guarded<QString> m_path;
 };

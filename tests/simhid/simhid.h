@@ -81,10 +81,8 @@ public:
     // The answer to hid_get_feature_report for `reportId`; empty = the call fails.
     virtual QByteArray featureReport(unsigned char reportId);
 
-protected:
-    QMutex m_mutex; // guards the state of subclasses and the rules
-
 private:
+    QMutex m_mutex; // guards the rules
     struct Rule
     {
         Kind kind;

@@ -15,39 +15,15 @@ char byteOf(int value)
 // --- ProductModel --------------------------------------------------------
 
 ProductModel::ProductModel(const ProductInfo &info, const ProductStatus &status)
-    : m_info(info)
-    , m_status(status)
+    : info(info)
+    , status(status)
 {
     on(Kind::Output, bytes("0003038F", 4), [this](SimDevice &device, const Record &r) {
-        device.reply(r, infoReply(this->info()));
+        device.reply(r, infoReply(this->info.get()));
     });
     on(Kind::Output, bytes("000307E3", 4), [this](SimDevice &device, const Record &r) {
-        device.reply(r, statusReply(this->status()));
+        device.reply(r, statusReply(this->status.get()));
     });
-}
-
-ProductInfo ProductModel::info()
-{
-    QMutexLocker lock(&m_mutex);
-    return m_info;
-}
-
-void ProductModel::setInfo(const ProductInfo &info)
-{
-    QMutexLocker lock(&m_mutex);
-    m_info = info;
-}
-
-ProductStatus ProductModel::status()
-{
-    QMutexLocker lock(&m_mutex);
-    return m_status;
-}
-
-void ProductModel::setStatus(const ProductStatus &status)
-{
-    QMutexLocker lock(&m_mutex);
-    m_status = status;
 }
 
 QByteArray ProductModel::infoReply(const ProductInfo &info)
@@ -82,23 +58,11 @@ QByteArray ProductModel::statusReply(const ProductStatus &status)
 
 DongleModel::DongleModel(const DongleVersion &version, const ProductInfo &paired, const ProductStatus &status)
     : ProductModel(paired, status)
-    , m_version(version)
+    , version(version)
 {
     on(Kind::Output, bytes("00030391", 4), [this](SimDevice &device, const Record &r) {
-        device.reply(r, versionReply(this->version()));
+        device.reply(r, versionReply(this->version.get()));
     });
-}
-
-DongleVersion DongleModel::version()
-{
-    QMutexLocker lock(&m_mutex);
-    return m_version;
-}
-
-void DongleModel::setVersion(const DongleVersion &version)
-{
-    QMutexLocker lock(&m_mutex);
-    m_version = version;
 }
 
 QByteArray DongleModel::versionReply(const DongleVersion &version)
@@ -113,23 +77,11 @@ QByteArray DongleModel::versionReply(const DongleVersion &version)
 // --- BootloaderModel -----------------------------------------------------
 
 BootloaderModel::BootloaderModel(const BootInfo &info)
-    : m_info(info)
+    : info(info)
 {
     on(Kind::Output, bytes("00800008", 4), [this](SimDevice &device, const Record &r) {
-        device.reply(r, queryReply(this->info()));
+        device.reply(r, queryReply(this->info.get()));
     });
-}
-
-BootInfo BootloaderModel::info()
-{
-    QMutexLocker lock(&m_mutex);
-    return m_info;
-}
-
-void BootloaderModel::setInfo(const BootInfo &info)
-{
-    QMutexLocker lock(&m_mutex);
-    m_info = info;
 }
 
 QByteArray BootloaderModel::queryReply(const BootInfo &info)

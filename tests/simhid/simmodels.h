@@ -11,6 +11,8 @@
 
 #include "simhid.h"
 
+#include "core/guarded.h"
+
 namespace SimHid {
 
 // What a product says about itself in its information reply.
@@ -42,17 +44,12 @@ class ProductModel : public Model
 public:
     explicit ProductModel(const ProductInfo &info = {}, const ProductStatus &status = {});
 
-    ProductInfo info();
-    void setInfo(const ProductInfo &info);
-    ProductStatus status();
-    void setStatus(const ProductStatus &status);
+    // What the replies say; a test may change them at any time.
+    Guarded<ProductInfo> info;
+    Guarded<ProductStatus> status;
 
     static QByteArray infoReply(const ProductInfo &info);
     static QByteArray statusReply(const ProductStatus &status);
-
-private:
-    ProductInfo m_info;
-    ProductStatus m_status;
 };
 
 // The dongle's own version; its information reply (ProductModel::info)
@@ -70,13 +67,9 @@ public:
     explicit DongleModel(const DongleVersion &version = {}, const ProductInfo &paired = {},
                          const ProductStatus &status = {});
 
-    DongleVersion version();
-    void setVersion(const DongleVersion &version);
+    Guarded<DongleVersion> version;
 
     static QByteArray versionReply(const DongleVersion &version);
-
-private:
-    DongleVersion m_version;
 };
 
 // What a bootloader says about the product it belongs to.
@@ -93,13 +86,9 @@ class BootloaderModel : public Model
 public:
     explicit BootloaderModel(const BootInfo &info = {});
 
-    BootInfo info();
-    void setInfo(const BootInfo &info);
+    Guarded<BootInfo> info;
 
     static QByteArray queryReply(const BootInfo &info);
-
-private:
-    BootInfo m_info;
 };
 
 // Devices as the maker builds them. Keyboards and mice: interface 0 (the
