@@ -71,15 +71,15 @@ public:
     // Turns one reply (report id first, 65 bytes) into signals; false when it
     // is of no form the devices send. Worker thread only.
     bool decodeReply(const unsigned char *reply, const QString &devName);
-    // A report that hidapi failed to send is answered with the failure its
-    // acknowledgement would have brought, so a paced write does not wait forever.
-    void reportSendFailure(const ReportItem &item);
 
 protected:
     void process() override;
 
 private:
     void sendHead(const QString &path);
+    // A report that hidapi failed to send is answered with the failure its
+    // acknowledgement would have brought, so a paced write does not wait forever.
+    void reportSendFailure(const ReportItem &item);
     void decodeAcknowledgement(const unsigned char *reply);
     void decodeStatus(const unsigned char *reply);
     void decodeKeyState(const unsigned char *bitmap, const QString &devName);
