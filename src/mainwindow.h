@@ -29,6 +29,8 @@ namespace Ui {
 class MainWindow;
 }
 
+#include "core/device.h"
+
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -116,7 +118,17 @@ private:
     // ================================================================
     // HID handle map, device opening, arrival queries (mainwindow_hid.cpp)
     // ================================================================
-
+public:
+    // Open a product's handles into handleMap and set its opened flag.
+    void openDevice(Device &device);
+    void openDongle(Dongle *dongle);
+    void openDeviceInterface(Device &device);
+    QString vidFromPath(const QString &path) const;
+    QString pidFromPath(const QString &path) const;
+    // Ask a just-opened product what it is and what firmware it runs.
+    bool readDongleVersion(Dongle *dongle);
+    bool readDeviceInfo(Device &device);
+    void GetDeviceData(const QString &key, QString &pid, int &firmwareKind, int &edition2, int &layoutVariant);
 
 
     // ================================================================

@@ -1,0 +1,191 @@
+#include "core/handlemap.h"
+
+#include <QVector>
+
+HandleMap handleMap;
+
+// --- HidBorrow -----------------------------------------------------------
+
+HidBorrow::HidBorrow(hid_device *handle, std::shared_ptr<QReadWriteLock> lock)
+    : m_handle(handle)
+    , m_lock(std::move(lock))
+{
+}
+
+HidBorrow::HidBorrow(HidBorrow &&other) noexcept
+    : m_handle(other.m_handle)
+    , m_lock(std::move(other.m_lock))
+{
+    other.m_handle = nullptr;
+}
+
+HidBorrow &HidBorrow::operator=(HidBorrow &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_handle = other.m_handle;
+        m_lock = std::move(other.m_lock);
+        other.m_handle = nullptr;
+    }
+    return *this;
+}
+
+HidBorrow::~HidBorrow()
+{
+    release();
+}
+
+void HidBorrow::release()
+{
+    if (m_lock)
+        m_lock->unlock();
+    m_lock.reset();
+    m_handle = nullptr;
+}
+
+// --- HandleMap -----------------------------------------------------------
+
+namespace {
+
+hid_device *slotOf(const HidHandles &handles, HidSlot slot)
+{
+    return slot == HidSlot::First ? handles.first : handles.second;
+}
+
+} // namespace
+
+std::optional<HidHandles> HandleMap::find(const QString &name) const
+{
+    QMutexLocker lock(&m_lock);
+    auto it = m_entries.constFind(name);
+    if (it == m_entries.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+bool HandleMap::contains(const QString &name) const
+{
+    QMutexLocker lock(&m_lock);
+    return m_entries.contains(name);
+}
+
+QStringList HandleMap::names() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_entries.keys();
+}
+
+void HandleMap::ensure(const QString &name)
+{
+    QMutexLocker lock(&m_lock);
+    if (!m_entries.contains(name))
+        m_entries.insert(name, HidHandles());
+}
+
+void HandleMap::setFirst(const QString &name, hid_device *handle)
+{
+    QMutexLocker lock(&m_lock);
+    m_entries[name].first = handle;
+}
+
+void HandleMap::setSecond(const QString &name, hid_device *handle)
+{
+    QMutexLocker lock(&m_lock);
+    m_entries[name].second = handle;
+}
+
+void HandleMap::setHandles(const QString &name, const HidHandles &handles)
+{
+    QMutexLocker lock(&m_lock);
+    m_entries[name] = handles;
+}
+
+void HandleMap::clearEntry(const QString &name)
+{
+    QMutexLocker lock(&m_lock);
+    auto it = m_entries.find(name);
+    if (it != m_entries.end())
+        it.value() = HidHandles();
+}
+
+void HandleMap::erase(const QString &name)
+{
+    QMutexLocker lock(&m_lock);
+    m_entries.remove(name);
+}
+
+void HandleMap::clear()
+{
+    QMutexLocker lock(&m_lock);
+    m_entries.clear();
+}
+
+HidBorrow HandleMap::borrow(const QString &name, HidSlot slot, Access access)
+{
+    for (;;) {
+        hid_device *handle = nullptr;
+        std::shared_ptr<QReadWriteLock> useLock;
+        {
+            QMutexLocker lock(&m_lock);
+            auto it = m_entries.constFind(name);
+            if (it == m_entries.constEnd() || !slotOf(it.value(), slot))
+                return HidBorrow();
+            handle = slotOf(it.value(), slot);
+            std::shared_ptr<QReadWriteLock> &stored = m_useLocks[handle];
+            if (!stored)
+                stored = std::make_shared<QReadWriteLock>();
+            useLock = stored;
+        }
+        // Waited for without the map lock: other names stay usable meanwhile.
+        if (access == Exclusive)
+            useLock->lockForWrite();
+        else
+            useLock->lockForRead();
+        {
+            QMutexLocker lock(&m_lock);
+            auto it = m_entries.constFind(name);
+            // Closed or replaced while we waited: look again.
+            if (it != m_entries.constEnd() && slotOf(it.value(), slot) == handle
+                && m_useLocks.value(handle) == useLock)
+                return HidBorrow(handle, useLock);
+        }
+        useLock->unlock();
+    }
+}
+
+void HandleMap::closeHandles(const QString &name)
+{
+    struct Closing
+    {
+        hid_device *handle;
+        std::shared_ptr<QReadWriteLock> useLock;
+    };
+    QVector<Closing> closing;
+    {
+        QMutexLocker lock(&m_lock);
+        auto it = m_entries.constFind(name);
+        if (it == m_entries.constEnd())
+            return;
+        const HidHandles handles = it.value();
+        for (hid_device *handle : {handles.first, handles.second}) {
+            if (!handle || (!closing.isEmpty() && closing.first().handle == handle))
+                continue;
+            closing.append(Closing{handle, m_useLocks.take(handle)});
+            for (HidHandles &entry : m_entries) {
+                if (entry.first == handle)
+                    entry.first = nullptr;
+                if (entry.second == handle)
+                    entry.second = nullptr;
+            }
+        }
+    }
+    for (const Closing &c : qAsConst(closing)) {
+        // Waits for an exchange in progress; no new one can start, as the
+        // handle is in no entry any more.
+        if (c.useLock)
+            c.useLock->lockForWrite();
+        hid_close(c.handle);
+        if (c.useLock)
+            c.useLock->unlock();
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The per-device HID worker: sends the reports its owner queues, one per step,
+// and between sends polls the device's second handle for replies, which it
+// turns into the signals of Thread. It finds the device's handles in handleMap
+// under its path and stops itself when that device is removed.
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <deque>
+
+#include "core/guarded.h"
+#include "thread/thread.h"
+
+constexpr int ReportBytes = 65; // report id and 64 bytes
+
+// One queued report.
+struct ReportItem
+{
+    enum Type { Feature = 1, Output = 2 };
+
+    std::array<unsigned char, ReportBytes> data{}; // exactly as handed to hidapi, report id first
+    int type = 0;        // 1 feature report on the first handle, 2 output report on the second; others are not sent
+    bool delay = false;  // pause 10 ms after this item
+};
+
+// First in, first out; shared by the owner (appends) and the worker (takes the head).
+class ReportQueue
+{
+public:
+    // Copies 65 bytes; a null report is ignored.
+    void push(const unsigned char *data, int type, bool delay);
+    // A copy of the head; false when empty.
+    bool head(ReportItem &item) const;
+    void popHead();
+    QList<ReportItem> items() const;
+
+private:
+    mutable QMutex m_mutex;
+    std::deque<ReportItem> m_items;
+};
+
+class DataThread : public Thread
+{
+    Q_OBJECT
+
+public:
+    static constexpr int IdleMs = 100;        // nothing to read, unknown reply, suspended
+    static constexpr int ReadTimeoutMs = 3;
+    static constexpr int FeaturePauseMs = 5;  // after each feature report
+    static constexpr int DelayMs = 10;        // after an item with its delay flag
+
+    explicit DataThread(QObject *parent = nullptr);
+    ~DataThread() override;
+
+    // The device name whose handleMap entry holds the handles. Set before start().
+    void setPath(const QString &name);
+    QString path() const;
+
+    void queueReport(const unsigned char *data, int type, bool delay);
+    // What is still queued, in order: a replacement worker takes these over.
+    QList<ReportItem> pendingReports() const;
+
+    // Handler of the device-out event: stops the worker when the name is its
+    // path and it is running (not paused). Runs on the posting thread.
+    void onDeviceOutEvent(QVariant value);
+
+    // Turns one reply (report id first, 65 bytes) into signals; false when it
+    // is of no form the devices send. Worker thread only.
+    bool decodeReply(const unsigned char *reply, const QString &devName);
+
+protected:
+    void process() override;
+
+private:
+    void sendHead(const QString &path);
+    // A report that hidapi failed to send is answered with the failure its
+    // acknowledgement would have brought, so a paced write does not wait forever.
+    void reportSendFailure(const ReportItem &item);
+    void decodeAcknowledgement(const unsigned char *reply);
+    void decodeStatus(const unsigned char *reply);
+    void decodeKeyState(const unsigned char *bitmap, const QString &devName);
+
+    ReportQueue m_queue;
+    Guarded<QString> m_path;
+    // Keys reported pressed, laid out like the bitmap: bit b of byte i is key i + 21 * b.
+    std::array<unsigned char, 21> m_pressed{};
+};
