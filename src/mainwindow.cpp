@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "core/global.h"
+#include "core/handlemap.h"
 #include "core/languagesettings.h"
 #include "core/product.h"
 #include "core/quorbroadcast.h"
@@ -65,6 +66,7 @@ MainWindow::MainWindow(QWidget *parent)
     delete languageSettings;
     languageSettings = new LanguageSettings(QStringLiteral(":/language/language_%1.ini").arg(languageCode));
 
+    handleMap.clear();
     macroList.clear();
     initLightNames();
 
