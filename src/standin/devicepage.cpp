@@ -44,3 +44,8 @@ void StandInDevicePage::setCurrentTab(const QString &tab)
     if (!m_currentDevice.isEmpty())
         m_currentTab = tab;
 }
+
+void StandInDevicePage::restoreLighting()
+{
+    qDebug().noquote() << metaObject()->className() << "restoreLighting";
+}

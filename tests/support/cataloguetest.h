@@ -1,0 +1,17 @@
+#pragma once
+// Device catalogues for tests: the fixture catalogue put in place in the data
+// folder, and catalogue files written from XML text.
+
+#include <QString>
+
+namespace QuorTest {
+
+// Replaces the catalogue files of the data folder by those of `folder`
+// (default: the fixture catalogue). Returns false when a copy failed.
+bool installCatalogue(const QString &folder = QString());
+// Removes every catalogue file of the data folder.
+void removeCatalogue();
+// Writes `xml` Base64-encoded to `path`, as the web service ships catalogues.
+bool writeBase64File(const QString &path, const QString &xml);
+
+} // namespace QuorTest
