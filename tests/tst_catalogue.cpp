@@ -27,14 +27,6 @@ QString field(const Device &d, const QString &name)
     return fields.value(name, QStringLiteral("?"));
 }
 
-QStringList names(const QList<Device> &devices)
-{
-    QStringList list;
-    for (const Device &d : devices)
-        list << d.name;
-    return list;
-}
-
 } // namespace
 
 class TestCatalogue : public QObject
@@ -46,7 +38,7 @@ private slots:
     {
         const QString folder = QuorTest::fixture("catalogue/");
         const QList<Device> keyboards = Catalogue::readDevices(folder + "keyboard.tml");
-        QCOMPARE(names(keyboards), QStringList({"kestro-q140", "kestro-q150", "kestro-k10", "kestro-h1"}));
+        QCOMPARE(QuorTest::names(keyboards), QStringList({"kestro-q140", "kestro-q150", "kestro-k10", "kestro-h1"}));
         const Device &q140 = keyboards.first();
         QCOMPARE(q140.title, QStringLiteral("KESTRO Q140"));
         QCOMPARE(q140.type, 1);
@@ -111,7 +103,7 @@ private slots:
             "<?xml version='1.0'?><catalogue>text"
             "<device name='one'><inner name='not a row'/></device>"
             "<mouse name='two'/><x name='one'/></catalogue>")));
-        QCOMPARE(names(Catalogue::readDevices(rowFile())), QStringList({"one", "two", "one"}));
+        QCOMPARE(QuorTest::names(Catalogue::readDevices(rowFile())), QStringList({"one", "two", "one"}));
     }
 
     void unreadableFilesHaveNoRows_data()
@@ -151,11 +143,8 @@ private slots:
             "<r name='semi' driver='q;rm'/>"
             "</list>")));
         QuorTest::LogCapture log;
-        QCOMPARE(names(Catalogue::readDevices(rowFile())), QStringList({"ok-1", "ok-2", "one-part"}));
-        QStringList dongleNames;
-        for (const Dongle &d : Catalogue::readDongles(rowFile()))
-            dongleNames << d.name;
-        QCOMPARE(dongleNames, QStringList({"ok-1", "ok-2", "one-part"}));
+        QCOMPARE(QuorTest::names(Catalogue::readDevices(rowFile())), QStringList({"ok-1", "ok-2", "one-part"}));
+        QCOMPARE(QuorTest::names(Catalogue::readDongles(rowFile())), QStringList({"ok-1", "ok-2", "one-part"}));
         int skipped = 0;
         for (const QString &line : log.messages())
             skipped += line.contains("skipped") ? 1 : 0;

@@ -67,14 +67,6 @@ bool isOpen(const MainWindow &w, const QString &name)
     return d && d->opened;
 }
 
-QStringList names(const QList<Device> &devices)
-{
-    QStringList list;
-    for (const Device &d : devices)
-        list << d.name;
-    return list;
-}
-
 HidHandles handlesOf(const QString &name)
 {
     return handleMap.find(name).value_or(HidHandles());
@@ -210,7 +202,7 @@ private slots:
         QuorTest::LogCapture log;
         MainWindow &w = start();
 
-        QCOMPARE(names(w.knownDevices()), QStringList({"kestro-q140", "kestro-q150", "kestro-k10", "kestro-h1",
+        QCOMPARE(QuorTest::names(w.knownDevices()), QStringList({"kestro-q140", "kestro-q150", "kestro-k10", "kestro-h1",
                                                        "kestro-m1", "kestro-m2"}));
         QStringList opened;
         for (const Device &d : w.knownDevices())
@@ -240,9 +232,9 @@ private slots:
         QCOMPARE(log.count("checkDeviceDriver kestro-k10"), 0);
 
         QCOMPARE(w.findChild<PageHome *>("pageHome")->deviceList().size(), 6);
-        QCOMPARE(names(page(w, "pageKeyboard")->deviceList()), QStringList({"kestro-q140", "kestro-k10"}));
-        QCOMPARE(names(page(w, "pageMouse")->deviceList()), QStringList({"kestro-m1"}));
-        QCOMPARE(names(page(w, "pageHandset")->deviceList()), QStringList({"kestro-h1"}));
+        QCOMPARE(QuorTest::names(page(w, "pageKeyboard")->deviceList()), QStringList({"kestro-q140", "kestro-k10"}));
+        QCOMPARE(QuorTest::names(page(w, "pageMouse")->deviceList()), QStringList({"kestro-m1"}));
+        QCOMPARE(QuorTest::names(page(w, "pageHandset")->deviceList()), QStringList({"kestro-h1"}));
     }
 
     // A burst of notifications for one plug-in is handled once, when it is over.
@@ -270,8 +262,25 @@ private slots:
         QCOMPARE(log.count("devInTimerOut"), 1);
         QCOMPARE(received(m1, "00 03 03 8F"), 1);
         QVERIFY(isOpen(w, "kestro-m1"));
-        QCOMPARE(names(page(w, "pageMouse")->deviceList()), QStringList({"kestro-m1"}));
+        QCOMPARE(QuorTest::names(page(w, "pageMouse")->deviceList()), QStringList({"kestro-m1"}));
         QVERIFY(w.findChild<PageHome *>("pageHome")->deviceList().at(4).opened);
+    }
+
+    // Unlike the load at start, an arrival opens model 11 through its
+    // interface (4 for a headset) only.
+    void arrivalOpensModel11ByItsInterface()
+    {
+        MainWindow &w = start();
+        const DevicePtr h1 = headset(0x0301);
+        plug(h1);
+        QuorTest::LogCapture log;
+        arrive(w, "0301");
+        QTRY_VERIFY(isOpen(w, "kestro-h1"));
+        QVERIFY(!handlesOf("kestro-h1").first);
+        QCOMPARE(handleInfo(handlesOf("kestro-h1").second).interfaceNumber, 4);
+        QCOMPARE(log.count("checkDeviceDriver kestro-h1"), 1);
+        QCOMPARE(received(h1, "00 03 03 8F"), 1);
+        QCOMPARE(QuorTest::names(page(w, "pageHandset")->deviceList()), QStringList({"kestro-h1"}));
     }
 
     void otherArrivals_data()
@@ -353,15 +362,14 @@ private slots:
     // dongle's own, and only then are the dongle's handles closed.
     void dongleRemovalTakesThePairedDeviceFirst()
     {
-        const DevicePtr d1 = dongle(0x0D01);
-        d1->modelAs<DongleModel>().status.set(ProductStatus{0, 0x0202, 3, 0, 0});
+        const DevicePtr d1 = pairedDongle(0x0D01, 0x0202);
         plug(d1);
         MainWindow &w = start();
         QTRY_VERIFY(isOpen(w, "kestro-m2"));
         QVERIFY(known(w, "kestro-m2")->viaDongle);
         const HidHandles handles = handlesOf("kestro-d1");
         QCOMPARE(handlesOf("kestro-m2"), handles);
-        QCOMPARE(names(page(w, "pageMouse")->deviceList()), QStringList({"kestro-m2"}));
+        QCOMPARE(QuorTest::names(page(w, "pageMouse")->deviceList()), QStringList({"kestro-m2"}));
 
         Workers dongleWorker("kestro-d1", false);
         Workers mouseWorkers("kestro-m2", true);
@@ -501,8 +509,7 @@ private slots:
     // arrival waits, then finds the device open and changes nothing.
     void arrivalOfADeviceOnlineThroughItsDongle()
     {
-        const DevicePtr d1 = dongle(0x0D01);
-        d1->modelAs<DongleModel>().status.set(ProductStatus{0, 0x0202, 3, 0, 0});
+        const DevicePtr d1 = pairedDongle(0x0D01, 0x0202);
         plug(d1);
         MainWindow &w = start();
         QTRY_VERIFY(isOpen(w, "kestro-m2"));
@@ -536,7 +543,7 @@ private slots:
         QCOMPARE(received(d2, "00 03 03 91"), 1);
         QCOMPARE(received(d2, "00 03 07 E3"), 1);
         QCOMPARE(d2->transcript().first().bytes, bytes("00 03 03 91"));
-        QCOMPARE(names(w.knownDevices()), names(before));
+        QCOMPARE(QuorTest::names(w.knownDevices()), QuorTest::names(before));
         for (const Device &d : w.knownDevices())
             QVERIFY(!d.opened);
 
@@ -604,7 +611,7 @@ private slots:
         QVERIFY(log.inOrder({"deviceTimerOut 刷新设备列表", "PageHome setDeviceList 6", "PageKeyboard setDeviceList 6",
                              "PageMouse setDeviceList 6", "PageHandset setDeviceList 6",
                              "PageLumera setDeviceList 6"}));
-        QCOMPARE(names(page(w, "pageKeyboard")->deviceList()), QStringList({"kestro-q140"}));
+        QCOMPARE(QuorTest::names(page(w, "pageKeyboard")->deviceList()), QStringList({"kestro-q140"}));
     }
 };
 

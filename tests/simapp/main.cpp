@@ -50,14 +50,8 @@ SimHid::DevicePtr makeDevice(const QString &kind, unsigned short pid, unsigned s
         return SimHid::mouse(pid);
     if (kind == QLatin1String("headset"))
         return SimHid::headset(pid);
-    if (kind == QLatin1String("dongle")) {
-        SimHid::ProductInfo info;
-        info.pairedPid = paired;
-        SimHid::DevicePtr dongle = SimHid::dongle(pid, SimHid::DongleVersion{}, info);
-        if (paired)
-            dongle->modelAs<SimHid::DongleModel>().status.set(SimHid::ProductStatus{0, paired, 3, 100, 0});
-        return dongle;
-    }
+    if (kind == QLatin1String("dongle"))
+        return paired ? SimHid::pairedDongle(pid, paired) : SimHid::dongle(pid);
     return nullptr;
 }
 

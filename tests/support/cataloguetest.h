@@ -2,7 +2,9 @@
 // Device catalogues for tests: the fixture catalogue put in place in the data
 // folder, and catalogue files written from XML text.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace QuorTest {
 
@@ -13,5 +15,15 @@ bool installCatalogue(const QString &folder = QString());
 void removeCatalogue();
 // Writes `xml` Base64-encoded to `path`, as the web service ships catalogues.
 bool writeBase64File(const QString &path, const QString &xml);
+
+// The names of catalogue records, in list order.
+template <typename Record>
+QStringList names(const QList<Record> &records)
+{
+    QStringList list;
+    for (const Record &r : records)
+        list << r.name;
+    return list;
+}
 
 } // namespace QuorTest
