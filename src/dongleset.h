@@ -1,6 +1,10 @@
 #pragma once
-// Owner of the dongle managers (placeholder until the managers are built).
-// It needs the event bus at construction.
+// Owner of the dongle managers (stand-in until the managers are built). It
+// needs the event bus at construction.
+//
+// Like a manager, it announces a dongle's paired device once the dongle
+// reports it connected: here by asking the dongle's status once when it takes
+// the dongle over, instead of polling it.
 
 #include <QList>
 #include <QObject>
@@ -18,5 +22,7 @@ public:
     void updateDongle(Dongle *dongle);
 
 private:
+    void takeOver(Dongle *dongle);
+
     QList<Dongle *> m_dongles;
 };

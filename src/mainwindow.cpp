@@ -7,6 +7,7 @@
 #include "core/product.h"
 #include "core/quorbroadcast.h"
 #include "dongleset.h"
+#include "widget/firmwaredialog.h"
 #include "widget/loadingdialog.h"
 #include "widget/mmessagebox.h"
 #include "widget/overlay.h"
@@ -134,6 +135,10 @@ MainWindow::~MainWindow()
 {
     // The icon leaves the tray at once.
     delete trayIcon;
+    // The dongle managers and a firmware dialog point to Dongle records that
+    // are members of the window: they go before the records do.
+    delete firmwareDialog;
+    delete dongleSet;
     delete ui;
     delete audioTimer;
     delete startupTimer;
@@ -255,21 +260,6 @@ void MainWindow::initLightNames()
     qDebug() << "initLightNames";
 }
 
-void MainWindow::initDeviceList(bool atStart)
-{
-    qDebug() << "initDeviceList" << atStart;
-}
-
-void MainWindow::getDeviceList()
-{
-    qDebug() << "getDeviceList";
-}
-
-void MainWindow::registerDeviceNotifications()
-{
-    qDebug() << "registerDeviceNotifications";
-}
-
 void MainWindow::registerColourBroadcast()
 {
     qDebug() << "registerColourBroadcast";
@@ -287,11 +277,6 @@ bool MainWindow::loginAutomatically()
 
 void MainWindow::onTimerOut()
 {
-}
-
-void MainWindow::devInTimerOut()
-{
-    devInTimer->stop();
 }
 
 void MainWindow::appUpdate(bool init)
@@ -347,21 +332,6 @@ void MainWindow::goPendingTarget()
 void MainWindow::onDriverEvent(QVariant data)
 {
     qDebug() << "onDriverEvent" << data.toString();
-}
-
-void MainWindow::onTmlEvent()
-{
-    qDebug() << "onTmlEvent";
-}
-
-void MainWindow::onDongleConnectedEvent(QVariantList data)
-{
-    qDebug() << "onDongleConnectedEvent" << data;
-}
-
-void MainWindow::onDongleNotConnectedEvent(QVariantList data)
-{
-    qDebug() << "onDongleNotConnectedEvent" << data;
 }
 
 void MainWindow::onDeviceBinDataEvent(QVariantList data)

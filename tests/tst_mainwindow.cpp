@@ -76,7 +76,7 @@ private slots:
             "PageMacro created", "PageLumera created",
             "DongleSet created, event bus ready",
             "registerDeviceNotifications", "registerColourBroadcast",
-            "initDeviceList true", "PageHome setDeviceList 0", "PageLumera setDeviceList 0",
+            "initDeviceList true 0 0", "PageHome setDeviceList 0", "PageLumera setDeviceList 0",
             "on_btnHome_clicked", "installHooks",
         }));
         // The device pages wait for the start-up timer.
@@ -123,9 +123,10 @@ private slots:
         bus->broadcast(CUSTOM_EVENT_DONGLE_CONNECTED, QVariantList{"D001", "0140"});
         bus->broadcast(CUSTOM_EVENT_DONGLE_NOTCONNECTED, QVariantList{"0140"});
         bus->broadcast(CUSTOM_EVENT_DEVICE_BIN_DATA, QVariantList{true, "0140", 3, QByteArray("abc")});
-        QVERIFY(log.inOrder({"onDriverEvent \"q140\"", "onTmlEvent",
-                             "onDongleConnectedEvent (QVariant(QString, \"D001\"), QVariant(QString, \"0140\"))",
-                             "onDongleNotConnectedEvent (QVariant(QString, \"0140\"))", "onDeviceBinDataEvent 4"}));
+        QVERIFY(log.inOrder({"onDriverEvent \"q140\"", "收到广播：CUSTOM_EVENT_TML，刷新设备列表",
+                             "收到广播：CUSTOM_EVENT_DONGLE_CONNECTED，dongle和设备连接",
+                             "收到广播：CUSTOM_EVENT_DONGLE_NOTCONNECTED，dongle和设备断开",
+                             "dongleNotConnectDevice 0140", "onDeviceBinDataEvent 4"}));
     }
 
     void sizesFollowTheScale_data()

@@ -21,10 +21,13 @@ void StandInDevicePage::setDeviceList(QList<Device> devices)
 
 void StandInDevicePage::updateDevice(Device device)
 {
+    qDebug().noquote() << metaObject()->className() << "updateDevice" << device.name << device.opened;
     const int at = m_devices.indexOf(device);
-    if (device.opened && at < 0)
+    if (device.opened && at >= 0)
+        m_devices[at] = device;
+    else if (device.opened)
         m_devices.append(device);
-    else if (!device.opened && at >= 0)
+    else if (at >= 0)
         m_devices.removeAt(at);
     else
         return;
@@ -40,4 +43,9 @@ void StandInDevicePage::setCurrentTab(const QString &tab)
 {
     if (!m_currentDevice.isEmpty())
         m_currentTab = tab;
+}
+
+void StandInDevicePage::restoreLighting()
+{
+    qDebug().noquote() << metaObject()->className() << "restoreLighting";
 }

@@ -27,7 +27,7 @@ public:
     QString currentTab() const { return m_currentTab; }
     QList<Device> deviceList() const { return m_devices; }
 
-    void restoreLighting() {}
+    void restoreLighting();
     void updateMacros() {}
     void onMacroChanged(QList<int>) {}
     void setLumeraIndex(int) {}

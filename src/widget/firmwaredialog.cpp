@@ -1,5 +1,7 @@
 #include "widget/firmwaredialog.h"
 
+#include "core/quorbroadcast.h"
+
 FirmwareDialog::FirmwareDialog(QWidget *parent)
     : QDialog(parent)
 {
@@ -8,4 +10,11 @@ FirmwareDialog::FirmwareDialog(QWidget *parent)
 void FirmwareDialog::setFirmware(const QByteArray &image, int length)
 {
     m_image = image.left(length);
+}
+
+void FirmwareDialog::requestBoot()
+{
+    m_bootRequested = true;
+    if (QuorBroadcast *bus = QuorBroadcast::instance())
+        bus->broadcast(CUSTOM_EVENT_OPEN_BOOT, QVariant(devicePid()));
 }

@@ -22,6 +22,10 @@ public:
     void setFirmware(const QByteArray &image, int length);
     void bootSuccess(hid_device_ *handle) { m_bootHandle = handle; }
     QString devicePid() const { return m_dongle ? m_dongle->pid : m_device.pid; }
+    // Set once the dialog has asked the device to switch to its bootloader:
+    // the device leaving then is part of the upgrade.
+    bool bootRequested() const { return m_bootRequested; }
+    void requestBoot();
 
 signals:
     void closed(QString devName);
@@ -32,4 +36,5 @@ private:
     Dongle *m_dongle = nullptr;
     QByteArray m_image;
     hid_device_ *m_bootHandle = nullptr;
+    bool m_bootRequested = false;
 };

@@ -144,6 +144,18 @@ DevicePtr dongle(unsigned short pid, const DongleVersion &version, const Product
                                     std::make_shared<DongleModel>(version, paired), QStringLiteral("Simulated dongle"));
 }
 
+DevicePtr pairedDongle(unsigned short pid, unsigned short pairedPid)
+{
+    ProductInfo info;
+    info.pairedPid = pairedPid;
+    DevicePtr device = dongle(pid, DongleVersion{}, info);
+    ProductStatus status;
+    status.pid = pairedPid;
+    status.pairing = 3;
+    device->modelAs<DongleModel>().status.set(status);
+    return device;
+}
+
 DevicePtr bootloader(const BootInfo &info)
 {
     return std::make_shared<SimDevice>(makerVendorId(), Product::BootloaderPidValue, QList<Interface>{Interface{0, {Vendor1}}},

@@ -100,6 +100,9 @@ DevicePtr mouse(unsigned short pid, const ProductInfo &info = {});
 DevicePtr headset(unsigned short pid, const ProductInfo &info = {});
 DevicePtr dongle(unsigned short pid, const DongleVersion &version = {}, const ProductInfo &paired = {});
 DevicePtr bootloader(const BootInfo &info = {});
+// A dongle whose paired device is connected: its information reply and its
+// status reply (pairing state 3) name that device.
+DevicePtr pairedDongle(unsigned short pid, unsigned short pairedPid);
 
 // The maker's vendor id, the one every factory above uses.
 unsigned short makerVendorId();

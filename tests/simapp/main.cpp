@@ -1,0 +1,165 @@
+// The application with simulated devices in place of real ones, for driving
+// and screenshotting the whole window (for example under Xvfb). Never
+// installed. Set up through the environment:
+//
+//   QUOR_SIM_DEVICES    devices plugged at start, comma-separated kind:pid with
+//                       kind keyboard, mouse, headset or dongle; a dongle may
+//                       name the device it has paired and connected:
+//                       dongle:0D01/0202
+//   QUOR_SIM_CATALOGUE  folder whose dongle.tml, keyboard.tml and mouse.tml
+//                       replace the data folder's catalogue; "fixture" for the
+//                       test fixture catalogue
+//   QUOR_SIM_EVENTS     plug-ins and removals later on, comma-separated
+//                       ms:plug:pid or ms:unplug:pid (ms after start)
+//   QUOR_SIM_SCREENSHOT pictures of the window, comma-separated ms:file.png
+//
+// Without XDG_DATA_HOME the data folder is a temporary one, so a user's own
+// settings and catalogue are never touched.
+
+#include "core/global.h"
+#include "core/product.h"
+#include "mainwindow.h"
+#include "platform/devicemonitor.h"
+
+#include "cataloguetest.h"
+#include "simhid.h"
+#include "simmodels.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QMap>
+#include <QStandardPaths>
+#include <QTimer>
+
+int quorApplicationMain(int argc, char *argv[]);
+
+namespace {
+
+QMap<QString, SimHid::DevicePtr> &devices()
+{
+    static QMap<QString, SimHid::DevicePtr> map;
+    return map;
+}
+
+SimHid::DevicePtr makeDevice(const QString &kind, unsigned short pid, unsigned short paired)
+{
+    if (kind == QLatin1String("keyboard"))
+        return SimHid::keyboard(pid);
+    if (kind == QLatin1String("mouse"))
+        return SimHid::mouse(pid);
+    if (kind == QLatin1String("headset"))
+        return SimHid::headset(pid);
+    if (kind == QLatin1String("dongle"))
+        return paired ? SimHid::pairedDongle(pid, paired) : SimHid::dongle(pid);
+    return nullptr;
+}
+
+void plugDevices(const QString &list)
+{
+    for (const QString &entry : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList kindPid = entry.trimmed().split(QLatin1Char(':'));
+        const QStringList pids = kindPid.value(1).split(QLatin1Char('/'));
+        bool ok = false;
+        const unsigned short pid = pids.value(0).toUShort(&ok, 16);
+        const SimHid::DevicePtr device = ok ? makeDevice(kindPid.value(0), pid, pids.value(1).toUShort(nullptr, 16))
+                                            : nullptr;
+        if (!device) {
+            qWarning() << "simulated devices: not understood:" << entry;
+            continue;
+        }
+        devices().insert(pids.value(0).toUpper(), device);
+        SimHid::plug(device);
+    }
+}
+
+MainWindow *mainWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<MainWindow *>(widget))
+            return window;
+    }
+    return nullptr;
+}
+
+// What the udev monitor would report for the device's interface nodes.
+void notify(const QString &pid, const QByteArray &action)
+{
+    if (MainWindow *window = mainWindow()) {
+        const QByteArray path = QStringLiteral("/devices/sim/usb1/1-1:1.0/0003:%1:%2.0001/hidraw/hidraw0")
+                                    .arg(Product::VendorId, pid)
+                                    .toLatin1();
+        window->findChild<DeviceMonitor *>()->handleEvent(action, path);
+    }
+}
+
+void scheduleScreenshots()
+{
+    const QString shots = qEnvironmentVariable("QUOR_SIM_SCREENSHOT");
+    for (const QString &entry : shots.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const int colon = entry.indexOf(QLatin1Char(':'));
+        bool ok = false;
+        const int at = entry.left(colon).toInt(&ok);
+        const QString file = entry.mid(colon + 1);
+        if (!ok || file.isEmpty()) {
+            qWarning() << "simulated devices: screenshot not understood:" << entry;
+            continue;
+        }
+        QTimer::singleShot(at, qApp, [file] {
+            MainWindow *window = mainWindow();
+            if (!window || !window->grab().save(file))
+                qWarning() << "simulated devices: no screenshot saved to" << file;
+        });
+    }
+}
+
+void scheduleEvents()
+{
+    const QString events = qEnvironmentVariable("QUOR_SIM_EVENTS");
+    for (const QString &entry : events.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList parts = entry.trimmed().split(QLatin1Char(':'));
+        const QString pid = parts.value(2).toUpper();
+        const SimHid::DevicePtr device = devices().value(pid);
+        bool ok = false;
+        const int at = parts.value(0).toInt(&ok);
+        if (!ok || !device || (parts.value(1) != QLatin1String("plug") && parts.value(1) != QLatin1String("unplug"))) {
+            qWarning() << "simulated devices: event not understood:" << entry;
+            continue;
+        }
+        const bool in = parts.value(1) == QLatin1String("plug");
+        QTimer::singleShot(at, qApp, [device, pid, in] {
+            if (in)
+                SimHid::plug(device);
+            else
+                SimHid::unplug(device);
+            notify(pid, in ? "add" : "remove");
+        });
+    }
+}
+
+} // namespace
+
+void scheduleAll()
+{
+    scheduleEvents();
+    scheduleScreenshots();
+}
+
+Q_COREAPP_STARTUP_FUNCTION(scheduleAll)
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("XDG_DATA_HOME"))
+        qputenv("XDG_DATA_HOME", QDir::temp().filePath(QStringLiteral("kestro-quor-engine-sim/data")).toUtf8());
+    QCoreApplication::setOrganizationName(Product::OrganizationName);
+    QCoreApplication::setApplicationName(Product::ApplicationName);
+    dataPath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    qInfo().noquote() << "simulated devices, data folder" << dataPath;
+
+    const QString catalogue = qEnvironmentVariable("QUOR_SIM_CATALOGUE");
+    if (!catalogue.isEmpty()
+        && !QuorTest::installCatalogue(catalogue == QLatin1String("fixture") ? QString() : catalogue))
+        qWarning() << "simulated devices: catalogue not copied from" << catalogue;
+    plugDevices(qEnvironmentVariable("QUOR_SIM_DEVICES"));
+    return quorApplicationMain(argc, argv);
+}
