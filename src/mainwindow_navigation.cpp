@@ -219,6 +219,8 @@ void MainWindow::openDevicePage(Page *page, TabButton *button)
         ui->pageMacro->macrosSaved = false;
     }
     const QList<Device> devices = page->deviceList();
+    // The click toggled the button; until a page opens, the title bar stays as it was.
+    button->setChecked(ui->stackedWidget->currentWidget() == page);
     if (devices.size() == 1) {
         initTabButton(page);
         ui->stackedWidget->setCurrentWidget(page);
