@@ -265,6 +265,10 @@ private:
     template<class F> bool withDevicePage(int type, F &&f);
     // Font, colour, letter spacing and state every page button starts from.
     void resetPageButtons();
+    // The tab strip shows the device page tab `tab` ("zdy" or "light"; other texts change nothing).
+    void checkTab(const QString &tab);
+    // The same, and the shown device page switches to it.
+    void chooseTab(const QString &tab);
     // The deviceList entry with this name, or null.
     Device *knownDevice(const QString &name);
 

@@ -160,41 +160,32 @@ void MainWindow::routeKeyboardHook(int message, int vkCode)
     }
 }
 
-// Mouse buttons count only while a macro is recorded.
+// Mouse buttons count only while a macro is recorded; moves, the wheel and
+// further buttons never do.
 void MainWindow::routeMouseHook(int message)
 {
+    struct Button
+    {
+        int down;
+        int up;
+        const char *name;
+        int code;
+    };
+    static constexpr Button buttons[] = {
+        {HookMessage::LeftButtonDown, HookMessage::LeftButtonUp, "Left", 232},
+        {HookMessage::RightButtonDown, HookMessage::RightButtonUp, "Right", 233},
+        {HookMessage::MiddleButtonDown, HookMessage::MiddleButtonUp, "Middle", 234},
+    };
     if (recordMode != QLatin1String("macro"))
         return;
-    QString name;
-    int code = 0;
-    QString state = QStringLiteral("down");
-    switch (message) {
-    case HookMessage::LeftButtonUp:
-        state = QStringLiteral("up");
-        Q_FALLTHROUGH();
-    case HookMessage::LeftButtonDown:
-        name = QStringLiteral("Left");
-        code = 232;
-        break;
-    case HookMessage::RightButtonUp:
-        state = QStringLiteral("up");
-        Q_FALLTHROUGH();
-    case HookMessage::RightButtonDown:
-        name = QStringLiteral("Right");
-        code = 233;
-        break;
-    case HookMessage::MiddleButtonUp:
-        state = QStringLiteral("up");
-        Q_FALLTHROUGH();
-    case HookMessage::MiddleButtonDown:
-        name = QStringLiteral("Middle");
-        code = 234;
-        break;
-    default:
+    for (const Button &button : buttons) {
+        if (message != button.down && message != button.up)
+            continue;
+        ui->pageMacro->recordMouseEvent(QStringLiteral("mouse"), QLatin1String(button.name), button.code,
+                                        message == button.down ? QStringLiteral("down") : QStringLiteral("up"));
+        ui->pageMacro->restartDelayTimer();
         return;
     }
-    ui->pageMacro->recordMouseEvent(QStringLiteral("mouse"), name, code, state);
-    ui->pageMacro->restartDelayTimer();
 }
 
 void MainWindow::routeColourBroadcast(const void *colours)

@@ -103,21 +103,14 @@ void MainWindow::initTabButton(QWidget *w)
             button->setChecked(true);
             ui->btnTabCustomize->show();
             ui->btnTabLight->show();
-            if (page->currentTab() == customizeTab) {
-                ui->btnTabCustomize->setChecked(true);
-                ui->btnTabLight->setChecked(false);
-            } else if (page->currentTab() == lightTab) {
-                ui->btnTabCustomize->setChecked(false);
-                ui->btnTabLight->setChecked(true);
-            }
+            checkTab(page->currentTab());
             // Only reached with a device on the page; an empty page keeps its current device.
             const QList<Device> devices = page->deviceList();
             if (devices.isEmpty())
                 return;
             if (type == DeviceKeyboard && devices.first().model == unlitKeyboardModel) {
                 ui->btnTabLight->hide();
-                ui->btnTabCustomize->setChecked(true);
-                ui->btnTabLight->setChecked(false);
+                checkTab(customizeTab);
                 page->setCurrentTab(customizeTab);
             }
             page->setCurrentDevice(devices.first().name);
@@ -145,21 +138,16 @@ void MainWindow::onDevicePopUpItemClicked(Device device)
         button->setTextStyle(titleFont(), accentColour);
         button->setLetterSpacing(-1);
         page->setCurrentDevice(device.name);
-        if (page->currentTab() == customizeTab) {
-            ui->btnTabCustomize->setChecked(true);
-            ui->btnTabLight->setChecked(false);
-            page->setCurrentTab(customizeTab);
-        } else if (page->currentTab() == lightTab) {
-            ui->btnTabCustomize->setChecked(false);
-            ui->btnTabLight->setChecked(true);
-            page->setCurrentTab(lightTab);
+        const QString tab = page->currentTab();
+        if (tab == customizeTab || tab == lightTab) {
+            checkTab(tab);
+            page->setCurrentTab(tab);
         }
         if (device.type == DeviceKeyboard) {
             ui->btnTabLight->show();
             if (device.model == unlitKeyboardModel) {
                 ui->btnTabLight->hide();
-                ui->btnTabCustomize->setChecked(true);
-                ui->btnTabLight->setChecked(false);
+                checkTab(customizeTab);
                 page->setCurrentTab(customizeTab);
             }
         }
@@ -167,25 +155,32 @@ void MainWindow::onDevicePopUpItemClicked(Device device)
     });
 }
 
+void MainWindow::checkTab(const QString &tab)
+{
+    if (tab != customizeTab && tab != lightTab)
+        return;
+    ui->btnTabCustomize->setChecked(tab == customizeTab);
+    ui->btnTabLight->setChecked(tab == lightTab);
+}
+
 // The device pages stand at indexes 1 to 3 of the stack, as their device types are numbered.
+void MainWindow::chooseTab(const QString &tab)
+{
+    checkTab(tab);
+    withDevicePage(ui->stackedWidget->currentIndex(), [&tab](auto *page, TabButton *) {
+        if (page->currentTab() != tab)
+            page->setCurrentTab(tab);
+    });
+}
+
 void MainWindow::on_btnTabCustomize_clicked()
 {
-    ui->btnTabCustomize->setChecked(true);
-    ui->btnTabLight->setChecked(false);
-    withDevicePage(ui->stackedWidget->currentIndex(), [](auto *page, TabButton *) {
-        if (page->currentTab() != customizeTab)
-            page->setCurrentTab(customizeTab);
-    });
+    chooseTab(customizeTab);
 }
 
 void MainWindow::on_btnTabLight_clicked()
 {
-    ui->btnTabLight->setChecked(true);
-    ui->btnTabCustomize->setChecked(false);
-    withDevicePage(ui->stackedWidget->currentIndex(), [](auto *page, TabButton *) {
-        if (page->currentTab() != lightTab)
-            page->setCurrentTab(lightTab);
-    });
+    chooseTab(lightTab);
 }
 
 // ---- page buttons --------------------------------------------------------

@@ -77,7 +77,7 @@ private slots:
             "DongleSet created, event bus ready",
             "registerDeviceNotifications", "colour broadcast: no runtime on this system, broadcasts stay off",
             "initDeviceList true", "PageHome setDeviceList 0", "PageLumera setDeviceList 0",
-            "input hooks: no X display, keys are captured inside the program's windows",
+            "input hooks: not on X11, keys are captured inside the program's windows only",
         }));
         // The device pages wait for the start-up timer.
         QCOMPARE(log.count("PageKeyboard setDeviceList 0"), 0);
@@ -189,7 +189,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(log.messages().contains("appUpdate true"), 5000);
         // A two-second single shot may fire up to 5 % early.
         QVERIFY(clock.elapsed() >= 1900);
-        QVERIFY(log.inOrder({"input hooks: no X display, keys are captured inside the program's windows",
+        QVERIFY(log.inOrder({"input hooks: not on X11, keys are captured inside the program's windows only",
                              "getDeviceList",
                              "PageHome setDeviceList 0", "PageKeyboard setDeviceList 0",
                              "PageMouse setDeviceList 0", "PageHandset setDeviceList 0",

@@ -88,6 +88,12 @@ const Device kb2 = device("kb2", DeviceKeyboard, "0102");
 const Device ms1 = device("ms1", DeviceMouse, "0201");
 const Device hs1 = device("hs1", DeviceHandset, "0301");
 
+bool shown(MainWindow &window)
+{
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
 // Answers the editor's question, once it is asked, with the button of this name.
 class Answerer : public QObject
 {
@@ -136,43 +142,41 @@ private slots:
     {
         QFETCH(QList<Device>, keyboards);
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        Form f(window);
-        Form *form = &f;
-        form->pageKeyboard->setDeviceList(keyboards);
-        form->pageKeyboard->calls.clear();
+        QVERIFY(shown(window));
+        const Form form(window);
+        form.pageKeyboard->setDeviceList(keyboards);
+        form.pageKeyboard->calls.clear();
 
-        form->btnKeyboard->click();
+        form.btnKeyboard->click();
         auto *chooser = window.findChild<DevicePopUp *>();
         if (keyboards.isEmpty()) {
-            QCOMPARE(form->stackedWidget->currentWidget(), form->pageHome);
-            QVERIFY(form->btnHome->isChecked());
-            QVERIFY(!form->btnKeyboard->isChecked());
+            QCOMPARE(form.stackedWidget->currentWidget(), form.pageHome);
+            QVERIFY(form.btnHome->isChecked());
+            QVERIFY(!form.btnKeyboard->isChecked());
             QVERIFY(!chooser);
-            QVERIFY(form->pageKeyboard->calls.isEmpty());
+            QVERIFY(form.pageKeyboard->calls.isEmpty());
         } else if (keyboards.size() == 1) {
-            QCOMPARE(form->stackedWidget->currentWidget(), form->pageKeyboard);
-            QVERIFY(form->btnKeyboard->isChecked());
-            QVERIFY(!form->btnHome->isChecked());
-            QCOMPARE(form->pageKeyboard->currentDevice(), QStringLiteral("kb1"));
-            QVERIFY(form->btnTabCustomize->isVisible() && form->btnTabLight->isVisible());
-            QVERIFY(form->btnTabCustomize->isChecked());
-            QVERIFY(form->btnTabDevice->isHidden());
+            QCOMPARE(form.stackedWidget->currentWidget(), form.pageKeyboard);
+            QVERIFY(form.btnKeyboard->isChecked());
+            QVERIFY(!form.btnHome->isChecked());
+            QCOMPARE(form.pageKeyboard->currentDevice(), QStringLiteral("kb1"));
+            QVERIFY(form.btnTabCustomize->isVisible() && form.btnTabLight->isVisible());
+            QVERIFY(form.btnTabCustomize->isChecked());
+            QVERIFY(form.btnTabDevice->isHidden());
             QVERIFY(!chooser);
         } else {
             QVERIFY(chooser);
             QVERIFY(chooser->isVisible());
-            QCOMPARE(chooser->pos(), form->btnKeyboard->mapToGlobal(QPoint(0, form->btnKeyboard->height())));
-            QCOMPARE(form->stackedWidget->currentWidget(), form->pageHome);
-            QVERIFY(!form->btnKeyboard->isChecked() && form->btnHome->isChecked());
+            QCOMPARE(chooser->pos(), form.btnKeyboard->mapToGlobal(QPoint(0, form.btnKeyboard->height())));
+            QCOMPARE(form.stackedWidget->currentWidget(), form.pageHome);
+            QVERIFY(!form.btnKeyboard->isChecked() && form.btnHome->isChecked());
 
             const QList<DeviceItem *> tiles = chooser->findChildren<DeviceItem *>();
             QCOMPARE(tiles.size(), 2);
             QTest::mousePress(tiles.at(1), Qt::LeftButton);
-            QCOMPARE(form->stackedWidget->currentWidget(), form->pageKeyboard);
-            QCOMPARE(form->pageKeyboard->currentDevice(), QStringLiteral("kb2"));
-            QVERIFY(form->btnKeyboard->isChecked());
+            QCOMPARE(form.stackedWidget->currentWidget(), form.pageKeyboard);
+            QCOMPARE(form.pageKeyboard->currentDevice(), QStringLiteral("kb2"));
+            QVERIFY(form.btnKeyboard->isChecked());
             QuorTest::saveScreenshot(&window, QStringLiteral("mainwindow_keyboard"));
         }
     }
@@ -204,24 +208,23 @@ private slots:
         QFETCH(QString, shown);
         QuorTest::LogCapture log;
         MainWindow window;
-        Form f(window);
-        Form *form = &f;
-        form->pageKeyboard->setDeviceList({kb1});
-        form->pageMouse->setDeviceList({ms1});
-        form->pageHandset->setDeviceList({hs1});
-        form->pageLumera->isEdited = true;
+        const Form form(window);
+        form.pageKeyboard->setDeviceList({kb1});
+        form.pageMouse->setDeviceList({ms1});
+        form.pageHandset->setDeviceList({hs1});
+        form.pageLumera->isEdited = true;
 
         Answerer answerer(window, answer);
         QMetaObject::invokeMethod(&window, qPrintable(QStringLiteral("on_%1_clicked").arg(target)));
 
         QCOMPARE(answerer.pageInFront, QStringLiteral("pageLumera"));
         QCOMPARE(log.count(QStringLiteral("PageLumera finishEdit ") + finish), 1);
-        QCOMPARE(form->stackedWidget->currentWidget()->objectName(), shown);
-        QCOMPARE(form->pageLumera->isEdited, finish == "2");
+        QCOMPARE(form.stackedWidget->currentWidget()->objectName(), shown);
+        QCOMPARE(form.pageLumera->isEdited, finish == "2");
         // The editor's own button never asks.
-        form->pageLumera->isEdited = true;
-        form->btnLumera->click();
-        QCOMPARE(form->stackedWidget->currentWidget(), form->pageLumera);
+        form.pageLumera->isEdited = true;
+        form.btnLumera->click();
+        QCOMPARE(form.stackedWidget->currentWidget(), form.pageLumera);
         QVERIFY(!window.findChild<TipDialog *>());
         QVERIFY(!pendingTarget(window).isEmpty());
     }
@@ -231,34 +234,32 @@ private slots:
     void tabStrip()
     {
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        Form f(window);
-        Form *form = &f;
-        form->pageKeyboard->setDeviceList({kb1});
-        form->btnKeyboard->click();
-        form->btnTabLight->click();
-        QCOMPARE(form->pageKeyboard->currentTab(), QStringLiteral("light"));
-        QVERIFY(form->btnTabLight->isChecked() && !form->btnTabCustomize->isChecked());
-        form->btnHome->click();
-        form->btnKeyboard->click();
-        QVERIFY(form->btnTabLight->isChecked());
+        QVERIFY(shown(window));
+        const Form form(window);
+        form.pageKeyboard->setDeviceList({kb1});
+        form.btnKeyboard->click();
+        form.btnTabLight->click();
+        QCOMPARE(form.pageKeyboard->currentTab(), QStringLiteral("light"));
+        QVERIFY(form.btnTabLight->isChecked() && !form.btnTabCustomize->isChecked());
+        form.btnHome->click();
+        form.btnKeyboard->click();
+        QVERIFY(form.btnTabLight->isChecked());
 
-        form->pageKeyboard->setDeviceList({device("unlit", DeviceKeyboard, "0110", 1)});
-        form->btnKeyboard->click();
-        QVERIFY(form->btnTabLight->isHidden());
-        QVERIFY(form->btnTabCustomize->isChecked() && !form->btnTabLight->isChecked());
-        QCOMPARE(form->pageKeyboard->currentTab(), QStringLiteral("zdy"));
+        form.pageKeyboard->setDeviceList({device("unlit", DeviceKeyboard, "0110", 1)});
+        form.btnKeyboard->click();
+        QVERIFY(form.btnTabLight->isHidden());
+        QVERIFY(form.btnTabCustomize->isChecked() && !form.btnTabLight->isChecked());
+        QCOMPARE(form.pageKeyboard->currentTab(), QStringLiteral("zdy"));
 
-        form->pageKeyboard->calls.clear();
-        form->btnTabCustomize->click();   // already there: the page is not set again
-        QVERIFY(form->pageKeyboard->calls.isEmpty());
+        form.pageKeyboard->calls.clear();
+        form.btnTabCustomize->click();   // already there: the page is not set again
+        QVERIFY(form.pageKeyboard->calls.isEmpty());
 
-        form->btnMacro->click();
-        QVERIFY(form->btnTabMacro->isVisible() && form->btnTabCustomize->isHidden());
-        form->btnLumera->click();
-        QVERIFY(form->deviceLayout->isVisible() && form->btnTabMacro->isHidden());
-        QVERIFY(form->btnHandset->isHidden());
+        form.btnMacro->click();
+        QVERIFY(form.btnTabMacro->isVisible() && form.btnTabCustomize->isHidden());
+        form.btnLumera->click();
+        QVERIFY(form.deviceLayout->isVisible() && form.btnTabMacro->isHidden());
+        QVERIFY(form.btnHandset->isHidden());
     }
 
     // Edited macro numbers reach the keyboard and mouse pages at the next page
@@ -267,25 +268,24 @@ private slots:
     void macroHandOver()
     {
         MainWindow window;
-        Form f(window);
-        Form *form = &f;
-        form->pageKeyboard->setDeviceList({kb1});
-        form->pageKeyboard->calls.clear();
-        form->pageMacro->editedMacros = {3, 5};
-        form->btnMacro->click();
-        QVERIFY(form->pageKeyboard->calls.isEmpty());
-        form->btnLumera->click();
-        QCOMPARE(form->pageKeyboard->calls, QStringList{"onMacroChanged 3,5"});
-        QCOMPARE(form->pageMouse->calls, QStringList{"onMacroChanged 3,5"});
-        QVERIFY(form->pageMacro->editedMacros.isEmpty());
+        const Form form(window);
+        form.pageKeyboard->setDeviceList({kb1});
+        form.pageKeyboard->calls.clear();
+        form.pageMacro->editedMacros = {3, 5};
+        form.btnMacro->click();
+        QVERIFY(form.pageKeyboard->calls.isEmpty());
+        form.btnLumera->click();
+        QCOMPARE(form.pageKeyboard->calls, QStringList{"onMacroChanged 3,5"});
+        QCOMPARE(form.pageMouse->calls, QStringList{"onMacroChanged 3,5"});
+        QVERIFY(form.pageMacro->editedMacros.isEmpty());
 
-        form->pageKeyboard->calls.clear();
-        form->pageMouse->calls.clear();
-        form->pageMacro->macrosSaved = true;
-        form->btnHandset->click();   // no headset, yet the macros go out
-        QCOMPARE(form->pageKeyboard->calls, QStringList{"updateMacros"});
-        QCOMPARE(form->pageMouse->calls, QStringList{"updateMacros"});
-        QVERIFY(!form->pageMacro->macrosSaved);
+        form.pageKeyboard->calls.clear();
+        form.pageMouse->calls.clear();
+        form.pageMacro->macrosSaved = true;
+        form.btnHandset->click();   // no headset, yet the macros go out
+        QCOMPARE(form.pageKeyboard->calls, QStringList{"updateMacros"});
+        QCOMPARE(form.pageMouse->calls, QStringList{"updateMacros"});
+        QVERIFY(!form.pageMacro->macrosSaved);
     }
 
     // Each relay reaches exactly the pages it names, and the window's device
@@ -337,10 +337,9 @@ private slots:
         QFETCH(QString, signal);
         QFETCH(QVariantList, arguments);
         MainWindow window;
-        Form f(window);
-        Form *form = &f;
+        const Form form(window);
         known(window) = {kb1, ms1, hs1};
-        form->pageLumera->calls.clear();
+        form.pageLumera->calls.clear();
 
         QGenericArgument args[2];
         for (int i = 0; i < arguments.size(); ++i)
@@ -348,21 +347,21 @@ private slots:
         QObject *sender = window.findChild<QObject *>(source);
         QVERIFY(QMetaObject::invokeMethod(sender, qPrintable(signal), args[0], args[1]));
 
-        QTEST(form->pageKeyboard->calls, "keyboard");
-        QTEST(form->pageMouse->calls, "mouse");
-        QTEST(form->pageHandset->calls, "handset");
-        QTEST(form->pageLumera->calls, "lumera");
-        QTEST(form->pageMacro->calls, "macro");
+        QTEST(form.pageKeyboard->calls, "keyboard");
+        QTEST(form.pageMouse->calls, "mouse");
+        QTEST(form.pageHandset->calls, "handset");
+        QTEST(form.pageLumera->calls, "lumera");
+        QTEST(form.pageMacro->calls, "macro");
 
         if (signal == "devicePoint_changed")
             QCOMPARE(known(window).at(1).point, arguments.at(0) == "ms1" ? QPoint(30, 40) : QPoint());
         if (signal == "lumeraPowerChanged") {
-            QCOMPARE(form->pageLumera->deviceList.size(), 3);
-            QCOMPARE(form->pageLumera->deviceList.at(1).lumera, arguments.at(0) == "ms1" ? 1 : 0);
+            QCOMPARE(form.pageLumera->deviceList.size(), 3);
+            QCOMPARE(form.pageLumera->deviceList.at(1).lumera, arguments.at(0) == "ms1" ? 1 : 0);
             QCOMPARE(known(window).at(1).lumera, arguments.at(0) == "ms1" ? 1 : 0);
         }
         if (signal == "lumeraEdit")
-            QCOMPARE(form->stackedWidget->currentWidget(), form->pageLumera);
+            QCOMPARE(form.stackedWidget->currentWidget(), form.pageLumera);
     }
 
     // A page's changed record replaces the window's entry for the same product.
@@ -385,31 +384,30 @@ private slots:
     void editorDeviceButtons()
     {
         MainWindow window;
-        Form f(window);
-        Form *form = &f;
+        const Form form(window);
         known(window) = {kb1, ms1, hs1};
         Device wide = ms1;
         wide.model = 6;
-        emit form->pageLumera->deviceList_changed({kb1, ms1, hs1});
-        emit form->pageLumera->deviceList_changed({kb1, wide});
+        emit form.pageLumera->deviceList_changed({kb1, ms1, hs1});
+        emit form.pageLumera->deviceList_changed({kb1, wide});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QList<DeviceButton *> buttons = form->deviceLayout->findChildren<DeviceButton *>();
+        const QList<DeviceButton *> buttons = form.deviceLayout->findChildren<DeviceButton *>();
         QCOMPARE(buttons.size(), 2);
-        QCOMPARE(form->deviceLayout->layout()->count(), 2);
+        QCOMPARE(form.deviceLayout->layout()->count(), 2);
         QCOMPARE(buttons.at(0)->size(), QSize(182, 28));
         QCOMPARE(buttons.at(1)->size(), QSize(189, 28));
 
-        form->pageLumera->calls.clear();
+        form.pageLumera->calls.clear();
         buttons.at(1)->findChild<QCheckBox *>()->click();
-        QCOMPARE(form->pageMouse->calls, QStringList{"setLumeraPower ms1 1"});
-        QVERIFY(form->pageKeyboard->calls.isEmpty() && form->pageHandset->calls.isEmpty());
-        QCOMPARE(form->pageLumera->calls, QStringList{"setDeviceList"});
+        QCOMPARE(form.pageMouse->calls, QStringList{"setLumeraPower ms1 1"});
+        QVERIFY(form.pageKeyboard->calls.isEmpty() && form.pageHandset->calls.isEmpty());
+        QCOMPARE(form.pageLumera->calls, QStringList{"setDeviceList"});
         QCOMPARE(known(window).at(1).lumera, 1);
 
         // A device the window does not know: no page is told, the editor still is.
         QMetaObject::invokeMethod(&window, "onDeviceButtonClicked", Q_ARG(QString, "gone"), Q_ARG(bool, true));
-        QCOMPARE(form->pageMouse->calls.size(), 1);
-        QCOMPARE(form->pageLumera->calls.size(), 2);
+        QCOMPARE(form.pageMouse->calls.size(), 1);
+        QCOMPARE(form.pageLumera->calls.size(), 2);
     }
 
     // The badge follows the count; the last keyboard gone sends the window
@@ -417,26 +415,24 @@ private slots:
     void deviceCount()
     {
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        Form f(window);
-        Form *form = &f;
-        form->pageKeyboard->setDeviceList({kb1});
-        form->btnKeyboard->click();
-        form->pageKeyboard->setDeviceList({kb2, kb1});
-        QCOMPARE(form->btnKeyboard->count(), 2);
-        QCOMPARE(form->pageKeyboard->currentDevice(), QStringLiteral("kb2"));
-        QCOMPARE(form->stackedWidget->currentWidget(), form->pageKeyboard);
+        QVERIFY(shown(window));
+        const Form form(window);
+        form.pageKeyboard->setDeviceList({kb1});
+        form.btnKeyboard->click();
+        form.pageKeyboard->setDeviceList({kb2, kb1});
+        QCOMPARE(form.btnKeyboard->count(), 2);
+        QCOMPARE(form.pageKeyboard->currentDevice(), QStringLiteral("kb2"));
+        QCOMPARE(form.stackedWidget->currentWidget(), form.pageKeyboard);
 
-        form->pageKeyboard->setDeviceList({});
-        QCOMPARE(form->btnKeyboard->count(), 0);
-        QCOMPARE(form->stackedWidget->currentWidget(), form->pageHome);
-        QVERIFY(form->btnHome->isChecked());
+        form.pageKeyboard->setDeviceList({});
+        QCOMPARE(form.btnKeyboard->count(), 0);
+        QCOMPARE(form.stackedWidget->currentWidget(), form.pageHome);
+        QVERIFY(form.btnHome->isChecked());
 
-        form->pageMouse->setDeviceList({ms1});
-        form->btnMouse->click();
-        form->pageMouse->setDeviceList({});
-        QCOMPARE(form->stackedWidget->currentWidget(), form->pageHome);
+        form.pageMouse->setDeviceList({ms1});
+        form.btnMouse->click();
+        form.pageMouse->setDeviceList({});
+        QCOMPARE(form.stackedWidget->currentWidget(), form.pageHome);
     }
 
     // A home-page row opens the device's page; of two devices sharing the
@@ -444,20 +440,19 @@ private slots:
     void homeRowOpensTheDevice()
     {
         MainWindow window;
-        Form f(window);
-        Form *form = &f;
+        const Form form(window);
         Device twin = kb2;
         twin.pid = kb1.pid;
-        form->pageKeyboard->setDeviceList({kb1, twin});
-        form->pageMouse->setDeviceList({ms1});
-        emit form->pageHome->itemClicked(kb1.pid);
-        QCOMPARE(form->stackedWidget->currentWidget(), form->pageKeyboard);
-        QCOMPARE(form->pageKeyboard->currentDevice(), QStringLiteral("kb1"));
-        emit form->pageHome->itemClicked(ms1.pid);
-        QCOMPARE(form->stackedWidget->currentWidget(), form->pageMouse);
-        QVERIFY(form->btnMouse->isChecked() && !form->btnKeyboard->isChecked());
-        emit form->pageHome->itemClicked("FFFF");
-        QCOMPARE(form->stackedWidget->currentWidget(), form->pageMouse);
+        form.pageKeyboard->setDeviceList({kb1, twin});
+        form.pageMouse->setDeviceList({ms1});
+        emit form.pageHome->itemClicked(kb1.pid);
+        QCOMPARE(form.stackedWidget->currentWidget(), form.pageKeyboard);
+        QCOMPARE(form.pageKeyboard->currentDevice(), QStringLiteral("kb1"));
+        emit form.pageHome->itemClicked(ms1.pid);
+        QCOMPARE(form.stackedWidget->currentWidget(), form.pageMouse);
+        QVERIFY(form.btnMouse->isChecked() && !form.btnKeyboard->isChecked());
+        emit form.pageHome->itemClicked("FFFF");
+        QCOMPARE(form.stackedWidget->currentWidget(), form.pageMouse);
     }
 };
 

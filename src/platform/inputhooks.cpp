@@ -41,7 +41,7 @@ void InputHooks::install(QObject *target)
         return;
     qApp->installEventFilter(this);
     m_backend = EventFilterBackend;
-    qDebug() << "input hooks: no X display, keys are captured inside the program's windows";
+    qDebug() << "input hooks: not on X11, keys are captured inside the program's windows only";
 }
 
 bool InputHooks::useX11Display(const QByteArray &displayName)
