@@ -44,7 +44,8 @@ void MainWindow::startCapture(QWidget *page, const QString &type)
 {
     recordMode = type;
     capturePage = page;
-    inputHooks->updateCapture();
+    if (inputHooks)
+        inputHooks->updateCapture();
 }
 
 void MainWindow::endCapture()
@@ -55,7 +56,9 @@ void MainWindow::endCapture()
     altHeld = false;
     winHeld = false;
     capturePage = nullptr;
-    inputHooks->updateCapture();
+    // A page may stop before the hooks exist, while the window is being built.
+    if (inputHooks)
+        inputHooks->updateCapture();
 }
 
 void MainWindow::on_pageKeyboard_recordStart(QString type)

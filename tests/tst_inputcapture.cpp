@@ -1,54 +1,20 @@
 // Key and button capture for the pages that asked for it: the routing by
 // capture mode, the key translation, the in-window capture, the end of a
-// capture, the colour broadcasts and, on a private X server, a synthesised key
-// travelling the whole way.
+// capture and the colour broadcasts. (The X11 capture: tst_x11capture.)
 
 #include "quortest.h"
 
-#include "logcapture.h"
+#include "windowparts.h"
 
-#include "mainwindow.h"
-#include "pagehandset.h"
-#include "pagekeyboard.h"
-#include "pagemacro.h"
-#include "pagemouse.h"
-#include "platform/colourbroadcast.h"
-#include "platform/inputhooks.h"
 #include "platform/virtualkeys.h"
 
-#include <QProcess>
-#include <QScopeGuard>
-#include <QStackedWidget>
 #include <QThread>
 
 #include <atomic>
 #include <cstring>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 namespace {
-
-struct Pages
-{
-    explicit Pages(MainWindow &window)
-        : keyboard(window.findChild<PageKeyboard *>("pageKeyboard"))
-        , mouse(window.findChild<PageMouse *>("pageMouse"))
-        , handset(window.findChild<PageHandset *>("pageHandset"))
-        , macro(window.findChild<PageMacro *>("pageMacro"))
-        , hooks(window.findChild<InputHooks *>())
-        , broadcast(window.findChild<ColourBroadcast *>())
-    {
-    }
-
-    PageKeyboard *keyboard;
-    PageMouse *mouse;
-    PageHandset *handset;
-    PageMacro *macro;
-    InputHooks *hooks;
-    ColourBroadcast *broadcast;
-};
 
 int vkOf(const QString &name)
 {
@@ -151,9 +117,9 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QStringList, events);
         MainWindow window;
-        Pages pages(window);
+        const QuorTest::WindowParts pages(window);
         if (!mode.isEmpty())
-            emit pages.keyboard->recordStart(mode);
+            emit pages.pageKeyboard->recordStart(mode);
         QCOMPARE(recordMode, mode);
 
         for (const QString &event : qAsConst(events)) {
@@ -163,36 +129,36 @@ private slots:
             const bool isKey = QStringLiteral("+-s").contains(event.at(0));
             QCOMPARE(swallowed, isKey && !mode.isEmpty());
         }
-        QTEST(pages.keyboard->calls, "keyboard");
-        QTEST(pages.mouse->calls, "mouse");
-        QTEST(pages.macro->calls, "macro");
-        QVERIFY(pages.handset->calls.isEmpty());
+        QTEST(pages.pageKeyboard->calls, "keyboard");
+        QTEST(pages.pageMouse->calls, "mouse");
+        QTEST(pages.pageMacro->calls, "macro");
+        QVERIFY(pages.pageHandset->calls.isEmpty());
     }
 
     // Stopping forgets the modifiers held so far; any page's stop ends any capture.
     void stopEndsTheCapture()
     {
         MainWindow window;
-        Pages pages(window);
-        emit pages.keyboard->recordStart("comKey");
+        const QuorTest::WindowParts pages(window);
+        emit pages.pageKeyboard->recordStart("comKey");
         feed(pages.hooks, "+Left Ctrl");
-        emit pages.macro->recordStop();
+        emit pages.pageMacro->recordStop();
         QVERIFY(recordMode.isEmpty());
         QVERIFY(!feed(pages.hooks, "+A"));
 
-        emit pages.mouse->recordStart("mouseComKey");
+        emit pages.pageMouse->recordStart("mouseComKey");
         feed(pages.hooks, "-A");
         feed(pages.hooks, "+A");
-        QCOMPARE(pages.keyboard->calls, QStringList{"addComKey Left Ctrl"});
-        QVERIFY(pages.mouse->calls.isEmpty());
+        QCOMPARE(pages.pageKeyboard->calls, QStringList{"addComKey Left Ctrl"});
+        QVERIFY(pages.pageMouse->calls.isEmpty());
     }
 
     // While the system sleeps the window ignores the messages, yet keys stay swallowed.
     void suspendedIgnoresMessages()
     {
         MainWindow window;
-        Pages pages(window);
-        emit pages.macro->recordStart("macro");
+        const QuorTest::WindowParts pages(window);
+        emit pages.pageMacro->recordStart("macro");
         isSuspended = true;
         QVERIFY(feed(pages.hooks, "+A"));
         feed(pages.hooks, "L+");
@@ -202,8 +168,8 @@ private slots:
         now = 100;
         pages.broadcast->callback(ColourBroadcast::ColourEffect, colours);
         isSuspended = false;
-        QVERIFY(pages.macro->calls.isEmpty());
-        QVERIFY(pages.keyboard->calls.isEmpty());
+        QVERIFY(pages.pageMacro->calls.isEmpty());
+        QVERIFY(pages.pageKeyboard->calls.isEmpty());
     }
 
     // A capture ends with its page leaving the screen, or with the window, so
@@ -211,20 +177,20 @@ private slots:
     void hidingEndsTheCapture()
     {
         MainWindow window;
-        Pages pages(window);
-        auto *stack = window.findChild<QStackedWidget *>("stackedWidget");
+        const QuorTest::WindowParts pages(window);
+        auto *stack = pages.stackedWidget;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        stack->setCurrentWidget(pages.keyboard);
-        emit pages.keyboard->recordStart("key");
-        stack->setCurrentWidget(pages.mouse);
+        stack->setCurrentWidget(pages.pageKeyboard);
+        emit pages.pageKeyboard->recordStart("key");
+        stack->setCurrentWidget(pages.pageMouse);
         QVERIFY(recordMode.isEmpty());
-        stack->setCurrentWidget(pages.keyboard);
+        stack->setCurrentWidget(pages.pageKeyboard);
 
-        emit pages.keyboard->recordStart("key");
-        stack->setCurrentWidget(pages.macro);
-        emit pages.macro->recordStart("macro");
+        emit pages.pageKeyboard->recordStart("key");
+        stack->setCurrentWidget(pages.pageMacro);
+        emit pages.pageMacro->recordStart("macro");
         QCOMPARE(recordMode, QStringLiteral("macro"));
         window.close();   // hides the window
         QVERIFY(recordMode.isEmpty());
@@ -236,22 +202,22 @@ private slots:
     void capturesInsideTheWindow()
     {
         MainWindow window;
-        Pages pages(window);
+        const QuorTest::WindowParts pages(window);
         QCOMPARE(pages.hooks->backend(), InputHooks::EventFilterBackend);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         QTest::keyClick(window.windowHandle(), Qt::Key_A);   // no mode: nothing captured
-        emit pages.keyboard->recordStart("key");
+        emit pages.pageKeyboard->recordStart("key");
         QTest::keyClick(window.windowHandle(), Qt::Key_Control);
         QTest::keyClick(window.windowHandle(), Qt::Key_F2);
-        emit pages.keyboard->recordStop();
-        emit pages.macro->recordStart("macro");
+        emit pages.pageKeyboard->recordStop();
+        emit pages.pageMacro->recordStart("macro");
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(600, 400));
-        QCOMPARE(pages.keyboard->calls,
+        QCOMPARE(pages.pageKeyboard->calls,
                  (QStringList{"onVirtualKeyboardClicked Left Ctrl", "onVirtualKeyboardClicked F2"}));
-        QCOMPARE(pages.macro->calls.value(0), QStringLiteral("recordMouseEvent mouse Left 232 down"));
-        QCOMPARE(pages.macro->calls.value(2), QStringLiteral("recordMouseEvent mouse Left 232 up"));
+        QCOMPARE(pages.pageMacro->calls.value(0), QStringLiteral("recordMouseEvent mouse Left 232 down"));
+        QCOMPARE(pages.pageMacro->calls.value(2), QStringLiteral("recordMouseEvent mouse Left 232 up"));
     }
 
     void translatesKeysByPlace_data()
@@ -298,7 +264,7 @@ private slots:
     void colourBroadcastsAreThinned()
     {
         MainWindow window;
-        Pages pages(window);
+        const QuorTest::WindowParts pages(window);
         qint64 now = 0;
         pages.broadcast->setClock([&now] { return now; });
 
@@ -325,9 +291,9 @@ private slots:
             QCOMPARE(pages.broadcast->callback(b.type, b.data), 0);
         }
         const QString shown = QStringLiteral("setChromaColors ff0000 00ff00 0000ff 996633");
-        QCOMPARE(pages.keyboard->calls, QStringList({shown, shown}));
-        QCOMPARE(pages.mouse->calls, QStringList({shown, shown}));
-        QCOMPARE(pages.handset->calls, QStringList({shown, shown}));
+        QCOMPARE(pages.pageKeyboard->calls, QStringList({shown, shown}));
+        QCOMPARE(pages.pageMouse->calls, QStringList({shown, shown}));
+        QCOMPARE(pages.pageHandset->calls, QStringList({shown, shown}));
     }
 
     // The runtime calls from a thread of its own; its data is handed over
@@ -335,7 +301,7 @@ private slots:
     void colourBroadcastFromAnotherThread()
     {
         MainWindow window;
-        Pages pages(window);
+        const QuorTest::WindowParts pages(window);
         std::atomic<qint64> now{0};
         pages.broadcast->setClock([&now] { return now.load(); });
         now = 100;
@@ -347,92 +313,7 @@ private slots:
         }));
         runtime->start();
         QTRY_VERIFY(runtime->isFinished());
-        QCOMPARE(pages.mouse->calls, QStringList{"setChromaColors 120000 000000 000000 000000"});
-    }
-
-    // On a private X server, keys and clicks synthesised while a macro is
-    // recorded reach the macro page, and the keyboard is grabbed meanwhile.
-    void synthesisedInputReachesThePage()
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-            QSKIP("no Xvfb on this machine");
-        QProcess server;
-        // Xvfb picks a free display itself and writes its number once it accepts clients.
-        server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "+extension", "RECORD",
-                                              "-screen", "0", "640x480x24"});
-        if (!server.waitForStarted(5000))
-            QSKIP("Xvfb does not start");
-        QByteArray number;
-        QElapsedTimer clock;
-        clock.start();
-        while (!number.contains('\n') && clock.elapsed() < 10000 && server.state() == QProcess::Running) {
-            server.waitForReadyRead(200);
-            number += server.readAllStandardOutput();
-        }
-        if (!number.contains('\n')) {
-            server.kill();
-            server.waitForFinished();
-            QSKIP("Xvfb reported no display");
-        }
-        const QByteArray display = ':' + number.trimmed();
-        const auto stopServer = qScopeGuard([&server] {
-            server.terminate();
-            server.waitForFinished(5000);
-        });
-
-        QuorTest::LogCapture log;
-        MainWindow window;
-        Pages pages(window);
-        QVERIFY(pages.hooks->useX11Display(display));
-        QCOMPARE(pages.hooks->backend(), InputHooks::X11Backend);
-
-        // Another program's window with the keyboard focus.
-        Display *x = XOpenDisplay(display.constData());
-        QVERIFY(x);
-        const auto closeDisplay = qScopeGuard([x] { XCloseDisplay(x); });
-        const Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 100, 100, 0, 0, 0);
-        XSelectInput(x, other, KeyPressMask | KeyReleaseMask);
-        XMapWindow(x, other);
-        XSync(x, False);
-        XSetInputFocus(x, other, RevertToParent, CurrentTime);
-        const auto typeA = [x] {
-            const auto keycode = XKeysymToKeycode(x, XK_a);
-            XTestFakeKeyEvent(x, keycode, True, 0);
-            XTestFakeKeyEvent(x, keycode, False, 0);
-            XSync(x, False);
-        };
-        const auto keysReceived = [x] {
-            int count = 0;
-            XEvent event;
-            while (XCheckTypedEvent(x, KeyPress, &event))
-                ++count;
-            return count;
-        };
-
-        emit pages.macro->recordStart("macro");
-        QVERIFY(pages.hooks->keyboardGrabbed());
-        typeA();
-        XTestFakeButtonEvent(x, 3, True, 0);
-        XTestFakeButtonEvent(x, 3, False, 0);
-        XFlush(x);
-        QTRY_COMPARE(pages.macro->calls.size(), 8);
-        QCOMPARE(pages.macro->calls,
-                 QStringList({"recordKeyEvent key A down", "restartDelayTimer", "recordKeyEvent key A up",
-                              "restartDelayTimer", "recordMouseEvent mouse Right 233 down", "restartDelayTimer",
-                              "recordMouseEvent mouse Right 233 up", "restartDelayTimer"}));
-        QCOMPARE(keysReceived(), 0);
-
-        // Stopped: the grab is gone and keys go to the focused window again.
-        emit pages.macro->recordStop();
-        QVERIFY(!pages.hooks->keyboardGrabbed());
-        typeA();
-        QTest::qWait(100);
-        QCOMPARE(pages.macro->calls.size(), 8);
-        QCOMPARE(keysReceived(), 1);
-
-        // The captured key never reached the log.
-        for (const QString &line : log.messages())
-            QVERIFY2(!line.contains(QLatin1String("key A")), qPrintable(line));
+        QCOMPARE(pages.pageMouse->calls, QStringList{"setChromaColors 120000 000000 000000 000000"});
     }
 };
 

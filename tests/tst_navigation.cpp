@@ -5,24 +5,15 @@
 #include "quortest.h"
 
 #include "logcapture.h"
-#include "widgettest.h"
+#include "windowparts.h"
 
-#include "mainwindow.h"
-#include "pagehandset.h"
-#include "pagehome.h"
-#include "pagekeyboard.h"
-#include "pagelumera.h"
-#include "pagemacro.h"
-#include "pagemouse.h"
 #include "widget/devicebutton.h"
 #include "widget/devicepopup.h"
 #include "widget/item/deviceitem.h"
-#include "widget/tabbutton.h"
 #include "widget/tipdialog.h"
 
 #include <QCheckBox>
 #include <QLayout>
-#include <QStackedWidget>
 
 namespace {
 
@@ -38,50 +29,7 @@ Device device(const QString &name, int type, const QString &pid, int model = 3)
     return d;
 }
 
-// The form's parts the tests use, by object name.
-struct Form
-{
-    explicit Form(const MainWindow &w)
-        : stackedWidget(QuorTest::part<QStackedWidget>(&w, "stackedWidget"))
-        , pageHome(QuorTest::part<PageHome>(&w, "pageHome"))
-        , pageKeyboard(QuorTest::part<PageKeyboard>(&w, "pageKeyboard"))
-        , pageMouse(QuorTest::part<PageMouse>(&w, "pageMouse"))
-        , pageHandset(QuorTest::part<PageHandset>(&w, "pageHandset"))
-        , pageMacro(QuorTest::part<PageMacro>(&w, "pageMacro"))
-        , pageLumera(QuorTest::part<PageLumera>(&w, "pageLumera"))
-        , btnHome(QuorTest::part<QPushButton>(&w, "btnHome"))
-        , btnKeyboard(QuorTest::part<TabButton>(&w, "btnKeyboard"))
-        , btnMouse(QuorTest::part<TabButton>(&w, "btnMouse"))
-        , btnHandset(QuorTest::part<TabButton>(&w, "btnHandset"))
-        , btnMacro(QuorTest::part<QPushButton>(&w, "btnMacro"))
-        , btnLumera(QuorTest::part<QPushButton>(&w, "btnLumera"))
-        , btnTabDevice(QuorTest::part<QPushButton>(&w, "btnTabDevice"))
-        , btnTabCustomize(QuorTest::part<QPushButton>(&w, "btnTabCustomize"))
-        , btnTabLight(QuorTest::part<QPushButton>(&w, "btnTabLight"))
-        , btnTabMacro(QuorTest::part<QPushButton>(&w, "btnTabMacro"))
-        , deviceLayout(QuorTest::part<QWidget>(&w, "deviceLayout"))
-    {
-    }
-
-    QStackedWidget *stackedWidget;
-    PageHome *pageHome;
-    PageKeyboard *pageKeyboard;
-    PageMouse *pageMouse;
-    PageHandset *pageHandset;
-    PageMacro *pageMacro;
-    PageLumera *pageLumera;
-    QPushButton *btnHome;
-    TabButton *btnKeyboard;
-    TabButton *btnMouse;
-    TabButton *btnHandset;
-    QPushButton *btnMacro;
-    QPushButton *btnLumera;
-    QPushButton *btnTabDevice;
-    QPushButton *btnTabCustomize;
-    QPushButton *btnTabLight;
-    QPushButton *btnTabMacro;
-    QWidget *deviceLayout;
-};
+using Form = QuorTest::WindowParts;
 
 const Device kb1 = device("kb1", DeviceKeyboard, "0101");
 const Device kb2 = device("kb2", DeviceKeyboard, "0102");

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWidget>
 
 namespace {
 
@@ -32,36 +33,30 @@ InputHooks::InputHooks(QObject *parent)
 
 InputHooks::~InputHooks() = default;
 
-void InputHooks::install(QObject *target)
+void InputHooks::install(QWidget *window)
 {
-    m_target = target;
+    m_window = window;
     if (m_backend != NoBackend)
         return;
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && useX11Display(QByteArray()))
-        return;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        m_x11 = X11InputCapture::open(QByteArray(), this);
+        if (m_x11) {
+            m_backend = X11Backend;
+            qDebug() << "input hooks: capturing on the X display";
+            return;
+        }
+    }
     qApp->installEventFilter(this);
     m_backend = EventFilterBackend;
     qDebug() << "input hooks: not on X11, keys are captured inside the program's windows only";
 }
 
-bool InputHooks::useX11Display(const QByteArray &displayName)
-{
-    std::unique_ptr<X11InputCapture> capture = X11InputCapture::open(displayName, this);
-    if (!capture)
-        return false;
-    if (m_backend == EventFilterBackend)
-        qApp->removeEventFilter(this);
-    m_x11 = std::move(capture);
-    m_backend = X11Backend;
-    qDebug() << "input hooks: capturing on the X display";
-    updateCapture();
-    return true;
-}
-
 void InputHooks::updateCapture()
 {
-    if (m_x11)
-        m_x11->setCapturing(!recordMode.isEmpty());
+    if (m_backend != X11Backend)
+        return;
+    const bool on = !recordMode.isEmpty() && m_window;
+    m_x11->setCapturing(on, on ? m_window->winId() : 0);
 }
 
 bool InputHooks::keyboardGrabbed() const
@@ -84,10 +79,10 @@ void InputHooks::mouseHook(int message)
 
 void InputHooks::send(QEvent::Type type, int message, int vkCode)
 {
-    if (!m_target)
+    if (!m_window)
         return;
     HookEvent event(type, message, vkCode);
-    QCoreApplication::sendEvent(m_target, &event);
+    QCoreApplication::sendEvent(m_window, &event);
 }
 
 bool InputHooks::eventFilter(QObject *watched, QEvent *event)

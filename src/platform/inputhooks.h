@@ -6,11 +6,11 @@
 // over synchronously as a HookEvent, the way the hook procedures below
 // receive it, so the target has handled it before the next one comes.
 //
-// Back ends: on an X display the RECORD extension observes the whole desktop
-// and a keyboard grab keeps captured keys from the other windows; elsewhere an
-// application event filter captures inside the program's own windows. The
-// desktop is observed only while a mode is set: outside one the target would
-// drop every event anyway.
+// Back ends: on X11 the RECORD extension observes the whole display and a
+// keyboard grab on the window keeps captured keys from every window, its own
+// widgets included; elsewhere an application event filter captures inside the
+// program's own windows. The display is observed only while a mode is set:
+// outside one the target would drop every event.
 
 #include <QByteArray>
 #include <QEvent>
@@ -64,6 +64,7 @@ public:
     const void *const data;
 };
 
+class QWidget;
 class X11InputCapture;
 
 class InputHooks : public QObject
@@ -76,14 +77,10 @@ public:
     explicit InputHooks(QObject *parent = nullptr);
     ~InputHooks() override;
 
-    // Makes `target` the receiver of every event and picks the back end: X11
+    // Makes `window` the receiver of every event and picks the back end: X11
     // when the program runs on an X display, the event filter otherwise. A
-    // second call only changes the target.
-    void install(QObject *target);
-    // Captures on the X display `displayName` in place of the running back
-    // end (an empty name: the one in DISPLAY). False, logged, when that
-    // display cannot serve; the running back end then stays.
-    bool useX11Display(const QByteArray &displayName);
+    // second call only changes the receiver.
+    void install(QWidget *window);
     Backend backend() const { return m_backend; }
 
     // Follows recordMode: observation and the keyboard grab run while a mode is set.
@@ -101,7 +98,7 @@ protected:
 private:
     void send(QEvent::Type type, int message, int vkCode);
 
-    QPointer<QObject> m_target;
+    QPointer<QWidget> m_window;
     Backend m_backend = NoBackend;
     std::unique_ptr<X11InputCapture> m_x11;
 };

@@ -54,7 +54,7 @@ int buttonMessage(int button, bool down)
 
 struct X11InputCapture::Connections
 {
-    Display *control = nullptr;   // contexts and the grab
+    Display *control = nullptr;   // creates and ends the recording, holds the grab
     Display *data = nullptr;      // the recorded events only, as RECORD requires
     XRecordContext context = 0;
 
@@ -105,10 +105,14 @@ X11InputCapture::X11InputCapture(std::unique_ptr<Connections> connections, Input
     QObject::connect(m_controlNotifier.get(), &QSocketNotifier::activated, [this] { drainControl(); });
     // The server holds recorded events back until it next writes to any
     // client; a click that no window takes would wait for that. A round trip
-    // of our own while capturing is such a write.
+    // of our own while capturing is such a write. A grab another program
+    // held at the start is tried again here as well.
     m_flushTimer.setInterval(FlushIntervalMs);
     QObject::connect(&m_flushTimer, &QTimer::timeout, [this] {
+        if (!m_grabbed)
+            grabKeyboard();
         XSync(m_x->control, False);
+        drainControl();
         readRecorded();
     });
 }
@@ -120,12 +124,13 @@ X11InputCapture::~X11InputCapture()
     m_controlNotifier.reset();
 }
 
-void X11InputCapture::setCapturing(bool on)
+void X11InputCapture::setCapturing(bool on, unsigned long window)
 {
     if (on == m_capturing)
         return;
     m_capturing = on;
     if (on) {
+        m_grabWindow = window;
         m_grabRefusalLogged = false;
         startRecording();
         grabKeyboard();
@@ -175,8 +180,7 @@ void X11InputCapture::stopRecording()
 
 void X11InputCapture::grabKeyboard()
 {
-    const int status = XGrabKeyboard(m_x->control, DefaultRootWindow(m_x->control), False, GrabModeAsync,
-                                     GrabModeAsync, CurrentTime);
+    const int status = XGrabKeyboard(m_x->control, m_grabWindow, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     m_grabbed = status == GrabSuccess;
     if (!m_grabbed && !m_grabRefusalLogged) {
         m_grabRefusalLogged = true;
@@ -185,18 +189,18 @@ void X11InputCapture::grabKeyboard()
     }
 }
 
-void X11InputCapture::readRecorded()
-{
-    XRecordProcessReplies(m_x->data);
-}
-
 void X11InputCapture::drainControl()
 {
-    // The grab sends the keys to this connection as well; they are not needed here.
+    // The grabbed keys come here too; they were recorded already.
     while (XPending(m_x->control) > 0) {
         XEvent event;
         XNextEvent(m_x->control, &event);
     }
+}
+
+void X11InputCapture::readRecorded()
+{
+    XRecordProcessReplies(m_x->data);
 }
 
 void X11InputCapture::deliver(int eventType, int detail)
@@ -204,9 +208,6 @@ void X11InputCapture::deliver(int eventType, int detail)
     switch (eventType) {
     case KeyPress:
     case KeyRelease: {
-        // Another client may have held a grab when the capture started.
-        if (m_capturing && !m_grabbed)
-            grabKeyboard();
         const int vk = VirtualKeys::fromX11Keycode(detail);
         if (vk != 0)
             m_hooks->keyboardHook(eventType == KeyPress ? HookMessage::KeyDown : HookMessage::KeyUp, vk);
