@@ -200,7 +200,13 @@ void X11InputCapture::drainControl()
 
 void X11InputCapture::readRecorded()
 {
+    // A page that stops the capture from a delivered event lands here from
+    // inside the processing below; the rest is read on the next turn.
+    if (m_delivering)
+        return;
+    m_delivering = true;
     XRecordProcessReplies(m_x->data);
+    m_delivering = false;
 }
 
 void X11InputCapture::deliver(int eventType, int detail)

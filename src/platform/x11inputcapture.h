@@ -53,4 +53,5 @@ private:
     bool m_capturing = false;
     bool m_grabbed = false;
     bool m_grabRefusalLogged = false;
+    bool m_delivering = false;
 };
