@@ -11,7 +11,6 @@
 #include "widget/loadingdialog.h"
 #include "widget/mmessagebox.h"
 #include "widget/overlay.h"
-#include "widget/tipdialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -260,16 +259,6 @@ void MainWindow::initLightNames()
     qDebug() << "initLightNames";
 }
 
-void MainWindow::registerColourBroadcast()
-{
-    qDebug() << "registerColourBroadcast";
-}
-
-void MainWindow::installHooks()
-{
-    qDebug() << "installHooks";
-}
-
 bool MainWindow::loginAutomatically()
 {
     return false;
@@ -290,45 +279,6 @@ void MainWindow::appUpdateAuto()
     appUpdate(true);
 }
 
-void MainWindow::on_btnHome_clicked()
-{
-    qDebug() << "on_btnHome_clicked";
-    ui->stackedWidget->setCurrentWidget(ui->pageHome);
-    ui->btnHome->setChecked(true);
-}
-
-void MainWindow::askSaveLumera()
-{
-    TipDialog dialog(this);
-    dialog.setGeometry(geometry());
-    dialog.setButtonsVisible(true, true, true);
-    dialog.setText(languageText(QStringLiteral("warning")), languageText(QStringLiteral("saveLight")));
-    switch (dialog.exec()) {
-    case TipDialog::SaveResult:
-        ui->pageLumera->finishEdit(0);
-        break;
-    case TipDialog::DiscardResult:
-        ui->pageLumera->finishEdit(1);
-        goPendingTarget();
-        break;
-    case TipDialog::CancelResult:
-        ui->pageLumera->finishEdit(2);
-        break;
-    default:
-        break;
-    }
-}
-
-void MainWindow::goPendingTarget()
-{
-    if (pendingTarget == QLatin1String("home")) {
-        on_btnHome_clicked();
-    } else if (pendingTarget == QLatin1String("exit")) {
-        httpManager.sendLogout();
-        quitAfterWait();
-    }
-}
-
 void MainWindow::onDriverEvent(QVariant data)
 {
     qDebug() << "onDriverEvent" << data.toString();
@@ -337,4 +287,56 @@ void MainWindow::onDriverEvent(QVariant data)
 void MainWindow::onDeviceBinDataEvent(QVariantList data)
 {
     qDebug() << "onDeviceBinDataEvent" << data.size();
+}
+
+void MainWindow::on_btnLogin_clicked()
+{
+}
+
+void MainWindow::on_btnMore_clicked()
+{
+}
+
+void MainWindow::onLoginSuccess(QString)
+{
+}
+
+void MainWindow::on_pageKeyboard_soundLinkage()
+{
+}
+
+void MainWindow::on_pageMouse_soundLinkage()
+{
+}
+
+void MainWindow::on_pageHandset_soundLinkage()
+{
+}
+
+void MainWindow::on_pageLumera_lumera_changed(Lumera)
+{
+}
+
+void MainWindow::on_comboBox_activated(int)
+{
+}
+
+void MainWindow::onUserInfoPopUpItemClicked(QString)
+{
+}
+
+void MainWindow::onFirmwareClose(QString)
+{
+}
+
+void MainWindow::onFirmwareRetry()
+{
+}
+
+void MainWindow::audioDataChanged(QByteArray)
+{
+}
+
+void MainWindow::spectrumChanged(FrequencySpectrum)
+{
 }

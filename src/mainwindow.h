@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <QVariant>
@@ -16,14 +17,18 @@
 
 #include "account/httpmanager.h"
 #include "core/device.h"
+#include "core/lumera.h"
 #include "core/settingsxml.h"
 #include "manager/versionmanager.h"
+#include "platform/windowframe.h"
 #include "widget/levelmeter.h"
 #include "widget/spectrumanalyser.h"
 
+class ColourBroadcast;
 class DeviceMonitor;
 class DongleSet;
 class FirmwareDialog;
+class InputHooks;
 class LoadingDialog;
 class MMessageBox;
 class PowerMonitor;
@@ -31,6 +36,7 @@ class QLabel;
 class QMenu;
 class QSettings;
 class QTimer;
+class TabButton;
 
 namespace Ui {
 class MainWindow;
@@ -101,16 +107,25 @@ private slots:
     void onTimerOut();                 // sound
     void appUpdate(bool init);         // update relays
     void appUpdateAuto();              // update relays
-    void on_btnHome_clicked();         // navigation
+    // Further slots of the form, connected by name or by their owners.
+    void on_btnLogin_clicked();                        // web account
+    void on_btnMore_clicked();                         // update relays
+    void onLoginSuccess(QString email);                // web account
+    void on_pageKeyboard_soundLinkage();               // sound
+    void on_pageMouse_soundLinkage();                  // sound
+    void on_pageHandset_soundLinkage();                // sound
+    void on_pageLumera_lumera_changed(Lumera lumera);  // update relays
+    void on_comboBox_activated(int index);             // language and scale
+    void onUserInfoPopUpItemClicked(QString type);     // web account
+    void onFirmwareClose(QString devName);             // firmware offers
+    void onFirmwareRetry();                            // firmware offers
+    void audioDataChanged(QByteArray byArr);           // sound
+    void spectrumChanged(FrequencySpectrum spectrum);  // sound
 
 private:
     void initScale();                  // language and scale
     void initLightNames();             // language and scale
-    void registerColourBroadcast();    // input hooks
-    void installHooks();               // input hooks
     bool loginAutomatically();         // web account: true when it logged in
-    void askSaveLumera();              // navigation
-    void goPendingTarget();            // navigation
     void onDriverEvent(QVariant data);                // driver check
     void onDeviceBinDataEvent(QVariantList data);     // firmware offers
 
@@ -157,8 +172,9 @@ public:
     int pairingRecheckMs = 500;         // a pairing waits while the device is on its cable
     int catalogueReloadDelayMs = 10000; // after a new catalogue has been unpacked
 
-public slots:
-    // Device-change and power notifications of the platform layers.
+public:
+    // Device-change and power notifications of the platform layers (plain
+    // members: the layers connect to them with functor connections).
     void onDeviceArrived(const QString &vid, const QString &pid);
     void onDeviceRemoved(const QString &vid, const QString &pid);
     void onSuspend();
@@ -167,9 +183,9 @@ public slots:
 private slots:
     void devInTimerOut();
     void deviceTimerOut();
-    void recheckPendingPairings();
 
 private:
+    void recheckPendingPairings();
     void initDeviceList(bool atStart);
     void getDeviceList();
     void registerDeviceNotifications();
@@ -215,21 +231,123 @@ private:
     // device handling calls them where the real ones run.
     void checkDongleDriver(Dongle *dongle);
     void checkDeviceDriver(Device &device);
-    void initBootHandle();
     FirmwareDialog *firmwareDialog = nullptr;
+private slots:
+    void initBootHandle();
 
 
 
     // ================================================================
     // Frame, form, input hooks, window messages (mainwindow_frame.cpp, mainwindow_input.cpp)
     // ================================================================
+protected:
+    // Title-bar drag for presses the widgets leave alone.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    // The resize bands (on the window's own events, before any widget sees
+    // them) and the end of a capture when its page is hidden.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The hook and broadcast messages.
+    void customEvent(QEvent *event) override;
 
+private slots:
+    void on_btnMin_clicked();
+    void on_btnMax_clicked();
+    void on_btnClose_clicked();
+    void on_pageKeyboard_recordStart(QString type);
+    void on_pageKeyboard_recordStop();
+    void on_pageMouse_recordStart(QString type);
+    void on_pageMouse_recordStop();
+    void on_pageMacro_recordStart(QString type);
+    void on_pageMacro_recordStop();
+
+private:
+    // The frame's answer for a point in global coordinates.
+    WindowFrame::Hit hitTest(const QPoint &globalPos) const;
+    bool frameEvent(QEvent *event);
+    void registerColourBroadcast();
+    void installHooks();
+    // recordMode and the keyboard grab follow these; a capture also ends when
+    // `page` is hidden, so that no key stays grabbed.
+    void startCapture(QWidget *page, const QString &type);
+    void endCapture();
+    void routeKeyboardHook(int message, int vkCode);
+    void routeMouseHook(int message);
+    void routeColourBroadcast(const void *colours);
+    void setModifierHeld(int vkCode, bool held);
+
+    InputHooks *inputHooks = nullptr;
+    ColourBroadcast *colourBroadcast = nullptr;
+    QPointer<QWidget> capturePage;
+    Qt::Edges hoverEdges;
+    int lastKey = -1;
+    bool ctrlHeld = false;
+    bool shiftHeld = false;
+    bool altHeld = false;
+    bool winHeld = false;
 
 
     // ================================================================
     // Page navigation and page relays (mainwindow_navigation.cpp)
     // ================================================================
+    friend class TestNavigation;
 
+private slots:
+    void on_btnHome_clicked();
+    void on_btnKeyboard_clicked();
+    void on_btnMouse_clicked();
+    void on_btnHandset_clicked();
+    void on_btnMacro_clicked();
+    void on_btnLumera_clicked();
+    // Title bar and tab strip as page `w` needs them; shows no page.
+    void initTabButton(QWidget *w);
+    void on_btnTabCustomize_clicked();
+    void on_btnTabLight_clicked();
+    void on_pageHome_itemClicked(QString pid);
+    void on_pageKeyboard_deviceChanged(Device device);
+    void on_pageKeyboard_device_count_changed(int count);
+    void on_pageKeyboard_macroChanged();
+    void on_pageKeyboard_lumeraPowerChanged(QString devName, bool power);
+    void on_pageKeyboard_lumeraIndexChanged(int index);
+    void on_pageKeyboard_lumeraEdit();
+    void on_pageMouse_deviceChanged(Device device);
+    void on_pageMouse_device_count_changed(int count);
+    void on_pageMouse_macroChanged();
+    void on_pageMouse_lumeraPowerChanged(QString devName, bool power);
+    void on_pageMouse_lumeraIndexChanged(int index);
+    void on_pageMouse_lumeraEdit();
+    void on_pageHandset_deviceChanged(Device device);
+    void on_pageHandset_device_count_changed(int count);
+    void on_pageHandset_lumeraPowerChanged(QString devName, bool power);
+    void on_pageHandset_lumeraIndexChanged(int index);
+    void on_pageHandset_lumeraEdit();
+    void on_pageLumera_deviceList_changed(QList<Device> devList);
+    void on_pageLumera_devicePoint_changed(QString devName, QPoint point);
+    void onDeviceButtonClicked(QString devName, bool power);
+    void onDevicePopUpItemClicked(Device device);
+
+private:
+    // Macro numbers edited on the macro page go to the keyboard and mouse pages.
+    void syncMacros();
+    // The unsaved-editor question; a discard goes on to pendingTarget.
+    void askSaveLumera();
+    void goPendingTarget();
+    // True when the editor's unsaved changes took over the click going to `target`.
+    bool editorInterrupts(const QString &target);
+    // What a device page's button does once the editor is clean.
+    template<class Page> void openDevicePage(Page *page, TabButton *button);
+    // Calls `f(page, button)` with the device page of `type` (1 keyboard,
+    // 2 mouse, 3 headset) and its title-bar button; false for another type.
+    template<class F> bool withDevicePage(int type, F &&f);
+    // Font, colour, letter spacing and state every page button starts from.
+    void resetPageButtons();
+    // The tab strip shows the device page tab `tab` ("zdy" or "light"; other texts change nothing).
+    void checkTab(const QString &tab);
+    // The same, and the shown device page switches to it.
+    void chooseTab(const QString &tab);
+    // The deviceList entry with this name, or null.
+    Device *knownDevice(const QString &name);
 
 
     // ================================================================

@@ -11,6 +11,8 @@ PageLumera::PageLumera(QWidget *parent)
 void PageLumera::setDeviceList(QList<Device> devices)
 {
     qDebug() << "PageLumera setDeviceList" << devices.size();
+    calls.append(QStringLiteral("setDeviceList"));
+    deviceList = devices;
 }
 
 void PageLumera::finishEdit(int choice)

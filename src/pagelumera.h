@@ -4,9 +4,11 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "core/device.h"
+#include "core/lumera.h"
 
 class PageLumera : public QWidget
 {
@@ -21,11 +23,16 @@ public:
     void setDeviceList(QList<Device> devices);
     // 0 saves, 1 drops the changes, 2 keeps editing.
     void finishEdit(int choice);
-    void setLumeraIndex(int) {}
+    void setLumeraIndex(int index) { calls.append(QStringLiteral("setLumeraIndex %1").arg(index)); }
     void setLanguage() {}
     void setScale() {}
+
+    // The operations the window called, in order, and the last list it handed over.
+    QStringList calls;
+    QList<Device> deviceList;
 
 signals:
     void deviceList_changed(QList<Device> devList);
     void devicePoint_changed(QString devName, QPoint point);
+    void lumera_changed(Lumera lumera);
 };

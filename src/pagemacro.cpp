@@ -7,3 +7,13 @@ PageMacro::PageMacro(QWidget *parent)
 {
     qDebug() << "PageMacro created";
 }
+
+void PageMacro::recordKeyEvent(const QString &type, Key key, const QString &state)
+{
+    calls.append(QStringLiteral("recordKeyEvent %1 %2 %3").arg(type, key.name, state));
+}
+
+void PageMacro::recordMouseEvent(const QString &type, const QString &name, int code, const QString &state)
+{
+    calls.append(QStringLiteral("recordMouseEvent %1 %2 %3 %4").arg(type, name).arg(code).arg(state));
+}

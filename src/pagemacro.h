@@ -1,8 +1,11 @@
 #pragma once
-// The macro editor page (placeholder until the page itself is built).
+// The macro editor page (placeholder until the page itself is built). The
+// record entry points the window calls are noted, in order, in `calls`
+// (kept in memory only: recorded keys are never logged).
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "core/keyrecords.h"
@@ -23,13 +26,15 @@ public:
     void loadMacros() {}
     void reloadMacros() { loadMacros(); }
     void markEdited() {}
-    void refreshMacroList() {}
+    void refreshMacroList() { calls.append(QStringLiteral("refreshMacroList")); }
     void setLanguage() {}
     void setScale() {}
-    void recordKeyEvent(const QString &, Key, const QString &) {}
-    void recordMouseEvent(const QString &, const QString &, int, const QString &) {}
-    void setEditKey(Key) {}
-    void restartDelayTimer() {}
+    void recordKeyEvent(const QString &type, Key key, const QString &state);
+    void recordMouseEvent(const QString &type, const QString &name, int code, const QString &state);
+    void setEditKey(Key key) { calls.append(QStringLiteral("setEditKey ") + key.name); }
+    void restartDelayTimer() { calls.append(QStringLiteral("restartDelayTimer")); }
+
+    QStringList calls;
 
 signals:
     void recordStart(QString type);

@@ -75,9 +75,9 @@ private slots:
             "PageHome created", "PageKeyboard created", "PageMouse created", "PageHandset created",
             "PageMacro created", "PageLumera created",
             "DongleSet created, event bus ready",
-            "registerDeviceNotifications", "registerColourBroadcast",
+            "registerDeviceNotifications", "colour broadcast: no runtime on this system, broadcasts stay off",
             "initDeviceList true 0 0", "PageHome setDeviceList 0", "PageLumera setDeviceList 0",
-            "on_btnHome_clicked", "installHooks",
+            "input hooks: not on X11, keys are captured inside the program's windows only",
         }));
         // The device pages wait for the start-up timer.
         QCOMPARE(log.count("PageKeyboard setDeviceList 0"), 0);
@@ -97,6 +97,7 @@ private slots:
         auto *stack = window.findChild<QStackedWidget *>("stackedWidget");
         QCOMPARE(stack->count(), 6);
         QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("pageHome"));
+        QVERIFY(window.findChild<QPushButton *>("btnHome")->isChecked());
         for (const char *hidden : {"btnHandset", "btnTabCustomize", "btnTabLight", "btnTabMacro"})
             QVERIFY2(window.findChild<QWidget *>(hidden)->isHidden(), hidden);
         QVERIFY(window.findChild<MMessageBox *>()->isHidden());
@@ -189,7 +190,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(log.messages().contains("appUpdate true"), 5000);
         // A two-second single shot may fire up to 5 % early.
         QVERIFY(clock.elapsed() >= 1900);
-        QVERIFY(log.inOrder({"installHooks", "getDeviceList",
+        QVERIFY(log.inOrder({"input hooks: not on X11, keys are captured inside the program's windows only",
+                             "getDeviceList",
                              "PageHome setDeviceList 0", "PageKeyboard setDeviceList 0",
                              "PageMouse setDeviceList 0", "PageHandset setDeviceList 0",
                              "PageLumera setDeviceList 0", "自动检查更新", "appUpdate true"}));

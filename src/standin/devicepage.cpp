@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <cstring>
+
 StandInDevicePage::StandInDevicePage(int deviceType, QWidget *parent)
     : QWidget(parent)
     , m_type(deviceType)
@@ -36,11 +38,13 @@ void StandInDevicePage::updateDevice(Device device)
 
 void StandInDevicePage::setCurrentDevice(const QString &name)
 {
+    note(QStringLiteral("setCurrentDevice ") + name);
     m_currentDevice = name;
 }
 
 void StandInDevicePage::setCurrentTab(const QString &tab)
 {
+    note(QStringLiteral("setCurrentTab ") + tab);
     if (!m_currentDevice.isEmpty())
         m_currentTab = tab;
 }
@@ -48,4 +52,37 @@ void StandInDevicePage::setCurrentTab(const QString &tab)
 void StandInDevicePage::restoreLighting()
 {
     qDebug().noquote() << metaObject()->className() << "restoreLighting";
+}
+
+void StandInDevicePage::onMacroChanged(QList<int> edList)
+{
+    QStringList numbers;
+    for (int number : qAsConst(edList))
+        numbers << QString::number(number);
+    note(QStringLiteral("onMacroChanged ") + numbers.join(QLatin1Char(',')));
+}
+
+void StandInDevicePage::setLumeraPower(const QString &devName, bool power)
+{
+    note(QStringLiteral("setLumeraPower %1 %2").arg(devName).arg(power));
+}
+
+void StandInDevicePage::setDevicePoint(const QString &devName, int x, int y)
+{
+    note(QStringLiteral("setDevicePoint %1 %2 %3").arg(devName).arg(x).arg(y));
+}
+
+void StandInDevicePage::setChromaColors(const void *data)
+{
+    const auto *bytes = static_cast<const unsigned char *>(data);
+    QStringList colours;
+    for (int offset = 4; offset <= 16; offset += 4) {
+        quint32 bgr = 0;   // 0x00BBGGRR
+        std::memcpy(&bgr, bytes + offset, sizeof bgr);
+        colours << QStringLiteral("%1%2%3")
+                       .arg(bgr & 0xff, 2, 16, QLatin1Char('0'))
+                       .arg((bgr >> 8) & 0xff, 2, 16, QLatin1Char('0'))
+                       .arg((bgr >> 16) & 0xff, 2, 16, QLatin1Char('0'));
+    }
+    note(QStringLiteral("setChromaColors ") + colours.join(QLatin1Char(' ')));
 }

@@ -3,6 +3,11 @@
 
 #include <QObject>
 
+// One analysed spectrum (placeholder until the analysis is built).
+struct FrequencySpectrum
+{
+};
+
 class SpectrumAnalyser : public QObject
 {
     Q_OBJECT

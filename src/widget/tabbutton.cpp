@@ -2,6 +2,7 @@
 #include "ui_tabbutton.h"
 
 #include "core/global.h"
+#include "widget/letterspacing.h"
 #include "widget/overlay.h"
 
 TabButton::TabButton(QWidget *parent)
@@ -52,14 +53,5 @@ void TabButton::setTextStyle(const QFont &font, const QColor &color)
 
 void TabButton::setLetterSpacing(int spacing)
 {
-    int value;
-    if (languageCode == QLatin1String("zh"))
-        value = 1;
-    else if (languageCode == QLatin1String("en"))
-        value = spacing;
-    else
-        return;
-    QFont font = ui->labText->font();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, value);
-    ui->labText->setFont(font);
+    applyLetterSpacing(ui->labText, spacing);
 }

@@ -1,0 +1,71 @@
+#pragma once
+// The main window's parts that the window tests use, found by object name
+// (the form's objects) or by class (the capture layers).
+
+#include "widgettest.h"
+
+#include "mainwindow.h"
+#include "pagehandset.h"
+#include "pagehome.h"
+#include "pagekeyboard.h"
+#include "pagelumera.h"
+#include "pagemacro.h"
+#include "pagemouse.h"
+#include "platform/colourbroadcast.h"
+#include "platform/inputhooks.h"
+#include "widget/tabbutton.h"
+
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace QuorTest {
+
+struct WindowParts
+{
+    explicit WindowParts(const MainWindow &w)
+        : stackedWidget(part<QStackedWidget>(&w, "stackedWidget"))
+        , pageHome(part<PageHome>(&w, "pageHome"))
+        , pageKeyboard(part<PageKeyboard>(&w, "pageKeyboard"))
+        , pageMouse(part<PageMouse>(&w, "pageMouse"))
+        , pageHandset(part<PageHandset>(&w, "pageHandset"))
+        , pageMacro(part<PageMacro>(&w, "pageMacro"))
+        , pageLumera(part<PageLumera>(&w, "pageLumera"))
+        , btnHome(part<QPushButton>(&w, "btnHome"))
+        , btnKeyboard(part<TabButton>(&w, "btnKeyboard"))
+        , btnMouse(part<TabButton>(&w, "btnMouse"))
+        , btnHandset(part<TabButton>(&w, "btnHandset"))
+        , btnMacro(part<QPushButton>(&w, "btnMacro"))
+        , btnLumera(part<QPushButton>(&w, "btnLumera"))
+        , btnTabDevice(part<QPushButton>(&w, "btnTabDevice"))
+        , btnTabCustomize(part<QPushButton>(&w, "btnTabCustomize"))
+        , btnTabLight(part<QPushButton>(&w, "btnTabLight"))
+        , btnTabMacro(part<QPushButton>(&w, "btnTabMacro"))
+        , deviceLayout(part<QWidget>(&w, "deviceLayout"))
+        , hooks(w.findChild<InputHooks *>())
+        , broadcast(w.findChild<ColourBroadcast *>())
+    {
+    }
+
+    QStackedWidget *stackedWidget;
+    PageHome *pageHome;
+    PageKeyboard *pageKeyboard;
+    PageMouse *pageMouse;
+    PageHandset *pageHandset;
+    PageMacro *pageMacro;
+    PageLumera *pageLumera;
+    QPushButton *btnHome;
+    TabButton *btnKeyboard;
+    TabButton *btnMouse;
+    TabButton *btnHandset;
+    QPushButton *btnMacro;
+    QPushButton *btnLumera;
+    QPushButton *btnTabDevice;
+    QPushButton *btnTabCustomize;
+    QPushButton *btnTabLight;
+    QPushButton *btnTabMacro;
+    QWidget *deviceLayout;
+    InputHooks *hooks;
+    ColourBroadcast *broadcast;
+};
+
+} // namespace QuorTest

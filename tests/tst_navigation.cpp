@@ -1,0 +1,408 @@
+// Page navigation: the page buttons with no, one or several devices, the
+// question about unsaved editor changes, the tab strip, the macro hand-over
+// and the relays between the pages.
+
+#include "quortest.h"
+
+#include "logcapture.h"
+#include "windowparts.h"
+
+#include "widget/devicebutton.h"
+#include "widget/devicepopup.h"
+#include "widget/item/deviceitem.h"
+#include "widget/tipdialog.h"
+
+#include <QCheckBox>
+#include <QLayout>
+
+namespace {
+
+Device device(const QString &name, int type, const QString &pid, int model = 3)
+{
+    Device d;
+    d.name = name;
+    d.title = name.toUpper();
+    d.type = type;
+    d.pid = pid;
+    d.model = model;
+    d.opened = true;
+    return d;
+}
+
+using Form = QuorTest::WindowParts;
+
+const Device kb1 = device("kb1", DeviceKeyboard, "0101");
+const Device kb2 = device("kb2", DeviceKeyboard, "0102");
+const Device ms1 = device("ms1", DeviceMouse, "0201");
+const Device hs1 = device("hs1", DeviceHandset, "0301");
+
+bool shown(MainWindow &window)
+{
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
+// Answers the editor's question, once it is asked, with the button of this name.
+class Answerer : public QObject
+{
+public:
+    Answerer(MainWindow &window, const QString &button)
+    {
+        QTimer::singleShot(0, this, [this, &window, button] {
+            auto *dialog = window.findChild<TipDialog *>();
+            if (!dialog)
+                return;
+            pageInFront = window.findChild<QStackedWidget *>("stackedWidget")->currentWidget()->objectName();
+            dialog->findChild<QPushButton *>(button)->click();
+        });
+    }
+    QString pageInFront;
+};
+
+} // namespace
+
+class TestNavigation : public QObject
+{
+    Q_OBJECT
+
+private:
+    QList<Device> &known(MainWindow &window) { return window.deviceList; }
+    QString pendingTarget(MainWindow &window) { return window.pendingTarget; }
+
+private slots:
+    void init()
+    {
+        QuorTest::resetScaleAndLanguage();
+        languageCode = QStringLiteral("en");
+    }
+
+    // None: nothing happens; one: its page opens with it; several: the
+    // chooser opens below the button and the page only after a choice.
+    void keyboardButton_data()
+    {
+        QTest::addColumn<QList<Device>>("keyboards");
+        QTest::newRow("none") << QList<Device>{};
+        QTest::newRow("one") << QList<Device>{kb1};
+        QTest::newRow("two") << QList<Device>{kb1, kb2};
+    }
+
+    void keyboardButton()
+    {
+        QFETCH(QList<Device>, keyboards);
+        MainWindow window;
+        QVERIFY(shown(window));
+        const Form form(window);
+        form.pageKeyboard->setDeviceList(keyboards);
+        form.pageKeyboard->calls.clear();
+
+        form.btnKeyboard->click();
+        auto *chooser = window.findChild<DevicePopUp *>();
+        if (keyboards.isEmpty()) {
+            QCOMPARE(form.stackedWidget->currentWidget(), form.pageHome);
+            QVERIFY(form.btnHome->isChecked());
+            QVERIFY(!form.btnKeyboard->isChecked());
+            QVERIFY(!chooser);
+            QVERIFY(form.pageKeyboard->calls.isEmpty());
+        } else if (keyboards.size() == 1) {
+            QCOMPARE(form.stackedWidget->currentWidget(), form.pageKeyboard);
+            QVERIFY(form.btnKeyboard->isChecked());
+            QVERIFY(!form.btnHome->isChecked());
+            QCOMPARE(form.pageKeyboard->currentDevice(), QStringLiteral("kb1"));
+            QVERIFY(form.btnTabCustomize->isVisible() && form.btnTabLight->isVisible());
+            QVERIFY(form.btnTabCustomize->isChecked());
+            QVERIFY(form.btnTabDevice->isHidden());
+            QVERIFY(!chooser);
+        } else {
+            QVERIFY(chooser);
+            QVERIFY(chooser->isVisible());
+            QCOMPARE(chooser->pos(), form.btnKeyboard->mapToGlobal(QPoint(0, form.btnKeyboard->height())));
+            QCOMPARE(form.stackedWidget->currentWidget(), form.pageHome);
+            QVERIFY(!form.btnKeyboard->isChecked() && form.btnHome->isChecked());
+
+            const QList<DeviceItem *> tiles = chooser->findChildren<DeviceItem *>();
+            QCOMPARE(tiles.size(), 2);
+            QTest::mousePress(tiles.at(1), Qt::LeftButton);
+            QCOMPARE(form.stackedWidget->currentWidget(), form.pageKeyboard);
+            QCOMPARE(form.pageKeyboard->currentDevice(), QStringLiteral("kb2"));
+            QVERIFY(form.btnKeyboard->isChecked());
+            QuorTest::saveScreenshot(&window, QStringLiteral("mainwindow_keyboard"));
+        }
+    }
+
+    // A page button with unsaved editor changes brings the editor to the
+    // front and asks; only a discard goes on where the click was going.
+    void unsavedEditorChanges_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("finish");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("keyboard, discard") << "btnKeyboard" << "btnNotOk" << "1" << "pageKeyboard";
+        QTest::newRow("keyboard, save") << "btnKeyboard" << "btnOk" << "0" << "pageLumera";
+        QTest::newRow("keyboard, cancel") << "btnKeyboard" << "btnCancel" << "2" << "pageLumera";
+        QTest::newRow("headset, discard") << "btnHandset" << "btnNotOk" << "1" << "pageHandset";
+        QTest::newRow("mouse, discard") << "btnMouse" << "btnNotOk" << "1" << "pageMouse";
+        QTest::newRow("macro, discard") << "btnMacro" << "btnNotOk" << "1" << "pageMacro";
+        QTest::newRow("home, discard") << "btnHome" << "btnNotOk" << "1" << "pageHome";
+        QTest::newRow("home, save") << "btnHome" << "btnOk" << "0" << "pageLumera";
+    }
+
+    void unsavedEditorChanges()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, answer);
+        QFETCH(QString, finish);
+        QFETCH(QString, shown);
+        QuorTest::LogCapture log;
+        MainWindow window;
+        const Form form(window);
+        form.pageKeyboard->setDeviceList({kb1});
+        form.pageMouse->setDeviceList({ms1});
+        form.pageHandset->setDeviceList({hs1});
+        form.pageLumera->isEdited = true;
+
+        Answerer answerer(window, answer);
+        QMetaObject::invokeMethod(&window, qPrintable(QStringLiteral("on_%1_clicked").arg(target)));
+
+        QCOMPARE(answerer.pageInFront, QStringLiteral("pageLumera"));
+        QCOMPARE(log.count(QStringLiteral("PageLumera finishEdit ") + finish), 1);
+        QCOMPARE(form.stackedWidget->currentWidget()->objectName(), shown);
+        QCOMPARE(form.pageLumera->isEdited, finish == "2");
+        // The editor's own button never asks.
+        form.pageLumera->isEdited = true;
+        form.btnLumera->click();
+        QCOMPARE(form.stackedWidget->currentWidget(), form.pageLumera);
+        QVERIFY(!window.findChild<TipDialog *>());
+        QVERIFY(!pendingTarget(window).isEmpty());
+    }
+
+    // A keyboard of model 1 has no lighting: no LIGHTING tab, and its page
+    // goes back to CUSTOMIZE. The tab buttons switch the shown page's tab.
+    void tabStrip()
+    {
+        MainWindow window;
+        QVERIFY(shown(window));
+        const Form form(window);
+        form.pageKeyboard->setDeviceList({kb1});
+        form.btnKeyboard->click();
+        form.btnTabLight->click();
+        QCOMPARE(form.pageKeyboard->currentTab(), QStringLiteral("light"));
+        QVERIFY(form.btnTabLight->isChecked() && !form.btnTabCustomize->isChecked());
+        form.btnHome->click();
+        form.btnKeyboard->click();
+        QVERIFY(form.btnTabLight->isChecked());
+
+        form.pageKeyboard->setDeviceList({device("unlit", DeviceKeyboard, "0110", 1)});
+        form.btnKeyboard->click();
+        QVERIFY(form.btnTabLight->isHidden());
+        QVERIFY(form.btnTabCustomize->isChecked() && !form.btnTabLight->isChecked());
+        QCOMPARE(form.pageKeyboard->currentTab(), QStringLiteral("zdy"));
+
+        form.pageKeyboard->calls.clear();
+        form.btnTabCustomize->click();   // already there: the page is not set again
+        QVERIFY(form.pageKeyboard->calls.isEmpty());
+
+        form.btnMacro->click();
+        QVERIFY(form.btnTabMacro->isVisible() && form.btnTabCustomize->isHidden());
+        form.btnLumera->click();
+        QVERIFY(form.deviceLayout->isVisible() && form.btnTabMacro->isHidden());
+        QVERIFY(form.btnHandset->isHidden());
+    }
+
+    // Edited macro numbers reach the keyboard and mouse pages at the next page
+    // switch other than to the macro page; a saved macro file makes them send
+    // their macros again at the next device page.
+    void macroHandOver()
+    {
+        MainWindow window;
+        const Form form(window);
+        form.pageKeyboard->setDeviceList({kb1});
+        form.pageKeyboard->calls.clear();
+        form.pageMacro->editedMacros = {3, 5};
+        form.btnMacro->click();
+        QVERIFY(form.pageKeyboard->calls.isEmpty());
+        form.btnLumera->click();
+        QCOMPARE(form.pageKeyboard->calls, QStringList{"onMacroChanged 3,5"});
+        QCOMPARE(form.pageMouse->calls, QStringList{"onMacroChanged 3,5"});
+        QVERIFY(form.pageMacro->editedMacros.isEmpty());
+
+        form.pageKeyboard->calls.clear();
+        form.pageMouse->calls.clear();
+        form.pageMacro->macrosSaved = true;
+        form.btnHandset->click();   // no headset, yet the macros go out
+        QCOMPARE(form.pageKeyboard->calls, QStringList{"updateMacros"});
+        QCOMPARE(form.pageMouse->calls, QStringList{"updateMacros"});
+        QVERIFY(!form.pageMacro->macrosSaved);
+    }
+
+    // Each relay reaches exactly the pages it names, and the window's device
+    // list follows the editor's and the pages' changes.
+    void relays_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::addColumn<QStringList>("keyboard");
+        QTest::addColumn<QStringList>("mouse");
+        QTest::addColumn<QStringList>("handset");
+        QTest::addColumn<QStringList>("lumera");
+        QTest::addColumn<QStringList>("macro");
+
+        const QStringList none;
+        const QStringList index = {"setLumeraIndex 2"};
+        QTest::newRow("keyboard mode") << "pageKeyboard" << "lumeraIndexChanged" << QVariantList{2} << none
+                                       << index << index << index << none;
+        QTest::newRow("mouse mode") << "pageMouse" << "lumeraIndexChanged" << QVariantList{2} << index << none
+                                    << index << index << none;
+        QTest::newRow("headset mode") << "pageHandset" << "lumeraIndexChanged" << QVariantList{2} << index
+                                      << index << none << index << none;
+        QTest::newRow("keyboard macros") << "pageKeyboard" << "macroChanged" << QVariantList{} << none << none
+                                         << none << none << QStringList{"refreshMacroList"};
+        QTest::newRow("mouse macros") << "pageMouse" << "macroChanged" << QVariantList{} << none << none << none
+                                      << none << QStringList{"refreshMacroList"};
+        const QStringList point = {"setDevicePoint ms1 30 40"};
+        QTest::newRow("canvas position") << "pageLumera" << "devicePoint_changed"
+                                         << QVariantList{"ms1", QPoint(30, 40)} << point << point << point << none
+                                         << none;
+        const QStringList unknownPoint = {"setDevicePoint gone 1 2"};
+        QTest::newRow("canvas position, unknown device")
+            << "pageLumera" << "devicePoint_changed" << QVariantList{"gone", QPoint(1, 2)} << unknownPoint
+            << unknownPoint << unknownPoint << none << none;
+        QTest::newRow("page switches editor lighting")
+            << "pageMouse" << "lumeraPowerChanged" << QVariantList{"ms1", true} << none << none << none
+            << QStringList{"setDeviceList"} << none;
+        QTest::newRow("unknown device's editor lighting")
+            << "pageHandset" << "lumeraPowerChanged" << QVariantList{"gone", true} << none << none << none
+            << QStringList{"setDeviceList"} << none;
+        QTest::newRow("edit in the editor") << "pageHandset" << "lumeraEdit" << QVariantList{} << none << none
+                                            << none << none << none;
+    }
+
+    void relays()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, signal);
+        QFETCH(QVariantList, arguments);
+        MainWindow window;
+        const Form form(window);
+        known(window) = {kb1, ms1, hs1};
+        form.pageLumera->calls.clear();
+
+        QGenericArgument args[2];
+        for (int i = 0; i < arguments.size(); ++i)
+            args[i] = QGenericArgument(arguments.at(i).typeName(), arguments.at(i).constData());
+        QObject *sender = window.findChild<QObject *>(source);
+        QVERIFY(QMetaObject::invokeMethod(sender, qPrintable(signal), args[0], args[1]));
+
+        QTEST(form.pageKeyboard->calls, "keyboard");
+        QTEST(form.pageMouse->calls, "mouse");
+        QTEST(form.pageHandset->calls, "handset");
+        QTEST(form.pageLumera->calls, "lumera");
+        QTEST(form.pageMacro->calls, "macro");
+
+        if (signal == "devicePoint_changed")
+            QCOMPARE(known(window).at(1).point, arguments.at(0) == "ms1" ? QPoint(30, 40) : QPoint());
+        if (signal == "lumeraPowerChanged") {
+            QCOMPARE(form.pageLumera->deviceList.size(), 3);
+            QCOMPARE(form.pageLumera->deviceList.at(1).lumera, arguments.at(0) == "ms1" ? 1 : 0);
+            QCOMPARE(known(window).at(1).lumera, arguments.at(0) == "ms1" ? 1 : 0);
+        }
+        if (signal == "lumeraEdit")
+            QCOMPARE(form.stackedWidget->currentWidget(), form.pageLumera);
+    }
+
+    // A page's changed record replaces the window's entry for the same product.
+    void deviceChangedReplacesTheEntry()
+    {
+        MainWindow window;
+        known(window) = {kb1, ms1};
+        Device changed = ms1;
+        changed.name = "renamed";   // the same product by its pid
+        changed.index = 4;
+        emit Form(window).pageMouse->deviceChanged(changed);
+        QCOMPARE(known(window).at(1).name, QStringLiteral("renamed"));
+        QCOMPARE(known(window).at(1).index, 4);
+        emit Form(window).pageKeyboard->deviceChanged(device("other", DeviceKeyboard, "0999"));
+        QCOMPARE(known(window).size(), 2);
+    }
+
+    // The editor's devices become check buttons in the tab strip; a button
+    // tells the device's own page and the editor.
+    void editorDeviceButtons()
+    {
+        MainWindow window;
+        const Form form(window);
+        known(window) = {kb1, ms1, hs1};
+        Device wide = ms1;
+        wide.model = 6;
+        emit form.pageLumera->deviceList_changed({kb1, ms1, hs1});
+        emit form.pageLumera->deviceList_changed({kb1, wide});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<DeviceButton *> buttons = form.deviceLayout->findChildren<DeviceButton *>();
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(form.deviceLayout->layout()->count(), 2);
+        QCOMPARE(buttons.at(0)->size(), QSize(182, 28));
+        QCOMPARE(buttons.at(1)->size(), QSize(189, 28));
+
+        form.pageLumera->calls.clear();
+        buttons.at(1)->findChild<QCheckBox *>()->click();
+        QCOMPARE(form.pageMouse->calls, QStringList{"setLumeraPower ms1 1"});
+        QVERIFY(form.pageKeyboard->calls.isEmpty() && form.pageHandset->calls.isEmpty());
+        QCOMPARE(form.pageLumera->calls, QStringList{"setDeviceList"});
+        QCOMPARE(known(window).at(1).lumera, 1);
+
+        // A device the window does not know: no page is told, the editor still is.
+        QMetaObject::invokeMethod(&window, "onDeviceButtonClicked", Q_ARG(QString, "gone"), Q_ARG(bool, true));
+        QCOMPARE(form.pageMouse->calls.size(), 1);
+        QCOMPARE(form.pageLumera->calls.size(), 2);
+    }
+
+    // The badge follows the count; the last keyboard gone sends the window
+    // home, a new one while its page is shown becomes the page's current device.
+    void deviceCount()
+    {
+        MainWindow window;
+        QVERIFY(shown(window));
+        const Form form(window);
+        form.pageKeyboard->setDeviceList({kb1});
+        form.btnKeyboard->click();
+        form.pageKeyboard->setDeviceList({kb2, kb1});
+        QCOMPARE(form.btnKeyboard->count(), 2);
+        QCOMPARE(form.pageKeyboard->currentDevice(), QStringLiteral("kb2"));
+        QCOMPARE(form.stackedWidget->currentWidget(), form.pageKeyboard);
+
+        form.pageKeyboard->setDeviceList({});
+        QCOMPARE(form.btnKeyboard->count(), 0);
+        QCOMPARE(form.stackedWidget->currentWidget(), form.pageHome);
+        QVERIFY(form.btnHome->isChecked());
+
+        form.pageMouse->setDeviceList({ms1});
+        form.btnMouse->click();
+        form.pageMouse->setDeviceList({});
+        QCOMPARE(form.stackedWidget->currentWidget(), form.pageHome);
+    }
+
+    // A home-page row opens the device's page; of two devices sharing the
+    // pid in one page's list, the first.
+    void homeRowOpensTheDevice()
+    {
+        MainWindow window;
+        const Form form(window);
+        Device twin = kb2;
+        twin.pid = kb1.pid;
+        form.pageKeyboard->setDeviceList({kb1, twin});
+        form.pageMouse->setDeviceList({ms1});
+        emit form.pageHome->itemClicked(kb1.pid);
+        QCOMPARE(form.stackedWidget->currentWidget(), form.pageKeyboard);
+        QCOMPARE(form.pageKeyboard->currentDevice(), QStringLiteral("kb1"));
+        emit form.pageHome->itemClicked(ms1.pid);
+        QCOMPARE(form.stackedWidget->currentWidget(), form.pageMouse);
+        QVERIFY(form.btnMouse->isChecked() && !form.btnKeyboard->isChecked());
+        emit form.pageHome->itemClicked("FFFF");
+        QCOMPARE(form.stackedWidget->currentWidget(), form.pageMouse);
+    }
+};
+
+QUOR_TEST_MAIN(TestNavigation)
+#include "tst_navigation.moc"

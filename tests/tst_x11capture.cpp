@@ -1,0 +1,176 @@
+// The capture on a real X display: a private X server is started before the
+// application, which then runs on it as on a desktop. Without Xvfb the tests
+// are skipped.
+
+#include "quortest.h"
+
+#include "logcapture.h"
+#include "windowparts.h"
+
+#include <QScopeGuard>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Last: the X headers define macros that clash with Qt's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+pid_t xServer = 0;
+
+// Starts Xvfb on a display number it picks itself and returns ":N" once it
+// accepts clients; empty when there is no Xvfb or it does not come up.
+QByteArray startXServer()
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return QByteArray();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        const QByteArray fd = QByteArray::number(ready[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-nolisten", "tcp", "+extension", "RECORD",
+               "-screen", "0", "1400x800x24", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    if (pid < 0) {
+        close(ready[0]);
+        return QByteArray();
+    }
+    xServer = pid;
+    QByteArray number;
+    pollfd wait = {ready[0], POLLIN, 0};
+    char c = 0;
+    while (!number.endsWith('\n') && poll(&wait, 1, 10000) > 0 && read(ready[0], &c, 1) == 1)
+        number += c;
+    close(ready[0]);
+    return number.endsWith('\n') ? ':' + number.trimmed() : QByteArray();
+}
+
+void stopXServer()
+{
+    if (xServer > 0) {
+        kill(xServer, SIGTERM);
+        waitpid(xServer, nullptr, 0);
+    }
+}
+
+bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+} // namespace
+
+class TestX11Capture : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Keys and clicks synthesised on the display reach the page that asked,
+    // while the window keeps the focus (so the page's key field stays
+    // focused); meanwhile no other window gets the keys, and after the
+    // capture they go where they went before.
+    void synthesisedInputReachesThePage()
+    {
+        if (!onX11())
+            QSKIP("no X server for this test (Xvfb missing)");
+        QuorTest::LogCapture log;
+        MainWindow window;
+        const QuorTest::WindowParts parts(window);
+        QCOMPARE(parts.hooks->backend(), InputHooks::X11Backend);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+
+        // Another program with a window of its own.
+        Display *x = XOpenDisplay(nullptr);
+        QVERIFY(x);
+        const auto closeDisplay = qScopeGuard([x] { XCloseDisplay(x); });
+        const Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 100, 100, 0, 0, 0);
+        XSelectInput(x, other, KeyPressMask);
+        XMapWindow(x, other);
+        XSync(x, False);
+        const auto typeA = [x] {
+            const auto keycode = XKeysymToKeycode(x, XK_a);
+            XTestFakeKeyEvent(x, keycode, True, 0);
+            XTestFakeKeyEvent(x, keycode, False, 0);
+            XSync(x, False);
+        };
+        const auto keysReceived = [x] {
+            XSync(x, False);
+            int count = 0;
+            XEvent event;
+            while (XCheckTypedEvent(x, KeyPress, &event))
+                ++count;
+            return count;
+        };
+
+        emit parts.pageMacro->recordStart("macro");
+        QVERIFY(parts.hooks->keyboardGrabbed());
+        typeA();
+        XTestFakeButtonEvent(x, 3, True, 0);
+        XTestFakeButtonEvent(x, 3, False, 0);
+        XFlush(x);
+        QTRY_COMPARE(parts.pageMacro->calls.size(), 8);
+        QCOMPARE(parts.pageMacro->calls,
+                 QStringList({"recordKeyEvent key A down", "restartDelayTimer", "recordKeyEvent key A up",
+                              "restartDelayTimer", "recordMouseEvent mouse Right 233 down", "restartDelayTimer",
+                              "recordMouseEvent mouse Right 233 up", "restartDelayTimer"}));
+        // The window system takes a lost focus for real only after a moment.
+        QTest::qWait(500);
+        QVERIFY(window.isActiveWindow());
+        emit parts.pageMacro->recordStop();
+        QVERIFY(!parts.hooks->keyboardGrabbed());
+
+        // The other window has the focus now: while a key is captured it gets none.
+        XSetInputFocus(x, other, RevertToParent, CurrentTime);
+        XSync(x, False);
+        emit parts.pageKeyboard->recordStart("key");
+        typeA();
+        QTRY_COMPARE(parts.pageKeyboard->calls, QStringList{"onVirtualKeyboardClicked A"});
+        QCOMPARE(keysReceived(), 0);
+        emit parts.pageKeyboard->recordStop();
+        typeA();
+        QCOMPARE(keysReceived(), 1);
+        QTest::qWait(100);
+        QCOMPARE(parts.pageKeyboard->calls.size(), 1);
+
+        // The captured key never reached the log.
+        for (const QString &line : log.messages())
+            QVERIFY2(!line.contains(QLatin1String("key A")) && !line.contains(QLatin1String("Clicked A")),
+                     qPrintable(line));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QuorTest::prepareEnvironment();
+    const QByteArray display = startXServer();
+    qputenv("QT_QPA_PLATFORM", display.isEmpty() ? "offscreen" : "xcb");
+    if (!display.isEmpty())
+        qputenv("DISPLAY", display);
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        QuorTest::setIdentity();
+        TestX11Capture test;
+        QTEST_SET_MAIN_SOURCE_PATH
+        result = QTest::qExec(&test, argc, argv);
+    }
+    stopXServer();
+    return result;
+}
+
+#include "tst_x11capture.moc"
