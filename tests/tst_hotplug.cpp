@@ -226,10 +226,10 @@ private slots:
             QCOMPARE(received(d, "00 03 03 8F"), 1);
         QCOMPARE(received(d1, "00 03 03 91"), 1);
 
-        for (const char *checked : {"checkDeviceDriver kestro-q140", "checkDeviceDriver kestro-h1",
-                                    "checkDeviceDriver kestro-m1", "checkDongleDriver kestro-d1"})
-            QCOMPARE(log.count(checked), 1);
-        QCOMPARE(log.count("checkDeviceDriver kestro-k10"), 0);
+        // The driver check, on Linux with no versions to compare.
+        for (const char *checked : {"kestro-q140", "kestro-h1", "kestro-m1", "kestro-d1"})
+            QCOMPARE(log.count(QStringLiteral("compareVersion \"%1\" \"\" \"\"").arg(checked)), 1);
+        QCOMPARE(log.count("compareVersion \"kestro-k10\" \"\" \"\""), 0);
 
         QCOMPARE(w.findChild<PageHome *>("pageHome")->deviceList().size(), 6);
         QCOMPARE(QuorTest::names(page(w, "pageKeyboard")->deviceList()), QStringList({"kestro-q140", "kestro-k10"}));
@@ -278,7 +278,7 @@ private slots:
         QTRY_VERIFY(isOpen(w, "kestro-h1"));
         QVERIFY(!handlesOf("kestro-h1").first);
         QCOMPARE(handleInfo(handlesOf("kestro-h1").second).interfaceNumber, 4);
-        QCOMPARE(log.count("checkDeviceDriver kestro-h1"), 1);
+        QCOMPARE(log.count("compareVersion \"kestro-h1\" \"\" \"\""), 1);
         QCOMPARE(received(h1, "00 03 03 8F"), 1);
         QCOMPARE(QuorTest::names(page(w, "pageHandset")->deviceList()), QStringList({"kestro-h1"}));
     }
@@ -288,7 +288,7 @@ private slots:
         QTest::addColumn<QString>("pid");
         QTest::addColumn<bool>("handled");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("bootloader") << Product::BootloaderPid << true << "initBootHandle";
+        QTest::newRow("bootloader") << Product::BootloaderPid << true << "initBootHandle: no bootloader to open";
         QTest::newRow("not in the catalogue") << "9999" << false << "";
         QTest::newRow("already open") << "0140" << true << "";
     }
