@@ -7,6 +7,7 @@
 
 #include "cataloguetest.h"
 #include "logcapture.h"
+#include "simwindow.h"
 
 #include "core/handlemap.h"
 #include "core/product.h"
@@ -27,49 +28,17 @@
 #include <memory>
 
 using namespace SimHid;
+using QuorTest::arrive;
+using QuorTest::handlesOf;
+using QuorTest::isOpen;
+using QuorTest::known;
+using QuorTest::leave;
 
 namespace {
-
-QByteArray devpath(const QString &pid, const QString &vid = Product::VendorId)
-{
-    return QStringLiteral("/devices/pci0000:00/usb1/1-3/1-3:1.0/0003:%1:%2.0004/hidraw/hidraw7")
-        .arg(vid, pid)
-        .toLatin1();
-}
-
-void arrive(MainWindow &w, const QString &pid)
-{
-    w.findChild<DeviceMonitor *>()->handleEvent("add", devpath(pid));
-}
-
-void leave(MainWindow &w, const QString &pid, const QString &vid = Product::VendorId)
-{
-    w.findChild<DeviceMonitor *>()->handleEvent("remove", devpath(pid, vid));
-}
 
 StandInDevicePage *page(MainWindow &w, const char *name)
 {
     return w.findChild<StandInDevicePage *>(name);
-}
-
-const Device *known(const MainWindow &w, const QString &name)
-{
-    for (const Device &d : w.knownDevices()) {
-        if (d.name == name)
-            return &d;
-    }
-    return nullptr;
-}
-
-bool isOpen(const MainWindow &w, const QString &name)
-{
-    const Device *d = known(w, name);
-    return d && d->opened;
-}
-
-HidHandles handlesOf(const QString &name)
-{
-    return handleMap.find(name).value_or(HidHandles());
 }
 
 bool closed(const HidHandles &h)
@@ -150,13 +119,7 @@ class TestHotPlug : public QObject
     // timer has handed the list to every page.
     MainWindow &start()
     {
-        window = std::make_unique<MainWindow>();
-        window->arrivalSettleMs = 100;
-        window->viaDongleArrivalWaitMs = 100;
-        window->pairingRecheckMs = 30;
-        window->catalogueReloadDelayMs = 0;
-        for (int tick = 0; tick < 9; ++tick)
-            QMetaObject::invokeMethod(window.get(), "httpTimerOut");
+        window = QuorTest::startWindow();
         return *window;
     }
 
