@@ -17,6 +17,7 @@
 
 #include "account/httpmanager.h"
 #include "core/device.h"
+#include "core/hidlink.h"
 #include "core/lumera.h"
 #include "core/settingsxml.h"
 #include "manager/versionmanager.h"
@@ -229,7 +230,7 @@ public:
     void showMessage(const QString &text);
 
     // How long the bootloader has to answer its query; tests shorten it.
-    int bootReplyTimeoutMs = 5000;
+    int bootReplyTimeoutMs = HidLink::BootloaderTimeoutMs;
 
 private slots:
     void initBootHandle();

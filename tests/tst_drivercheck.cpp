@@ -8,7 +8,7 @@
 #include "cataloguetest.h"
 #include "fakedriverinstaller.h"
 #include "logcapture.h"
-#include "simwindow.h"
+#include "simtest.h"
 
 #include "core/catalogue.h"
 #include "core/quorbroadcast.h"
@@ -62,17 +62,9 @@ bool closed(const HidHandles &h)
 
 } // namespace
 
-class TestDriverCheck : public QObject
+class TestDriverCheck : public QuorTest::SimWindowTest
 {
     Q_OBJECT
-
-    std::unique_ptr<MainWindow> window;
-
-    MainWindow &start()
-    {
-        window = QuorTest::startWindow();
-        return *window;
-    }
 
 private slots:
     void init()
@@ -85,11 +77,7 @@ private slots:
     void cleanup()
     {
         window.reset();
-        for (const QString &name : handleMap.names())
-            handleMap.closeHandles(name);
-        handleMap.clear();
-        QVERIFY2(misuse().isEmpty(), qPrintable(misuse().join('\n')));
-        QCOMPARE(openHandleCount(), 0);
+        QuorTest::closeAndCheckHandles();
     }
 
     // At start every opened product but the model-10 keyboards, then each

@@ -9,7 +9,7 @@
 #include "cataloguetest.h"
 #include "logcapture.h"
 #include "messageanswer.h"
-#include "simwindow.h"
+#include "simtest.h"
 
 #include "core/firmwareimage.h"
 #include "core/quorbroadcast.h"
@@ -82,17 +82,9 @@ bool writeFirmware(const QString &file, int size)
 
 } // namespace
 
-class TestFirmwareOffers : public QObject
+class TestFirmwareOffers : public QuorTest::SimWindowTest
 {
     Q_OBJECT
-
-    std::unique_ptr<MainWindow> window;
-
-    MainWindow &start()
-    {
-        window = QuorTest::startWindow();
-        return *window;
-    }
 
     static int queued(const MainWindow &w) { return w.firmwareOffers.size(); }
 
@@ -113,11 +105,7 @@ private slots:
     {
         window.reset();
         isAppUpdate = false;
-        for (const QString &name : handleMap.names())
-            handleMap.closeHandles(name);
-        handleMap.clear();
-        QVERIFY2(misuse().isEmpty(), qPrintable(misuse().join('\n')));
-        QCOMPARE(openHandleCount(), 0);
+        QuorTest::closeAndCheckHandles();
     }
 
     void offersShowOneAtATimeInOrder()

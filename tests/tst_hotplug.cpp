@@ -7,7 +7,7 @@
 
 #include "cataloguetest.h"
 #include "logcapture.h"
-#include "simwindow.h"
+#include "simtest.h"
 
 #include "core/handlemap.h"
 #include "core/product.h"
@@ -109,19 +109,9 @@ public:
 
 } // namespace
 
-class TestHotPlug : public QObject
+class TestHotPlug : public QuorTest::SimWindowTest
 {
     Q_OBJECT
-
-    std::unique_ptr<MainWindow> window;
-
-    // The window as started with the devices plugged so far; the start-up
-    // timer has handed the list to every page.
-    MainWindow &start()
-    {
-        window = QuorTest::startWindow();
-        return *window;
-    }
 
     Dongle &record(int index) { return *window->knownDongles().at(index); }
 
@@ -145,12 +135,8 @@ private slots:
     void cleanup()
     {
         window.reset();
-        for (const QString &name : handleMap.names())
-            handleMap.closeHandles(name);
-        handleMap.clear();
-        QVERIFY2(misuse().isEmpty(), qPrintable(misuse().join('\n')));
-        QCOMPARE(openHandleCount(), 0);
         isSuspended = false;
+        QuorTest::closeAndCheckHandles();
     }
 
     void startOpensAndQueriesWhatIsPlugged()
