@@ -134,9 +134,9 @@ MainWindow::~MainWindow()
 {
     // The icon leaves the tray at once.
     delete trayIcon;
-    // The dongle managers and a firmware dialog point to Dongle records that
+    // The dongle managers and firmware dialogs point to Dongle records that
     // are members of the window: they go before the records do.
-    delete firmwareDialog;
+    qDeleteAll(findChildren<FirmwareDialog *>(QString(), Qt::FindDirectChildrenOnly));
     delete dongleSet;
     delete ui;
     delete audioTimer;
@@ -268,32 +268,7 @@ void MainWindow::onTimerOut()
 {
 }
 
-void MainWindow::appUpdate(bool init)
-{
-    qDebug() << "appUpdate" << init;
-}
-
-void MainWindow::appUpdateAuto()
-{
-    qDebug() << "自动检查更新";
-    appUpdate(true);
-}
-
-void MainWindow::onDriverEvent(QVariant data)
-{
-    qDebug() << "onDriverEvent" << data.toString();
-}
-
-void MainWindow::onDeviceBinDataEvent(QVariantList data)
-{
-    qDebug() << "onDeviceBinDataEvent" << data.size();
-}
-
 void MainWindow::on_btnLogin_clicked()
-{
-}
-
-void MainWindow::on_btnMore_clicked()
 {
 }
 
@@ -313,23 +288,11 @@ void MainWindow::on_pageHandset_soundLinkage()
 {
 }
 
-void MainWindow::on_pageLumera_lumera_changed(Lumera)
-{
-}
-
 void MainWindow::on_comboBox_activated(int)
 {
 }
 
 void MainWindow::onUserInfoPopUpItemClicked(QString)
-{
-}
-
-void MainWindow::onFirmwareClose(QString)
-{
-}
-
-void MainWindow::onFirmwareRetry()
 {
 }
 

@@ -17,6 +17,7 @@
 
 #include "account/httpmanager.h"
 #include "core/device.h"
+#include "core/hidlink.h"
 #include "core/lumera.h"
 #include "core/settingsxml.h"
 #include "manager/versionmanager.h"
@@ -105,20 +106,14 @@ private:
     // the timers call; each area replaces its own when it is built.
 private slots:
     void onTimerOut();                 // sound
-    void appUpdate(bool init);         // update relays
-    void appUpdateAuto();              // update relays
     // Further slots of the form, connected by name or by their owners.
     void on_btnLogin_clicked();                        // web account
-    void on_btnMore_clicked();                         // update relays
     void onLoginSuccess(QString email);                // web account
     void on_pageKeyboard_soundLinkage();               // sound
     void on_pageMouse_soundLinkage();                  // sound
     void on_pageHandset_soundLinkage();                // sound
-    void on_pageLumera_lumera_changed(Lumera lumera);  // update relays
     void on_comboBox_activated(int index);             // language and scale
     void onUserInfoPopUpItemClicked(QString type);     // web account
-    void onFirmwareClose(QString devName);             // firmware offers
-    void onFirmwareRetry();                            // firmware offers
     void audioDataChanged(QByteArray byArr);           // sound
     void spectrumChanged(FrequencySpectrum spectrum);  // sound
 
@@ -126,8 +121,6 @@ private:
     void initScale();                  // language and scale
     void initLightNames();             // language and scale
     bool loginAutomatically();         // web account: true when it logged in
-    void onDriverEvent(QVariant data);                // driver check
-    void onDeviceBinDataEvent(QVariantList data);     // firmware offers
 
 
     // ================================================================
@@ -224,16 +217,73 @@ private:
 
 
     // ================================================================
-    // Driver check, bootloader handle, firmware offers, relays (mainwindow_firmware.cpp)
+    // Driver check, bootloader handle, firmware offers, relays
+    // (mainwindow_drivers.cpp, mainwindow_firmware.cpp, mainwindow_relays.cpp)
     // ================================================================
-private:
-    // Stand-ins until the driver check and the firmware offers are built; the
-    // device handling calls them where the real ones run.
-    void checkDongleDriver(Dongle *dongle);
-    void checkDeviceDriver(Device &device);
-    FirmwareDialog *firmwareDialog = nullptr;
+    friend class TestDriverCheck;
+    friend class TestFirmwareOffers;
+    friend class TestRelays;
+
+public:
+    // Tells the user `text` under the title "Warning" and waits for the
+    // answer; while a message is shown, only its texts change.
+    void showMessage(const QString &text);
+
+    // How long the bootloader has to answer its query; tests shorten it.
+    int bootReplyTimeoutMs = HidLink::BootloaderTimeoutMs;
+
 private slots:
     void initBootHandle();
+    void onFirmwareClose(QString devName);
+    void onFirmwareRetry();
+    void appUpdate(bool init);
+    void appUpdateAuto();
+    void on_btnMore_clicked();
+    void on_pageLumera_lumera_changed(Lumera lumera);
+
+private:
+    // Driver check. A driver pair is "driver file,installer"; fewer parts
+    // name no driver.
+    QString installedDriverVersion(const QString &driver);
+    QString shippedDriverVersion(const QString &name, const QString &driver);
+    // When the product's driver is missing or older than the one its package
+    // ships: the product is taken offline, its workers stopped and its
+    // handles closed, and then its installer runs.
+    void checkDongleDriver(Dongle *dongle);
+    void checkDeviceDriver(Device &device);
+    // For a product whose handles could not all be opened: true when its
+    // installer was started; without one its package is fetched.
+    bool installDriverPackage(const QString &name, const QString &driver);
+    void getDeviceDriver(const QString &name);
+    void initDeviceDriver(const QString &name);
+    void onDriverEvent(QVariant data);
+    bool driverOutdated(const QString &name, const QString &driver);
+    // The installer of the product's package, when there is one: true when it started.
+    bool runDriverInstaller(const QString &name, const QString &driver);
+
+    // Bootloader handle and firmware offers.
+    bool loadFirmwareFile(const QString &name, int kind);
+    void onDeviceBinDataEvent(QVariantList data);
+    // Shows the head of firmwareOffers unless a dialog, an update offer or a
+    // message is in the way; offers whose product is gone are skipped.
+    void showFirmwareDialog();
+    // A dialog over the window, connected, held in firmwareDialog.
+    FirmwareDialog *newFirmwareDialog();
+    // Closes and releases `dialog`, and drops the head offer when it is for
+    // that dialog's product. Other dialogs and offers stay as they are.
+    void endFirmwareDialog(FirmwareDialog *dialog);
+
+    // Offers: isDevice, product id, image length, image; the head is shown.
+    QList<QVariantList> firmwareOffers;
+    QPointer<FirmwareDialog> firmwareDialog;
+    // The last image loadFirmwareFile read.
+    QByteArray firmwareImage;
+    // The offer whose cable message is about to be shown / is shown.
+    QVariantList tipOffer;
+
+    // About box and update relays.
+    void openAboutBox(int page);
+    QMap<QString, QString> releaseInfo;
 
 
 

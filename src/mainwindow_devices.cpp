@@ -333,9 +333,9 @@ void MainWindow::dropFirmwareDialogFor(const QString &pid)
     // A dialog that sent the device to its bootloader expects it to leave.
     if (!firmwareDialog || firmwareDialog->bootRequested() || firmwareDialog->devicePid() != pid)
         return;
-    firmwareDialog->close();
-    firmwareDialog->deleteLater();
-    firmwareDialog = nullptr;
+    endFirmwareDialog(firmwareDialog);
+    // The next offer once the removal is over.
+    QTimer::singleShot(0, this, [this] { showFirmwareDialog(); });
 }
 
 // ---- pairing --------------------------------------------------------------------

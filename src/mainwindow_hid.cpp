@@ -7,13 +7,14 @@
 
 void MainWindow::openDevice(Device &device)
 {
-    HidLink::openDevice(device);
+    if (HidLink::openDevice(device) == HidLink::OpenResult::Failed)
+        installDriverPackage(device.name, device.driver);
 }
 
 void MainWindow::openDongle(Dongle *dongle)
 {
-    if (dongle)
-        HidLink::openDongle(*dongle);
+    if (dongle && HidLink::openDongle(*dongle) == HidLink::OpenResult::Failed)
+        installDriverPackage(dongle->name, dongle->driver);
 }
 
 void MainWindow::openDeviceInterface(Device &device)
@@ -44,5 +45,5 @@ bool MainWindow::readDeviceInfo(Device &device)
 void MainWindow::GetDeviceData(const QString &key, QString &pid, int &firmwareKind, int &edition2,
                                int &layoutVariant)
 {
-    HidLink::getDeviceData(key, pid, firmwareKind, edition2, layoutVariant);
+    HidLink::getDeviceData(key, pid, firmwareKind, edition2, layoutVariant, bootReplyTimeoutMs);
 }

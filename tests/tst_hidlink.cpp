@@ -4,6 +4,8 @@
 
 #include "quortest.h"
 
+#include "simtest.h"
+
 #include "core/handlemap.h"
 #include "core/hidlink.h"
 #include "core/product.h"
@@ -59,11 +61,7 @@ private slots:
 
     void cleanup()
     {
-        for (const QString &name : handleMap.names())
-            handleMap.closeHandles(name);
-        handleMap.clear();
-        QVERIFY2(misuse().isEmpty(), qPrintable(misuse().join('\n')));
-        QCOMPARE(openHandleCount(), 0);
+        QuorTest::closeAndCheckHandles();
     }
 
     // --- lookups -----------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "cataloguetest.h"
 #include "logcapture.h"
+#include "simtest.h"
 
 #include "core/handlemap.h"
 #include "core/product.h"
@@ -27,49 +28,17 @@
 #include <memory>
 
 using namespace SimHid;
+using QuorTest::arrive;
+using QuorTest::handlesOf;
+using QuorTest::isOpen;
+using QuorTest::known;
+using QuorTest::leave;
 
 namespace {
-
-QByteArray devpath(const QString &pid, const QString &vid = Product::VendorId)
-{
-    return QStringLiteral("/devices/pci0000:00/usb1/1-3/1-3:1.0/0003:%1:%2.0004/hidraw/hidraw7")
-        .arg(vid, pid)
-        .toLatin1();
-}
-
-void arrive(MainWindow &w, const QString &pid)
-{
-    w.findChild<DeviceMonitor *>()->handleEvent("add", devpath(pid));
-}
-
-void leave(MainWindow &w, const QString &pid, const QString &vid = Product::VendorId)
-{
-    w.findChild<DeviceMonitor *>()->handleEvent("remove", devpath(pid, vid));
-}
 
 StandInDevicePage *page(MainWindow &w, const char *name)
 {
     return w.findChild<StandInDevicePage *>(name);
-}
-
-const Device *known(const MainWindow &w, const QString &name)
-{
-    for (const Device &d : w.knownDevices()) {
-        if (d.name == name)
-            return &d;
-    }
-    return nullptr;
-}
-
-bool isOpen(const MainWindow &w, const QString &name)
-{
-    const Device *d = known(w, name);
-    return d && d->opened;
-}
-
-HidHandles handlesOf(const QString &name)
-{
-    return handleMap.find(name).value_or(HidHandles());
 }
 
 bool closed(const HidHandles &h)
@@ -140,25 +109,9 @@ public:
 
 } // namespace
 
-class TestHotPlug : public QObject
+class TestHotPlug : public QuorTest::SimWindowTest
 {
     Q_OBJECT
-
-    std::unique_ptr<MainWindow> window;
-
-    // The window as started with the devices plugged so far; the start-up
-    // timer has handed the list to every page.
-    MainWindow &start()
-    {
-        window = std::make_unique<MainWindow>();
-        window->arrivalSettleMs = 100;
-        window->viaDongleArrivalWaitMs = 100;
-        window->pairingRecheckMs = 30;
-        window->catalogueReloadDelayMs = 0;
-        for (int tick = 0; tick < 9; ++tick)
-            QMetaObject::invokeMethod(window.get(), "httpTimerOut");
-        return *window;
-    }
 
     Dongle &record(int index) { return *window->knownDongles().at(index); }
 
@@ -182,12 +135,8 @@ private slots:
     void cleanup()
     {
         window.reset();
-        for (const QString &name : handleMap.names())
-            handleMap.closeHandles(name);
-        handleMap.clear();
-        QVERIFY2(misuse().isEmpty(), qPrintable(misuse().join('\n')));
-        QCOMPARE(openHandleCount(), 0);
         isSuspended = false;
+        QuorTest::closeAndCheckHandles();
     }
 
     void startOpensAndQueriesWhatIsPlugged()
@@ -226,10 +175,10 @@ private slots:
             QCOMPARE(received(d, "00 03 03 8F"), 1);
         QCOMPARE(received(d1, "00 03 03 91"), 1);
 
-        for (const char *checked : {"checkDeviceDriver kestro-q140", "checkDeviceDriver kestro-h1",
-                                    "checkDeviceDriver kestro-m1", "checkDongleDriver kestro-d1"})
-            QCOMPARE(log.count(checked), 1);
-        QCOMPARE(log.count("checkDeviceDriver kestro-k10"), 0);
+        // The driver check, on Linux with no versions to compare.
+        for (const char *checked : {"kestro-q140", "kestro-h1", "kestro-m1", "kestro-d1"})
+            QCOMPARE(log.count(QStringLiteral("compareVersion \"%1\" \"\" \"\"").arg(checked)), 1);
+        QCOMPARE(log.count("compareVersion \"kestro-k10\" \"\" \"\""), 0);
 
         QCOMPARE(w.findChild<PageHome *>("pageHome")->deviceList().size(), 6);
         QCOMPARE(QuorTest::names(page(w, "pageKeyboard")->deviceList()), QStringList({"kestro-q140", "kestro-k10"}));
@@ -278,7 +227,7 @@ private slots:
         QTRY_VERIFY(isOpen(w, "kestro-h1"));
         QVERIFY(!handlesOf("kestro-h1").first);
         QCOMPARE(handleInfo(handlesOf("kestro-h1").second).interfaceNumber, 4);
-        QCOMPARE(log.count("checkDeviceDriver kestro-h1"), 1);
+        QCOMPARE(log.count("compareVersion \"kestro-h1\" \"\" \"\""), 1);
         QCOMPARE(received(h1, "00 03 03 8F"), 1);
         QCOMPARE(QuorTest::names(page(w, "pageHandset")->deviceList()), QStringList({"kestro-h1"}));
     }
@@ -288,7 +237,7 @@ private slots:
         QTest::addColumn<QString>("pid");
         QTest::addColumn<bool>("handled");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("bootloader") << Product::BootloaderPid << true << "initBootHandle";
+        QTest::newRow("bootloader") << Product::BootloaderPid << true << "initBootHandle: no bootloader to open";
         QTest::newRow("not in the catalogue") << "9999" << false << "";
         QTest::newRow("already open") << "0140" << true << "";
     }

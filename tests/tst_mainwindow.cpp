@@ -124,10 +124,11 @@ private slots:
         bus->broadcast(CUSTOM_EVENT_DONGLE_CONNECTED, QVariantList{"D001", "0140"});
         bus->broadcast(CUSTOM_EVENT_DONGLE_NOTCONNECTED, QVariantList{"0140"});
         bus->broadcast(CUSTOM_EVENT_DEVICE_BIN_DATA, QVariantList{true, "0140", 3, QByteArray("abc")});
-        QVERIFY(log.inOrder({"onDriverEvent \"q140\"", "收到广播：CUSTOM_EVENT_TML，刷新设备列表",
+        QVERIFY(log.inOrder({"收到广播：CUSTOM_EVENT_DRIVER q140", "initDeviceDriver q140",
+                             "收到广播：CUSTOM_EVENT_TML，刷新设备列表",
                              "收到广播：CUSTOM_EVENT_DONGLE_CONNECTED，dongle和设备连接",
                              "收到广播：CUSTOM_EVENT_DONGLE_NOTCONNECTED，dongle和设备断开",
-                             "dongleNotConnectDevice 0140", "onDeviceBinDataEvent 4"}));
+                             "dongleNotConnectDevice 0140", "firmware offer skipped 0140"}));
     }
 
     void sizesFollowTheScale_data()
@@ -187,17 +188,17 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         MainWindow window;
-        QTRY_VERIFY_WITH_TIMEOUT(log.messages().contains("appUpdate true"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(log.messages().contains("VersionManager getVersion"), 5000);
         // A two-second single shot may fire up to 5 % early.
         QVERIFY(clock.elapsed() >= 1900);
         QVERIFY(log.inOrder({"input hooks: not on X11, keys are captured inside the program's windows only",
                              "getDeviceList",
                              "PageHome setDeviceList 0", "PageKeyboard setDeviceList 0",
                              "PageMouse setDeviceList 0", "PageHandset setDeviceList 0",
-                             "PageLumera setDeviceList 0", "自动检查更新", "appUpdate true"}));
+                             "PageLumera setDeviceList 0", "自动检查更新", "VersionManager getVersion"}));
         QCOMPARE(log.count("getDeviceList"), 1);
         QCOMPARE(log.count("PageKeyboard setDeviceList 0"), 1);
-        QCOMPARE(log.count("appUpdate true"), 1);
+        QCOMPARE(log.count("VersionManager getVersion"), 1);
     }
 
     void heartbeatOnlyWhileLoggedIn()

@@ -155,6 +155,25 @@ HidBorrow HandleMap::borrow(const QString &name, HidSlot slot, Access access)
 
 void HandleMap::closeHandles(const QString &name)
 {
+    const std::optional<HidHandles> handles = find(name);
+    if (!handles)
+        return;
+    QList<hid_device *> list;
+    for (hid_device *handle : {handles->first, handles->second}) {
+        if (handle && !list.contains(handle))
+            list.append(handle);
+    }
+    close(list);
+}
+
+void HandleMap::closeHandle(hid_device *handle)
+{
+    if (handle)
+        close({handle});
+}
+
+void HandleMap::close(const QList<hid_device *> &handles)
+{
     struct Closing
     {
         hid_device *handle;
@@ -163,13 +182,7 @@ void HandleMap::closeHandles(const QString &name)
     QVector<Closing> closing;
     {
         QMutexLocker lock(&m_lock);
-        auto it = m_entries.constFind(name);
-        if (it == m_entries.constEnd())
-            return;
-        const HidHandles handles = it.value();
-        for (hid_device *handle : {handles.first, handles.second}) {
-            if (!handle || (!closing.isEmpty() && closing.first().handle == handle))
-                continue;
+        for (hid_device *handle : handles) {
             closing.append(Closing{handle, m_useLocks.take(handle)});
             for (HidHandles &entry : m_entries) {
                 if (entry.first == handle)

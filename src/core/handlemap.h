@@ -9,6 +9,7 @@
 // map's lock and hands out copies; nobody holds the lock while calling hidapi.
 
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QReadWriteLock>
@@ -88,8 +89,13 @@ public:
     // Closes the entry's open handles, each once, after every borrow of them
     // has ended, and clears them from every entry that holds them.
     void closeHandles(const QString &name);
+    // The same for one handle, also when no entry holds it any more (its
+    // owner closes it through here, once).
+    void closeHandle(hid_device *handle);
 
 private:
+    void close(const QList<hid_device *> &handles);
+
     mutable QMutex m_lock;
     QMap<QString, HidHandles> m_entries;
     // One lock per handle that has been borrowed; dropped when it is closed.

@@ -1,12 +1,15 @@
 #include "manager/filemanager.h"
 
+#include <QDebug>
+
 FileManager::FileManager(QObject *parent)
     : QObject(parent)
 {
 }
 
-QByteArray FileManager::lastModified(const QString &)
+QByteArray FileManager::lastModified(const QString &path)
 {
+    qDebug().noquote() << "FileManager lastModified" << path;
     return QByteArray();
 }
 
@@ -14,6 +17,7 @@ void FileManager::download(const QString &, const QString &)
 {
 }
 
-void FileManager::download(const QString &, const QString &, const QString &)
+void FileManager::download(const QString &name, const QString &sub, const QString &dir)
 {
+    qDebug().noquote() << "FileManager download" << name << sub << dir;
 }

@@ -10,5 +10,6 @@ VersionManager::VersionManager(QObject *parent)
 
 QMap<QString, QString> VersionManager::getVersion()
 {
-    return {};
+    qDebug() << "VersionManager getVersion";
+    return release;
 }

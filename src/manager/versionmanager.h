@@ -1,6 +1,6 @@
 #pragma once
-// Query of the latest release (placeholder until it is built: it reports no
-// release).
+// Query of the latest release (placeholder until it is built: it reports
+// `release`, empty unless set).
 
 #include <QMap>
 #include <QObject>
@@ -15,4 +15,7 @@ public:
 
     // "version" and "url" of the latest release; no version when unknown.
     QMap<QString, QString> getVersion();
+
+    // What getVersion reports until the web query is built.
+    QMap<QString, QString> release;
 };

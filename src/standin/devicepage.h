@@ -38,7 +38,7 @@ public:
     void setLumeraIndex(int index) { note(QStringLiteral("setLumeraIndex %1").arg(index)); }
     void setLumeraPower(const QString &devName, bool power);
     void setDevicePoint(const QString &devName, int x, int y);
-    void setLumera(Lumera) {}
+    void setLumera(Lumera lumera) { note(QStringLiteral("setLumera %1 %2").arg(lumera.index).arg(lumera.modes.size())); }
     void setLanguage() {}
     void setScale() {}
     void onVirtualKeyboardClicked(Key key) { note(QStringLiteral("onVirtualKeyboardClicked ") + key.name); }

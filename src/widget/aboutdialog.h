@@ -17,6 +17,9 @@ public:
     // 0 about, 1 update, 2 start options.
     void setCurrentPage(int page) { m_page = page; }
 
+    QMap<QString, QString> versionInfo() const { return m_info; }
+    int currentPage() const { return m_page; }
+
 signals:
     // The update tab started the installer: the program is to end.
     void closeApp();

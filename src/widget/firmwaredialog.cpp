@@ -1,5 +1,6 @@
 #include "widget/firmwaredialog.h"
 
+#include "core/handlemap.h"
 #include "core/quorbroadcast.h"
 
 FirmwareDialog::FirmwareDialog(QWidget *parent)
@@ -7,9 +8,22 @@ FirmwareDialog::FirmwareDialog(QWidget *parent)
 {
 }
 
+FirmwareDialog::~FirmwareDialog()
+{
+    // Through the map, so that no entry keeps the closed handle.
+    handleMap.closeHandle(m_bootHandle);
+}
+
 void FirmwareDialog::setFirmware(const QByteArray &image, int length)
 {
     m_image = image.left(length);
+}
+
+void FirmwareDialog::bootSuccess(hid_device_ *handle)
+{
+    if (m_bootHandle && m_bootHandle != handle)
+        handleMap.closeHandle(m_bootHandle);
+    m_bootHandle = handle;
 }
 
 void FirmwareDialog::requestBoot()

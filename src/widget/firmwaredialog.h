@@ -1,6 +1,6 @@
 #pragma once
 // The firmware upgrade dialog (placeholder until it is built: it writes
-// nothing to any device).
+// nothing to any device). It owns the bootloader handle it is given.
 
 #include <QByteArray>
 #include <QDialog>
@@ -16,16 +16,24 @@ class FirmwareDialog : public QDialog
 
 public:
     explicit FirmwareDialog(QWidget *parent = nullptr);
+    // Closes the bootloader handle it holds.
+    ~FirmwareDialog() override;
 
     void setDevice(Device device) { m_device = device; }
     void setDongle(Dongle *dongle) { m_dongle = dongle; }
     void setFirmware(const QByteArray &image, int length);
-    void bootSuccess(hid_device_ *handle) { m_bootHandle = handle; }
+    // A handle of its own replaced by another one is closed.
+    void bootSuccess(hid_device_ *handle);
     QString devicePid() const { return m_dongle ? m_dongle->pid : m_device.pid; }
     // Set once the dialog has asked the device to switch to its bootloader:
     // the device leaving then is part of the upgrade.
     bool bootRequested() const { return m_bootRequested; }
     void requestBoot();
+
+    // What it was given.
+    hid_device_ *bootHandle() const { return m_bootHandle; }
+    QByteArray image() const { return m_image; }
+    QString targetName() const { return m_dongle ? m_dongle->name : m_device.name; }
 
 signals:
     void closed(QString devName);

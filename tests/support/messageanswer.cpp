@@ -1,0 +1,33 @@
+#include "messageanswer.h"
+
+#include "widget/mmessagebox.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include <utility>
+
+namespace QuorTest {
+
+MessageAnswerer::MessageAnswerer(int answer)
+    : m_answer(answer)
+{
+    connect(&m_timer, &QTimer::timeout, this, &MessageAnswerer::look);
+    m_timer.start(5);
+}
+
+void MessageAnswerer::look()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<MMessageBox *>(top);
+        if (!box || !box->isVisible())
+            continue;
+        if (whileShown)
+            std::exchange(whileShown, nullptr)();
+        seen << box->findChild<QLabel *>(QStringLiteral("labTitle"))->text() + QStringLiteral(": ")
+                    + box->findChild<QLabel *>(QStringLiteral("labTip"))->text();
+        box->done(m_answer);
+    }
+}
+
+} // namespace QuorTest

@@ -1,0 +1,31 @@
+#pragma once
+// The main window with simulated devices: built with the devices plugged so
+// far and started as the program starts it, with its waits shortened; and the
+// system's arrival and removal notifications for a product id.
+
+#include <QString>
+
+#include <memory>
+
+#include "core/device.h"
+#include "core/handlemap.h"
+#include "core/product.h"
+
+class MainWindow;
+
+namespace QuorTest {
+
+// The start-up timer has run through: every page has the device list.
+std::unique_ptr<MainWindow> startWindow();
+
+void arrive(MainWindow &w, const QString &pid);
+void leave(MainWindow &w, const QString &pid, const QString &vid = Product::VendorId);
+
+// The window's record of the device with that name, or null; and whether it is open.
+const Device *known(const MainWindow &w, const QString &name);
+bool isOpen(const MainWindow &w, const QString &name);
+
+// A copy of the entry's handles; null handles when there is no entry.
+HidHandles handlesOf(const QString &name);
+
+} // namespace QuorTest

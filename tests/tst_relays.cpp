@@ -1,0 +1,120 @@
+// The main window's message box, about boxes, update check and the relay of
+// the lighting editor's modes to the device pages.
+
+#include "quortest.h"
+
+#include "messageanswer.h"
+
+#include "mainwindow.h"
+#include "pagehandset.h"
+#include "pagekeyboard.h"
+#include "pagelumera.h"
+#include "pagemouse.h"
+#include "widget/aboutdialog.h"
+#include "widget/mmessagebox.h"
+
+#include <QPushButton>
+
+class TestRelays : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        isAppUpdate = false;
+        languageCode = QStringLiteral("en");
+        QFile::remove(dataPath + QStringLiteral("/data/language.ini"));
+    }
+
+    void updateCheck_data()
+    {
+        QTest::addColumn<QString>("remote");
+        QTest::addColumn<bool>("manual");
+        QTest::addColumn<QString>("outcome");
+        const QString latest = QStringLiteral("Warning: The latest version");
+        QTest::newRow("newer, automatic") << "1.0.7.0" << false << "about box on tab 1";
+        QTest::newRow("newer, parts as numbers") << "1.0.10.0" << true << "about box on tab 1";
+        QTest::newRow("equal") << "1.0.6.22" << true << latest;
+        QTest::newRow("equal, automatic") << "1.0.6.22" << false << "";
+        QTest::newRow("older") << "1.0.5.99" << true << latest;
+        QTest::newRow("two parts") << "1.1" << true << latest;
+        QTest::newRow("not a number, automatic") << "1.0.x.0" << false << "";
+        QTest::newRow("no answer") << "" << true << latest;
+    }
+
+    void updateCheck()
+    {
+        QFETCH(QString, remote);
+        QFETCH(bool, manual);
+        QFETCH(QString, outcome);
+        MainWindow w;
+        w.versionParts = QStringList({"1", "0", "6", "22"});
+        QMap<QString, QString> release;
+        if (!remote.isEmpty())
+            release = {{"version", remote}, {"url", "https://service.kestro.example/setup.exe"}};
+        w.versionManager.release = release;
+        QuorTest::MessageAnswerer answer(MMessageBox::OkResult);
+
+        w.appUpdate(!manual);
+        QStringList seen;
+        for (const AboutDialog *box : w.findChildren<AboutDialog *>()) {
+            seen << QStringLiteral("about box on tab %1").arg(box->currentPage());
+            QVERIFY(box->isVisible());
+            QCOMPARE(box->versionInfo(), release);
+        }
+        seen << answer.seen;
+        QCOMPARE(seen.join(", "), outcome);
+        QCOMPARE(w.releaseInfo, release);
+    }
+
+    // Every click opens another about box, with what the last check found.
+    void moreOpensAnAboutBoxEachTime()
+    {
+        MainWindow w;
+        w.versionManager.release = {{"version", "1.0.0.0"}, {"url", "u"}};
+        w.appUpdate(true);
+        QVERIFY(w.findChildren<AboutDialog *>().isEmpty());
+        auto *more = w.findChild<QPushButton *>("btnMore");
+        more->click();
+        more->click();
+        const QList<AboutDialog *> boxes = w.findChildren<AboutDialog *>();
+        QCOMPARE(boxes.size(), 2);
+        for (const AboutDialog *box : boxes) {
+            QCOMPARE(box->currentPage(), 0);
+            QCOMPARE(box->versionInfo(), w.versionManager.release);
+            QVERIFY(box->isVisible());
+            QCOMPARE(box->size(), w.size());
+        }
+    }
+
+    // A message while one is shown only changes its texts and returns.
+    void messageWhileShownOnlyChangesItsTexts()
+    {
+        MainWindow w;
+        QuorTest::MessageAnswerer answer(MMessageBox::OkResult);
+        bool returned = false;
+        answer.whileShown = [&] {
+            w.showMessage("second");
+            returned = true;
+        };
+        w.showMessage("first");
+        QVERIFY(returned);
+        QCOMPARE(answer.seen, QStringList({"Warning: second"}));
+        QVERIFY(w.findChild<MMessageBox *>()->isHidden());
+    }
+
+    void editorModesGoToTheDevicePages()
+    {
+        MainWindow w;
+        Lumera lumera;
+        lumera.index = 2;
+        lumera.modes = {LumeraMode{0}, LumeraMode{1}, LumeraMode{2}};
+        emit w.findChild<PageLumera *>("pageLumera")->lumera_changed(lumera);
+        for (const char *page : {"pageKeyboard", "pageMouse", "pageHandset"})
+            QVERIFY2(w.findChild<StandInDevicePage *>(page)->calls.contains("setLumera 2 3"), page);
+    }
+};
+
+QUOR_TEST_MAIN(TestRelays)
+#include "tst_relays.moc"
