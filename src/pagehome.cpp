@@ -185,13 +185,14 @@ bool PageHome::eventFilter(QObject *watched, QEvent *event)
     const bool up = watched == m_upArrow;
     if (up || watched == m_downArrow) {
         auto *arrow = static_cast<QLabel *>(watched);
-        const QString name = up ? QStringLiteral("up") : QStringLiteral("down");
+        const QString picture = up ? QStringLiteral(":/image/icon_arrow_up%1.png")
+                                   : QStringLiteral(":/image/icon_arrow_down%1.png");
         switch (event->type()) {
         case QEvent::Enter:
-            arrow->setPixmap(QPixmap(QStringLiteral(":/image/icon_arrow_%12.png").arg(name)));
+            arrow->setPixmap(QPixmap(picture.arg(2)));
             break;
         case QEvent::Leave:
-            arrow->setPixmap(QPixmap(QStringLiteral(":/image/icon_arrow_%11.png").arg(name)));
+            arrow->setPixmap(QPixmap(picture.arg(1)));
             break;
         case QEvent::MouseButtonPress:
             if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
