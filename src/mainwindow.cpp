@@ -3,14 +3,12 @@
 
 #include "core/global.h"
 #include "core/handlemap.h"
-#include "core/languagesettings.h"
 #include "core/product.h"
 #include "core/quorbroadcast.h"
 #include "dongleset.h"
 #include "widget/firmwaredialog.h"
 #include "widget/loadingdialog.h"
 #include "widget/mmessagebox.h"
-#include "widget/overlay.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -54,6 +54,18 @@ void openLanguageFile()
 
 const QString languageKey = QStringLiteral("/language/language");
 
+// Calls `f` with each page, in the stack's order.
+template<class F>
+void eachPage(Ui::MainWindow *ui, F &&f)
+{
+    f(ui->pageHome);
+    f(ui->pageKeyboard);
+    f(ui->pageMouse);
+    f(ui->pageHandset);
+    f(ui->pageMacro);
+    f(ui->pageLumera);
+}
+
 using WidgetStyle::scaledNumber;
 using WidgetStyle::uiFont;
 
@@ -113,12 +125,7 @@ void MainWindow::setLanguage()
     ui->btnTabLight->setText(languageText(QStringLiteral("table3")));
     ui->btnTabMacro->setText(languageText(QStringLiteral("table4")));
 
-    ui->pageHome->setLanguage();
-    ui->pageKeyboard->setLanguage();
-    ui->pageMouse->setLanguage();
-    ui->pageHandset->setLanguage();
-    ui->pageMacro->setLanguage();
-    ui->pageLumera->setLanguage();
+    eachPage(ui, [](auto *page) { page->setLanguage(); });
 
     ui->labEmail1->setText(languageText(QStringLiteral("email1")));
     ui->labEmail2->setText(languageText(QStringLiteral("email2")));
@@ -298,10 +305,5 @@ void MainWindow::setScale()
     for (QLabel *label : {ui->labVersion, ui->label1, ui->label2})
         label->setFont(uiFont(9));
 
-    ui->pageHome->setScale();
-    ui->pageKeyboard->setScale();
-    ui->pageMouse->setScale();
-    ui->pageHandset->setScale();
-    ui->pageMacro->setScale();
-    ui->pageLumera->setScale();
+    eachPage(ui, [](auto *page) { page->setScale(); });
 }
