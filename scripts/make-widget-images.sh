@@ -1,5 +1,6 @@
 #!/bin/sh
-# Redraws the pictures of the shared styled controls into resources/image/.
+# Redraws the pictures of the shared styled controls and the home page into
+# resources/image/.
 # Needs the Qt 5 development packages the build uses. Run from anywhere.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "singleapplication.h"
 #include "startup.h"
+#include "widget/widgetstyle.h"
 
 #include <QDebug>
 #include <QDir>
@@ -14,7 +15,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(Product::OrganizationName);
     QCoreApplication::setApplicationName(Product::ApplicationName);
     QCoreApplication::setApplicationVersion(Product::version());
+    disableToolkitScaling();
     SingleApplication app(argc, argv);
+    WidgetStyle::installFontSubstitutes();
 
     dataPath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     // The log files live in "xml"; without the folder nothing could be logged.

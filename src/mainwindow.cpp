@@ -3,14 +3,12 @@
 
 #include "core/global.h"
 #include "core/handlemap.h"
-#include "core/languagesettings.h"
 #include "core/product.h"
 #include "core/quorbroadcast.h"
 #include "dongleset.h"
 #include "widget/firmwaredialog.h"
 #include "widget/loadingdialog.h"
 #include "widget/mmessagebox.h"
-#include "widget/overlay.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,9 +21,6 @@
 #include <QTimer>
 
 namespace {
-
-const QStringList languageCodes = {QStringLiteral("zh"), QStringLiteral("tc"), QStringLiteral("en"),
-                                   QStringLiteral("kr")};
 
 QTimer *newTimer(int interval, bool start)
 {
@@ -58,13 +53,7 @@ MainWindow::MainWindow(QWidget *parent)
     initScale();
     loadDefaultRibbon();
 
-    languageStore = new QSettings(dataPath + QStringLiteral("/data/language.ini"), QSettings::IniFormat);
-    // Only a code that names a language file is taken; anything else stays English.
-    const QString stored = languageStore->value(QStringLiteral("/language/language")).toString();
-    if (languageCodes.contains(stored))
-        languageCode = stored;
-    delete languageSettings;
-    languageSettings = new LanguageSettings(QStringLiteral(":/language/language_%1.ini").arg(languageCode));
+    initLanguage();
 
     handleMap.clear();
     macroList.clear();
@@ -160,12 +149,7 @@ void MainWindow::createTrayIcon()
     open->setObjectName(QStringLiteral("open"));
     QAction *quit = trayMenu->addAction(languageText(QStringLiteral("quit")));
     quit->setObjectName(QStringLiteral("quit"));
-    trayMenu->setStyleSheet(
-        QStringLiteral("QMenu{background-color:rgb(26,26,26);color:rgb(204,204,204);border:1px solid rgb(26,26,26);}"
-                       "QMenu::item{background:transparent;padding:%1px %2px;}"
-                       "QMenu::item:selected{color:rgb(255,90,50);}")
-            .arg(QString::number(3.0 * double(scaleFactor)), QString::number(12.0 * double(scaleFactor))));
-    trayMenu->setFont(uiFont(11));
+    styleTrayMenu();
 
     trayIcon->setContextMenu(trayMenu);
     if (!QSystemTrayIcon::isSystemTrayAvailable())
@@ -249,16 +233,6 @@ void MainWindow::handDeviceListToPages()
 
 // ---- Placeholders of other areas ----------------------------------------
 
-void MainWindow::initScale()
-{
-    qDebug() << "initScale";
-}
-
-void MainWindow::initLightNames()
-{
-    qDebug() << "initLightNames";
-}
-
 bool MainWindow::loginAutomatically()
 {
     return false;
@@ -285,10 +259,6 @@ void MainWindow::on_pageMouse_soundLinkage()
 }
 
 void MainWindow::on_pageHandset_soundLinkage()
-{
-}
-
-void MainWindow::on_comboBox_activated(int)
 {
 }
 

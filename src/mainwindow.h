@@ -8,10 +8,12 @@
 #include <QMap>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -112,14 +114,11 @@ private slots:
     void on_pageKeyboard_soundLinkage();               // sound
     void on_pageMouse_soundLinkage();                  // sound
     void on_pageHandset_soundLinkage();                // sound
-    void on_comboBox_activated(int index);             // language and scale
     void onUserInfoPopUpItemClicked(QString type);     // web account
     void audioDataChanged(QByteArray byArr);           // sound
     void spectrumChanged(FrequencySpectrum spectrum);  // sound
 
 private:
-    void initScale();                  // language and scale
-    void initLightNames();             // language and scale
     bool loginAutomatically();         // web account: true when it logged in
 
 
@@ -403,6 +402,36 @@ private:
     // ================================================================
     // Language and UI scale (mainwindow_language.cpp)
     // ================================================================
+public:
+    // The scale factor of a logical DPI (cut to whole dots): 1.0 at 96 up to
+    // 3.5 at 336; `current` for a DPI the table does not list.
+    static float scaleForDpi(qreal logicalDpi, float current);
+    // Where the window reads the primary screen's logical DPI and the size
+    // of the screen it is on; tests put fixed values in their place.
+    static std::function<qreal()> screenDpi;
+    static std::function<QSize(const QWidget *)> screenSize;
+    // The wait after a change of scale or screen before the window is laid
+    // out again; tests shorten it.
+    static int rescaleWaitMs;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private slots:
+    void on_comboBox_activated(int index);
+
+private:
+    // The stored language, English when there is none; no texts applied yet.
+    void initLanguage();
+    void initScale();
+    void initLightNames();
+    void setScale();
+    void setLanguage();
+    void styleTrayMenu();
+
+    float lastScale = 1.0f;
+    int lastScreenWidth = 0;
+    int lastScreenHeight = 0;
 
 
 

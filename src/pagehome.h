@@ -1,11 +1,26 @@
 #pragma once
-// The home page (placeholder until the page itself is built): keeps the
-// device list it is given.
+// The home page: over a picture carousel, a panel with one row per known
+// device (connected devices first), two arrows that scroll the rows, the
+// store button (Simplified Chinese only) and the carousel's page indicators.
 
 #include <QList>
+#include <QModelIndex>
+#include <QPixmap>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
 #include <QWidget>
 
 #include "core/device.h"
+
+class QGraphicsOpacityEffect;
+class QLabel;
+class QParallelAnimationGroup;
+class QStandardItemModel;
+
+namespace Ui {
+class PageHome;
+}
 
 class PageHome : public QWidget
 {
@@ -13,17 +28,73 @@ class PageHome : public QWidget
 
 public:
     explicit PageHome(QWidget *parent = nullptr);
+    ~PageHome() override;
 
+    // Replaces the rows: connected devices first, then the others, each
+    // group keeping the order given (see orderDevices).
     void setDeviceList(QList<Device> devices);
+    void refreshItems();
+    void setLanguage();
+    void setScale();
+    void setZoom(float factor);
+    void loadAdImages();
+    void checkAdImages();
+
+    // The devices in the order of their rows.
     QList<Device> deviceList() const { return m_devices; }
-    void refreshItems() {}
-    void setLanguage() {}
-    void setScale() {}
-    void setZoom(float) {}
+    // An opened device goes in front of the first device that is not opened
+    // (at the front when there is none); the others are appended.
+    static QList<Device> orderDevices(const QList<Device> &devices);
+
+    // Carousel state: the pictures and the index of the one being shown.
+    const QList<QPixmap> &pictures() const { return m_pictures; }
+    int currentPicture() const { return m_current; }
+
+    // Length of one cross-fade in milliseconds; tests shorten it.
+    int fadeMs = 500;
 
 signals:
     void itemClicked(QString pid);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void onTimerOut();
+    void onAnimationFinished();
+    void onBtnUpClicked();
+    void onBtnDownClicked();
+    void on_listView_clicked(QModelIndex index);
+    void on_btnMall_clicked();
+    void on_imageBar_clicked(int index);
+
 private:
+    void onImageEvent(QVariant value);
+    // The rows rebuilt whole from m_devices. A row may wait for the web
+    // service while it is made: a rebuild asked for meanwhile runs once the
+    // current one is done, so no waiting row is destroyed.
+    void rebuildRows();
+    // Indicators, layers and current picture for the pictures just loaded.
+    void presentPictures();
+    int nextPicture(int k) const;
+    QPixmap picture(int k) const { return m_pictures.value(k); }
+    void placeLayers();
+
+    Ui::PageHome *ui;
+    float m_zoom = 1.0f;
+    QStringList m_pendingImages;
+    int m_current = 0;
+    QList<QPixmap> m_pictures;
+    QLabel *m_layerA = nullptr;
+    QLabel *m_layerB = nullptr;
+    QGraphicsOpacityEffect *m_effectA = nullptr;
+    QGraphicsOpacityEffect *m_effectB = nullptr;
+    QTimer m_timer;
+    QParallelAnimationGroup *m_fade = nullptr;
+    QLabel *m_upArrow = nullptr;
+    QLabel *m_downArrow = nullptr;
     QList<Device> m_devices;
+    QStandardItemModel *m_model = nullptr;
+    bool m_rebuilding = false;
+    bool m_rebuildAgain = false;
 };

@@ -4,6 +4,7 @@
 #include "core/product.h"
 #include "platform/instancelock.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDebug>
 #include <QDir>
@@ -125,4 +126,12 @@ bool isFirstInstance()
         return false;
     held = std::move(lock);
     return true;
+}
+
+void disableToolkitScaling()
+{
+    QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
+    for (const char *name : {"QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR",
+                             "QT_SCREEN_SCALE_FACTORS", "QT_DEVICE_PIXEL_RATIO"})
+        qunsetenv(name);
 }

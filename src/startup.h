@@ -32,3 +32,8 @@ void removeOldLogs();
 // True unless another copy of the program already runs for this user. The
 // lock taken by the first copy is kept until the process ends.
 bool isFirstInstance();
+
+// Leaves all scaling to the program's own factor (from the screen's DPI):
+// Qt's high-DPI scaling, asked for by attribute or by environment, would
+// multiply every size a second time. Call before the application object exists.
+void disableToolkitScaling();

@@ -240,7 +240,8 @@ private slots:
         QVERIFY(!isOpen(w, "kestro-q140"));
         QCOMPARE(fake && fake->started == QStringList({"kestro-q140/qsetup"}), started);
         QCOMPARE(log.count("FileManager lastModified kestro-q140/driver/kestro-q140.zip"), fetched ? 1 : 0);
-        QCOMPARE(log.count("FileManager download kestro-q140.zip kestro-q140/driver " + dataPath + "/driver"),
+        QCOMPARE(log.count("FileManager download kestro-q140/driver/kestro-q140.zip to " + dataPath
+                           + "/driver as kestro-q140"),
                  fetched ? 1 : 0);
         // No server time came back: none is stored.
         QSettings config(dataPath + "/data/config.ini", QSettings::IniFormat);

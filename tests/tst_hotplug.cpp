@@ -6,6 +6,7 @@
 #include "quortest.h"
 
 #include "cataloguetest.h"
+#include "homerows.h"
 #include "logcapture.h"
 #include "simtest.h"
 
@@ -115,6 +116,8 @@ class TestHotPlug : public QuorTest::SimWindowTest
 
     Dongle &record(int index) { return *window->knownDongles().at(index); }
 
+    QStringList homeRows(MainWindow &w) { return QuorTest::homeRows(w.findChild<PageHome *>("pageHome")); }
+
     // What the dongle's manager learns from the dongle about its paired device.
     void pairedThrough(Dongle &d, const QString &pid, bool connected)
     {
@@ -180,7 +183,9 @@ private slots:
             QCOMPARE(log.count(QStringLiteral("compareVersion \"%1\" \"\" \"\"").arg(checked)), 1);
         QCOMPARE(log.count("compareVersion \"kestro-k10\" \"\" \"\""), 0);
 
-        QCOMPARE(w.findChild<PageHome *>("pageHome")->deviceList().size(), 6);
+        // Connected products first on the home page.
+        QCOMPARE(homeRows(w), QStringList({"kestro-q140 on", "kestro-k10 on", "kestro-h1 on", "kestro-m1 on",
+                                           "kestro-q150 off", "kestro-m2 off"}));
         QCOMPARE(QuorTest::names(page(w, "pageKeyboard")->deviceList()), QStringList({"kestro-q140", "kestro-k10"}));
         QCOMPARE(QuorTest::names(page(w, "pageMouse")->deviceList()), QStringList({"kestro-m1"}));
         QCOMPARE(QuorTest::names(page(w, "pageHandset")->deviceList()), QStringList({"kestro-h1"}));
@@ -212,7 +217,7 @@ private slots:
         QCOMPARE(received(m1, "00 03 03 8F"), 1);
         QVERIFY(isOpen(w, "kestro-m1"));
         QCOMPARE(QuorTest::names(page(w, "pageMouse")->deviceList()), QStringList({"kestro-m1"}));
-        QVERIFY(w.findChild<PageHome *>("pageHome")->deviceList().at(4).opened);
+        QCOMPARE(homeRows(w).value(0), QStringLiteral("kestro-m1 on"));
     }
 
     // Unlike the load at start, an arrival opens model 11 through its
@@ -304,7 +309,7 @@ private slots:
             QVERIFY(handleMap.contains(entry));
             QCOMPARE(handlesOf(entry), HidHandles());
         }
-        QVERIFY(!w.findChild<PageHome *>("pageHome")->deviceList().first().opened);
+        QVERIFY(homeRows(w).contains("kestro-q140 off"));
     }
 
     // The paired device goes offline first: its workers stop, then the
@@ -369,7 +374,7 @@ private slots:
         QCOMPARE(handlesOf("kestro-m2"), handles);
         QCOMPARE(page(w, "pageMouse")->deviceList().size(), 1);
         QVERIFY(page(w, "pageMouse")->deviceList().first().viaDongle);
-        QVERIFY(w.findChild<PageHome *>("pageHome")->deviceList().at(5).opened);
+        QCOMPARE(homeRows(w).value(0), QStringLiteral("kestro-m2 on"));
         QVERIFY(log.inOrder({"====================== kestro-d1", "--------------- 0202 0202"}));
 
         // A device the dongle is not paired with stays as it is.
@@ -557,7 +562,9 @@ private slots:
         QVERIFY(closed(old));
         QVERIFY(open(handlesOf("kestro-q140")));
         QVERIFY(isOpen(w, "kestro-q140"));
-        QVERIFY(log.inOrder({"deviceTimerOut 刷新设备列表", "PageHome setDeviceList 6", "PageKeyboard setDeviceList 6",
+        QCOMPARE(homeRows(w).size(), 6);
+        QCOMPARE(homeRows(w).value(0), QStringLiteral("kestro-q140 on"));
+        QVERIFY(log.inOrder({"deviceTimerOut 刷新设备列表", "PageKeyboard setDeviceList 6",
                              "PageMouse setDeviceList 6", "PageHandset setDeviceList 6",
                              "PageLumera setDeviceList 6"}));
         QCOMPARE(QuorTest::names(page(w, "pageKeyboard")->deviceList()), QStringList({"kestro-q140"}));

@@ -57,6 +57,7 @@ private slots:
     void init()
     {
         scaleFactor = 1.0f;
+        MainWindow::screenDpi = [] { return 96.0; };
         languageCode = QStringLiteral("en");
         isLogin = false;
         QFile::remove(dataPath + QStringLiteral("/data/language.ini"));
@@ -67,20 +68,26 @@ private slots:
         QuorTest::LogCapture log;
         macroList.append(Macro());
         defRibbonList.clear();
+        lightNames.clear();
+        MainWindow::screenDpi = [] { return 144.0; };
         MainWindow window;
 
         QVERIFY(log.inOrder({
             "HttpManager created", "VersionManager created", "SpectrumAnalyser created", "LevelMeter created",
-            "initScale", "initLightNames",
-            "PageHome created", "PageKeyboard created", "PageMouse created", "PageHandset created",
+            // The home page checks its carousel pictures as it is built.
+            "FileManager lastModified image_ads.zip",
+            "PageKeyboard created", "PageMouse created", "PageHandset created",
             "PageMacro created", "PageLumera created",
             "DongleSet created, event bus ready",
             "registerDeviceNotifications", "colour broadcast: no runtime on this system, broadcasts stay off",
-            "initDeviceList true 0 0", "PageHome setDeviceList 0", "PageLumera setDeviceList 0",
+            "initDeviceList true 0 0", "PageLumera setDeviceList 0",
             "input hooks: not on X11, keys are captured inside the program's windows only",
         }));
         // The device pages wait for the start-up timer.
         QCOMPARE(log.count("PageKeyboard setDeviceList 0"), 0);
+        QCOMPARE(scaleFactor, 1.5f);   // from the screen's 144 dpi, before anything was sized
+        QCOMPARE(window.minimumSize(), QSize(1920, 1039));
+        QCOMPARE(lightNames.size(), 19);
 
         QVERIFY(QMetaType::type("Dongle") != QMetaType::UnknownType);
         QCOMPARE(defaultFileTime, QStringLiteral("2022-10-11 00:00:00.000"));
@@ -133,21 +140,21 @@ private slots:
 
     void sizesFollowTheScale_data()
     {
-        QTest::addColumn<float>("scale");
+        QTest::addColumn<qreal>("dpi");
         QTest::addColumn<QSize>("minimum");
         QTest::addColumn<QString>("padding");
         QTest::addColumn<int>("fontPixels");
-        QTest::newRow("96 dpi") << 1.0f << QSize(1280, 693) << "padding:3px 12px;" << 11;
-        QTest::newRow("150 %") << 1.5f << QSize(1920, 1039) << "padding:4.5px 18px;" << 16;
+        QTest::newRow("96 dpi") << 96.0 << QSize(1280, 693) << "padding:3px 12px;" << 11;
+        QTest::newRow("150 %") << 144.0 << QSize(1920, 1039) << "padding:4.5px 18px;" << 16;
     }
 
     void sizesFollowTheScale()
     {
-        QFETCH(float, scale);
+        QFETCH(qreal, dpi);
         QFETCH(QSize, minimum);
         QFETCH(QString, padding);
         QFETCH(int, fontPixels);
-        scaleFactor = scale;
+        MainWindow::screenDpi = [dpi] { return dpi; };
         MainWindow window;
         QCOMPARE(window.minimumSize(), minimum);
         QCOMPARE(window.size(), minimum);
@@ -192,8 +199,7 @@ private slots:
         // A two-second single shot may fire up to 5 % early.
         QVERIFY(clock.elapsed() >= 1900);
         QVERIFY(log.inOrder({"input hooks: not on X11, keys are captured inside the program's windows only",
-                             "getDeviceList",
-                             "PageHome setDeviceList 0", "PageKeyboard setDeviceList 0",
+                             "getDeviceList", "PageKeyboard setDeviceList 0",
                              "PageMouse setDeviceList 0", "PageHandset setDeviceList 0",
                              "PageLumera setDeviceList 0", "自动检查更新", "VersionManager getVersion"}));
         QCOMPARE(log.count("getDeviceList"), 1);

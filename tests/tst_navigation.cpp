@@ -4,6 +4,7 @@
 
 #include "quortest.h"
 
+#include "homerows.h"
 #include "logcapture.h"
 #include "windowparts.h"
 
@@ -14,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QLayout>
+#include <QListView>
 
 namespace {
 
@@ -383,20 +385,30 @@ private slots:
         QCOMPARE(form.stackedWidget->currentWidget(), form.pageHome);
     }
 
-    // A home-page row opens the device's page; of two devices sharing the
-    // pid in one page's list, the first.
+    // A click on a home-page row opens the device's page; of two devices
+    // sharing the pid in one page's list, the first.
     void homeRowOpensTheDevice()
     {
         MainWindow window;
+        window.startupTimer->stop();   // its device list would replace the rows below
+        QVERIFY(shown(window));
         const Form form(window);
         Device twin = kb2;
         twin.pid = kb1.pid;
         form.pageKeyboard->setDeviceList({kb1, twin});
         form.pageMouse->setDeviceList({ms1});
-        emit form.pageHome->itemClicked(kb1.pid);
+        form.pageHome->setDeviceList({kb1, ms1});
+        QCOMPARE(QuorTest::homeRows(form.pageHome), QStringList({"ms1 on", "kb1 on"}));
+        auto *rows = form.pageHome->findChild<QListView *>("listView");
+        const auto clickRow = [rows](int row) {
+            const QRect cell = rows->visualRect(rows->model()->index(row, 0));
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, cell.center());
+        };
+        clickRow(1);
         QCOMPARE(form.stackedWidget->currentWidget(), form.pageKeyboard);
         QCOMPARE(form.pageKeyboard->currentDevice(), QStringLiteral("kb1"));
-        emit form.pageHome->itemClicked(ms1.pid);
+        form.btnHome->click();
+        clickRow(0);
         QCOMPARE(form.stackedWidget->currentWidget(), form.pageMouse);
         QVERIFY(form.btnMouse->isChecked() && !form.btnKeyboard->isChecked());
         emit form.pageHome->itemClicked("FFFF");

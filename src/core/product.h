@@ -2,6 +2,7 @@
 // Product constants that no catalogue supplies. Every caller reads them here.
 
 #include <QString>
+#include <QStringList>
 
 namespace Product {
 
@@ -23,6 +24,11 @@ constexpr unsigned short BootloaderPidValue = 0xF0B0;
 // The two keyboard models that exist in a Halvet edition.
 inline const QString Q140Pid = QStringLiteral("0140");
 inline const QString Q150Pid = QStringLiteral("0150");
+
+// Products whose pictures come in one edition only: their picture names never
+// carry the edition byte (0110 is the keyboard with four on-board slots).
+inline const QStringList PlainPicturePids = {QStringLiteral("0110"), QStringLiteral("0120"), QStringLiteral("0130"),
+                                             QStringLiteral("0160"), QStringLiteral("0170")};
 
 // Store page opened from the home page.
 inline const QString StoreUrl = QStringLiteral("https://store.kestro.example/");

@@ -11,9 +11,16 @@ QString scaledNumber(float length)
     return QString::number(double(length) * double(scaleFactor), 'g', 6);
 }
 
+void installFontSubstitutes()
+{
+    // One pan-CJK family covers Latin, Han and Hangul alike.
+    QFont::insertSubstitutions(FontFamily, {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK TC"),
+                                            QStringLiteral("Noto Sans CJK KR")});
+}
+
 QFont uiFont(float pixelSize)
 {
-    QFont font(QStringLiteral("Microsoft YaHei UI"));
+    QFont font(FontFamily);
     font.setWeight(QFont::Normal);
     font.setPixelSize(qMax(1, scaled(pixelSize)));
     return font;

@@ -9,6 +9,13 @@
 
 namespace WidgetStyle {
 
+// Family of the interface font.
+inline const QString FontFamily = QStringLiteral("Microsoft YaHei UI");
+
+// Lets the interface font family stand for the installed CJK font, so that
+// Chinese and Korean texts never show as boxes. Called once at start-up.
+void installFontSubstitutes();
+
 // A design length times scaleFactor as style sheets take it: the shortest
 // decimal with at most six significant digits (3 at 1.25 gives "3.75").
 QString scaledNumber(float length);

@@ -2,18 +2,12 @@
 #include "ui_deviceitem.h"
 
 #include "core/global.h"
+#include "widget/devicepicture.h"
 #include "widget/widgetstyle.h"
 
-#include <QDebug>
-#include <QFileInfo>
 #include <QPixmap>
 
 #include <cmath>
-
-namespace {
-// Smaller files are placeholders of a failed download, not pictures.
-constexpr qint64 MinPictureBytes = 100;
-} // namespace
 
 DeviceItem::DeviceItem(QWidget *parent)
     : QWidget(parent)
@@ -33,19 +27,7 @@ DeviceItem::~DeviceItem()
 
 QString DeviceItem::picturePath(const Device &device)
 {
-    const QString base = deviceImageName(device.name, device.layoutVariant);
-    // Catalogue names become part of a path only when they are plain names.
-    if (!isSafeName(device.name) || !isSafeName(base)) {
-        qWarning() << "device picture skipped, unsafe name" << device.name;
-        return QString();
-    }
-    const QString folder = QStringLiteral("%1/image/%2/").arg(dataPath, device.name);
-    if (device.edition1 != 0) {
-        const QFileInfo edition(folder + QStringLiteral("%1_%2.png").arg(base).arg(device.edition1));
-        if (edition.exists() && edition.size() >= MinPictureBytes)
-            return edition.filePath();
-    }
-    return folder + base + QStringLiteral(".png");
+    return DevicePicture::path(device, QString(), true);
 }
 
 void DeviceItem::setDevice(const Device &d)

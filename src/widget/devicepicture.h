@@ -1,0 +1,20 @@
+#pragma once
+// Where a device's downloaded pictures lie under the data folder.
+
+#include <QString>
+
+#include "core/device.h"
+
+namespace DevicePicture {
+
+// Folder of the device's pictures, "<data>/image/<name>/"; empty when the
+// catalogue name could not safely become part of a path.
+QString folder(const Device &device);
+
+// "<folder><base><suffix>.png", with base the device's picture name. With
+// `edition` and a non-zero edition byte n, "<folder><base>_<n><suffix>.png"
+// instead when that file holds a real picture (smaller files are what a
+// failed download leaves). Empty when the name is unsafe.
+QString path(const Device &device, const QString &suffix, bool edition);
+
+} // namespace DevicePicture
