@@ -90,18 +90,22 @@ void MainWindow::releaseAllProducts()
 void MainWindow::getDeviceList()
 {
     qDebug() << "getDeviceList";
-    // Lives on with the window: the download it starts ends later.
+    // Released once its query is answered without a download, or once the download has ended.
     auto *files = new FileManager(this);
     const QByteArray answer = files->lastModified(Catalogue::ArchiveName);
     if (answer.contains("No such file")) {
         qDebug().noquote() << QStringLiteral("No such file:%1").arg(Catalogue::ArchiveName);
+        delete files;
         return;
     }
     QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
     const auto server = Catalogue::newerArchiveTime(
         answer, config.value(Catalogue::ArchiveTimeKey).toString(), defaultFileTime);
-    if (!server)
+    if (!server) {
+        delete files;
         return;
+    }
+    connect(files, &FileManager::finished, files, &QObject::deleteLater);
     files->download(Catalogue::ArchiveName, Catalogue::folder());
     // Stored as the download starts: a failed download waits for a newer archive.
     config.setValue(Catalogue::ArchiveTimeKey, server->toString(Catalogue::TimeFormat));

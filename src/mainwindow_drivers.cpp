@@ -118,14 +118,16 @@ void MainWindow::getDeviceDriver(const QString &name)
         return;
     const QString file = name + QStringLiteral(".zip");
     const QString folder = name + QStringLiteral("/driver");
-    // Lives on with the window: the download it starts ends later.
+    // Released once its query is answered without a download, or once the download has ended.
     auto *files = new FileManager(this);
     const QByteArray answer = files->lastModified(folder + QLatin1Char('/') + file);
     if (answer.contains("No such file")) {
         qDebug().noquote() << QStringLiteral("No such file:%1").arg(file);
+        delete files;
         return;
     }
     files->setImageName(name);
+    connect(files, &FileManager::finished, files, &QObject::deleteLater);
     files->download(file, folder, dataPath + QStringLiteral("/driver"));
     // Every call downloads again; the time is kept for reference only.
     const QDateTime server = QDateTime::fromString(QString::fromUtf8(answer).trimmed(), Catalogue::TimeFormat);

@@ -35,6 +35,8 @@ void MainWindow::showMessage(const QString &text)
 void MainWindow::openAboutBox(int page)
 {
     auto *about = new AboutDialog(this);
+    // Not tracked: a box lives until the user closes it, and every click makes one.
+    about->setAttribute(Qt::WA_DeleteOnClose);
     about->setGeometry(geometry());
     about->setVersionInfo(releaseInfo);
     about->setCurrentPage(page);

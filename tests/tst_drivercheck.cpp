@@ -13,6 +13,7 @@
 #include "core/catalogue.h"
 #include "core/quorbroadcast.h"
 #include "mainwindow.h"
+#include "manager/filemanager.h"
 #include "standin/devicepage.h"
 
 #include "simhid.h"
@@ -246,6 +247,8 @@ private slots:
         // No server time came back: none is stored.
         QSettings config(dataPath + "/data/config.ini", QSettings::IniFormat);
         QVERIFY(!config.contains("/driver/kestro-q140"));
+        // A fetch's file manager goes once its download has ended.
+        QTRY_VERIFY(w.findChildren<FileManager *>().isEmpty());
     }
 
     void linuxRunsNoInstaller()

@@ -9,6 +9,7 @@
 #include "core/quorbroadcast.h"
 #include "dongleset.h"
 #include "mainwindow.h"
+#include "manager/filemanager.h"
 #include "pagelumera.h"
 #include "widget/loadingdialog.h"
 #include "widget/mmessagebox.h"
@@ -205,6 +206,9 @@ private slots:
         QCOMPARE(log.count("getDeviceList"), 1);
         QCOMPARE(log.count("PageKeyboard setDeviceList 0"), 1);
         QCOMPARE(log.count("VersionManager getVersion"), 1);
+        // The catalogue check downloaded nothing: its file manager is gone.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.findChildren<FileManager *>().isEmpty());
     }
 
     void heartbeatOnlyWhileLoggedIn()

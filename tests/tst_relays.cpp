@@ -86,6 +86,13 @@ private slots:
             QVERIFY(box->isVisible());
             QCOMPARE(box->size(), w.size());
         }
+        // A box the user closed is released; the other stays.
+        boxes.first()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w.findChildren<AboutDialog *>(), QList<AboutDialog *>({boxes.last()}));
+        boxes.last()->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.findChildren<AboutDialog *>().isEmpty());
     }
 
     // A message while one is shown only changes its texts and returns.
