@@ -27,6 +27,7 @@ int main(int argc, char *argv[])
 
     if (!isFirstInstance() || app.otherInstanceRunning())
         return 0;
+    app.startServer();
 
     MainWindow window;
     app.mainWindow = &window;

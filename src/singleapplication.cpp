@@ -25,13 +25,13 @@ void SingleApplication::connectToRunning()
     if (socket.waitForConnected(500)) {
         // Connecting is the whole message; nothing is sent.
         isRunning = true;
-        return;
     }
-    startServer();
 }
 
 void SingleApplication::startServer()
 {
+    // Called only by the copy that holds the instance lock, so a copy that
+    // lost a start race never removes the winner's socket.
     localServer = new QLocalServer(this);
     // Only this user may connect.
     localServer->setSocketOptions(QLocalServer::UserAccessOption);

@@ -1,8 +1,8 @@
 #pragma once
 // The application object. At construction it checks whether another copy of
 // the program already runs for this user, by connecting to that copy's local
-// socket; the first copy listens there and brings its window to the front
-// whenever a later copy connects.
+// socket. The copy that goes on (it also holds the instance lock) listens
+// there and brings its window to the front whenever a later copy connects.
 
 #include <QApplication>
 
@@ -22,6 +22,7 @@ public:
     QWidget *mainWindow = nullptr;
 
     void connectToRunning();
+    // Listens for later copies; a stale socket of a crashed copy is replaced.
     void startServer();
 
 private slots:

@@ -3,6 +3,7 @@
 
 #include "quortest.h"
 
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -147,6 +148,27 @@ private slots:
         QCOMPARE(third->exitCode(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(user.logCount(Woken), 1, 5000);
         QCOMPARE(user.logCount(Started), 2);
+    }
+
+    // A copy that loses a start race (the winner holds the lock but did not
+    // answer yet) ends without touching the winner's socket.
+    void losingCopyLeavesTheSocketAlone()
+    {
+        UserSession user;
+        QLockFile winnerLock(user.runtime + QStringLiteral("/Kestro_Quor_Engine.lock"));
+        QVERIFY(winnerLock.tryLock(0));
+        const QString socketPath = user.runtime + QStringLiteral("/kestro-quor-engine");
+        QFile socket(socketPath);
+        QVERIFY(socket.open(QIODevice::WriteOnly));
+        socket.write("winner");
+        socket.close();
+
+        QProcess *loser = user.start();
+        QVERIFY(loser->waitForFinished(10000));
+        QCOMPARE(loser->exitCode(), 0);
+        QCOMPARE(user.logCount(Started), 0);
+        QVERIFY(socket.open(QIODevice::ReadOnly));
+        QCOMPARE(socket.readAll(), QByteArray("winner"));
     }
 };
 
