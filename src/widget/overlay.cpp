@@ -1,6 +1,7 @@
 #include "widget/overlay.h"
 
 #include "core/global.h"
+#include "widget/widgetstyle.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -10,7 +11,7 @@
 
 QFont uiFont(float designPixels)
 {
-    QFont font(QStringLiteral("Microsoft YaHei UI"));
+    QFont font(WidgetStyle::FontFamily);
     font.setWeight(QFont::Normal);
     font.setPixelSize(scaled(designPixels));
     return font;
