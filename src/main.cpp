@@ -1,8 +1,8 @@
 #include "core/global.h"
 #include "core/product.h"
-#include "mainwindow.h"
-#include "singleapplication.h"
-#include "startup.h"
+#include "window/mainwindow.h"
+#include "window/singleapplication.h"
+#include "window/startup.h"
 #include "widget/widgetstyle.h"
 
 #include <QDebug>

@@ -12,9 +12,9 @@
 
 #include "core/catalogue.h"
 #include "core/quorbroadcast.h"
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "manager/filemanager.h"
-#include "standin/devicepage.h"
+#include "page/devicepage.h"
 
 #include "simhid.h"
 #include "simmodels.h"

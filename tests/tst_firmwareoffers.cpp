@@ -13,10 +13,10 @@
 
 #include "core/firmwareimage.h"
 #include "core/quorbroadcast.h"
-#include "mainwindow.h"
-#include "widget/aboutdialog.h"
-#include "widget/firmwaredialog.h"
-#include "widget/mmessagebox.h"
+#include "window/mainwindow.h"
+#include "widget/popup/aboutdialog.h"
+#include "widget/popup/firmwaredialog.h"
+#include "widget/popup/mmessagebox.h"
 
 #include "simhid.h"
 #include "simmodels.h"

@@ -11,11 +11,11 @@
 #include "core/languagesettings.h"
 #include "core/quorbroadcast.h"
 #include "manager/filemanager.h"
-#include "pagehome.h"
-#include "widget/homebutton.h"
-#include "widget/homeimagebar.h"
-#include "widget/imagebar.h"
-#include "widget/item/homelistitem.h"
+#include "page/home/pagehome.h"
+#include "page/home/homebutton.h"
+#include "page/home/homeimagebar.h"
+#include "page/home/imagebar.h"
+#include "page/home/homelistitem.h"
 
 #include <QBuffer>
 #include <QDesktopServices>

@@ -10,7 +10,7 @@
 #include "windowparts.h"
 
 #include "core/languagesettings.h"
-#include "widget/homebutton.h"
+#include "page/home/homebutton.h"
 #include "widget/widgetstyle.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 
 #include "quortest.h"
 
-#include "startup.h"
+#include "window/startup.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

@@ -7,13 +7,13 @@
 
 #include "core/languagesettings.h"
 #include "core/quorbroadcast.h"
-#include "dongleset.h"
-#include "mainwindow.h"
+#include "manager/dongleset.h"
+#include "window/mainwindow.h"
 #include "manager/filemanager.h"
-#include "pagelumera.h"
-#include "widget/loadingdialog.h"
-#include "widget/mmessagebox.h"
-#include "widget/tipdialog.h"
+#include "page/lumera/pagelumera.h"
+#include "widget/popup/loadingdialog.h"
+#include "widget/popup/mmessagebox.h"
+#include "widget/popup/tipdialog.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

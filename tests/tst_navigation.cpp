@@ -9,9 +9,9 @@
 #include "windowparts.h"
 
 #include "widget/devicebutton.h"
-#include "widget/devicepopup.h"
+#include "widget/popup/devicepopup.h"
 #include "widget/item/deviceitem.h"
-#include "widget/tipdialog.h"
+#include "widget/popup/tipdialog.h"
 
 #include <QCheckBox>
 #include <QLayout>

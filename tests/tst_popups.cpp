@@ -6,11 +6,11 @@
 #include "widgettest.h"
 
 
-#include "widget/configmenupopup.h"
-#include "widget/devicepopup.h"
+#include "widget/popup/configmenupopup.h"
+#include "widget/popup/devicepopup.h"
 #include "widget/item/deviceitem.h"
-#include "widget/tooltipinfopopup.h"
-#include "widget/tooltippopup.h"
+#include "widget/popup/tooltipinfopopup.h"
+#include "widget/popup/tooltippopup.h"
 
 #include <QBoxLayout>
 #include <QLabel>

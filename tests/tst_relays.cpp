@@ -5,13 +5,13 @@
 
 #include "messageanswer.h"
 
-#include "mainwindow.h"
-#include "pagehandset.h"
-#include "pagekeyboard.h"
-#include "pagelumera.h"
-#include "pagemouse.h"
-#include "widget/aboutdialog.h"
-#include "widget/mmessagebox.h"
+#include "window/mainwindow.h"
+#include "page/handset/pagehandset.h"
+#include "page/keyboard/pagekeyboard.h"
+#include "page/lumera/pagelumera.h"
+#include "page/mouse/pagemouse.h"
+#include "widget/popup/aboutdialog.h"
+#include "widget/popup/mmessagebox.h"
 
 #include <QPushButton>
 

@@ -3,11 +3,11 @@
 
 #include "quortest.h"
 
-#include "widget/loadingdialog.h"
-#include "widget/mmessagebox.h"
+#include "widget/popup/loadingdialog.h"
+#include "widget/popup/mmessagebox.h"
 #include "widget/mstackedwidget.h"
 #include "widget/tabbutton.h"
-#include "widget/tipdialog.h"
+#include "widget/popup/tipdialog.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "logcapture.h"
 #include "widgettest.h"
 
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "platform/windowframe.h"
 
 #include <QLabel>

@@ -18,7 +18,7 @@
 
 #include "core/global.h"
 #include "core/product.h"
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "platform/devicemonitor.h"
 
 #include "cataloguetest.h"

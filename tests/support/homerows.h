@@ -2,8 +2,8 @@
 // The rows the home page shows, top to bottom, as "<name> on" for a connected
 // device and "<name> off" for the others.
 
-#include "pagehome.h"
-#include "widget/item/homelistitem.h"
+#include "page/home/pagehome.h"
+#include "page/home/homelistitem.h"
 
 #include <QAbstractItemModel>
 #include <QListView>

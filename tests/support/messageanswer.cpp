@@ -1,6 +1,6 @@
 #include "messageanswer.h"
 
-#include "widget/mmessagebox.h"
+#include "widget/popup/mmessagebox.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/handlemap.h"
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "simhid.h"
 #include "simwindow.h"
 

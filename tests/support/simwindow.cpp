@@ -1,6 +1,6 @@
 #include "simwindow.h"
 
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "platform/devicemonitor.h"
 
 namespace QuorTest {

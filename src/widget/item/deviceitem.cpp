@@ -2,7 +2,7 @@
 #include "ui_deviceitem.h"
 
 #include "core/global.h"
-#include "widget/devicepicture.h"
+#include "widget/picture/devicepicture.h"
 #include "widget/widgetstyle.h"
 
 #include <QPixmap>

@@ -1,0 +1,116 @@
+#include "page/home/homelistitem.h"
+#include "ui_homelistitem.h"
+
+#include "core/catalogue.h"
+#include "core/global.h"
+#include "core/product.h"
+#include "manager/filemanager.h"
+#include "widget/picture/devicepicture.h"
+#include "widget/widgetstyle.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QPixmap>
+#include <QSettings>
+
+HomeListItem::HomeListItem(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::HomeListItem)
+{
+    ui->setupUi(this);
+    m_picture = new QLabel(this);
+    m_picture->setScaledContents(true);
+    setScale();
+}
+
+HomeListItem::~HomeListItem()
+{
+    delete ui;
+}
+
+void HomeListItem::setScale()
+{
+    ui->layout->setFixedSize(scaledSize(430, 86));
+    ui->vLayout->setSpacing(scaled(6));
+    ui->label1->setFixedWidth(scaled(180));
+    ui->label1->setFont(WidgetStyle::uiFont(13));
+    m_picture->setGeometry(scaledRect(20, 0, 215, 118));
+    m_picture->raise();
+}
+
+void HomeListItem::setDevice(Device device)
+{
+    m_device = device;
+    ui->label1->setText(device.title);
+    const bool connected = device.opened;
+    ui->layout->setStyleSheet(QStringLiteral("QWidget#layout{border-image:url(:/image/home_item_bg%1.png);}")
+                                  .arg(connected ? 2 : 1));
+    ui->label1->setStyleSheet(connected ? QStringLiteral("QLabel{color:rgb(255,90,50);}")
+                                        : QStringLiteral("QLabel{color:rgb(204,204,204);}"));
+
+    const QString path = connected ? DevicePicture::path(device, QStringLiteral("_in"), true)
+                                   : DevicePicture::path(device, QStringLiteral("_out"), false);
+    if (path.isEmpty())
+        return;
+    if (QFile::exists(path)) {
+        m_picture->setPixmap(
+            QPixmap(path).scaled(scaledSize(215, 118), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        return;
+    }
+    m_picture->clear();
+    initDeviceImage(device);
+}
+
+void HomeListItem::initDeviceImage(Device device)
+{
+    qDebug() << "initDeviceImage";
+    if (!isSafeName(device.name))
+        return;
+    const QString base = deviceImageName(device.name, device.layoutVariant);
+    QString stem = base;
+    if (device.edition1 != 0 && !Product::PlainPicturePids.contains(device.pid))
+        stem = QStringLiteral("%1_%2").arg(base).arg(device.edition1);
+    // Copies: the device record may be replaced while a query waits.
+    const QString folder = device.name;
+    syncImage(folder, stem + QStringLiteral("_in"));
+    syncImage(folder, base + QStringLiteral("_out"));
+}
+
+void HomeListItem::syncImage(const QString &folder, const QString &picture)
+{
+    if (!isSafeName(folder) || !isSafeName(picture))
+        return;
+    const QString fileName = picture + QStringLiteral(".png");
+    const QString serverFolder = QStringLiteral("%1/image").arg(folder);
+    const QString localFolder = QStringLiteral("%1/image/%2").arg(dataPath, folder);
+    const QString localFile = QStringLiteral("%1/%2").arg(localFolder, fileName);
+
+    auto *files = new FileManager;
+    const QByteArray answer = files->lastModified(serverFolder + QLatin1Char('/') + fileName);
+    if (answer.contains("No such file")) {
+        qDebug().noquote() << QStringLiteral("No such file:%1").arg(fileName);
+        delete files;
+        return;
+    }
+    const QString key = QStringLiteral("/image/") + picture;
+    QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
+    const bool newer = Catalogue::newerArchiveTime(answer, config.value(key).toString(), defaultFileTime).has_value();
+    if (QFile::exists(localFile) && !newer) {
+        delete files;
+        return;
+    }
+    files->setImageName(folder);
+    connect(files, &FileManager::finished, files, &QObject::deleteLater);
+    files->download(fileName, serverFolder, localFolder);
+    // Stored as the download starts: a failed download waits for a newer picture.
+    const QDateTime server =
+        QDateTime::fromString(QString::fromUtf8(answer).trimmed(), Catalogue::TimeFormat);
+    config.setValue(key, server.isValid() ? server.toString(Catalogue::TimeFormat) : QString());
+    config.sync();
+}
+
+void HomeListItem::refreshInfo()
+{
+    qDebug() << "refreshInfo";
+    setDevice(m_device);
+}

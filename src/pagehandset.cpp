@@ -1,9 +1,0 @@
-#include "pagehandset.h"
-
-#include <QDebug>
-
-PageHandset::PageHandset(QWidget *parent)
-    : StandInDevicePage(3, parent)
-{
-    qDebug() << "PageHandset created";
-}

@@ -1,9 +1,0 @@
-#include "pagekeyboard.h"
-
-#include <QDebug>
-
-PageKeyboard::PageKeyboard(QWidget *parent)
-    : StandInDevicePage(1, parent)
-{
-    qDebug() << "PageKeyboard created";
-}

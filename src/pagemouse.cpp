@@ -1,9 +1,0 @@
-#include "pagemouse.h"
-
-#include <QDebug>
-
-PageMouse::PageMouse(QWidget *parent)
-    : StandInDevicePage(2, parent)
-{
-    qDebug() << "PageMouse created";
-}

@@ -1,6 +1,0 @@
-#include "widget/aboutdialog.h"
-
-AboutDialog::AboutDialog(QWidget *parent)
-    : QDialog(parent)
-{
-}

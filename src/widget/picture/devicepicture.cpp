@@ -1,0 +1,37 @@
+#include "widget/picture/devicepicture.h"
+
+#include "core/global.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+namespace {
+constexpr qint64 MinPictureBytes = 100;
+} // namespace
+
+namespace DevicePicture {
+
+QString folder(const Device &device)
+{
+    if (!isSafeName(device.name)) {
+        qWarning() << "device picture skipped, unsafe name" << device.name;
+        return QString();
+    }
+    return QStringLiteral("%1/image/%2/").arg(dataPath, device.name);
+}
+
+QString path(const Device &device, const QString &suffix, bool edition)
+{
+    const QString dir = folder(device);
+    if (dir.isEmpty())
+        return QString();
+    const QString base = deviceImageName(device.name, device.layoutVariant);
+    if (edition && device.edition1 != 0) {
+        const QFileInfo file(dir + QStringLiteral("%1_%2%3.png").arg(base).arg(device.edition1).arg(suffix));
+        if (file.exists() && file.size() >= MinPictureBytes)
+            return file.filePath();
+    }
+    return dir + base + suffix + QStringLiteral(".png");
+}
+
+} // namespace DevicePicture

@@ -1,0 +1,6 @@
+#include "widget/popup/aboutdialog.h"
+
+AboutDialog::AboutDialog(QWidget *parent)
+    : QDialog(parent)
+{
+}

@@ -1,0 +1,275 @@
+#include "window/mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "core/global.h"
+#include "core/handlemap.h"
+#include "core/product.h"
+#include "core/quorbroadcast.h"
+#include "manager/dongleset.h"
+#include "widget/popup/firmwaredialog.h"
+#include "widget/popup/loadingdialog.h"
+#include "widget/popup/mmessagebox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+QTimer *newTimer(int interval, bool start)
+{
+    auto *timer = new QTimer;
+    if (interval >= 0)
+        timer->setInterval(interval);
+    if (start)
+        timer->start();
+    return timer;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui::MainWindow)
+{
+    // The member objects (web client, release query, settings module and the
+    // sound analysis) are built by now, in their declaration order.
+    qRegisterMetaType<Dongle>("Dongle");
+    defaultFileTime = QStringLiteral("2022-10-11 00:00:00.000");
+
+    QuorBroadcast *bus = QuorBroadcast::create(this);
+    bus->subscribe(CUSTOM_EVENT_DRIVER, this, &MainWindow::onDriverEvent);
+    bus->subscribe(CUSTOM_EVENT_TML, this, &MainWindow::onTmlEvent);
+    bus->subscribe(CUSTOM_EVENT_DONGLE_CONNECTED, this, &MainWindow::onDongleConnectedEvent);
+    bus->subscribe(CUSTOM_EVENT_DONGLE_NOTCONNECTED, this, &MainWindow::onDongleNotConnectedEvent);
+    bus->subscribe(CUSTOM_EVENT_DEVICE_BIN_DATA, this, &MainWindow::onDeviceBinDataEvent);
+
+    initScale();
+    loadDefaultRibbon();
+
+    initLanguage();
+
+    handleMap.clear();
+    macroList.clear();
+    initLightNames();
+
+    isLogin = false;
+    if (!networkManager)
+        networkManager = new QNetworkAccessManager;
+
+    ui->setupUi(this);
+    // The program ends only through appQuit: a dialog closed while the window
+    // sits hidden in the tray must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    setMinimumSize(scaledSize(1280, 693));
+    resize(scaledSize(1280, 693));
+
+    dongleSet = new DongleSet(this);
+    registerDeviceNotifications();
+    registerColourBroadcast();
+
+    messageBox = new MMessageBox(this);
+    messageBox->hide();
+    loadingDialog = new LoadingDialog(this);
+    loadingDialog->hide();
+
+    versionParts = Product::version().split(QLatin1Char('.'));
+    ui->labVersion->setText(QStringLiteral("%1 %2.%3.%4.%5")
+                                .arg(Product::AppTitle, versionParts.value(0), versionParts.value(1),
+                                     versionParts.value(2), versionParts.value(3)));
+    ui->label1->setText(Product::ServiceEmail);
+    ui->label2->setText(Product::SupportEmail);
+
+    createTrayIcon();
+    ui->btnHandset->hide();
+
+    initDeviceList(true);
+    ui->pageHome->setDeviceList(deviceList);
+    ui->pageLumera->setDeviceList(deviceList);
+
+    on_btnHome_clicked();
+    ui->btnTabCustomize->hide();
+    ui->btnTabLight->hide();
+    ui->btnTabMacro->hide();
+
+    tabBackground = new QLabel(ui->topLayout);
+    tabBackground->setGeometry(0, scaled(6), width(), scaled(39));
+    tabBackground->setStyleSheet(QStringLiteral("QLabel{border-image:url(:/image/tab_bg2.png);}"));
+    tabBackground->lower();
+    resizeEnabled = true;
+    borderWidth = scaled(4);
+
+    audioTimer = newTimer(60, false);
+    connect(audioTimer, &QTimer::timeout, this, &MainWindow::onTimerOut);
+    startupTimer = newTimer(100, true);
+    connect(startupTimer, &QTimer::timeout, this, &MainWindow::httpTimerOut);
+    heartTimer = newTimer(600000, true);
+    connect(heartTimer, &QTimer::timeout, this, &MainWindow::heartTimerOut);
+    devInTimer = newTimer(-1, false);
+    connect(devInTimer, &QTimer::timeout, this, &MainWindow::devInTimerOut);
+
+    installHooks();
+    QTimer::singleShot(2000, this, &MainWindow::appUpdateAuto);
+}
+
+MainWindow::~MainWindow()
+{
+    // The icon leaves the tray at once.
+    delete trayIcon;
+    // The dongle managers and firmware dialogs point to Dongle records that
+    // are members of the window: they go before the records do.
+    qDeleteAll(findChildren<FirmwareDialog *>(QString(), Qt::FindDirectChildrenOnly));
+    delete dongleSet;
+    delete ui;
+    delete audioTimer;
+    delete startupTimer;
+    delete heartTimer;
+    delete devInTimer;
+    delete languageStore;
+}
+
+void MainWindow::createTrayIcon()
+{
+    trayIcon = new QSystemTrayIcon(this);
+    trayIcon->setToolTip(Product::AppTitle);
+    trayIcon->setIcon(QIcon(QStringLiteral(":/image/logo.png")));
+
+    trayMenu = new QMenu(this);
+    QAction *update = trayMenu->addAction(languageText(QStringLiteral("update")));
+    update->setObjectName(QStringLiteral("update"));
+    trayMenu->addSeparator();
+    QAction *open = trayMenu->addAction(languageText(QStringLiteral("open")));
+    open->setObjectName(QStringLiteral("open"));
+    QAction *quit = trayMenu->addAction(languageText(QStringLiteral("quit")));
+    quit->setObjectName(QStringLiteral("quit"));
+    styleTrayMenu();
+
+    trayIcon->setContextMenu(trayMenu);
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        qDebug() << "no system tray: a closed window comes back when the program is started again";
+    trayIcon->show();
+
+    connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::iconIsActived);
+    connect(update, &QAction::triggered, this, &MainWindow::appUpdate);
+    connect(open, &QAction::triggered, this, &QWidget::showNormal);
+    connect(quit, &QAction::triggered, this, &MainWindow::appQuit);
+}
+
+void MainWindow::iconIsActived(QSystemTrayIcon::ActivationReason reason)
+{
+    // Menus open above every other window here; the context request needs nothing.
+    if (reason == QSystemTrayIcon::Trigger)
+        showNormal();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    qDebug() << "closeEvent";
+    event->ignore();
+    hide();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    qDebug() << "showEvent";
+    setAttribute(Qt::WA_Mapped);
+    QMainWindow::showEvent(event);
+}
+
+void MainWindow::appQuit()
+{
+    if (ui->pageLumera->isEdited) {
+        pendingTarget = QStringLiteral("exit");
+        askSaveLumera();
+        return;
+    }
+    if (isLogin)
+        httpManager.sendLogout();
+    quitAfterWait();
+}
+
+void MainWindow::quitAfterWait()
+{
+    QEventLoop loop;
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCoreApplication::quit();
+}
+
+void MainWindow::httpTimerOut()
+{
+    if (startTicks < 8) {
+        ++startTicks;
+        if (startTicks == 6)
+            getDeviceList();
+        return;
+    }
+    if (!isLogin && !loginAutomatically())
+        handDeviceListToPages();
+    startupTimer->stop();
+}
+
+void MainWindow::heartTimerOut()
+{
+    if (isLogin)
+        httpManager.sendHeartbeat();
+}
+
+void MainWindow::handDeviceListToPages()
+{
+    ui->pageHome->setDeviceList(deviceList);
+    ui->pageKeyboard->setDeviceList(deviceList);
+    ui->pageMouse->setDeviceList(deviceList);
+    ui->pageHandset->setDeviceList(deviceList);
+    ui->pageLumera->setDeviceList(deviceList);
+}
+
+// ---- Placeholders of other areas ----------------------------------------
+
+bool MainWindow::loginAutomatically()
+{
+    return false;
+}
+
+void MainWindow::onTimerOut()
+{
+}
+
+void MainWindow::on_btnLogin_clicked()
+{
+}
+
+void MainWindow::onLoginSuccess(QString)
+{
+}
+
+void MainWindow::on_pageKeyboard_soundLinkage()
+{
+}
+
+void MainWindow::on_pageMouse_soundLinkage()
+{
+}
+
+void MainWindow::on_pageHandset_soundLinkage()
+{
+}
+
+void MainWindow::onUserInfoPopUpItemClicked(QString)
+{
+}
+
+void MainWindow::audioDataChanged(QByteArray)
+{
+}
+
+void MainWindow::spectrumChanged(FrequencySpectrum)
+{
+}

@@ -1,0 +1,137 @@
+#include "window/startup.h"
+
+#include "core/global.h"
+#include "core/product.h"
+#include "platform/instancelock.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <memory>
+
+namespace {
+
+// One lock for the whole process: it serialises the open-write-close of the
+// log file and guards the clock.
+QMutex &logMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::function<QDateTime()> &logClock()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+QDateTime nowLocked()
+{
+    const auto &clock = logClock();
+    return clock ? clock() : QDateTime::currentDateTime();
+}
+
+QString prefixFor(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg: return QStringLiteral("Debug:");
+    case QtWarningMsg: return QStringLiteral("Warning:");
+    case QtCriticalMsg: return QStringLiteral("Critical:");
+    case QtFatalMsg: return QStringLiteral("Fatal:");
+    case QtInfoMsg: break;
+    }
+    return QString();
+}
+
+} // namespace
+
+void setLogClock(std::function<QDateTime()> clock)
+{
+    QMutexLocker locker(&logMutex());
+    logClock() = std::move(clock);
+}
+
+QDateTime logClockNow()
+{
+    QMutexLocker locker(&logMutex());
+    return nowLocked();
+}
+
+QString logFilePath(const QDateTime &now)
+{
+    return QStringLiteral("%1/xml/log(%2).txt").arg(dataPath, now.toString(QStringLiteral("yyyy-MM-dd-hh")));
+}
+
+QString logLine(QtMsgType type, const QMessageLogContext &context, const QString &message,
+                const QDateTime &now)
+{
+    QString text = now.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss.zzz"));
+    if (context.file)
+        text += QStringLiteral(" [%1-->%2]").arg(QString::fromUtf8(context.file)).arg(context.line);
+    text += QLatin1Char(' ') + message;
+    return prefixFor(type) + QLatin1Char(' ') + text;
+}
+
+void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    QMutexLocker locker(&logMutex());
+    if (dataPath.isEmpty())
+        return;
+    const QDateTime now = nowLocked();
+    QFile file(logFilePath(now));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    file.write((logLine(type, context, message, now) + QStringLiteral("\r\n")).toLocal8Bit());
+    file.flush();
+    file.close();
+}
+
+void removeOldLogs()
+{
+    const QDir folder(dataPath + QStringLiteral("/xml"));
+    if (dataPath.isEmpty() || !folder.exists())
+        return;
+    const QDate today = logClockNow().date();
+    const QStringList names = folder.entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        if (!name.contains(QLatin1String("log")))
+            continue;
+        const int open = name.indexOf(QLatin1Char('('));
+        // The date and at least one more character must follow the parenthesis.
+        if (open < 0 || open + 11 >= name.size())
+            continue;
+        const QDate day = QDate::fromString(name.mid(open + 1, 10), QStringLiteral("yyyy-MM-dd"));
+        const qint64 age = day.isValid() ? day.daysTo(today) : 0;
+        if (age <= 7)
+            continue;
+        const QString path = folder.filePath(name);
+        if (QFile::exists(path) && QFile::remove(path))
+            qDebug().noquote() << QStringLiteral("已删除日志：%1").arg(name);
+    }
+}
+
+bool isFirstInstance()
+{
+    // Held until the process ends; the lock file goes with it.
+    static std::unique_ptr<InstanceLock> held;
+    if (held)
+        return false;
+    auto lock = std::make_unique<InstanceLock>(Product::InstanceName);
+    if (lock->heldElsewhere())
+        return false;
+    held = std::move(lock);
+    return true;
+}
+
+void disableToolkitScaling()
+{
+    QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
+    for (const char *name : {"QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR",
+                             "QT_SCREEN_SCALE_FACTORS", "QT_DEVICE_PIXEL_RATIO"})
+        qunsetenv(name);
+}
