@@ -521,7 +521,7 @@ private slots:
 
     void userGradientFile()
     {
-        QFile::remove(ribbonFile());
+        QVERIFY(QDir(dataPath + QStringLiteral("/xml")).removeRecursively());
         const QList<RibbonItem> keyboard{stop(255, 0, 0, 0.125f), stop(0, 0, 255, 0.333333f, 128)};
         {
             Palette palette;
