@@ -229,11 +229,11 @@ void Palette::showPreview(const QColor &c)
                                     .arg(c.blue())
                                     .arg(c.alpha()));
     const int channels[3] = {c.red(), c.green(), c.blue()};
-    const QLineEdit *fields[3] = {ui->editR, ui->editG, ui->editB};
+    QLineEdit *const fields[3] = {ui->editR, ui->editG, ui->editB};
     for (int i = 0; i < 3; ++i) {
         // The field being typed in keeps what the user typed.
         if (!fields[i]->hasFocus())
-            const_cast<QLineEdit *>(fields[i])->setText(QString::number(channels[i]));
+            fields[i]->setText(QString::number(channels[i]));
     }
 }
 
@@ -308,9 +308,9 @@ float Palette::ringValueAt(int x, int y) const
 
 void Palette::typeChannel(int channel, const QString &text)
 {
-    bool ok = false;
-    const int number = std::min(std::max(text.toInt(&ok), 0), 255);
-    const int v = ok ? number : 0;
+    // Not a number reads as 0 (toInt gives 0 then); the validator keeps out
+    // more than 255, which would count as 255.
+    const int v = std::clamp(text.toInt(), 0, 255);
     QColor c = m_ringColor.isValid() ? m_ringColor : QColor(0, 0, 0);
     if (channel == 0 && deviceType == 5)
         c.setRgb(v, v, v, c.alpha());
