@@ -391,6 +391,38 @@ void homePictures()
     }
 }
 
+
+// Pictures of the gradient stop markers, the number fields of the colour
+// palette and the checkerboard shown behind translucent colours.
+void colourPictures()
+{
+    for (const auto &[suffix, colour] : {std::pair<QString, QColor>{QStringLiteral("1"), Grey},
+                                         {QStringLiteral("2"), Accent}}) {
+        const QColor c = colour;
+        save(QStringLiteral("ribbon_border%1.png").arg(suffix), 14, 14, [c](QPainter &p) {
+            p.setPen(QPen(c, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(0.5, 0.5, 13, 13), 3, 3);
+        });
+        save(QStringLiteral("ribbon_arrow%1.png").arg(suffix), 14, 9, [c](QPainter &p) {
+            p.setPen(QPen(c, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawPolygon(QVector<QPointF>{QPointF(0.5, 0.5), QPointF(13.5, 0.5), QPointF(7, 8.5)});
+        });
+    }
+    save(QStringLiteral("mosaic.png"), 20, 20, [](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillRect(QRect(0, 0, 20, 20), Qt::white);
+        p.fillRect(QRect(0, 0, 10, 10), QColor(133, 131, 131));
+        p.fillRect(QRect(10, 10, 10, 10), QColor(133, 131, 131));
+    });
+    save(QStringLiteral("def_edit3.png"), 94, 35, [](QPainter &p) {
+        p.setPen(QPen(Dim, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(1, 1, 92, 33), 6, 6);
+    });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -456,5 +488,6 @@ int main(int argc, char *argv[])
                                 QPointF(58, 21), QPointF(45, 21)});
     });
     homePictures();
+    colourPictures();
     return 0;
 }
