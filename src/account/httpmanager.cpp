@@ -48,9 +48,10 @@ QUrl rootUrl()
 {
     const QUrl root(Product::serviceRoot());
     if (!usableRoot(root)) {
-        static bool logged = false;
-        if (!logged) {
-            logged = true;
+        // Once per root, not once per request.
+        static QUrl logged;
+        if (logged != root) {
+            logged = root;
             qWarning().noquote() << "web service: the root" << root.toString()
                                  << "is neither https nor on this machine, nothing is sent to it";
         }

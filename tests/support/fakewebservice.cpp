@@ -90,10 +90,7 @@ void FakeWebService::on(const QByteArray &target, const Reply &reply)
 
 void FakeWebService::on(const QByteArray &target, int status, const QByteArray &body)
 {
-    Reply reply;
-    reply.status = status;
-    reply.body = body;
-    on(target, reply);
+    on(target, Reply(status, body));
 }
 
 bool FakeWebService::waitForRequests(int count, int ms)

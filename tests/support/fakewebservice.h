@@ -46,6 +46,9 @@ public:
 
     struct Reply
     {
+        Reply() = default;
+        Reply(int status, const QByteArray &body) : status(status), body(body) {}
+
         int status = 200;
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;   // besides Content-Length and Connection
