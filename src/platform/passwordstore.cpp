@@ -38,9 +38,14 @@ private:
         job.setInsecureFallback(false);
         job.setKey(EntryName);
         QEventLoop loop;
-        QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+        bool done = false;
+        QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
+            done = true;
+            loop.quit();
+        });
         job.start();
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!done)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
         switch (job.error()) {
         case QKeychain::NoError:
             return true;
