@@ -3,6 +3,7 @@
 
 #include "quortest.h"
 
+#include "fakewebservice.h"
 #include "logcapture.h"
 
 #include "core/languagesettings.h"
@@ -54,7 +55,15 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 
+    QuorTest::FakeWebService service;   // heartbeat and log-out go here
+
 private slots:
+    void initTestCase()
+    {
+        QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
+        config.setValue(QStringLiteral("/service/root"), service.root());
+    }
+
     void init()
     {
         scaleFactor = 1.0f;
@@ -215,11 +224,14 @@ private slots:
     {
         QuorTest::LogCapture log;
         MainWindow window;
+        service.requests.clear();
         QMetaObject::invokeMethod(&window, "heartTimerOut");
         QCOMPARE(log.count("HttpManager sendHeartbeat"), 0);
         isLogin = true;
         QMetaObject::invokeMethod(&window, "heartTimerOut");
         QCOMPARE(log.count("HttpManager sendHeartbeat"), 1);
+        QCOMPARE(service.requests.size(), 1);
+        QCOMPARE(service.requests.first().target, QByteArray("/v1/login/heart"));
     }
 
     // Closing only hides; the tray brings the window back in its normal state.

@@ -41,6 +41,11 @@ inline const QString SupportEmail = QStringLiteral("support@kestro.example");
 // can be set under "/service/root" in data/config.ini.
 inline const QString DefaultServiceRoot = QStringLiteral("https://service.kestro.example/");
 
+// Byte that scrambles the stored e-mail of the automatic login in
+// data/config.ini. It only keeps the address from being read at a glance; the
+// password never goes through it.
+constexpr unsigned char ScrambleKey = 0x5A;
+
 // The web service root in use: the config.ini setting when present, else the default.
 QString serviceRoot();
 

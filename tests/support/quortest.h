@@ -11,6 +11,8 @@
 #include "core/global.h"
 #include "core/product.h"
 
+#include "memorypasswordstore.h"
+
 namespace QuorTest {
 
 // Creates the folders the environment points at and sets the program's identity
@@ -55,6 +57,7 @@ inline QString fixture(const QString &relative)
             qputenv("QT_QPA_PLATFORM", "offscreen");               \
         QApplication app(argc, argv);                              \
         QuorTest::setIdentity();                                   \
+        QuorTest::MemoryPasswordStore neverTheKeyRing;             \
         TestClass tc;                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                 \
         return QTest::qExec(&tc, argc, argv);                      \

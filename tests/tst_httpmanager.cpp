@@ -1,0 +1,502 @@
+// The web-service client against the fake web service: what each operation
+// sends, how form values are encoded, what failures give back, where cookies
+// go, and that nothing secret reaches the log.
+
+#include "quortest.h"
+
+#include "fakewebservice.h"
+#include "logcapture.h"
+
+#include "account/httpmanager.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+using QuorTest::FakeWebService;
+
+namespace {
+
+void setServiceRoot(const QString &root)
+{
+    QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
+    config.setValue(QStringLiteral("/service/root"), root);
+    config.sync();
+}
+
+// A loopback root nobody listens on.
+QString closedRoot()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort());
+}
+
+const QString CallbackTarget = QStringLiteral("v1/wechat/callback?code=C1&state=S2");
+
+// Runs the operation named `op` with fixed arguments; the result, or "-" for
+// an operation without one.
+QByteArray run(HttpManager &client, const QString &op, const QString &root)
+{
+    if (op == "loginAccount")
+        return client.loginAccount("user@kestro.example", "pass_w0rd");
+    if (op == "sendVerifyEmail")
+        return client.sendVerifyEmail("user@kestro.example"), "-";
+    if (op == "verifyRegistration")
+        return client.verifyRegistration("user@kestro.example", "Ab12");
+    if (op == "registerAccount")
+        return client.registerAccount("user@kestro.example", "pass_w0rd", QString());
+    if (op == "registerAccount with union id")
+        return client.registerAccount("user@kestro.example", "pass_w0rd", "o6_union");
+    if (op == "changePassword")
+        return client.changePassword("old_pass1", "new_pass2");
+    if (op == "resetPassword")
+        return client.resetPassword("user@kestro.example", "new_pass2", "Ab12");
+    if (op == "bindWechat")
+        return client.bindWechat("o6_union"), "-";
+    if (op == "sendHeartbeat")
+        return client.sendHeartbeat(), "-";
+    if (op == "sendLogout")
+        return client.sendLogout(), "-";
+    if (op == "downloadUserConf")
+        return client.downloadUserConf("Q110");
+    if (op == "getUrl")
+        return client.getUrl(root + CallbackTarget);
+    if (op == "getQRconnect") {
+        QSignalSpy spy(&client, &HttpManager::qrBack);
+        client.getQRconnect();
+        if (!spy.wait(5000))
+            return "no qrBack";
+        return spy.at(0).at(1).toByteArray();
+    }
+    qFatal("unknown operation");
+    return QByteArray();
+}
+
+} // namespace
+
+class TestHttpManager : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeWebService> service;
+
+    // A client whose waits suit a test.
+    static void quick(HttpManager &client)
+    {
+        client.replyPauseMs = 10;
+        client.transferTimeoutMs = 3000;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!networkManager)
+            networkManager = new QNetworkAccessManager;
+    }
+
+    void init()
+    {
+        networkManager->setCookieJar(new QNetworkCookieJar);
+        service = std::make_unique<FakeWebService>();
+        service->fallback = FakeWebService::Reply(200, "{\"errcode\":\"0\"}");
+        setServiceRoot(service->root());
+    }
+
+    void operations_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("hasResult");
+
+        const QByteArray email = "email=user%40kestro.example";
+        QTest::newRow("login") << "loginAccount" << QByteArray("POST") << QByteArray("/v1/login")
+                               << email + "&password=pass_w0rd" << true;
+        QTest::newRow("verify e-mail") << "sendVerifyEmail" << QByteArray("POST") << QByteArray("/v1/verify/email")
+                                       << email << false;
+        QTest::newRow("verify registration") << "verifyRegistration" << QByteArray("POST")
+                                             << QByteArray("/v1/register/verify")
+                                             << email + "&verificationCode=Ab12" << true;
+        QTest::newRow("register") << "registerAccount" << QByteArray("POST") << QByteArray("/v1/register")
+                                  << email + "&password=pass_w0rd" << true;
+        QTest::newRow("register, union id") << "registerAccount with union id" << QByteArray("POST")
+                                            << QByteArray("/v1/register")
+                                            << email + "&password=pass_w0rd&wechatUnionid=o6_union" << true;
+        // The new password goes first.
+        QTest::newRow("change password") << "changePassword" << QByteArray("PUT") << QByteArray("/v1/user/pwd")
+                                         << QByteArray("newpwd=new_pass2&oldpwd=old_pass1") << true;
+        QTest::newRow("reset password") << "resetPassword" << QByteArray("PUT") << QByteArray("/v1/user/pwd/reset")
+                                        << email + "&pwd=new_pass2&verificationCode=Ab12" << true;
+        QTest::newRow("bind") << "bindWechat" << QByteArray("POST") << QByteArray("/v1/user/wexin/o6_union")
+                              << QByteArray("unionid=o6_union") << false;
+        QTest::newRow("heartbeat") << "sendHeartbeat" << QByteArray("POST") << QByteArray("/v1/login/heart")
+                                   << QByteArray() << false;
+        QTest::newRow("log-out") << "sendLogout" << QByteArray("POST") << QByteArray("/v1/logout") << QByteArray()
+                                 << false;
+        QTest::newRow("download") << "downloadUserConf" << QByteArray("GET") << QByteArray("/v1/user-conf/Q110")
+                                  << QByteArray() << true;
+        QTest::newRow("get URL") << "getUrl" << QByteArray("GET")
+                                 << QByteArray("/v1/wechat/callback?code=C1&state=S2") << QByteArray() << true;
+        QTest::newRow("QR page") << "getQRconnect" << QByteArray("GET") << QByteArray("/v1/wechat/qrconnect")
+                                 << QByteArray() << true;
+    }
+
+    void operations()
+    {
+        QFETCH(QString, op);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, hasResult);
+
+        HttpManager client;
+        quick(client);
+        const QByteArray result = run(client, op, service->root());
+
+        QCOMPARE(service->requests.size(), 1);
+        const FakeWebService::Request &request = service->requests.first();
+        QCOMPARE(request.method, method);
+        QCOMPARE(request.target, target);
+        QCOMPARE(request.body, body);
+        QVERIFY(!request.hasHeader("Cookie"));   // nothing set yet
+        if (method == "GET") {
+            QVERIFY(!request.hasHeader("Content-Type"));
+        } else {
+            QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+            QCOMPARE(request.header("Content-Length"), QByteArray::number(body.size()));
+        }
+        QCOMPARE(result, hasResult ? QByteArray("{\"errcode\":\"0\"}") : QByteArray("-"));
+    }
+
+    void formEncoding_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::newRow("space") << "a b" << QByteArray("a+b");
+        QTest::newRow("ampersand") << "a&b" << QByteArray("a%26b");
+        QTest::newRow("equals") << "a=b" << QByteArray("a%3Db");
+        QTest::newRow("plus") << "a+b&c=d" << QByteArray("a%2Bb%26c%3Dd");
+        QTest::newRow("percent") << "100%" << QByteArray("100%25");
+        QTest::newRow("at") << "a@b.cn" << QByteArray("a%40b.cn");
+        QTest::newRow("kept as they are") << "Az09*-._" << QByteArray("Az09*-._");
+        QTest::newRow("tilde and slash") << "~/" << QByteArray("%7E%2F");
+        QTest::newRow("non-ASCII") << QString::fromUtf8("ü中") << QByteArray("%C3%BC%E4%B8%AD");
+        QTest::newRow("empty") << "" << QByteArray("");
+    }
+
+    void formEncoding()
+    {
+        QFETCH(QString, value);
+        QFETCH(QByteArray, encoded);
+        QCOMPARE(HttpManager::formBody({{"pwd", value}, {"x", "1"}}), "pwd=" + encoded + "&x=1");
+
+        // And the service reads back what was typed.
+        HttpManager client;
+        quick(client);
+        client.loginAccount("user@kestro.example", value);
+        QCOMPARE(service->requests.size(), 1);
+        const auto fields = service->requests.first().formFields();
+        QCOMPARE(fields.value(1).first, QStringLiteral("password"));
+        QCOMPARE(fields.value(1).second, value);
+    }
+
+    // A value appended to a path stays one segment.
+    void pathSegments_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("catalogue name") << "Q110 pro.xml" << QByteArray("/v1/user-conf/Q110%20pro.xml");
+        QTest::newRow("slash") << "../user/pwd" << QByteArray("/v1/user-conf/..%2Fuser%2Fpwd");
+        QTest::newRow("query and fragment") << "a?b=1#c" << QByteArray("/v1/user-conf/a%3Fb%3D1%23c");
+        QTest::newRow("dot dot") << ".." << QByteArray();
+        QTest::newRow("dot") << "." << QByteArray();
+    }
+
+    void pathSegments()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, target);
+        HttpManager client;
+        quick(client);
+        const QByteArray result = client.downloadUserConf(name);
+        client.bindWechat(name);
+        if (target.isEmpty()) {
+            QVERIFY(service->requests.isEmpty());
+            QVERIFY(result.isEmpty());
+            return;
+        }
+        QCOMPARE(service->requests.size(), 2);
+        QCOMPARE(service->requests.at(0).target, target);
+        QCOMPARE(service->requests.at(1).target, target.replace("/user-conf/", "/user/wexin/"));
+    }
+
+    void upload()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QDir().mkpath(dir.filePath("xml"));
+        const QString path = dir.filePath("xml/Q110 pro.xml");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<root profile=\"1\"/>\n");
+        file.close();
+
+        HttpManager client;
+        quick(client);
+        client.uploadUserConf("Q110", path);
+
+        QCOMPARE(service->requests.size(), 1);
+        const FakeWebService::Request &request = service->requests.first();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.target, QByteArray("/v1/user-conf/Q110"));
+        const QByteArray type = request.header("Content-Type");
+        QVERIFY2(type.startsWith("multipart/form-data; boundary="), type);
+        QByteArray boundary = type.mid(type.indexOf("boundary=") + 9);
+        if (boundary.startsWith('"'))
+            boundary = boundary.mid(1).chopped(1);
+        QCOMPARE(request.body.count("--" + boundary), 2);   // one part and the end
+        QVERIFY(request.body.contains("Content-Type: form-data\r\n"));
+        QVERIFY(request.body.contains(
+            "Content-Disposition: form-data; name=\"file\"; filename=\"Q110 pro.xml\"\r\n"));
+        QVERIFY(request.body.contains("\r\n\r\n<root profile=\"1\"/>\n\r\n--" + boundary + "--"));
+        QVERIFY(!request.body.contains(dir.path().toUtf8()));
+    }
+
+    // An empty upload would blank the account's copy.
+    void uploadOfAMissingFileSendsNothing()
+    {
+        QuorTest::LogCapture log;
+        HttpManager client;
+        quick(client);
+        client.uploadUserConf("Q110", dataPath + "/xml/none.xml");
+        QVERIFY(service->requests.isEmpty());
+        QVERIFY(log.messages().join('\n').contains("upload: cannot open"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QByteArray>("result");
+        // Every operation shares the path that forms the result; these cover
+        // both failure values, GET and PUT.
+        const QStringList ops = {"loginAccount", "changePassword", "resetPassword", "downloadUserConf", "getUrl"};
+        for (const char *scenario : {"500 with JSON", "404", "201 with a body", "unreachable", "stalled",
+                                     "stalled in the body", "empty 200"}) {
+            for (const QString &op : ops) {
+                QByteArray result = op.contains("Password") ? "error" : "";
+                if (QByteArray(scenario) == "empty 200")
+                    result = "";
+                QTest::addRow("%s, %s", scenario, qPrintable(op)) << scenario << op << result;
+            }
+        }
+    }
+
+    void failures()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(QString, op);
+        QFETCH(QByteArray, result);
+
+        FakeWebService::Reply reply;
+        if (scenario == "500 with JSON")
+            reply = {500, "{\"errcode\":\"500\",\"msg\":\"boom\"}"};
+        else if (scenario == "404")
+            reply = {404, "{\"errcode\":\"404\"}"};
+        else if (scenario == "201 with a body")
+            reply = {201, "{\"errcode\":\"0\"}"};
+        else if (scenario == "stalled")
+            reply.delayMs = -1;
+        else if (scenario == "stalled in the body")
+            reply = {200, "{\"errcode\":\"0\",\"token\":\"t\"}"}, reply.stallAfterBytes = 5;
+        else if (scenario == "empty 200")
+            reply = {200, ""};
+        service->fallback = reply;
+        const QString root = scenario == "unreachable" ? closedRoot() : service->root();
+        setServiceRoot(root);
+
+        HttpManager client;
+        quick(client);
+        client.transferTimeoutMs = 100;
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(run(client, op, root), result);
+        QVERIFY(clock.elapsed() < 2000);
+    }
+
+    void failuresOfLoginAreLogged()
+    {
+        service->fallback = {503, "{}"};
+        QuorTest::LogCapture log;
+        HttpManager client;
+        quick(client);
+        QVERIFY(client.loginAccount("user@kestro.example", "pass_w0rd").isEmpty());
+        QVERIFY(log.messages().contains("login failed: ServiceUnavailableError"));
+    }
+
+    void qrBackStates_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("200") << 200 << true << true;
+        QTest::newRow("500") << 500 << true << false;
+        QTest::newRow("204") << 204 << true << false;
+        QTest::newRow("unreachable") << 200 << false << false;
+    }
+
+    void qrBackStates()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, reachable);
+        QFETCH(bool, ok);
+        service->on("/v1/wechat/qrconnect", status, status == 204 ? QByteArray() : QByteArray("https://qr/page"));
+        if (!reachable)
+            setServiceRoot(closedRoot());
+
+        HttpManager client;
+        quick(client);
+        QSignalSpy spy(&client, &HttpManager::qrBack);
+        client.getQRconnect();
+        QVERIFY(spy.isEmpty());   // does not wait
+        QVERIFY(spy.wait(5000));
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(0).toInt() == 0, ok);
+        QCOMPARE(spy.at(0).at(1).toByteArray(), ok ? QByteArray("https://qr/page") : QByteArray());
+        QVERIFY(!client.reply);
+    }
+
+    void cookies()
+    {
+        const QByteArray secret = "s3cr3t-cookie-value";
+        FakeWebService::Reply login{200, "{\"errcode\":\"0\"}"};
+        login.headers.append({"Set-Cookie", "SESSION=" + secret + "; Path=/; HttpOnly"});
+        service->on("/v1/login", login);
+        FakeWebService foreign;
+
+        QuorTest::LogCapture log;
+        HttpManager first;
+        quick(first);
+        first.loginAccount("user@kestro.example", "pass_w0rd");
+        QCOMPARE(first.cookies.size(), 1);
+        QVERIFY(log.messages().contains("cookie SESSION"));
+
+        // The same instance sends its copy.
+        first.sendHeartbeat();
+        QCOMPARE(service->requests.last().header("Cookie"), "SESSION=" + secret);
+
+        // A fresh instance reaches the service with the jar's cookies, then copies them.
+        HttpManager second;
+        quick(second);
+        QCOMPARE(second.downloadUserConf("Q110"), QByteArray("{\"errcode\":\"0\"}"));
+        QCOMPARE(service->requests.last().header("Cookie"), "SESSION=" + secret);
+        QCOMPARE(second.cookies.size(), 1);
+
+        // Nothing goes to another origin, with or without cookies.
+        QVERIFY(first.getUrl(foreign.root() + "v1/wechat/callback?code=1").isEmpty());
+        QVERIFY(first.getUrl("https://elsewhere.example/v1/login").isEmpty());
+        QVERIFY(foreign.requests.isEmpty());
+
+        // Log-out empties the instance's own list only.
+        first.sendLogout();
+        QVERIFY(first.cookies.isEmpty());
+        QCOMPARE(second.cookies.size(), 1);
+        QCOMPARE(networkManager->cookieJar()->cookiesForUrl(QUrl(service->root())).size(), 1);
+        QCOMPARE(service->requests.last().target, QByteArray("/v1/logout"));
+
+        for (const QString &line : log.messages()) {
+            QVERIFY2(!line.contains(secret), qPrintable(line));
+            QVERIFY2(!line.contains("pass_w0rd"), qPrintable(line));
+        }
+    }
+
+    // Passwords travel in the bodies: nothing goes out over plain http to
+    // another machine, or over any other scheme.
+    void unsafeRootsSendNothing_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::newRow("http, other host") << "http://192.0.2.7:%1/";
+        QTest::newRow("ftp") << "ftp://127.0.0.1:%1/";
+        QTest::newRow("no scheme") << "127.0.0.1:%1/";
+    }
+
+    void unsafeRootsSendNothing()
+    {
+        QFETCH(QString, root);
+        root = root.arg(service->port());
+        setServiceRoot(root);
+        QuorTest::LogCapture log;
+        HttpManager client;
+        quick(client);
+        QVERIFY(client.loginAccount("user@kestro.example", "pass_w0rd").isEmpty());
+        QCOMPARE(client.changePassword("a", "b"), QByteArray("error"));
+        client.uploadUserConf("Q110", QuorTest::fixture("."));
+        QSignalSpy spy(&client, &HttpManager::qrBack);
+        client.getQRconnect();
+        QVERIFY(spy.wait(1000));
+        QVERIFY(spy.at(0).at(0).toInt() != 0);
+        QVERIFY(!client.reply);
+        QVERIFY(service->requests.isEmpty());
+        int refusals = 0;
+        for (const QString &line : log.messages())
+            refusals += line.contains("nothing is sent to it") ? 1 : 0;
+        QCOMPARE(refusals, 1);
+    }
+
+    // Requests of different instances nest: each caller gets its own reply.
+    void nestedRequests()
+    {
+        FakeWebService::Reply slow{200, "login reply"};
+        slow.delayMs = 300;
+        service->on("/v1/login", slow);
+        service->on("/v1/user-conf/Q110", 200, "settings file");
+
+        HttpManager first;
+        HttpManager second;
+        quick(first);
+        quick(second);
+        QByteArray inner;
+        QTimer::singleShot(50, [&] { inner = second.downloadUserConf("Q110"); });
+        QCOMPARE(first.loginAccount("user@kestro.example", "pass_w0rd"), QByteArray("login reply"));
+        QCOMPARE(inner, QByteArray("settings file"));
+        QCOMPARE(service->requests.size(), 2);
+        QCOMPARE(service->requests.at(1).target, QByteArray("/v1/user-conf/Q110"));
+    }
+
+    // The account operations pause before handing the reply back; the
+    // heartbeat does not.
+    void replyPause()
+    {
+        HttpManager client;
+        quick(client);
+        client.replyPauseMs = 300;
+        QElapsedTimer clock;
+        clock.start();
+        client.loginAccount("user@kestro.example", "pass_w0rd");
+        QVERIFY(clock.elapsed() >= 290);
+        clock.restart();
+        client.sendHeartbeat();
+        QVERIFY(clock.elapsed() < 290);
+    }
+
+    // An owner that goes while its request waits leaves no dangling reply.
+    void clientGoneWhileWaiting()
+    {
+        FakeWebService::Reply slow{200, "late"};
+        slow.delayMs = 200;
+        service->on("/v1/login", slow);
+        auto *client = new HttpManager;
+        quick(*client);
+        QTimer::singleShot(50, [client] { delete client; });
+        QVERIFY(client->loginAccount("user@kestro.example", "pass_w0rd").isEmpty());
+    }
+};
+
+QUOR_TEST_MAIN(TestHttpManager)
+#include "tst_httpmanager.moc"
