@@ -321,17 +321,21 @@ void LumeraThread::computeEffect(LumeraEffect &effect, int tran, bool bottom)
 
     for (auto zoneIt = effect.zone.cbegin(); zoneIt != effect.zone.cend(); ++zoneIt) {
         const QString &devName = zoneIt.key();
-        QMap<int, QColor> entry = colorMap.value(devName);
+        // The device gets its entry even when none of its keys is coloured.
+        QMap<int, QColor> &entry = colorMap[devName];
+        const auto layout = m_keyIndex.constFind(devName);
         const QMap<int, int> counters = keyCounters.value(devName);
         QMap<int, int> *phases = mode == EffectTwinkle ? &effect.twinklePhases[devName] : nullptr;
 
         for (int index : zoneIt.value()) {
             const QColor below = bottom ? Transparent : entry.value(index, QColor());
-            const KeyRef ref = findKey(devName, index);
-            if (!ref.key || !knownKind)
+            if (layout == m_keyIndex.cend() || !knownKind)
                 continue;
-            const KeyBtn &key = *ref.key;
-            const Device &device = *ref.device;
+            const auto place = layout->constFind(index);
+            if (place == layout->cend())
+                continue;
+            const Device &device = deviceList.at(place->first);
+            const KeyBtn &key = device.keys.at(place->second);
 
             QColor color;
             bool coloured = true;
@@ -361,14 +365,17 @@ void LumeraThread::computeEffect(LumeraEffect &effect, int tran, bool bottom)
                 coloured = lookup(table, reduceIndex(effect.twinklePhase + start.value()), color);
                 break;
             }
-            case EffectRipple:
+            case EffectRipple: {
                 color = Transparent;
+                const QPoint c = keyCentre(device, key);
                 for (const RipplePoint &ring : qAsConst(ripples)) {
-                    const int t = rippleValue(effect, ring, key, device) + ring.phase - 255;
+                    const int v = distanceValue(ring.x, ring.y, c, effect.width);
+                    const int t = (effect.direction == 1 ? v : 255 - v) + ring.phase - 255;
                     if (t >= 0 && t <= 255 && t < table.size())
                         color = table.at(t);
                 }
                 break;
+            }
             case EffectReactive: {
                 const auto counter = counters.constFind(index);
                 coloured = counter != counters.cend() && lookup(table, reduceIndex(counter.value()), color);
@@ -388,7 +395,6 @@ void LumeraThread::computeEffect(LumeraEffect &effect, int tran, bool bottom)
             blendColor(color, below, tran);
             entry.insert(index, color);
         }
-        colorMap.insert(devName, entry);
     }
 
     advancePhase(effect);
