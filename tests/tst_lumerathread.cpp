@@ -432,6 +432,14 @@ private slots:
         engine.restart();
         QTRY_VERIFY(spy.count() > stopped + 1);
         QCOMPARE(engine.activeLoops(), 1);
+
+        // Stopped and restarted before the thread even reached its loop.
+        LumeraThread fresh;
+        fresh.start();
+        fresh.stop();
+        fresh.restart();
+        QTRY_COMPARE(fresh.activeLoops(), 1);
+        QVERIFY(fresh.runningFlag());
     }
 
     void destroyedWhileRunning()

@@ -23,16 +23,16 @@ void LumeraThread::run()
 {
     {
         QMutexLocker loop(&m_loopLock);
-        m_loopActive = true;
+        m_loopEnding = false;
     }
     ++m_activeLoops;
     for (;;) {
         {
             // Decided under the lock restart() takes, so a restart either
-            // keeps this loop going or finds it ended.
+            // keeps this loop going or sees it ending.
             QMutexLocker loop(&m_loopLock);
             if (!running) {
-                m_loopActive = false;
+                m_loopEnding = true;
                 break;
             }
         }
@@ -206,13 +206,21 @@ void LumeraThread::stop()
 
 void LumeraThread::restart()
 {
-    QMutexLocker loop(&m_loopLock);
-    running = true;
-    if (m_loopActive)
-        return;
-    loop.unlock();
-    wait();   // a loop that has just decided to end is returning
-    start();
+    for (;;) {
+        QMutexLocker loop(&m_loopLock);
+        running = true;
+        if (!isRunning()) {
+            m_loopEnding = false;
+            start();
+            return;
+        }
+        // Started but not yet looping, or looping: it sees the flag.
+        if (!m_loopEnding)
+            return;
+        // The loop has decided to end and is returning: start anew once it has.
+        loop.unlock();
+        wait(5);
+    }
 }
 
 void LumeraThread::setRandomSource(std::function<int()> source)

@@ -127,6 +127,6 @@ private:
 
     // Guards the decision of a loop to end against restart().
     QMutex m_loopLock;
-    bool m_loopActive = false;
+    bool m_loopEnding = false;
     std::atomic<int> m_activeLoops{0};
 };
