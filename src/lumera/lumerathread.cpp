@@ -1,7 +1,7 @@
 #include "lumera/lumerathread.h"
 
 #include <QDebug>
-#include <QMutexLocker>
+#include <mutex>
 
 #include <cstdlib>
 
@@ -22,7 +22,7 @@ LumeraThread::~LumeraThread()
 void LumeraThread::run()
 {
     {
-        QMutexLocker loop(&m_loopLock);
+        std::unique_lock<std::mutex> loop(m_loopLock);
         m_loopEnding = false;
     }
     ++m_activeLoops;
@@ -30,7 +30,7 @@ void LumeraThread::run()
         {
             // Decided under the lock restart() takes, so a restart either
             // keeps this loop going or sees it ending.
-            QMutexLocker loop(&m_loopLock);
+            std::unique_lock<std::mutex> loop(m_loopLock);
             if (!running) {
                 m_loopEnding = true;
                 break;
@@ -45,7 +45,7 @@ void LumeraThread::run()
 
 LumeraFrame LumeraThread::computeFrame()
 {
-    QMutexLocker lock(&stateLock);
+    std::lock_guard<std::mutex> lock(stateLock);
     colorMap.clear();
 
     bool anyOn = false;
@@ -78,14 +78,14 @@ LumeraFrame LumeraThread::computeFrame()
 
 void LumeraThread::clearFrame()
 {
-    QMutexLocker lock(&stateLock);
+    std::lock_guard<std::mutex> lock(stateLock);
     colorMap.clear();
 }
 
 void LumeraThread::setLightMode(LumeraMode mode)
 {
     qDebug() << "setLightMode";
-    QMutexLocker lock(&stateLock);
+    std::lock_guard<std::mutex> lock(stateLock);
     keyStates.clear();
     keyCounters.clear();
     ripples.clear();
@@ -126,7 +126,7 @@ void LumeraThread::setLightMode(LumeraMode mode)
 
 void LumeraThread::setDeviceList(QList<Device> list)
 {
-    QMutexLocker lock(&stateLock);
+    std::lock_guard<std::mutex> lock(stateLock);
     deviceList = list;
     rebuildKeyIndex();
 }
@@ -138,7 +138,7 @@ void LumeraThread::setVolume(float level)
 
 void LumeraThread::recordKeyPress(const QString &devName, int index, int state)
 {
-    QMutexLocker lock(&stateLock);
+    std::lock_guard<std::mutex> lock(stateLock);
     if (index < 0)
         return;
 
@@ -177,7 +177,7 @@ void LumeraThread::recordKeyPress(const QString &devName, int index, int state)
 
 void LumeraThread::recordMousePress(const QString &devName, int index, int state)
 {
-    QMutexLocker lock(&stateLock);
+    std::lock_guard<std::mutex> lock(stateLock);
     if (index < 0)
         return;
 
@@ -207,7 +207,7 @@ void LumeraThread::stop()
 void LumeraThread::restart()
 {
     for (;;) {
-        QMutexLocker loop(&m_loopLock);
+        std::unique_lock<std::mutex> loop(m_loopLock);
         running = true;
         if (!isRunning()) {
             m_loopEnding = false;
@@ -225,7 +225,7 @@ void LumeraThread::restart()
 
 void LumeraThread::setRandomSource(std::function<int()> source)
 {
-    QMutexLocker lock(&stateLock);
+    std::lock_guard<std::mutex> lock(stateLock);
     m_random = std::move(source);
 }
 
@@ -269,30 +269,30 @@ void LumeraThread::addRipple(int x, int y)
 
 LumeraFrame LumeraThread::frame() const
 {
-    QMutexLocker lock(&stateLock);
+    std::lock_guard<std::mutex> lock(stateLock);
     return colorMap;
 }
 
 QList<RipplePoint> LumeraThread::ripplePoints() const
 {
-    QMutexLocker lock(&stateLock);
+    std::lock_guard<std::mutex> lock(stateLock);
     return ripples;
 }
 
 QMap<QString, QMap<int, int>> LumeraThread::keyStateMap() const
 {
-    QMutexLocker lock(&stateLock);
+    std::lock_guard<std::mutex> lock(stateLock);
     return keyStates;
 }
 
 QMap<QString, QMap<int, int>> LumeraThread::keyCounterMap() const
 {
-    QMutexLocker lock(&stateLock);
+    std::lock_guard<std::mutex> lock(stateLock);
     return keyCounters;
 }
 
 QList<LumeraLayer> LumeraThread::currentLayers() const
 {
-    QMutexLocker lock(&stateLock);
+    std::lock_guard<std::mutex> lock(stateLock);
     return layers;
 }

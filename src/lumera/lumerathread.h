@@ -9,12 +9,12 @@
 // drive them.
 
 #include <QHash>
-#include <QMutex>
 #include <QThread>
 #include <QVector>
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 #include "core/device.h"
 #include "core/lumera.h"
@@ -118,7 +118,9 @@ private:
     QList<RipplePoint> ripples;                 // oldest first
     LumeraFrame colorMap;
     int lastDeviceCount = 0;   // devices the effects coloured when the black fill last ran
-    mutable QMutex stateLock;
+    // A standard mutex rather than QMutex: thread sanitizer builds see its
+    // ordering, and the Qt library they link is not instrumented.
+    mutable std::mutex stateLock;
 
     // findKey's answers by name or old name, then key index: positions in
     // deviceList and its key list. Rebuilt with deviceList.
@@ -126,7 +128,7 @@ private:
     std::function<int()> m_random;
 
     // Guards the decision of a loop to end against restart().
-    QMutex m_loopLock;
+    std::mutex m_loopLock;
     bool m_loopEnding = false;
     std::atomic<int> m_activeLoops{0};
 };
