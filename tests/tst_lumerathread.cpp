@@ -124,8 +124,12 @@ class FrameLog : public QObject
 public:
     explicit FrameLog(LumeraThread *engine)
     {
-        connect(engine, &LumeraThread::colorChanged, this, &FrameLog::onColorChanged);
+        // By name, as the page connects: a queued call finds the frame map's
+        // type by this name.
+        connected = connect(engine, SIGNAL(colorChanged(QMap<QString, QMap<int, QColor>>)), this,
+                            SLOT(onColorChanged(QMap<QString, QMap<int, QColor>>)));
     }
+    bool connected = false;
     QList<LumeraFrame> frames;
 
 signals:
@@ -331,6 +335,7 @@ private slots:
         engine.framePeriodMs = 5;
         engine.setDeviceList({device("a", {key(1), key(2)}), device("b", {key(7)})});
         FrameLog log(&engine);
+        QVERIFY(log.connected);
         QSignalSpy spy(&log, &FrameLog::received);
         engine.start();
         QTRY_VERIFY(spy.count() >= 3);
