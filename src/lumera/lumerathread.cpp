@@ -1,0 +1,298 @@
+#include "lumera/lumerathread.h"
+
+#include <QDebug>
+#include <mutex>
+
+#include <cstdlib>
+
+LumeraThread::LumeraThread()
+    : QThread(nullptr)
+    , m_random([] { return std::rand(); })
+{
+    qRegisterMetaType<LumeraFrame>(LumeraFrameTypeName);
+    running = true;
+}
+
+LumeraThread::~LumeraThread()
+{
+    stop();
+    wait();
+}
+
+void LumeraThread::run()
+{
+    {
+        std::unique_lock<std::mutex> loop(m_loopLock);
+        m_loopEnding = false;
+    }
+    ++m_activeLoops;
+    for (;;) {
+        {
+            // Decided under the lock restart() takes, so a restart either
+            // keeps this loop going or sees it ending.
+            std::unique_lock<std::mutex> loop(m_loopLock);
+            if (!running) {
+                m_loopEnding = true;
+                break;
+            }
+        }
+        const LumeraFrame copy = computeFrame();
+        emit colorChanged(copy);
+        msleep(static_cast<unsigned long>(framePeriodMs));
+    }
+    --m_activeLoops;
+}
+
+LumeraFrame LumeraThread::computeFrame()
+{
+    std::lock_guard<std::mutex> lock(stateLock);
+    colorMap.clear();
+
+    bool anyOn = false;
+    const int last = layers.size() - 1;
+    for (int i = last; i >= 0; --i) {
+        LumeraLayer &layer = layers[i];
+        if (!layer.power)
+            continue;
+        anyOn = true;
+        for (LumeraEffect &effect : layer.effects)
+            computeEffect(effect, layer.tran, i == last);
+    }
+
+    // Devices that no effect colours any more get one frame of transparent
+    // black so they go dark; after that they are left out.
+    if (layers.isEmpty() || !anyOn || colorMap.size() != lastDeviceCount) {
+        lastDeviceCount = colorMap.size();
+        const QColor transparent(0, 0, 0, 0);
+        for (const Device &device : qAsConst(deviceList)) {
+            if (colorMap.contains(device.name))
+                continue;
+            QMap<int, QColor> keys;
+            for (const KeyBtn &key : device.keys)
+                keys.insert(key.index, transparent);
+            colorMap.insert(device.name, keys);
+        }
+    }
+    return colorMap;
+}
+
+void LumeraThread::clearFrame()
+{
+    std::lock_guard<std::mutex> lock(stateLock);
+    colorMap.clear();
+}
+
+void LumeraThread::setLightMode(LumeraMode mode)
+{
+    qDebug() << "setLightMode";
+    std::lock_guard<std::mutex> lock(stateLock);
+    keyStates.clear();
+    keyCounters.clear();
+    ripples.clear();
+    modeIndex = mode.index;
+    modeName = mode.name;
+    layers = mode.layers;
+
+    for (LumeraLayer &layer : layers) {
+        if (!layer.power)
+            continue;
+        for (LumeraEffect &effect : layer.effects) {
+            // Neighbour swaps on strictly greater only: equal stops keep their
+            // order, and a position that compares with nothing stays put.
+            QList<RibbonItem> &stops = effect.ribbon;
+            for (int pass = 0; pass < stops.size(); ++pass) {
+                bool swapped = false;
+                for (int j = 0; j + 1 < stops.size() - pass; ++j) {
+                    if (stops.at(j).point > stops.at(j + 1).point) {
+                        stops.swapItemsAt(j, j + 1);
+                        swapped = true;
+                    }
+                }
+                if (!swapped)
+                    break;
+            }
+            if (effect.mode == EffectTwinkle) {
+                effect.twinklePhases.clear();
+                for (auto it = effect.zone.cbegin(); it != effect.zone.cend(); ++it) {
+                    QMap<int, int> phases;
+                    for (int key : it.value())
+                        phases.insert(key, randomModulo(256));
+                    effect.twinklePhases.insert(it.key(), phases);
+                }
+            }
+        }
+    }
+}
+
+void LumeraThread::setDeviceList(QList<Device> list)
+{
+    std::lock_guard<std::mutex> lock(stateLock);
+    deviceList = list;
+    rebuildKeyIndex();
+}
+
+void LumeraThread::setVolume(float level)
+{
+    volume = level;
+}
+
+void LumeraThread::recordKeyPress(const QString &devName, int index, int state)
+{
+    std::lock_guard<std::mutex> lock(stateLock);
+    if (index < 0)
+        return;
+
+    // These keyboards report a key by its second index; the engine keys by light index.
+    for (const Device &device : qAsConst(deviceList)) {
+        if (device.name != devName || device.model != 4)
+            continue;
+        for (const KeyBtn &key : device.keys) {
+            if (key.index2 == index) {
+                index = key.lightIndex;
+                break;
+            }
+        }
+        break;
+    }
+
+    keyStates[devName][index] = state;
+    keyCounters[devName][index] = 0;
+    if (state != 0)
+        return;
+
+    for (const Device &device : qAsConst(deviceList)) {
+        if (device.name != devName)
+            continue;
+        for (const KeyBtn &key : device.keys) {
+            if (key.index == index) {
+                const QPoint c = keyCentre(device, key);
+                addRipple(c.x(), c.y());
+                return;
+            }
+        }
+        addRipple(0, 0);
+        return;
+    }
+}
+
+void LumeraThread::recordMousePress(const QString &devName, int index, int state)
+{
+    std::lock_guard<std::mutex> lock(stateLock);
+    if (index < 0)
+        return;
+
+    // A mouse lights as one unit, whichever button went down.
+    QMap<int, int> &states = keyStates[devName];
+    QMap<int, int> &counters = keyCounters[devName];
+    for (int zone = 1000; zone <= 1029; ++zone) {
+        states[zone] = state;
+        counters[zone] = 0;
+    }
+    if (state != 0)
+        return;
+
+    for (const Device &device : qAsConst(deviceList)) {
+        if (device.name == devName) {
+            addRipple(device.point.x() + device.width / 2, device.point.y() + device.height / 2);
+            return;
+        }
+    }
+}
+
+void LumeraThread::stop()
+{
+    running = false;
+}
+
+void LumeraThread::restart()
+{
+    for (;;) {
+        std::unique_lock<std::mutex> loop(m_loopLock);
+        running = true;
+        if (!isRunning()) {
+            m_loopEnding = false;
+            start();
+            return;
+        }
+        // Started but not yet looping, or looping: it sees the flag.
+        if (!m_loopEnding)
+            return;
+        // The loop has decided to end and is returning: start anew once it has.
+        loop.unlock();
+        wait(5);
+    }
+}
+
+void LumeraThread::setRandomSource(std::function<int()> source)
+{
+    std::lock_guard<std::mutex> lock(stateLock);
+    m_random = std::move(source);
+}
+
+LumeraThread::KeyRef LumeraThread::findKey(const QString &devName, int index) const
+{
+    const auto byName = m_keyIndex.constFind(devName);
+    if (byName == m_keyIndex.cend())
+        return {};
+    const auto found = byName->constFind(index);
+    if (found == byName->cend())
+        return {};
+    const Device &device = deviceList.at(found->first);
+    return {&device, &device.keys.at(found->second)};
+}
+
+void LumeraThread::rebuildKeyIndex()
+{
+    // First device in list order, first key in layout order, as a linear
+    // search would find them.
+    m_keyIndex.clear();
+    for (int d = 0; d < deviceList.size(); ++d) {
+        const Device &device = deviceList.at(d);
+        for (const QString &name : {device.name, device.oldname}) {
+            QHash<int, QPair<int, int>> &keys = m_keyIndex[name];
+            for (int k = 0; k < device.keys.size(); ++k) {
+                const int index = device.keys.at(k).index;
+                if (!keys.contains(index))
+                    keys.insert(index, qMakePair(d, k));
+            }
+        }
+    }
+}
+
+void LumeraThread::addRipple(int x, int y)
+{
+    // Without a Ripple effect nothing ages the rings, so the list is bounded here.
+    if (ripples.size() >= MaxRipples)
+        ripples.removeFirst();
+    ripples.append({0, x, y});
+}
+
+LumeraFrame LumeraThread::frame() const
+{
+    std::lock_guard<std::mutex> lock(stateLock);
+    return colorMap;
+}
+
+QList<RipplePoint> LumeraThread::ripplePoints() const
+{
+    std::lock_guard<std::mutex> lock(stateLock);
+    return ripples;
+}
+
+QMap<QString, QMap<int, int>> LumeraThread::keyStateMap() const
+{
+    std::lock_guard<std::mutex> lock(stateLock);
+    return keyStates;
+}
+
+QMap<QString, QMap<int, int>> LumeraThread::keyCounterMap() const
+{
+    std::lock_guard<std::mutex> lock(stateLock);
+    return keyCounters;
+}
+
+QList<LumeraLayer> LumeraThread::currentLayers() const
+{
+    std::lock_guard<std::mutex> lock(stateLock);
+    return layers;
+}
