@@ -14,5 +14,5 @@ public:
 
     void sendLogout();
     void sendHeartbeat();
-    void uploadUserConf(const QString &filePath, const QString &name);
+    void uploadUserConf(const QString &name, const QString &filePath);
 };
