@@ -154,6 +154,19 @@ void StandInDevicePage::setCurrentTab(const QString &tab)
 void StandInDevicePage::restoreLighting()
 {
     qDebug().noquote() << metaObject()->className() << "restoreLighting";
+    for (DeviceManager *manager : qAsConst(m_managers)) {
+        if (auto *keys = qobject_cast<KeyDeviceManager *>(manager))
+            keys->restoreLighting();
+    }
+}
+
+void StandInDevicePage::updateMacros()
+{
+    note(QStringLiteral("updateMacros"));
+    for (DeviceManager *manager : qAsConst(m_managers)) {
+        if (auto *keys = qobject_cast<KeyDeviceManager *>(manager))
+            keys->updateMacros();
+    }
 }
 
 void StandInDevicePage::onMacroChanged(QList<int> edList)
@@ -162,16 +175,28 @@ void StandInDevicePage::onMacroChanged(QList<int> edList)
     for (int number : qAsConst(edList))
         numbers << QString::number(number);
     note(QStringLiteral("onMacroChanged ") + numbers.join(QLatin1Char(',')));
+    for (DeviceManager *manager : qAsConst(m_managers)) {
+        if (auto *keys = qobject_cast<KeyDeviceManager *>(manager))
+            keys->onMacroChanged(edList);
+    }
 }
 
 void StandInDevicePage::setLumeraPower(const QString &devName, bool power)
 {
     note(QStringLiteral("setLumeraPower %1 %2").arg(devName).arg(power));
+    for (DeviceManager *manager : qAsConst(m_managers)) {
+        if (manager->device.name == devName)
+            manager->setLumeraPower(power);
+    }
 }
 
 void StandInDevicePage::setDevicePoint(const QString &devName, int x, int y)
 {
     note(QStringLiteral("setDevicePoint %1 %2 %3").arg(devName).arg(x).arg(y));
+    for (DeviceManager *manager : qAsConst(m_managers)) {
+        if (manager->device.name == devName)
+            manager->device.point = QPoint(x, y);
+    }
 }
 
 void StandInDevicePage::setChromaColors(const void *data)

@@ -43,7 +43,7 @@ public:
     QList<Device> deviceList() const;
 
     void restoreLighting();
-    void updateMacros() { note(QStringLiteral("updateMacros")); }
+    void updateMacros();
     void onMacroChanged(QList<int> edList);
     void setLumeraIndex(int index) { note(QStringLiteral("setLumeraIndex %1").arg(index)); }
     void setLumeraPower(const QString &devName, bool power);
