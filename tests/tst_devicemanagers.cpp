@@ -5,6 +5,7 @@
 
 #include "quortest.h"
 
+#include "cataloguetest.h"
 #include "logcapture.h"
 #include "simtest.h"
 
@@ -135,6 +136,64 @@ QStringList settled(DeviceManager &m, const DevicePtr &d)
     list.removeAll("O 00 03 7F");
     return list;
 }
+
+// Notes the steps of setDevice that later work fills in, with what the
+// manager holds at each.
+template <typename Manager>
+class Steps : public Manager
+{
+public:
+    QStringList steps;
+    using Manager::pollTimer;
+
+    void loadDeviceProfile(Device &d) override
+    {
+        Manager::loadDeviceProfile(d);
+        note("loadDeviceProfile", d);
+    }
+    void initDeviceBin(const Device &d) override { note("initDeviceBin", d); }
+    void initDeviceImage(const Device &d) override { note("initDeviceImage", d); }
+    void applyAll() override
+    {
+        steps << QStringLiteral("applyAll worker %1 poll %2")
+                     .arg(this->currentWorker() && this->currentWorker()->state() == 1 ? "on" : "off",
+                          pollTimer->isActive() ? "on" : "off");
+        Manager::applyAll();
+    }
+    void applyLighting() override { steps << "applyLighting"; }
+
+    template <typename M = Manager>
+    std::enable_if_t<std::is_base_of_v<KeyDeviceManager, M>> initDeviceDriverHook(const Device &d)
+    {
+        note("initDeviceDriver", d);
+    }
+
+private:
+    // The caller's record is filled and the manager's copy not yet taken.
+    void note(const char *step, const Device &d)
+    {
+        steps << QStringLiteral("%1 keys %2 copy %3").arg(step).arg(d.keys.size()).arg(this->device.name.isEmpty() ? "no" : "yes");
+    }
+};
+
+class KeyboardSteps : public Steps<DKManager>
+{
+public:
+    void initDeviceDriver(const Device &d) override { initDeviceDriverHook(d); }
+};
+
+class MouseSteps : public Steps<DMManager>
+{
+public:
+    using DMManager::firstInitPending;
+    void initDeviceDriver(const Device &d) override { initDeviceDriverHook(d); }
+};
+
+class HeadsetSteps : public Steps<DHManager>
+{
+public:
+    void sendAudioSettings() override { steps << "sendAudioSettings"; }
+};
 
 const QString StatusPoll = QStringLiteral("O 00 03 07 E3");
 const QString FeaturePoll = QStringLiteral("F 02 07");
@@ -448,6 +507,24 @@ private slots:
         s.manager->releaseDevice();
     }
 
+    void keyboardPassesItsBatteryOn()
+    {
+        ProductStatus status;
+        status.pid = 0x401A;
+        status.battery = 5;
+        status.charge = 1;
+        const DevicePtr sim = simulated(DeviceKeyboard, 0x0140, status);
+        Device device = plugged(sim, DeviceKeyboard, 1);
+        Open<DKManager> m;
+        QSignalSpy battery(&m, &DKManager::batteryState);
+        m.setDevice(device);
+        m.setWriteFlags(false, false);
+        m.poll();
+        QTRY_COMPARE(battery.count(), 1);
+        QCOMPARE(battery.first(), (QVariantList{"401A", 5, 1}));
+        m.releaseDevice();
+    }
+
     void keyStatesBecomeEvents_data()
     {
         QTest::addColumn<int>("type");
@@ -477,6 +554,45 @@ private slots:
         sim->send(2, state);
         QTRY_COMPARE(seen, (QStringList{device.name + " 24 0", device.name + " 24 1"}));
         s.manager->releaseDevice();
+    }
+
+    void setDeviceStepsInOrder()
+    {
+        QVERIFY(QuorTest::writeBase64File(dataPath + "/bin/tml/dev_0140.tml", "<l><key/><key/></l>"));
+        const DevicePtr kb = simulated(DeviceKeyboard, 0x0140);
+        const DevicePtr hs = simulated(DeviceHandset, 0x0301);
+        Device keyboardRecord = plugged(kb, DeviceKeyboard, 1);
+        Device headsetRecord = plugged(hs, DeviceHandset, 11);
+        const QStringList keyed{"loadDeviceProfile keys 2 copy no", "initDeviceBin keys 2 copy no",
+                                "initDeviceImage keys 2 copy no", "initDeviceDriver keys 2 copy no",
+                                "applyAll worker on poll on"};
+
+        KeyboardSteps k;
+        k.setDevice(keyboardRecord);
+        QCOMPARE(k.steps, keyed);
+        QCOMPARE(keyboardRecord.keys.size(), 2);
+
+        MouseSteps m;
+        Device mouseRecord = keyboardRecord;
+        mouseRecord.type = DeviceMouse;
+        mouseRecord.model = 6;
+        m.setDevice(mouseRecord);
+        QCOMPARE(m.steps, keyed);
+        QVERIFY(m.firstInitPending);
+
+        // A headset that takes host settings gets its audio, then its lighting.
+        HeadsetSteps h;
+        h.setDevice(headsetRecord);
+        QCOMPARE(h.steps, (QStringList{"loadDeviceProfile keys 0 copy no", "initDeviceBin keys 0 copy no",
+                                       "initDeviceImage keys 0 copy no", "applyAll worker on poll on",
+                                       "sendAudioSettings", "applyLighting"}));
+        HeadsetSteps other;
+        headsetRecord.model = 2;
+        other.setDevice(headsetRecord);
+        QCOMPARE(other.steps.last(), QStringLiteral("applyAll worker on poll on"));
+
+        for (DeviceManager *manager : std::initializer_list<DeviceManager *>{&k, &m, &h, &other})
+            manager->releaseDevice();
     }
 
     // Its key-name table was empty: every remap of such a keyboard sent 00.
