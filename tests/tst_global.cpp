@@ -189,7 +189,8 @@ private slots:
         QCOMPARE(&keyTableForVariant(0), &keyTable);
         QCOMPARE(&keyTableForVariant(1), &keyTableUk);
         QCOMPARE(&keyTableForVariant(2), &keyTableKr);
-        QCOMPARE(&keyTableForVariant(3), &keyTableJp);
+        // Japanese has no table of its own: the default serves, so keys get their codes.
+        QCOMPARE(&keyTableForVariant(3), &keyTable);
         QCOMPARE(&keyTableForVariant(4), &keyTableDe);
         QCOMPARE(&keyTableForVariant(9), &keyTable);
     }

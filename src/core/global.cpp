@@ -102,7 +102,8 @@ const KeyTable &keyTableForVariant(int layoutVariant)
     switch (layoutVariant) {
     case LayoutUk: return keyTableUk;
     case LayoutKr: return keyTableKr;
-    case LayoutJp: return keyTableJp;
+    // No table of its own exists: the default one serves, as for Korean.
+    case LayoutJp: return keyTable;
     case LayoutDe: return keyTableDe;
     default: return keyTable;
     }

@@ -1,6 +1,16 @@
 #include "page/devicepage.h"
 
+#include "core/quorbroadcast.h"
+#include "manager/dhmanager.h"
+#include "manager/dkmanager.h"
+#include "manager/dmmanager.h"
+#include "thread/datathread.h"
+
 #include <QDebug>
+#include <QPointer>
+
+#include <algorithm>
+#include <utility>
 
 #include <cstring>
 
@@ -8,32 +18,124 @@ StandInDevicePage::StandInDevicePage(int deviceType, QWidget *parent)
     : QWidget(parent)
     , m_type(deviceType)
 {
+    if (QuorBroadcast *bus = QuorBroadcast::instance()) {
+        bus->subscribe(CUSTOM_EVENT_OPEN_BOOT, this, &StandInDevicePage::onOpenBoot);
+        const int reports = deviceType == DeviceKeyboard ? CUSTOM_EVENT_LUMERA_KEYBOARD
+                          : deviceType == DeviceMouse    ? CUSTOM_EVENT_LUMERA_MOUSE
+                                                         : CUSTOM_EVENT_LUMERA_HANDSET;
+        bus->subscribe(reports, this, &StandInDevicePage::onLumeraReport);
+    }
 }
 
-void StandInDevicePage::setDeviceList(QList<Device> devices)
+StandInDevicePage::~StandInDevicePage()
+{
+    for (DeviceManager *manager : qAsConst(m_managers))
+        manager->releaseDevice();
+}
+
+QList<Device> StandInDevicePage::deviceList() const
+{
+    QList<Device> devices;
+    for (const DeviceManager *manager : m_managers)
+        devices.append(manager->device);
+    return devices;
+}
+
+void StandInDevicePage::setDeviceList(QList<Device> &devices)
 {
     qDebug().noquote() << metaObject()->className() << "setDeviceList" << devices.size();
-    m_devices.clear();
-    for (const Device &device : qAsConst(devices)) {
-        if (device.opened && device.type == m_type)
-            m_devices.append(device);
+    const QList<DeviceManager *> old = std::exchange(m_managers, {});
+    for (DeviceManager *manager : old)
+        releaseManager(manager);
+
+    for (int i = 0; i < devices.size(); ++i) {
+        if (!devices.at(i).opened || devices.at(i).type != m_type)
+            continue;
+        Device device = devices.at(i);
+        if (!addManager(device))
+            continue;
+        // Stored back unless the list changed while the manager set up.
+        if (i < devices.size() && devices.at(i).pid == device.pid && devices.at(i).opened)
+            devices[i] = device;
     }
-    emit device_count_changed(m_devices.size());
+    emit device_count_changed(m_managers.size());
 }
 
-void StandInDevicePage::updateDevice(Device device)
+void StandInDevicePage::updateDevice(Device &device)
 {
     qDebug().noquote() << metaObject()->className() << "updateDevice" << device.name << device.opened;
-    const int at = m_devices.indexOf(device);
-    if (device.opened && at >= 0)
-        m_devices[at] = device;
-    else if (device.opened)
-        m_devices.append(device);
-    else if (at >= 0)
-        m_devices.removeAt(at);
-    else
+    const auto held = std::find_if(m_managers.begin(), m_managers.end(),
+                                   [&](const DeviceManager *m) { return m->device == device; });
+    DeviceManager *old = held == m_managers.end() ? nullptr : *held;
+    if (old) {
+        // Gone, or back before its removal was noticed: its manager goes either way.
+        m_managers.removeOne(old);
+        releaseManager(old);
+    } else if (!device.opened) {
         return;
-    emit device_count_changed(m_devices.size());
+    }
+    if (device.opened)
+        addManager(device);
+    emit device_count_changed(m_managers.size());
+}
+
+DeviceManager *StandInDevicePage::createManager()
+{
+    switch (m_type) {
+    case DeviceKeyboard: return new DKManager(this);
+    case DeviceMouse: return new DMManager(this);
+    default: return new DHManager(this);
+    }
+}
+
+bool StandInDevicePage::addManager(Device &device)
+{
+    DeviceManager *manager = createManager();
+    connect(manager, &DeviceManager::deviceChanged, this, &StandInDevicePage::deviceChanged);
+    connect(manager, &DeviceManager::configSwitched, this, &StandInDevicePage::configSwitched);
+    connect(manager, &DeviceManager::soundLinkage, this, &StandInDevicePage::soundLinkage);
+    if (auto *keys = qobject_cast<KeyDeviceManager *>(manager))
+        connect(keys, &KeyDeviceManager::macroChanged, this, &StandInDevicePage::macroChanged);
+    if (auto *keyboard = qobject_cast<DKManager *>(manager))
+        connect(keyboard, &DKManager::batteryState, this, &StandInDevicePage::batteryState);
+    if (auto *mouse = qobject_cast<DMManager *>(manager))
+        connect(mouse, &DMManager::dpiChanged, this, &StandInDevicePage::dpiChanged);
+
+    QPointer<DeviceManager> guard(manager);
+    manager->setDevice(device);
+    if (!guard)
+        return false;
+    m_managers.append(manager);
+    return true;
+}
+
+void StandInDevicePage::releaseManager(DeviceManager *manager)
+{
+    disconnect(manager, nullptr, this, nullptr);
+    manager->releaseDevice();
+    manager->deleteLater();
+}
+
+void StandInDevicePage::onOpenBoot(const QVariant &pid)
+{
+    for (DeviceManager *manager : qAsConst(m_managers)) {
+        if (manager->device.pid.compare(pid.toString(), Qt::CaseInsensitive) == 0)
+            manager->openBoot();
+    }
+}
+
+void StandInDevicePage::onLumeraReport(const QVariantList &data)
+{
+    const QString name = data.value(0).toString();
+    const QByteArray report = data.value(1).toByteArray();
+    // Only whole reports reach a device.
+    if (report.size() != ReportBytes)
+        return;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(report.constData());
+    for (DeviceManager *manager : qAsConst(m_managers)) {
+        if (manager->device.name == name)
+            manager->sendLumeraReport(bytes, data.value(2).toInt(), data.value(3).toBool());
+    }
 }
 
 void StandInDevicePage::setCurrentDevice(const QString &name)
@@ -52,6 +154,19 @@ void StandInDevicePage::setCurrentTab(const QString &tab)
 void StandInDevicePage::restoreLighting()
 {
     qDebug().noquote() << metaObject()->className() << "restoreLighting";
+    for (DeviceManager *manager : qAsConst(m_managers)) {
+        if (auto *keys = qobject_cast<KeyDeviceManager *>(manager))
+            keys->restoreLighting();
+    }
+}
+
+void StandInDevicePage::updateMacros()
+{
+    note(QStringLiteral("updateMacros"));
+    for (DeviceManager *manager : qAsConst(m_managers)) {
+        if (auto *keys = qobject_cast<KeyDeviceManager *>(manager))
+            keys->updateMacros();
+    }
 }
 
 void StandInDevicePage::onMacroChanged(QList<int> edList)
@@ -60,16 +175,28 @@ void StandInDevicePage::onMacroChanged(QList<int> edList)
     for (int number : qAsConst(edList))
         numbers << QString::number(number);
     note(QStringLiteral("onMacroChanged ") + numbers.join(QLatin1Char(',')));
+    for (DeviceManager *manager : qAsConst(m_managers)) {
+        if (auto *keys = qobject_cast<KeyDeviceManager *>(manager))
+            keys->onMacroChanged(edList);
+    }
 }
 
 void StandInDevicePage::setLumeraPower(const QString &devName, bool power)
 {
     note(QStringLiteral("setLumeraPower %1 %2").arg(devName).arg(power));
+    for (DeviceManager *manager : qAsConst(m_managers)) {
+        if (manager->device.name == devName)
+            manager->setLumeraPower(power);
+    }
 }
 
 void StandInDevicePage::setDevicePoint(const QString &devName, int x, int y)
 {
     note(QStringLiteral("setDevicePoint %1 %2 %3").arg(devName).arg(x).arg(y));
+    for (DeviceManager *manager : qAsConst(m_managers)) {
+        if (manager->device.name == devName)
+            manager->device.point = QPoint(x, y);
+    }
 }
 
 void StandInDevicePage::setChromaColors(const void *data)

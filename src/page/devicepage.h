@@ -1,19 +1,24 @@
 #pragma once
 // Placeholder base of the keyboard, mouse and headset pages until each page is
-// built: it keeps the connected devices of its kind and offers the operations
-// and signals the main window uses, without any device work. The operations
-// the window calls are noted, in order, in `calls` (kept in memory only: it
-// holds captured key names, which are never logged).
+// built: it keeps one device manager per connected device of its kind, passes
+// the managers' signals on, hands them the bootloader requests and the
+// lighting editor's reports, and offers the operations and signals the main
+// window uses. The operations the window calls are noted, in order, in
+// `calls` (kept in memory only: it holds captured key names, which are never
+// logged).
 
 #include <QList>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
 #include "core/device.h"
 #include "core/keyrecords.h"
 #include "core/lumera.h"
+
+class DeviceManager;
 
 class StandInDevicePage : public QWidget
 {
@@ -21,19 +26,24 @@ class StandInDevicePage : public QWidget
 
 public:
     StandInDevicePage(int deviceType, QWidget *parent);
+    ~StandInDevicePage() override;
 
-    // Keeps the opened devices of the page's kind.
-    void setDeviceList(QList<Device> devices);
-    void updateDevice(Device device);
+    // One manager per opened device of the page's kind. The managers read the
+    // devices' layouts and profiles into the caller's records.
+    void setDeviceList(QList<Device> &devices);
+    void updateDevice(Device &device);
+    // For lists and records nobody keeps.
+    void setDeviceList(QList<Device> &&devices) { setDeviceList(devices); }
+    void updateDevice(Device &&device) { updateDevice(device); }
     void setCurrentDevice(const QString &name);
     QString currentDevice() const { return m_currentDevice; }
     // Only with a current device.
     void setCurrentTab(const QString &tab);
     QString currentTab() const { return m_currentTab; }
-    QList<Device> deviceList() const { return m_devices; }
+    QList<Device> deviceList() const;
 
     void restoreLighting();
-    void updateMacros() { note(QStringLiteral("updateMacros")); }
+    void updateMacros();
     void onMacroChanged(QList<int> edList);
     void setLumeraIndex(int index) { note(QStringLiteral("setLumeraIndex %1").arg(index)); }
     void setLumeraPower(const QString &devName, bool power);
@@ -48,6 +58,8 @@ public:
     void onMenuPopUpItemClicked(const QString &) {}
 
     QStringList calls;
+    // The managers, in the order of deviceList().
+    QList<DeviceManager *> managers() const { return m_managers; }
 
 signals:
     void deviceChanged(Device device);
@@ -59,12 +71,23 @@ signals:
     void soundLinkage();
     void recordStart(QString type);
     void recordStop();
+    // Passed on from the managers.
+    void configSwitched(int index);
+    void dpiChanged(int index);
+    void batteryState(QString pid, int number, int state);
 
 private:
     void note(const QString &call) { calls.append(call); }
+    DeviceManager *createManager();
+    // Takes the device over; false when the manager went during its set-up.
+    bool addManager(Device &device);
+    void releaseManager(DeviceManager *manager);
+    void onOpenBoot(const QVariant &pid);
+    void onLumeraReport(const QVariantList &data);
+
+    QList<DeviceManager *> m_managers;
 
     int m_type;
-    QList<Device> m_devices;
     QString m_currentDevice;
     QString m_currentTab = QStringLiteral("zdy");
 };

@@ -198,7 +198,7 @@ private:
     bool isOnCable(const QString &pid) const;
     // Into deviceList at the entry with the same pid, when there still is one.
     void storeDevice(const Device &device);
-    void handDeviceToPages(const Device &device);
+    void handDeviceToPages(Device &device);
     void dropFirmwareDialogFor(const QString &pid);
 
     QList<Dongle *> dongleList;

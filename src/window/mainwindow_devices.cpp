@@ -464,7 +464,7 @@ void MainWindow::storeDevice(const Device &device)
         deviceList[at] = device;
 }
 
-void MainWindow::handDeviceToPages(const Device &device)
+void MainWindow::handDeviceToPages(Device &device)
 {
     ui->pageHome->setDeviceList(deviceList);
     switch (device.type) {

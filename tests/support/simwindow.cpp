@@ -1,5 +1,6 @@
 #include "simwindow.h"
 
+#include "manager/keydevicemanager.h"
 #include "window/mainwindow.h"
 #include "platform/devicemonitor.h"
 
@@ -24,6 +25,8 @@ std::unique_ptr<MainWindow> startWindow()
     window->pairingRecheckMs = 30;
     window->catalogueReloadDelayMs = 0;
     window->bootReplyTimeoutMs = 100;
+    // Released readers end soon after, so handles close without a long wait.
+    KeyDeviceManager::readerTimeoutMs = 50;
     for (int tick = 0; tick < 9; ++tick)
         QMetaObject::invokeMethod(window.get(), "httpTimerOut");
     return window;

@@ -1,0 +1,173 @@
+#include "manager/devicemanager.h"
+
+#include "core/global.h"
+#include "core/handlemap.h"
+#include "manager/modelrules.h"
+#include "thread/datathread.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+
+DeviceManager::DeviceManager(int deviceType, QObject *parent)
+    : QObject(parent)
+    , xmlPath(dataPath + QStringLiteral("/xml"))
+    , m_type(deviceType)
+{
+    pollTimer = new QTimer;
+    pollTimer->setInterval(PollIntervalMs);
+    connect(pollTimer, &QTimer::timeout, this, &DeviceManager::onTimerOut);
+}
+
+DeviceManager::~DeviceManager()
+{
+    delete pollTimer;
+    // Released managers have stopped their worker already; this covers a page
+    // that goes without releasing.
+    if (dataThread) {
+        dataThread->stop();
+        delete dataThread.data();
+    }
+}
+
+void DeviceManager::setDevice(Device &device)
+{
+    qDebug().noquote() << metaObject()->className() << device.name << QStringLiteral("创建成功");
+    readLayout(device);
+    loadDeviceProfile(device);
+    syncResources(device);
+    this->device = device;
+    deviceTaken();
+    QTimer::singleShot(binCheckDelayMs, this, &DeviceManager::checkBinVersion);
+
+    retire(dataThread);
+    dataThread = startWorker();
+    connectWorker(dataThread);
+    workerStarted();
+    pollTimer->start(pollIntervalMs);
+    applyAll();
+}
+
+void DeviceManager::loadDeviceProfile(Device &device)
+{
+    SettingsXml::readDeviceProfile(device, xmlPath,
+                                   m_type == DeviceHandset ? SettingsXml::HandsetReader
+                                                           : SettingsXml::KeyboardMouseReader);
+}
+
+void DeviceManager::syncResources(const Device &device)
+{
+    initDeviceBin(device);
+    initDeviceImage(device);
+}
+
+void DeviceManager::releaseDevice()
+{
+    qDebug().noquote() << metaObject()->className() << device.name << QStringLiteral("删除成功");
+    pollTimer->stop();
+    leaveHostLighting();
+    if (dataThread) {
+        // The device should not stay in host-driven lighting: the worker
+        // sends what was just queued first, for a short while at most, while
+        // the device is still there to take it.
+        const auto handles = handleMap.find(device.name);
+        const bool present = handles && (handles->first || handles->second);
+        QElapsedTimer clock;
+        clock.start();
+        while (present && dataThread->state() == 1 && !dataThread->pendingReports().isEmpty()
+               && clock.elapsed() < releaseDrainMs)
+            QThread::msleep(2);
+        disconnectWorker(dataThread);
+        retire(dataThread);
+        dataThread = nullptr;
+    }
+    stopReader();
+}
+
+void DeviceManager::disconnectWorker(DataThread *worker)
+{
+    disconnect(worker, nullptr, this, nullptr);
+}
+
+DataThread *DeviceManager::startWorker()
+{
+    auto *worker = new DataThread;
+    worker->setPath(device.name);
+    worker->start(QThread::InheritPriority);
+    return worker;
+}
+
+void DeviceManager::retire(DataThread *worker)
+{
+    if (!worker)
+        return;
+    // A paused worker would hold its thread for good.
+    worker->stop();
+    worker->deleteLater();
+}
+
+void DeviceManager::sendReport(const unsigned char *report, int type, bool delay)
+{
+    if (dataThread && restartCount < 3) {
+        if (dataThread->state() == 1) {
+            restartCount = 0;
+            dataThread->queueReport(report, type, delay);
+            return;
+        }
+        // Ended (its device left and came back) or paused: a new worker takes
+        // the unsent reports over, in order.
+        ++restartCount;
+        const QList<ReportItem> pending = dataThread->pendingReports();
+        retire(dataThread);
+        dataThread = startWorker();
+        for (const ReportItem &item : pending)
+            dataThread->queueReport(item.data.data(), item.type, item.delay);
+        dataThread->queueReport(report, type, delay);
+        connectWorker(dataThread);
+        return;
+    }
+    if (logsWorkerRestart)
+        qDebug().noquote() << "--------------" << QStringLiteral("重启线程！");
+    restartCount = 0;
+    // Two workers never serve one device.
+    retire(dataThread);
+    dataThread = startWorker();
+    dataThread->queueReport(report, type, delay);
+    connectWorker(dataThread);
+}
+
+void DeviceManager::sendBytes(std::initializer_list<unsigned char> bytes, int type, bool delay)
+{
+    unsigned char report[ReportBytes] = {};
+    std::copy_n(bytes.begin(), std::min<size_t>(bytes.size(), ReportBytes), report);
+    sendReport(report, type, delay);
+}
+
+void DeviceManager::sendLumeraReport(const unsigned char *report, int type, bool delay)
+{
+    if (device.lumera != 0 && currentConfig.light.power != 0 && lumeraReportsAllowed())
+        sendReport(report, type, delay);
+}
+
+void DeviceManager::openBoot()
+{
+    sendBytes({0x00, 0x03, 0x8F}, ReportItem::Output, true);
+}
+
+void DeviceManager::waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void DeviceManager::onTimerOut()
+{
+    if (modelRules(m_type, device.model).featurePoll)
+        sendBytes({0x02, 0x07}, ReportItem::Feature, false);
+    if (statusPollAllowed())
+        sendBytes({0x00, 0x03, 0x07, 0xE3}, ReportItem::Output, false);
+}

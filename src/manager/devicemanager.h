@@ -1,0 +1,151 @@
+#pragma once
+// The frame shared by the keyboard, mouse and headset managers: one manager
+// per connected device, created by the device page (its Qt parent), which
+// calls setDevice once and releaseDevice before deleting it later.
+//
+// Every report goes out through sendReport into the queue of the manager's
+// DataThread; a worker that has ended (its device left) is replaced by the
+// next report, which carries the unsent ones over. The workers and the poll
+// timer have no Qt parent: a replaced or released worker is stopped and
+// deleted, and the input reader deletes itself once its last read returned,
+// so replugging never grows the number of threads.
+//
+// Operations filled in by later work exist here as empty hooks under their
+// names; each kind overrides what it does differently. GUI thread only.
+
+#include <QByteArray>
+#include <initializer_list>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "account/httpmanager.h"
+#include "core/device.h"
+#include "core/deviceconfig.h"
+#include "core/settingsxml.h"
+
+#include "thread/datathread.h"
+
+class QTimer;
+
+class DeviceManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int PollIntervalMs = 2500;
+
+    ~DeviceManager() override;
+
+    // Takes the device over: reads its layout and settings file into the
+    // caller's record, copies it, starts the worker and the poll and sends
+    // the current profile.
+    void setDevice(Device &device);
+    // Stops talking to the device; the page deletes the manager afterwards.
+    void releaseDevice();
+
+    // The one road to the device: type 1 feature report, 2 output report;
+    // `delay` pauses the worker 10 ms after sending.
+    void sendReport(const unsigned char *report, int type, bool delay);
+    // A report of the lighting editor, sent only while the editor may drive the device.
+    void sendLumeraReport(const unsigned char *report, int type, bool delay);
+    // The device restarts into its bootloader.
+    void openBoot();
+    // Waits while the GUI thread goes on processing events.
+    void waitMs(int ms);
+
+    // ---- profiles
+    virtual void loadDeviceProfile(Device &device);
+    virtual void saveConfig() {}
+    virtual void renameConfig(const QString &name) { Q_UNUSED(name) }
+    virtual void deleteConfig(int position) { Q_UNUSED(position) }
+    virtual void createConfig(QList<RibbonItem> gradient) { Q_UNUSED(gradient) }
+    // False when the file held no profile to add.
+    virtual bool importConfig(const QString &path) { Q_UNUSED(path) return false; }
+    virtual void exportConfig(const QString &path) { Q_UNUSED(path) }
+    virtual void resetConfig() {}
+    virtual void switchConfig(int position) { Q_UNUSED(position) }
+    virtual void applyAll() {}
+    virtual void applyAllAndSave() {}
+    virtual void nextConfigIndex(int &number) { Q_UNUSED(number) }
+
+    // ---- lighting
+    virtual void sendLightPower(DeviceConfig config) { Q_UNUSED(config) }
+    virtual void sendLight(DeviceConfig config) { Q_UNUSED(config) }
+    virtual void setLight(LightZone zone) { Q_UNUSED(zone) }
+    virtual void setLightPower(bool on) { Q_UNUSED(on) }
+    virtual void setLumeraMode(bool lumera) { Q_UNUSED(lumera) }
+    virtual void setLumeraPower(bool on) { Q_UNUSED(on) }
+    virtual void applyLighting() {}
+    virtual void sendChromaFrame(QList<RibbonItem> gradient) { Q_UNUSED(gradient) }
+    virtual void sendLevelFrame(float level) { Q_UNUSED(level) }
+
+    // ---- resources and firmware
+    virtual void initDeviceBin(const Device &device) { Q_UNUSED(device) }
+    virtual void initDeviceImage(const Device &device) { Q_UNUSED(device) }
+    virtual bool loadFirmwareFile(const QString &name, int kind) { Q_UNUSED(name) Q_UNUSED(kind) return false; }
+
+    // The manager's own copy of its device, with the profiles; an empty name
+    // until setDevice.
+    Device device;
+    // The profile being edited and sent.
+    DeviceConfig currentConfig;
+    QList<RibbonItem> defaultRibbon;
+
+    // Test seams: the poll interval, the firmware check's delay and how long
+    // releaseDevice lets the worker send its last reports.
+    int pollIntervalMs = PollIntervalMs;
+    int binCheckDelayMs = 5000;
+    int releaseDrainMs = 250;
+
+    // The current worker, null before the first report (for tests and pages).
+    DataThread *currentWorker() const { return dataThread; }
+
+signals:
+    void deviceChanged(Device device);
+    void configSwitched(int index);
+    void soundLinkage();
+
+protected slots:
+    virtual void checkBinVersion() {}
+    void onTimerOut();
+
+protected:
+    DeviceManager(int deviceType, QObject *parent);
+
+    // The steps of setDevice and releaseDevice that differ between kinds.
+    virtual void readLayout(Device &device) = 0;
+    virtual void syncResources(const Device &device);
+    virtual void deviceTaken() {}
+    virtual void connectWorker(DataThread *worker) { Q_UNUSED(worker) }
+    void disconnectWorker(DataThread *worker);
+    // The worker of setDevice runs and is connected.
+    virtual void workerStarted() {}
+    virtual void leaveHostLighting() {}
+    virtual void stopReader() {}
+    // The status poll's second report, and the editor's reports, may go out.
+    virtual bool statusPollAllowed() const { return true; }
+    virtual bool lumeraReportsAllowed() const { return true; }
+    // Keyboard and headset log a forced worker restart; the mouse does not.
+    bool logsWorkerRestart = true;
+
+    // Sends a report made of these leading bytes, the rest 00.
+    void sendBytes(std::initializer_list<unsigned char> bytes, int type, bool delay);
+
+    QPointer<DataThread> dataThread;
+    QTimer *pollTimer = nullptr;
+    int restartCount = 0;
+    QString xmlPath;
+    SettingsXml settingsXml;
+    HttpManager webClient;
+    int binSize = 0;
+    QByteArray binData;
+
+private:
+    DataThread *startWorker();
+    // Stops a worker no longer used; it is deleted on the next event loop turn.
+    static void retire(DataThread *worker);
+
+    const int m_type;
+};

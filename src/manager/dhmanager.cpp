@@ -1,0 +1,30 @@
+#include "manager/dhmanager.h"
+
+#include "manager/devicelayout.h"
+#include "manager/modelrules.h"
+#include "thread/datathread.h"
+
+DHManager::DHManager(QObject *parent)
+    : DeviceManager(DeviceHandset, parent)
+{
+}
+
+void DHManager::readLayout(Device &device)
+{
+    DeviceLayout::read(device, DeviceLayout::HandsetReader);
+}
+
+void DHManager::applyAll()
+{
+    // From currentConfig as it stands: the page applies the current profile
+    // again when it makes the headset current.
+    if (!modelRules(DeviceHandset, device.model).hostSettings)
+        return;
+    sendAudioSettings();
+    applyLighting();
+}
+
+void DHManager::leaveAdvancedMode()
+{
+    sendBytes({0x00, 0x03, 0x19, 0x88, 0x00}, ReportItem::Output, true);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The headset's manager: its profiles, audio settings and lighting, on the
+// frame the managers share. It reads no replies: its worker's are dropped.
+
+#include "manager/devicemanager.h"
+
+class DHManager : public DeviceManager
+{
+    Q_OBJECT
+
+public:
+    explicit DHManager(QObject *parent = nullptr);
+
+    void readLayout(Device &device) override;
+    // Headsets that take settings from the host get their audio and lighting.
+    void applyAll() override;
+
+    // ---- audio
+    virtual void setDpsPower(bool on) { Q_UNUSED(on) }
+    virtual void setAudioSettings(int dpsPower, int v3dPower, int v3dIndex, int scene, int sensitivity,
+                                  int footsteps, int voice, int highPitch, int lowPitch)
+    {
+        Q_UNUSED(dpsPower) Q_UNUSED(v3dPower) Q_UNUSED(v3dIndex) Q_UNUSED(scene) Q_UNUSED(sensitivity)
+        Q_UNUSED(footsteps) Q_UNUSED(voice) Q_UNUSED(highPitch) Q_UNUSED(lowPitch)
+    }
+    virtual void sendAudioSettings() {}
+
+    // ---- lighting
+    virtual void enterAdvancedMode(bool editor) { Q_UNUSED(editor) }
+    void leaveAdvancedMode();
+};

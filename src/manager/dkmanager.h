@@ -1,0 +1,52 @@
+#pragma once
+// The keyboard's manager: its profiles, key tables, lighting and on-board
+// memory, on the frame it shares with the mouse and headset managers.
+
+#include <QList>
+#include <QString>
+
+#include "manager/keydevicemanager.h"
+
+class DKManager : public KeyDeviceManager
+{
+    Q_OBJECT
+
+public:
+    explicit DKManager(QObject *parent = nullptr);
+
+    void readLayout(Device &device) override;
+
+    // ---- keys, Win lock and on-board memory
+    void setSelectedKey(KeyBtn keybtn) { selectedKey = keybtn; }
+    virtual void sendFnKeyTables(DeviceConfig config) { Q_UNUSED(config) }
+    virtual void setWinLock(int option, bool on) { Q_UNUSED(option) Q_UNUSED(on) }
+    virtual void sendWinLock(DeviceConfig config) { Q_UNUSED(config) }
+    virtual void startOnboardWrite() {}
+    virtual int initMrBit() { return 0; }
+    bool checkMacroIsBind(int number, QList<int> numbers) { Q_UNUSED(number) Q_UNUSED(numbers) return false; }
+    using KeyDeviceManager::checkMacroIsBind;
+
+    // ---- lighting
+    virtual void enterLumeraMode() {}
+    void leaveLumeraMode();
+    virtual void enterAdvancedMode(int type) { Q_UNUSED(type) }
+    virtual void sendEffectTable(DeviceConfig config) { Q_UNUSED(config) }
+    void setKeyLightList(QList<KeyLight> list) { keyLightList = list; }
+
+signals:
+    void batteryState(QString pid, int number, int state);
+
+private slots:
+    void onDeviceDongleState(const QString &pid, int state);
+    virtual void device_isWindLock(bool isLock) { Q_UNUSED(isLock) }
+    void device_batteryState(const QString &pid, int number, int state) { emit batteryState(pid, number, state); }
+    virtual void refreshData() {}
+    void outSoundRazerMode(int type);
+
+protected:
+    void connectWorker(DataThread *worker) override;
+    void leaveHostLighting() override;
+
+    // Per-key colours handed over by the keyboard picture.
+    QList<KeyLight> keyLightList;
+};

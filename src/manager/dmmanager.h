@@ -1,0 +1,59 @@
+#pragma once
+// The mouse's manager: its profiles, button tables, DPI stages, options,
+// lighting and on-board memory, on the frame the managers share.
+
+#include <QList>
+#include <QString>
+
+#include "manager/keydevicemanager.h"
+
+class DMManager : public KeyDeviceManager
+{
+    Q_OBJECT
+
+public:
+    explicit DMManager(QObject *parent = nullptr);
+
+    void readLayout(Device &device) override;
+
+    // ---- DPI and options
+    virtual void defaultDpiLevels(QList<DpiLevel> &levels) { Q_UNUSED(levels) }
+    virtual void setReportRate(int value) { Q_UNUSED(value) }
+    virtual void setCorrection(int value) { Q_UNUSED(value) }
+    virtual void setDpiIndex(bool send) { Q_UNUSED(send) }
+    virtual void setDpiLevels(bool send) { Q_UNUSED(send) }
+    virtual void sendReportRate(DeviceConfig config) { Q_UNUSED(config) }
+    virtual void sendCorrection(DeviceConfig config) { Q_UNUSED(config) }
+    virtual void sendDpiIndex(DeviceConfig config) { Q_UNUSED(config) }
+    virtual void sendDpiLevels(DeviceConfig config) { Q_UNUSED(config) }
+    virtual void cycleDpiIndex() {}
+    virtual void raiseDpiIndex() {}
+    virtual void lowerDpiIndex() {}
+    virtual void sendTransientDpiIndex(int level) { Q_UNUSED(level) }
+
+    // ---- on-board memory
+    virtual void startOnboardWrite(int s) { Q_UNUSED(s) }
+    virtual void selectSlot(DeviceConfig config) { Q_UNUSED(config) }
+    virtual void clearDeviceData(int slot) { Q_UNUSED(slot) }
+
+    // ---- lighting
+    virtual void setLightLinkage(bool linkage, bool save, bool zone2) { Q_UNUSED(linkage) Q_UNUSED(save) Q_UNUSED(zone2) }
+    virtual void sendLinkage(DeviceConfig config) { Q_UNUSED(config) }
+    virtual void enterAdvancedMode() {}
+    void leaveAdvancedMode();
+
+signals:
+    void dpiChanged(int index);
+
+protected:
+    void deviceTaken() override;
+    void leaveHostLighting() override { leaveAdvancedMode(); }
+
+    // The device name of the last setDevice.
+    QString lastDeviceName;
+    // Raised by setDevice for a mouse seen for the first time; consumed by the first on-board initialisation.
+    bool firstInitPending = false;
+    int curMrIndex = 0;
+    bool mr1Cleared = false;
+    bool sniperActive = false;
+};

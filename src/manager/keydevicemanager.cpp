@@ -1,0 +1,71 @@
+#include "manager/keydevicemanager.h"
+
+#include "core/quorbroadcast.h"
+#include "thread/datathread.h"
+#include "thread/readthread2.h"
+
+int KeyDeviceManager::readerTimeoutMs = ReadThread2::DefaultReadTimeoutMs;
+
+KeyDeviceManager::KeyDeviceManager(int deviceType, QObject *parent)
+    : DeviceManager(deviceType, parent)
+    , layoutKeyTable(keyTable)
+{
+    readThread = new ReadThread2;
+    readThread->setReadTimeout(readerTimeoutMs);
+    readThread->start(QThread::InheritPriority);
+    connect(readThread, &ReadThread2::onDataIn, this, &KeyDeviceManager::onDeviceReadData);
+    // Never deleted inside a read: only once its loop has returned.
+    connect(readThread, &QThread::finished, readThread, &QObject::deleteLater);
+}
+
+KeyDeviceManager::~KeyDeviceManager()
+{
+    stopReader();
+}
+
+void KeyDeviceManager::syncResources(const Device &device)
+{
+    DeviceManager::syncResources(device);
+    initDeviceDriver(device);
+}
+
+void KeyDeviceManager::connectWorker(DataThread *worker)
+{
+    connect(worker, &Thread::deviceWriteCheck, this, &KeyDeviceManager::device_isCheckSuccess);
+    connect(worker, &Thread::deviceRibbonState, this, &KeyDeviceManager::device_isRibbonSuccess);
+    connect(worker, &Thread::deviceWriteData, this, &KeyDeviceManager::device_writeDataPage);
+    connect(worker, &Thread::deviceWriteDataState, this, &KeyDeviceManager::device_isWriteSuccess);
+    connect(worker, &Thread::deviceWriteMacro, this, &KeyDeviceManager::device_writeMacroPage);
+    connect(worker, &Thread::deviceWriteMacroState, this, &KeyDeviceManager::device_isMacroSuccess);
+    connect(worker, &Thread::keyStateChanged, this, &KeyDeviceManager::onDeviceKeyStateChanged);
+    connect(worker, &Thread::onDataIn, this, &KeyDeviceManager::onDeviceReadData);
+}
+
+void KeyDeviceManager::workerStarted()
+{
+    if (readThread)
+        readThread->setPath(device.name);
+}
+
+void KeyDeviceManager::stopReader()
+{
+    if (!readThread)
+        return;
+    disconnect(readThread, &ReadThread2::onDataIn, this, &KeyDeviceManager::onDeviceReadData);
+    // Does not wait: the reader ends, and deletes itself, when its read returns.
+    readThread->stop();
+    if (readThread->isFinished())
+        readThread->deleteLater();
+    readThread.clear();
+}
+
+void KeyDeviceManager::applyAll()
+{
+    layoutKeyTable = keyTableForVariant(device.layoutVariant);
+}
+
+void KeyDeviceManager::onDeviceKeyStateChanged(const QString &devName, int index, int state)
+{
+    if (QuorBroadcast *bus = QuorBroadcast::instance())
+        bus->broadcast(CUSTOM_EVENT_LUMERA_KEYPRESS, QVariantList{devName, index, state});
+}

@@ -1,0 +1,229 @@
+// The device pages hosting the managers in the running window with simulated
+// devices: one manager per connected device, released and freed as devices
+// come and go, the window's records filled by what the managers read, and the
+// bootloader and lighting-editor events reaching the right manager.
+
+#include "quortest.h"
+
+#include "cataloguetest.h"
+#include "simtest.h"
+
+#include "core/global.h"
+#include "core/handlemap.h"
+#include "core/quorbroadcast.h"
+#include "core/settingsxml.h"
+#include "manager/devicemanager.h"
+#include "page/devicepage.h"
+#include "window/mainwindow.h"
+
+#include "simhid.h"
+#include "simmodels.h"
+
+#include <QDir>
+#include <QPointer>
+
+using namespace SimHid;
+using QuorTest::arrive;
+using QuorTest::known;
+using QuorTest::leave;
+
+namespace {
+
+StandInDevicePage *page(MainWindow &w, const char *name)
+{
+    return w.findChild<StandInDevicePage *>(name);
+}
+
+QStringList managedNames(StandInDevicePage *p)
+{
+    QStringList names;
+    for (const DeviceManager *m : p->managers())
+        names << m->device.name;
+    return names;
+}
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+int received(const DevicePtr &device, const QString &prefix)
+{
+    const QByteArray start = bytes(prefix, prefix.count(' ') + 1);
+    int n = 0;
+    for (const Record &r : device->transcript())
+        n += r.bytes.startsWith(start) ? 1 : 0;
+    return n;
+}
+
+bool writeLayout(const QString &baseName, int keys)
+{
+    QString children = QStringLiteral("<lightModel><list1 model='1,2'/></lightModel>");
+    for (int i = 0; i < keys; ++i)
+        children += QStringLiteral("<key index='%1'/>").arg(i);
+    return QuorTest::writeBase64File(QStringLiteral("%1/bin/tml/%2.tml").arg(dataPath, baseName),
+                                     QStringLiteral("<layout>%1</layout>").arg(children));
+}
+
+bool writeProfiles(const QString &name, int count)
+{
+    Device d;
+    d.name = name;
+    d.index = 2;
+    for (int i = 1; i <= count; ++i) {
+        DeviceConfig c;
+        c.index = i;
+        c.name = QStringLiteral("PROFILE%1").arg(i);
+        d.configs.append(c);
+    }
+    return SettingsXml::writeDeviceProfile(d, dataPath + QStringLiteral("/xml"));
+}
+
+} // namespace
+
+class TestDevicePages : public QuorTest::SimWindowTest
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        reset();
+        handleMap.clear();
+        QVERIFY(QuorTest::installCatalogue());
+        QDir(dataPath + QStringLiteral("/xml")).removeRecursively();
+        QFile::remove(dataPath + QStringLiteral("/bin/tml/kestro_q140.tml"));
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        reset();
+        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QuorTest::closeAndCheckHandles();
+    }
+
+    void oneManagerPerDeviceComesAndGoes()
+    {
+        const DevicePtr q140 = keyboard(0x0140);
+        const DevicePtr m1 = mouse(0x0201);
+        const DevicePtr h1 = headset(0x0301);
+        for (const DevicePtr &d : {q140, m1, h1})
+            plug(d);
+        MainWindow &w = start();
+        QCOMPARE(managedNames(page(w, "pageKeyboard")), QStringList{"kestro-q140"});
+        QCOMPARE(managedNames(page(w, "pageMouse")), QStringList{"kestro-m1"});
+        QCOMPARE(managedNames(page(w, "pageHandset")), QStringList{"kestro-h1"});
+        // The page is their parent, and each talks to its device.
+        const QPointer<DeviceManager> mouseManager = page(w, "pageMouse")->managers().first();
+        QCOMPARE(mouseManager->parent(), page(w, "pageMouse"));
+        QCOMPARE(mouseManager->currentWorker()->path(), QStringLiteral("kestro-m1"));
+
+        unplug(m1);
+        leave(w, "0201");
+        QVERIFY(page(w, "pageMouse")->managers().isEmpty());
+        QTRY_VERIFY(!mouseManager);
+        QCOMPARE(managedNames(page(w, "pageKeyboard")), QStringList{"kestro-q140"});
+
+        plug(m1);
+        arrive(w, "0201");
+        QTRY_COMPARE(managedNames(page(w, "pageMouse")), QStringList{"kestro-m1"});
+
+        // A new list replaces every manager.
+        const QPointer<DeviceManager> keyboardManager = page(w, "pageKeyboard")->managers().first();
+        QMetaObject::invokeMethod(&w, "deviceTimerOut");
+        QCOMPARE(managedNames(page(w, "pageKeyboard")), QStringList{"kestro-q140"});
+        QVERIFY(page(w, "pageKeyboard")->managers().first() != keyboardManager);
+        QTRY_VERIFY(!keyboardManager);
+    }
+
+    void replugLeavesNoThreadBehind()
+    {
+        const DevicePtr q140 = keyboard(0x0140);
+        const DevicePtr m1 = mouse(0x0201);
+        plug(q140);
+        plug(m1);
+        MainWindow &w = start();
+        QTest::qWait(100);
+        const int before = threadCount();
+        for (int round = 0; round < 3; ++round) {
+            unplug(q140);
+            leave(w, "0140");
+            unplug(m1);
+            leave(w, "0201");
+            plug(q140);
+            arrive(w, "0140");
+            plug(m1);
+            arrive(w, "0201");
+            QTRY_COMPARE(managedNames(page(w, "pageKeyboard")), QStringList{"kestro-q140"});
+            QTRY_COMPARE(managedNames(page(w, "pageMouse")), QStringList{"kestro-m1"});
+        }
+        QTRY_COMPARE(threadCount(), before);
+        QVERIFY2(misuse().isEmpty(), qPrintable(misuse().join('\n')));
+    }
+
+    void windowRecordCarriesWhatTheManagerRead()
+    {
+        QVERIFY(writeLayout("kestro_q140", 2));
+        QVERIFY(writeProfiles("kestro-q140", 3));
+        const DevicePtr q140 = keyboard(0x0140);
+        plug(q140);
+        MainWindow &w = start();
+        QCOMPARE(known(w, "kestro-q140")->keys.size(), 2);
+        QCOMPARE(known(w, "kestro-q140")->list1, (QList<int>{1, 2}));
+        QCOMPARE(known(w, "kestro-q140")->configs.size(), 3);
+        QCOMPARE(known(w, "kestro-q140")->index, 2);
+        QCOMPARE(page(w, "pageKeyboard")->deviceList().first().configs.size(), 3);
+
+        // On its return the record takes what the new manager read.
+        unplug(q140);
+        leave(w, "0140");
+        QVERIFY(writeLayout("kestro_q140", 5));
+        plug(q140);
+        arrive(w, "0140");
+        QTRY_COMPARE(managedNames(page(w, "pageKeyboard")), QStringList{"kestro-q140"});
+        QCOMPARE(known(w, "kestro-q140")->keys.size(), 5);
+        QCOMPARE(known(w, "kestro-q140")->configs.size(), 3);
+    }
+
+    void bootRequestReachesTheDevicesOfThatProduct()
+    {
+        const DevicePtr q140 = keyboard(0x0140);
+        const DevicePtr m1 = mouse(0x0201);
+        plug(q140);
+        plug(m1);
+        start();
+        QuorBroadcast::instance()->broadcast(CUSTOM_EVENT_OPEN_BOOT, QVariant("0140"));
+        QTRY_COMPARE(received(q140, "00 03 8F"), 1);
+        QTest::qWait(50);
+        QCOMPARE(received(m1, "00 03 8F"), 0);
+    }
+
+    void editorReportsReachTheNamedDevice()
+    {
+        const DevicePtr h1 = headset(0x0301);
+        const DevicePtr q140 = keyboard(0x0140);
+        plug(h1);
+        plug(q140);
+        MainWindow &w = start();
+        DeviceManager *headset = page(w, "pageHandset")->managers().first();
+        headset->device.lumera = 1;
+        auto post = [](int event, const QString &name, const QByteArray &report) {
+            QuorBroadcast::instance()->broadcast(event, QVariantList{name, report, 2, false});
+        };
+        post(CUSTOM_EVENT_LUMERA_HANDSET, "kestro-h1", bytes("00 03 18 00 00 01"));
+        post(CUSTOM_EVENT_LUMERA_HANDSET, "kestro-h1", bytes("00 03 18 00 00 02", 64));   // not a whole report
+        post(CUSTOM_EVENT_LUMERA_HANDSET, "kestro-h9", bytes("00 03 18 00 00 03"));       // no such device
+        post(CUSTOM_EVENT_LUMERA_KEYBOARD, "kestro-h1", bytes("00 03 18 00 00 04"));      // the keyboards' event
+        const QByteArray marker = bytes("00 03 7F");   // everything posted before it was sent by then
+        headset->sendReport(reinterpret_cast<const unsigned char *>(marker.constData()), 2, false);
+        QTRY_COMPARE(received(h1, "00 03 7F"), 1);
+        QCOMPARE(received(h1, "00 03 18"), 1);
+        QCOMPARE(received(h1, "00 03 18 00 00 01"), 1);
+        QCOMPARE(received(q140, "00 03 18"), 0);
+    }
+};
+
+QUOR_TEST_MAIN(TestDevicePages)
+#include "tst_devicepages.moc"
