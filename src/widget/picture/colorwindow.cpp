@@ -109,7 +109,10 @@ void ColorWindow::setCenterVisible(bool b)
 
 void ColorWindow::placeMarker()
 {
-    centerMarker->setGeometry(scaledRect(zoom * float(cx - 9), zoom * float(cy - 9), 18, 18));
+    const QRect rect = scaledRect(zoom * float(cx - 9), zoom * float(cy - 9), 18, 18);
+    // Follows a scale factor that changed after construction.
+    centerMarker->setFixedSize(rect.size());
+    centerMarker->setGeometry(rect);
 }
 
 void ColorWindow::mousePressEvent(QMouseEvent *event)

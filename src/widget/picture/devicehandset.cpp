@@ -13,7 +13,10 @@ DeviceHandset::DeviceHandset(QWidget *parent)
 {
     ui->setupUi(this);
     ui->labImage->setScaledContents(true);
-    QuorBroadcast::instance()->subscribe(CUSTOM_EVENT_IMAGE, this, &DeviceHandset::onImageEvent);
+    // The photograph is held at twice its size; the page decides the shown size.
+    ui->labImage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    if (auto *bus = QuorBroadcast::instance())
+        bus->subscribe(CUSTOM_EVENT_IMAGE, this, &DeviceHandset::onImageEvent);
 }
 
 DeviceHandset::~DeviceHandset()

@@ -19,7 +19,10 @@ DeviceKeyboard::DeviceKeyboard(QWidget *parent)
 {
     ui->setupUi(this);
     ui->labImage->setScaledContents(true);
-    QuorBroadcast::instance()->subscribe(CUSTOM_EVENT_IMAGE, this, &DeviceKeyboard::onImageEvent);
+    // The photograph is held at twice its size; the page decides the shown size.
+    ui->labImage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    if (auto *bus = QuorBroadcast::instance())
+        bus->subscribe(CUSTOM_EVENT_IMAGE, this, &DeviceKeyboard::onImageEvent);
     colorWindow = new ColorWindow(this);
     colorWindow->hide();
 }

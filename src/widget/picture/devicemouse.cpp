@@ -33,7 +33,8 @@ DeviceMouse::DeviceMouse(QWidget *parent)
 {
     ui->setupUi(this);
     ui->labImage->setScaledContents(true);
-    QuorBroadcast::instance()->subscribe(CUSTOM_EVENT_IMAGE, this, &DeviceMouse::onImageEvent);
+    if (auto *bus = QuorBroadcast::instance())
+        bus->subscribe(CUSTOM_EVENT_IMAGE, this, &DeviceMouse::onImageEvent);
     defaultTexts = {
         {232, QStringLiteral("mouse1")},  {233, QStringLiteral("mouse3")},  {234, QStringLiteral("mouse2")},
         {235, QStringLiteral("mouse13")}, {236, QStringLiteral("mouse12")}, {237, QStringLiteral("mouse8")},

@@ -18,6 +18,9 @@ KeyButton::KeyButton(QWidget *parent)
     ui->setupUi(this);
     // Hover must arrive whatever sheet the picture sets (the pictures rely on it).
     setAttribute(Qt::WA_Hover);
+    // A sheet of only "background:transparent" leaves the native bevel, which
+    // paints the key opaque over the photograph; flat draws none.
+    setFlat(true);
     installEventFilter(this);
     ui->label->setFixedSize(scaledSize(6, 6));
     ui->label->hide();
