@@ -476,6 +476,18 @@ private slots:
         QCOMPARE(shot.pixelColor(60 + 10, 10 + 4), QColor(30, 30, 30)); // flag only at the corner
         const QColor border = shot.pixelColor(60 + 20, 60);             // checked twin: accent frame
         QVERIFY2(border.red() > 200 && border.green() < 140, qPrintable(border.name()));
+
+        // The preview lies over keys and photograph alike.
+        picture.setColorWindowMode(1, 1);
+        picture.setColorWindowRibbon({RibbonItem{QColor(255, 0, 0), 0}, RibbonItem{QColor(0, 0, 255), 1}}, 115, 70, 0);
+        picture.showColorWindow(true);
+        picture.setCenterVisible(true);
+        QuorTest::saveScreenshot(&picture, QStringLiteral("keyboard_preview"));
+        const QImage preview = picture.grab().toImage();
+        const QColor left = preview.pixelColor(5, 120);
+        QVERIFY2(left.red() > 140 && left.blue() < 60, qPrintable(left.name()));
+        const QColor right = preview.pixelColor(225, 120);
+        QVERIFY2(right.blue() > 140 && right.red() < 60, qPrintable(right.name()));
     }
 };
 
