@@ -51,9 +51,9 @@ QString dump(const KeyBtn &k)
 // Reads through the kind's own manager, as setDevice does.
 void readAs(int type, Device &device)
 {
-    if (type == DeviceKeyboard)
+    if (type == DeviceType::Keyboard)
         DKManager().readLayout(device);
-    else if (type == DeviceMouse)
+    else if (type == DeviceType::Mouse)
         DMManager().readLayout(device);
     else
         DHManager().readLayout(device);
@@ -114,28 +114,28 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("children");
         QTest::addColumn<QStringList>("lists");   // list1, list2, list3 after reading; each starts as "9"
-        QTest::newRow("numbers in order") << int(DeviceKeyboard) << "<lightModel><list1 model='17,0,1,3'/></lightModel>"
+        QTest::newRow("numbers in order") << int(DeviceType::Keyboard) << "<lightModel><list1 model='17,0,1,3'/></lightModel>"
                                           << QStringList{"17,0,1,3", "9", "9"};
-        QTest::newRow("empty part reads 0") << int(DeviceKeyboard) << "<lightModel><list1 model='3,,5'/></lightModel>"
+        QTest::newRow("empty part reads 0") << int(DeviceType::Keyboard) << "<lightModel><list1 model='3,,5'/></lightModel>"
                                             << QStringList{"3,0,5", "9", "9"};
-        QTest::newRow("empty text is one 0") << int(DeviceMouse) << "<lightModel><list2 model=''/></lightModel>"
+        QTest::newRow("empty text is one 0") << int(DeviceType::Mouse) << "<lightModel><list2 model=''/></lightModel>"
                                              << QStringList{"9", "0", "9"};
-        QTest::newRow("not a number reads 0") << int(DeviceMouse) << "<lightModel><list1 model='4,x'/></lightModel>"
+        QTest::newRow("not a number reads 0") << int(DeviceType::Mouse) << "<lightModel><list1 model='4,x'/></lightModel>"
                                               << QStringList{"4,0", "9", "9"};
         QTest::newRow("absent list kept")
-            << int(DeviceKeyboard) << "<lightModel><list1 model='1'/><list2 model='2'/></lightModel>"
+            << int(DeviceType::Keyboard) << "<lightModel><list1 model='1'/><list2 model='2'/></lightModel>"
             << QStringList{"1", "2", "9"};
-        QTest::newRow("only the third") << int(DeviceMouse) << "<lightModel><list3 model='5,6'/></lightModel>"
+        QTest::newRow("only the third") << int(DeviceType::Mouse) << "<lightModel><list3 model='5,6'/></lightModel>"
                                         << QStringList{"9", "9", "5,6"};
         QTest::newRow("first child of a name counts")
-            << int(DeviceKeyboard) << "<lightModel><list1 model='1'/><list1 model='2'/></lightModel>"
+            << int(DeviceType::Keyboard) << "<lightModel><list1 model='1'/><list1 model='2'/></lightModel>"
             << QStringList{"1", "9", "9"};
         QTest::newRow("last element holding a list decides")
-            << int(DeviceKeyboard)
+            << int(DeviceType::Keyboard)
             << "<lightModel><list1 model='1'/><list2 model='2'/></lightModel><lightModel><list1 model='8'/></lightModel>"
             << QStringList{"8", "2", "9"};
         QTest::newRow("headset reads the first list only")
-            << int(DeviceHandset) << "<lightModel><list1 model='11'/><list2 model='2'/><list3 model='3'/></lightModel>"
+            << int(DeviceType::Handset) << "<lightModel><list1 model='11'/><list2 model='2'/><list3 model='3'/></lightModel>"
             << QStringList{"11", "9", "9"};
     }
 
@@ -157,17 +157,17 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("element");
         QTest::addColumn<QString>("key");
-        QTest::newRow("keyboard, every attribute") << int(DeviceKeyboard) << "<key " + Full + "/>"
+        QTest::newRow("keyboard, every attribute") << int(DeviceType::Keyboard) << "<key " + Full + "/>"
                                                    << "7 7 30 65 -1 112 2 4 | 10.5 20 40 41 | 2 | 0 0 0 0 | key";
-        QTest::newRow("keyboard, none") << int(DeviceKeyboard) << "<key/>"
+        QTest::newRow("keyboard, none") << int(DeviceType::Keyboard) << "<key/>"
                                         << "0 0 0 0 -1 0 0 0 | 0 0 0 0 | -1 | 0 0 0 0 | key";
-        QTest::newRow("keyboard, not numbers") << int(DeviceKeyboard) << "<light index='a' x='b' editable='c'/>"
+        QTest::newRow("keyboard, not numbers") << int(DeviceType::Keyboard) << "<light index='a' x='b' editable='c'/>"
                                                << "0 0 0 0 -1 0 0 0 | 0 0 0 0 | 0 | 0 0 0 0 | light";
-        QTest::newRow("mouse, every attribute") << int(DeviceMouse) << "<key " + Full + "/>"
+        QTest::newRow("mouse, every attribute") << int(DeviceType::Mouse) << "<key " + Full + "/>"
                                                 << "7 -1 -1 65 3 -1 -1 -1 | 1.5 2.5 11 12 | -1 | 3.5 4.5 13 14 | key";
-        QTest::newRow("mouse, a light element") << int(DeviceMouse) << "<logo x1='10.5'/>"
+        QTest::newRow("mouse, a light element") << int(DeviceType::Mouse) << "<logo x1='10.5'/>"
                                                 << "0 -1 -1 0 0 -1 -1 -1 | 10.5 0 0 0 | -1 | 0 0 0 0 | logo";
-        QTest::newRow("headset reads as a mouse") << int(DeviceHandset) << "<key " + Full + "/>"
+        QTest::newRow("headset reads as a mouse") << int(DeviceType::Handset) << "<key " + Full + "/>"
                                                   << "7 -1 -1 65 3 -1 -1 -1 | 1.5 2.5 11 12 | -1 | 3.5 4.5 13 14 | key";
     }
 

@@ -67,15 +67,15 @@ Subject make()
 Subject make(int type)
 {
     switch (type) {
-    case DeviceKeyboard: return make<DKManager>();
-    case DeviceMouse: return make<DMManager>();
+    case DeviceType::Keyboard: return make<DKManager>();
+    case DeviceType::Mouse: return make<DMManager>();
     default: return make<DHManager>();
     }
 }
 
 DevicePtr simulated(int type, unsigned short pid, const ProductStatus &status = {})
 {
-    const DevicePtr d = type == DeviceKeyboard ? keyboard(pid) : type == DeviceMouse ? mouse(pid) : headset(pid);
+    const DevicePtr d = type == DeviceType::Keyboard ? keyboard(pid) : type == DeviceType::Mouse ? mouse(pid) : headset(pid);
     d->modelAs<ProductModel>().status.set(status);
     return d;
 }
@@ -237,16 +237,16 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QStringList both{FeaturePoll, StatusPoll};
         for (int model : {1, 3, 5})
-            QTest::addRow("keyboard %d, written", model) << int(DeviceKeyboard) << model << false << both;
-        QTest::newRow("keyboard 3, not yet written") << int(DeviceKeyboard) << 3 << true << QStringList{FeaturePoll};
-        QTest::newRow("keyboard 10, written") << int(DeviceKeyboard) << 10 << false << QStringList{StatusPoll};
-        QTest::newRow("keyboard 10, not yet written") << int(DeviceKeyboard) << 10 << true << QStringList{};
-        QTest::newRow("mouse 6, written") << int(DeviceMouse) << 6 << false << both;
-        QTest::newRow("mouse 6, not yet written") << int(DeviceMouse) << 6 << true << QStringList{FeaturePoll};
-        QTest::newRow("mouse 3, written") << int(DeviceMouse) << 3 << false << QStringList{StatusPoll};
-        QTest::newRow("mouse 10, not yet written") << int(DeviceMouse) << 10 << true << QStringList{};
-        QTest::newRow("headset 11") << int(DeviceHandset) << 11 << true << QStringList{StatusPoll};
-        QTest::newRow("headset 2") << int(DeviceHandset) << 2 << true << QStringList{StatusPoll};
+            QTest::addRow("keyboard %d, written", model) << int(DeviceType::Keyboard) << model << false << both;
+        QTest::newRow("keyboard 3, not yet written") << int(DeviceType::Keyboard) << 3 << true << QStringList{FeaturePoll};
+        QTest::newRow("keyboard 10, written") << int(DeviceType::Keyboard) << 10 << false << QStringList{StatusPoll};
+        QTest::newRow("keyboard 10, not yet written") << int(DeviceType::Keyboard) << 10 << true << QStringList{};
+        QTest::newRow("mouse 6, written") << int(DeviceType::Mouse) << 6 << false << both;
+        QTest::newRow("mouse 6, not yet written") << int(DeviceType::Mouse) << 6 << true << QStringList{FeaturePoll};
+        QTest::newRow("mouse 3, written") << int(DeviceType::Mouse) << 3 << false << QStringList{StatusPoll};
+        QTest::newRow("mouse 10, not yet written") << int(DeviceType::Mouse) << 10 << true << QStringList{};
+        QTest::newRow("headset 11") << int(DeviceType::Handset) << 11 << true << QStringList{StatusPoll};
+        QTest::newRow("headset 2") << int(DeviceType::Handset) << 2 << true << QStringList{StatusPoll};
     }
 
     void pollPerKindAndModel()
@@ -270,8 +270,8 @@ private slots:
 
     void pollRunsOnItsTimer()
     {
-        const DevicePtr sim = simulated(DeviceHandset, 0x0301);
-        Device device = plugged(sim, DeviceHandset, 11);
+        const DevicePtr sim = simulated(DeviceType::Handset, 0x0301);
+        Device device = plugged(sim, DeviceType::Handset, 11);
         DHManager m;
         m.pollIntervalMs = 20;
         m.setDevice(device);
@@ -285,9 +285,9 @@ private slots:
     void endedWorkerIsReplacedWithItsQueue_data()
     {
         QTest::addColumn<int>("type");
-        QTest::newRow("keyboard") << int(DeviceKeyboard);
-        QTest::newRow("mouse") << int(DeviceMouse);
-        QTest::newRow("headset") << int(DeviceHandset);
+        QTest::newRow("keyboard") << int(DeviceType::Keyboard);
+        QTest::newRow("mouse") << int(DeviceType::Mouse);
+        QTest::newRow("headset") << int(DeviceType::Handset);
     }
 
     void endedWorkerIsReplacedWithItsQueue()
@@ -319,9 +319,9 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("logsRestart");
-        QTest::newRow("keyboard") << int(DeviceKeyboard) << true;
-        QTest::newRow("mouse") << int(DeviceMouse) << false;
-        QTest::newRow("headset") << int(DeviceHandset) << true;
+        QTest::newRow("keyboard") << int(DeviceType::Keyboard) << true;
+        QTest::newRow("mouse") << int(DeviceType::Mouse) << false;
+        QTest::newRow("headset") << int(DeviceType::Handset) << true;
     }
 
     void fourthReplacementDropsTheQueue()
@@ -384,17 +384,17 @@ private slots:
         QTest::addColumn<bool>("onboardRunning");
         QTest::addColumn<bool>("initialPending");
         QTest::addColumn<bool>("sent");
-        for (int type : {int(DeviceKeyboard), int(DeviceMouse)}) {
-            const char *kind = type == DeviceKeyboard ? "keyboard" : "mouse";
+        for (int type : {int(DeviceType::Keyboard), int(DeviceType::Mouse)}) {
+            const char *kind = type == DeviceType::Keyboard ? "keyboard" : "mouse";
             QTest::addRow("%s: all clear", kind) << type << 1 << 1 << false << false << true;
             QTest::addRow("%s: not in the editor", kind) << type << 0 << 1 << false << false << false;
             QTest::addRow("%s: light off", kind) << type << 1 << 0 << false << false << false;
             QTest::addRow("%s: on-board write", kind) << type << 1 << 1 << true << false << false;
             QTest::addRow("%s: not yet written", kind) << type << 1 << 1 << false << true << false;
         }
-        QTest::newRow("headset: all clear") << int(DeviceHandset) << 1 << 1 << false << false << true;
-        QTest::newRow("headset: not in the editor") << int(DeviceHandset) << 0 << 1 << false << false << false;
-        QTest::newRow("headset: light off") << int(DeviceHandset) << 1 << 0 << false << false << false;
+        QTest::newRow("headset: all clear") << int(DeviceType::Handset) << 1 << 1 << false << false << true;
+        QTest::newRow("headset: not in the editor") << int(DeviceType::Handset) << 0 << 1 << false << false << false;
+        QTest::newRow("headset: light off") << int(DeviceType::Handset) << 1 << 0 << false << false << false;
     }
 
     void editorReportGate()
@@ -420,8 +420,8 @@ private slots:
 
     void openBootAsksForTheBootloader()
     {
-        const DevicePtr sim = simulated(DeviceKeyboard, 0x0140);
-        Device device = plugged(sim, DeviceKeyboard, 1);
+        const DevicePtr sim = simulated(DeviceType::Keyboard, 0x0140);
+        Device device = plugged(sim, DeviceType::Keyboard, 1);
         DKManager m;
         m.setDevice(device);
         isSuspended = true;   // holds the item in the queue to look at it
@@ -440,11 +440,11 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("keyboard") << int(DeviceKeyboard)
+        QTest::newRow("keyboard") << int(DeviceType::Keyboard)
                                   << QStringList{"O 00 03 19 88", "O 00 03 19 88 01", "O 00 03 19 88 02",
                                                  "O 00 03 19 88 03"};
-        QTest::newRow("mouse") << int(DeviceMouse) << QStringList{"O 00 03 19 88"};
-        QTest::newRow("headset") << int(DeviceHandset) << QStringList{};
+        QTest::newRow("mouse") << int(DeviceType::Mouse) << QStringList{"O 00 03 19 88"};
+        QTest::newRow("headset") << int(DeviceType::Handset) << QStringList{};
     }
 
     void releaseSendsTheLeaveReportsFirst()
@@ -474,10 +474,10 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("pairing");
         QTest::addColumn<QStringList>("events");
-        QTest::newRow("keyboard, not connected") << int(DeviceKeyboard) << 2 << QStringList{"401A"};
-        QTest::newRow("keyboard, connecting") << int(DeviceKeyboard) << 1 << QStringList{};
-        QTest::newRow("keyboard, connected") << int(DeviceKeyboard) << 3 << QStringList{};
-        QTest::newRow("mouse, not connected") << int(DeviceMouse) << 2 << QStringList{};
+        QTest::newRow("keyboard, not connected") << int(DeviceType::Keyboard) << 2 << QStringList{"401A"};
+        QTest::newRow("keyboard, connecting") << int(DeviceType::Keyboard) << 1 << QStringList{};
+        QTest::newRow("keyboard, connected") << int(DeviceType::Keyboard) << 3 << QStringList{};
+        QTest::newRow("mouse, not connected") << int(DeviceType::Mouse) << 2 << QStringList{};
     }
 
     void dongleStateBecomesAnEvent()
@@ -513,8 +513,8 @@ private slots:
         status.pid = 0x401A;
         status.battery = 5;
         status.charge = 1;
-        const DevicePtr sim = simulated(DeviceKeyboard, 0x0140, status);
-        Device device = plugged(sim, DeviceKeyboard, 1);
+        const DevicePtr sim = simulated(DeviceType::Keyboard, 0x0140, status);
+        Device device = plugged(sim, DeviceType::Keyboard, 1);
         Open<DKManager> m;
         QSignalSpy battery(&m, &DKManager::batteryState);
         m.setDevice(device);
@@ -528,8 +528,8 @@ private slots:
     void keyStatesBecomeEvents_data()
     {
         QTest::addColumn<int>("type");
-        QTest::newRow("keyboard") << int(DeviceKeyboard);
-        QTest::newRow("mouse") << int(DeviceMouse);
+        QTest::newRow("keyboard") << int(DeviceType::Keyboard);
+        QTest::newRow("mouse") << int(DeviceType::Mouse);
     }
 
     void keyStatesBecomeEvents()
@@ -559,10 +559,10 @@ private slots:
     void setDeviceStepsInOrder()
     {
         QVERIFY(QuorTest::writeBase64File(dataPath + "/bin/tml/dev_0140.tml", "<l><key/><key/></l>"));
-        const DevicePtr kb = simulated(DeviceKeyboard, 0x0140);
-        const DevicePtr hs = simulated(DeviceHandset, 0x0301);
-        Device keyboardRecord = plugged(kb, DeviceKeyboard, 1);
-        Device headsetRecord = plugged(hs, DeviceHandset, 11);
+        const DevicePtr kb = simulated(DeviceType::Keyboard, 0x0140);
+        const DevicePtr hs = simulated(DeviceType::Handset, 0x0301);
+        Device keyboardRecord = plugged(kb, DeviceType::Keyboard, 1);
+        Device headsetRecord = plugged(hs, DeviceType::Handset, 11);
         const QStringList keyed{"loadDeviceProfile keys 2 copy no", "initDeviceBin keys 2 copy no",
                                 "initDeviceImage keys 2 copy no", "initDeviceDriver keys 2 copy no",
                                 "applyAll worker on poll on"};
@@ -574,7 +574,7 @@ private slots:
 
         MouseSteps m;
         Device mouseRecord = keyboardRecord;
-        mouseRecord.type = DeviceMouse;
+        mouseRecord.type = DeviceType::Mouse;
         mouseRecord.model = 6;
         m.setDevice(mouseRecord);
         QCOMPARE(m.steps, keyed);
@@ -598,8 +598,8 @@ private slots:
     // Its key-name table was empty: every remap of such a keyboard sent 00.
     void japaneseKeyboardTakesTheDefaultKeyNames()
     {
-        const DevicePtr sim = simulated(DeviceKeyboard, 0x0140);
-        Device device = plugged(sim, DeviceKeyboard, 1);
+        const DevicePtr sim = simulated(DeviceType::Keyboard, 0x0140);
+        Device device = plugged(sim, DeviceType::Keyboard, 1);
         device.layoutVariant = LayoutJp;
         DKManager m;
         m.setDevice(device);

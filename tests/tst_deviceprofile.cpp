@@ -23,7 +23,7 @@ Device richDevice()
 {
     Device d;
     d.name = QStringLiteral("kestro-q140");
-    d.type = DeviceKeyboard;
+    d.type = DeviceType::Keyboard;
     d.width = 21;
     d.height = 7;
     d.index = 2;

@@ -26,7 +26,7 @@ namespace {
 constexpr int NoReplyMs = 40;
 constexpr int ReplyMs = 1000;
 
-Device record(const QString &name, unsigned short pid, int type = DeviceKeyboard)
+Device record(const QString &name, unsigned short pid, int type = DeviceType::Keyboard)
 {
     Device d;
     d.name = name;
@@ -197,8 +197,8 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("interfaceNumber");
-        QTest::newRow("headset takes interface 4") << int(DeviceHandset) << 4;
-        QTest::newRow("keyboard takes interface 2") << int(DeviceKeyboard) << 2;
+        QTest::newRow("headset takes interface 4") << int(DeviceType::Handset) << 4;
+        QTest::newRow("keyboard takes interface 2") << int(DeviceType::Keyboard) << 2;
     }
 
     void openDeviceInterface()
@@ -206,10 +206,10 @@ private slots:
         QFETCH(int, type);
         QFETCH(int, interfaceNumber);
         // A headset also has an interface 2; it is passed over.
-        const DevicePtr device = type == DeviceHandset ? headset(0x0300) : keyboard(0x0300);
+        const DevicePtr device = type == DeviceType::Handset ? headset(0x0300) : keyboard(0x0300);
         plug(device);
         Device d = record(QStringLiteral("product"), 0x0300, type);
-        d.model = type == DeviceHandset ? 11 : 10;
+        d.model = type == DeviceType::Handset ? 11 : 10;
 
         QCOMPARE(HidLink::openDeviceInterface(d), HidLink::OpenResult::Opened);
         QVERIFY(d.opened);

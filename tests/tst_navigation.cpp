@@ -33,10 +33,10 @@ Device device(const QString &name, int type, const QString &pid, int model = 3)
 
 using Form = QuorTest::WindowParts;
 
-const Device kb1 = device("kb1", DeviceKeyboard, "0101");
-const Device kb2 = device("kb2", DeviceKeyboard, "0102");
-const Device ms1 = device("ms1", DeviceMouse, "0201");
-const Device hs1 = device("hs1", DeviceHandset, "0301");
+const Device kb1 = device("kb1", DeviceType::Keyboard, "0101");
+const Device kb2 = device("kb2", DeviceType::Keyboard, "0102");
+const Device ms1 = device("ms1", DeviceType::Mouse, "0201");
+const Device hs1 = device("hs1", DeviceType::Handset, "0301");
 
 bool shown(MainWindow &window)
 {
@@ -195,7 +195,7 @@ private slots:
         form.btnKeyboard->click();
         QVERIFY(form.btnTabLight->isChecked());
 
-        form.pageKeyboard->setDeviceList({device("unlit", DeviceKeyboard, "0110", 1)});
+        form.pageKeyboard->setDeviceList({device("unlit", DeviceType::Keyboard, "0110", 1)});
         form.btnKeyboard->click();
         QVERIFY(form.btnTabLight->isHidden());
         QVERIFY(form.btnTabCustomize->isChecked() && !form.btnTabLight->isChecked());
@@ -325,7 +325,7 @@ private slots:
         emit Form(window).pageMouse->deviceChanged(changed);
         QCOMPARE(known(window).at(1).name, QStringLiteral("renamed"));
         QCOMPARE(known(window).at(1).index, 4);
-        emit Form(window).pageKeyboard->deviceChanged(device("other", DeviceKeyboard, "0999"));
+        emit Form(window).pageKeyboard->deviceChanged(device("other", DeviceType::Keyboard, "0999"));
         QCOMPARE(known(window).size(), 2);
     }
 

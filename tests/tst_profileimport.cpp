@@ -43,7 +43,7 @@ Device keyboard()
 {
     Device d;
     d.name = QStringLiteral("kestro-q140");
-    d.type = DeviceKeyboard;
+    d.type = DeviceType::Keyboard;
     d.width = 21;
     d.height = 7;
     d.index = 1;
@@ -122,7 +122,7 @@ private slots:
             "<item delay='50' type='key' name='K' keyCode='65' state='up' tag='0'/></macro>")));
         QCOMPARE(tree.children.at(2).attributes.value(QStringLiteral("index")), QStringLiteral("2"));
 
-        QVERIFY(importProfileFile(d, path, DeviceKeyboard));
+        QVERIFY(importProfileFile(d, path, DeviceType::Keyboard));
         QCOMPARE(numbers(macroList), QList<int>({1, 5, 2, 3, 4, 6}));
         QCOMPARE(macroList.at(4).name, QStringLiteral("Macro4"));
         QCOMPARE(macroList.at(5).name, QStringLiteral("Macro6"));
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(RecordDump::config(d.configs.at(2)), RecordDump::config(expected));
 
         // A second import of the same file adds its macros again.
-        QVERIFY(importProfileFile(d, path, DeviceKeyboard));
+        QVERIFY(importProfileFile(d, path, DeviceType::Keyboard));
         QCOMPARE(numbers(macroList), QList<int>({1, 5, 2, 3, 4, 6, 7, 8}));
         QCOMPARE(d.configs.last().name, QStringLiteral("PROFILE4"));
     }
@@ -159,7 +159,7 @@ private slots:
         QTest::addColumn<QList<int>>("expectedList");
         QTest::addColumn<QStringList>("expectedKeys");
         QTest::addColumn<QStringList>("expectedFn");
-        const int kb = DeviceKeyboard;
+        const int kb = DeviceType::Keyboard;
         QTest::newRow("after the existing ones")
             << QList<int>{1, 2, 3} << QList<int>{1, 2} << kb << QStringList{"1", "2"} << QStringList{"2"}
             << QList<int>{1, 2, 3, 4, 5} << QStringList{"4", "5"} << QStringList{"5"};
@@ -173,10 +173,10 @@ private slots:
             << QList<int>{1} << QList<int>{1} << kb << QStringList{"9", "1", "x"} << QStringList{"4"}
             << QList<int>{1, 2} << QStringList{"0", "2", "0"} << QStringList{"0"};
         QTest::newRow("mouse leaves the Fn layer")
-            << QList<int>{1} << QList<int>{1} << int(DeviceMouse) << QStringList{"1"} << QStringList{"1"}
+            << QList<int>{1} << QList<int>{1} << int(DeviceType::Mouse) << QStringList{"1"} << QStringList{"1"}
             << QList<int>{1, 2} << QStringList{"2"} << QStringList{"1"};
         QTest::newRow("headset drops the macros")
-            << QList<int>{1} << QList<int>{1} << int(DeviceHandset) << QStringList{"1"} << QStringList{"1"}
+            << QList<int>{1} << QList<int>{1} << int(DeviceType::Handset) << QStringList{"1"} << QStringList{"1"}
             << QList<int>{1} << QStringList{"1"} << QStringList{"1"};
     }
 
@@ -206,7 +206,7 @@ private slots:
             config.fnSet.insert(i, call(i, fnCalls.at(i)));
 
         Device d = keyboard();
-        mergeImportedProfile(d, config, macros, DeviceType(kind));
+        mergeImportedProfile(d, config, macros, DeviceType::Kind(kind));
         QCOMPARE(numbers(macroList), expectedList);
         for (int i = existing.size(); i < macroList.size(); ++i)
             QCOMPARE(macroList.at(i).name, QStringLiteral("Macro%1").arg(macroList.at(i).index));
@@ -234,7 +234,7 @@ private slots:
     {
         macroList = {makeMacro(1), makeMacro(2)};
         Device d = keyboard();
-        QVERIFY(importProfileFile(d, QuorTest::fixture(QStringLiteral("settings/older_profile.tp")), DeviceKeyboard));
+        QVERIFY(importProfileFile(d, QuorTest::fixture(QStringLiteral("settings/older_profile.tp")), DeviceType::Keyboard));
         QCOMPARE(numbers(macroList), QList<int>({1, 2}));   // the older layout carries no macros
 
         DeviceConfig expected;
@@ -270,7 +270,7 @@ private slots:
 
         // Switched off in the older layout is power 1.
         QVERIFY(SettingsTest::writeFile(tempPath(QStringLiteral("off.tp")), "<Parameters><config><light power='1'/></config></Parameters>"));
-        QVERIFY(importProfileFile(d, tempPath(QStringLiteral("off.tp")), DeviceKeyboard));
+        QVERIFY(importProfileFile(d, tempPath(QStringLiteral("off.tp")), DeviceType::Keyboard));
         QCOMPARE(d.configs.last().light.power, 0);
     }
 
@@ -327,10 +327,10 @@ private slots:
             QVERIFY(SettingsTest::writeFile(path, content));
         Device d = keyboard();
         const QStringList before = RecordDump::device(d);
-        QVERIFY(!importProfileFile(d, path, DeviceKeyboard));
+        QVERIFY(!importProfileFile(d, path, DeviceType::Keyboard));
         QCOMPARE(RecordDump::device(d), before);
         QCOMPARE(numbers(macroList), QList<int>{1});
-        QVERIFY(!importProfileFile(d, QString(), DeviceKeyboard));
+        QVERIFY(!importProfileFile(d, QString(), DeviceType::Keyboard));
         QVERIFY(!exportProfileFile(d.configs.first(), QString()));
     }
 };

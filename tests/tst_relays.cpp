@@ -113,10 +113,15 @@ private slots:
 
     void editorModesGoToTheDevicePages()
     {
+        const auto mode = [](int index) {
+            LumeraMode m;
+            m.index = index;
+            return m;
+        };
         MainWindow w;
         Lumera lumera;
         lumera.index = 2;
-        lumera.modes = {LumeraMode{0}, LumeraMode{1}, LumeraMode{2}};
+        lumera.modes = {mode(0), mode(1), mode(2)};
         emit w.findChild<PageLumera *>("pageLumera")->lumera_changed(lumera);
         for (const char *page : {"pageKeyboard", "pageMouse", "pageHandset"})
             QVERIFY2(w.findChild<StandInDevicePage *>(page)->calls.contains("setLumera 2 3"), page);

@@ -425,6 +425,49 @@ void colourPictures()
 
 } // namespace
 
+// Pictures of the device pictures: the edited-key flag, the L-shaped Enter
+// key (only its alpha is used, as a mask) and the effect centre marker.
+void devicePictures()
+{
+    save(QStringLiteral("icon_edited.png"), 17, 18, [](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(254, 90, 50));
+        p.drawPolygon(QVector<QPointF>{QPointF(0, 0), QPointF(17, 0), QPointF(17, 18)});
+    });
+
+    // Drawn pixel by pixel so the mask edges are exact: opaque rows 0-89 over
+    // the full width; from row 90 the left notch widens over a rounded corner
+    // from 17 to 24 columns by row 97, then stays 24 columns down to row 185;
+    // the rightmost column is clear in rows 0-94.
+    QImage enter(139, 186, QImage::Format_ARGB32);
+    enter.fill(QColor(40, 40, 40));
+    for (int y = 0; y < enter.height(); ++y) {
+        const int notch = y < 90 ? 0 : qMin(24, 17 + (y - 90));
+        for (int x = 0; x < notch; ++x)
+            enter.setPixel(x, y, qRgba(0, 0, 0, 0));
+        if (y <= 94)
+            enter.setPixel(enter.width() - 1, y, qRgba(0, 0, 0, 0));
+    }
+    {
+        QPainter p(&enter);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(line(Grey, 6));
+        p.drawLine(QPointF(100, 60), QPointF(100, 120));
+        p.drawLine(QPointF(100, 120), QPointF(50, 120));
+        arrowHead(p, QPointF(50, 120), 180, 16);
+    }
+    enter.save(outDir + QStringLiteral("/uk_enter.png"), "PNG");
+
+    save(QStringLiteral("icon_center.png"), 36, 36, [](QPainter &p) {
+        p.setPen(QPen(Qt::white, 3));
+        p.drawEllipse(QPointF(18, 18), 12, 12);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 160, 230));
+        p.drawEllipse(QPointF(18, 18), 5, 5);
+    });
+}
+
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
@@ -489,5 +532,6 @@ int main(int argc, char *argv[])
     });
     homePictures();
     colourPictures();
+    devicePictures();
     return 0;
 }

@@ -53,11 +53,15 @@ struct Device
     bool operator!=(const Device &other) const { return !(*this == other); }
 };
 
-enum DeviceType {
-    DeviceKeyboard = 1,
-    DeviceMouse = 2,
-    DeviceHandset = 3
+// Kinds of Device::type. Scoped because the picture widgets carry the plain
+// names; still an int enum so it compares with the stored int.
+namespace DeviceType {
+enum Kind : int {
+    Keyboard = 1,
+    Mouse = 2,
+    Handset = 3
 };
+} // namespace DeviceType
 
 enum LayoutVariant {
     LayoutNone = 0,

@@ -164,7 +164,7 @@ OpenResult openDeviceInterface(Device &device)
     Enumeration found(device.vid, device.pid);
     if (!found.list)
         return OpenResult::NotPresent;
-    const int wanted = device.type == DeviceHandset ? HeadsetSecondInterface : SecondInterface;
+    const int wanted = device.type == DeviceType::Handset ? HeadsetSecondInterface : SecondInterface;
     hid_device *second = nullptr;
     for (const hid_device_info *info = found.list; info && !second; info = info->next) {
         if (isInterface(*info, wanted))

@@ -2,6 +2,7 @@
 // Small value records that describe keys, per-key colours and gradient stops.
 
 #include <QColor>
+#include <QMetaType>
 #include <QString>
 
 // One row of a key table (key.xml and its layout variants).
@@ -63,3 +64,7 @@ struct RibbonItem
     QColor color;
     float point = 0;
 };
+
+// Carried by the pictures' signals.
+Q_DECLARE_METATYPE(KeyBtn)
+Q_DECLARE_METATYPE(KeyLight)

@@ -50,9 +50,9 @@ bool exportProfileFile(const DeviceConfig &config, const QString &path)
     return SettingsXml::exportProfile(config, macrosCalledBy(config, macroList), path);
 }
 
-void mergeImportedProfile(Device &device, DeviceConfig config, const QList<Macro> &macros, DeviceType kind)
+void mergeImportedProfile(Device &device, DeviceConfig config, const QList<Macro> &macros, DeviceType::Kind kind)
 {
-    if (kind != DeviceHandset) {
+    if (kind != DeviceType::Handset) {
         // Imported macros never replace existing ones: each takes the smallest
         // free number, counting those this import has already taken.
         QMap<int, int> newNumbers;
@@ -65,7 +65,7 @@ void mergeImportedProfile(Device &device, DeviceConfig config, const QList<Macro
             macroList.append(macro);
         }
         renumberMacroCalls(config.keySet, newNumbers);
-        if (kind == DeviceKeyboard)
+        if (kind == DeviceType::Keyboard)
             renumberMacroCalls(config.fnSet, newNumbers);
     }
 
@@ -76,7 +76,7 @@ void mergeImportedProfile(Device &device, DeviceConfig config, const QList<Macro
     device.index = config.index;
 }
 
-bool importProfileFile(Device &device, const QString &path, DeviceType kind)
+bool importProfileFile(Device &device, const QString &path, DeviceType::Kind kind)
 {
     if (path.isEmpty())
         return false;

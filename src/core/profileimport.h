@@ -27,9 +27,9 @@ bool exportProfileFile(const DeviceConfig &config, const QString &path);
 // and point the profile's macro calls at them (keyboards in both layers, mice
 // in the normal layer; a call to a macro the file did not carry becomes "0").
 // Headsets drop the macros.
-void mergeImportedProfile(Device &device, DeviceConfig config, const QList<Macro> &macros, DeviceType kind);
+void mergeImportedProfile(Device &device, DeviceConfig config, const QList<Macro> &macros, DeviceType::Kind kind);
 
 // Reads an export file and merges it into the device. A file that is empty,
 // unreadable or holds no profile adds nothing and gives false. The caller then
 // saves the device's settings file and announces the change.
-bool importProfileFile(Device &device, const QString &path, DeviceType kind);
+bool importProfileFile(Device &device, const QString &path, DeviceType::Kind kind);

@@ -54,7 +54,7 @@ void DeviceManager::setDevice(Device &device)
 void DeviceManager::loadDeviceProfile(Device &device)
 {
     SettingsXml::readDeviceProfile(device, xmlPath,
-                                   m_type == DeviceHandset ? SettingsXml::HandsetReader
+                                   m_type == DeviceType::Handset ? SettingsXml::HandsetReader
                                                            : SettingsXml::KeyboardMouseReader);
 }
 

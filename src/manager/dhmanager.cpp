@@ -5,7 +5,7 @@
 #include "thread/datathread.h"
 
 DHManager::DHManager(QObject *parent)
-    : DeviceManager(DeviceHandset, parent)
+    : DeviceManager(DeviceType::Handset, parent)
 {
 }
 
@@ -18,7 +18,7 @@ void DHManager::applyAll()
 {
     // From currentConfig as it stands: the page applies the current profile
     // again when it makes the headset current.
-    if (!modelRules(DeviceHandset, device.model).hostSettings)
+    if (!modelRules(DeviceType::Handset, device.model).hostSettings)
         return;
     sendAudioSettings();
     applyLighting();

@@ -7,7 +7,7 @@
 #include <QDebug>
 
 DKManager::DKManager(QObject *parent)
-    : KeyDeviceManager(DeviceKeyboard, parent)
+    : KeyDeviceManager(DeviceType::Keyboard, parent)
 {
 }
 

@@ -6,7 +6,7 @@
 #include <QDebug>
 
 DMManager::DMManager(QObject *parent)
-    : KeyDeviceManager(DeviceMouse, parent)
+    : KeyDeviceManager(DeviceType::Mouse, parent)
 {
     logsWorkerRestart = false;
 }

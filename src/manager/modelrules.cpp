@@ -13,13 +13,13 @@ struct Row
 
 // clang-format off
 const Row Rows[] = {
-    {DeviceKeyboard, 1,  {true,  false}},
-    {DeviceKeyboard, 2,  {true,  false}},
-    {DeviceKeyboard, 3,  {true,  false}},
-    {DeviceKeyboard, 4,  {true,  false}},
-    {DeviceKeyboard, 5,  {true,  false}},
-    {DeviceMouse,    6,  {true,  false}},
-    {DeviceHandset,  11, {false, true}},
+    {DeviceType::Keyboard, 1,  {true,  false}},
+    {DeviceType::Keyboard, 2,  {true,  false}},
+    {DeviceType::Keyboard, 3,  {true,  false}},
+    {DeviceType::Keyboard, 4,  {true,  false}},
+    {DeviceType::Keyboard, 5,  {true,  false}},
+    {DeviceType::Mouse,    6,  {true,  false}},
+    {DeviceType::Handset,  11, {false, true}},
 };
 // clang-format on
 

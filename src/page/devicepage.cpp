@@ -20,8 +20,8 @@ StandInDevicePage::StandInDevicePage(int deviceType, QWidget *parent)
 {
     if (QuorBroadcast *bus = QuorBroadcast::instance()) {
         bus->subscribe(CUSTOM_EVENT_OPEN_BOOT, this, &StandInDevicePage::onOpenBoot);
-        const int reports = deviceType == DeviceKeyboard ? CUSTOM_EVENT_LUMERA_KEYBOARD
-                          : deviceType == DeviceMouse    ? CUSTOM_EVENT_LUMERA_MOUSE
+        const int reports = deviceType == DeviceType::Keyboard ? CUSTOM_EVENT_LUMERA_KEYBOARD
+                          : deviceType == DeviceType::Mouse    ? CUSTOM_EVENT_LUMERA_MOUSE
                                                          : CUSTOM_EVENT_LUMERA_HANDSET;
         bus->subscribe(reports, this, &StandInDevicePage::onLumeraReport);
     }
@@ -82,8 +82,8 @@ void StandInDevicePage::updateDevice(Device &device)
 DeviceManager *StandInDevicePage::createManager()
 {
     switch (m_type) {
-    case DeviceKeyboard: return new DKManager(this);
-    case DeviceMouse: return new DMManager(this);
+    case DeviceType::Keyboard: return new DKManager(this);
+    case DeviceType::Mouse: return new DMManager(this);
     default: return new DHManager(this);
     }
 }

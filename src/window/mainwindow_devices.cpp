@@ -468,13 +468,13 @@ void MainWindow::handDeviceToPages(Device &device)
 {
     ui->pageHome->setDeviceList(deviceList);
     switch (device.type) {
-    case DeviceKeyboard:
+    case DeviceType::Keyboard:
         ui->pageKeyboard->updateDevice(device);
         break;
-    case DeviceMouse:
+    case DeviceType::Mouse:
         ui->pageMouse->updateDevice(device);
         break;
-    case DeviceHandset:
+    case DeviceType::Handset:
         ui->pageHandset->updateDevice(device);
         break;
     default:

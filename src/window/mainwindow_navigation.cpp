@@ -44,9 +44,9 @@ template<class F>
 bool MainWindow::withDevicePage(int type, F &&f)
 {
     switch (type) {
-    case DeviceKeyboard: f(ui->pageKeyboard, ui->btnKeyboard); return true;
-    case DeviceMouse: f(ui->pageMouse, ui->btnMouse); return true;
-    case DeviceHandset: f(ui->pageHandset, ui->btnHandset); return true;
+    case DeviceType::Keyboard: f(ui->pageKeyboard, ui->btnKeyboard); return true;
+    case DeviceType::Mouse: f(ui->pageMouse, ui->btnMouse); return true;
+    case DeviceType::Handset: f(ui->pageHandset, ui->btnHandset); return true;
     default: return false;
     }
 }
@@ -88,11 +88,11 @@ void MainWindow::initTabButton(QWidget *w)
 
     int type = 0;
     if (w == ui->pageKeyboard)
-        type = DeviceKeyboard;
+        type = DeviceType::Keyboard;
     else if (w == ui->pageMouse)
-        type = DeviceMouse;
+        type = DeviceType::Mouse;
     else if (w == ui->pageHandset)
-        type = DeviceHandset;
+        type = DeviceType::Handset;
 
     if (w == ui->pageHome) {
         ui->btnHome->setChecked(true);
@@ -108,7 +108,7 @@ void MainWindow::initTabButton(QWidget *w)
             const QList<Device> devices = page->deviceList();
             if (devices.isEmpty())
                 return;
-            if (type == DeviceKeyboard && devices.first().model == unlitKeyboardModel) {
+            if (type == DeviceType::Keyboard && devices.first().model == unlitKeyboardModel) {
                 ui->btnTabLight->hide();
                 checkTab(customizeTab);
                 page->setCurrentTab(customizeTab);
@@ -143,7 +143,7 @@ void MainWindow::onDevicePopUpItemClicked(Device device)
             checkTab(tab);
             page->setCurrentTab(tab);
         }
-        if (device.type == DeviceKeyboard) {
+        if (device.type == DeviceType::Keyboard) {
             ui->btnTabLight->show();
             if (device.model == unlitKeyboardModel) {
                 ui->btnTabLight->hide();
@@ -322,7 +322,7 @@ void MainWindow::on_pageHome_itemClicked(QString pid)
 {
     Device probe;
     probe.pid = pid;
-    for (int type : {DeviceKeyboard, DeviceMouse, DeviceHandset}) {
+    for (int type : {DeviceType::Keyboard, DeviceType::Mouse, DeviceType::Handset}) {
         withDevicePage(type, [this, &probe](auto *page, TabButton *) {
             const QList<Device> devices = page->deviceList();
             const int at = devices.indexOf(probe);

@@ -34,4 +34,16 @@ QString path(const Device &device, const QString &suffix, bool edition)
     return dir + base + suffix + QStringLiteral(".png");
 }
 
+QPixmap photograph(const Device &device)
+{
+    const QString file = path(device, QString(), true);
+    if (file.isEmpty())
+        return QPixmap();
+    const QPixmap pixmap(file);
+    if (pixmap.isNull())
+        return pixmap;
+    return pixmap.scaled(scaledSizeBy(device.width, device.height, 2.0f), Qt::IgnoreAspectRatio,
+                         Qt::SmoothTransformation);
+}
+
 } // namespace DevicePicture

@@ -1,6 +1,7 @@
 #pragma once
 // Where a device's downloaded pictures lie under the data folder.
 
+#include <QPixmap>
 #include <QString>
 
 #include "core/device.h"
@@ -16,5 +17,10 @@ QString folder(const Device &device);
 // instead when that file holds a real picture (smaller files are what a
 // failed download leaves). Empty when the name is unsafe.
 QString path(const Device &device, const QString &suffix, bool edition);
+
+// The device's photograph (edition picture preferred) scaled to twice its
+// scaled design size, so that it stays sharp when the page zooms in. Null
+// when the file is missing or the name unsafe.
+QPixmap photograph(const Device &device);
 
 } // namespace DevicePicture

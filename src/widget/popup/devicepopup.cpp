@@ -44,7 +44,7 @@ void DevicePopUp::setDeviceList(const QList<Device> &devices)
         item->setDevice(devices.at(i));
         item->setFirst(i == 0);
         total += item->itemWidth;
-        if (devices.at(i).type == DeviceMouse)
+        if (devices.at(i).type == DeviceType::Mouse)
             total = std::trunc(total + 100 * double(scaleFactor));
         item->installEventFilter(this);
         horizontalLayout->addWidget(item);
