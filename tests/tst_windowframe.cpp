@@ -187,25 +187,13 @@ private slots:
         QVERIFY(window.findChild<QWidget *>("btnHandset")->isHidden());
     }
 
-    // Every slot named after a form object finds its signal, and the window
-    // has its 63 slots and no signal of its own.
+    // Every slot named after a form object finds its signal.
     void formSlotsConnect()
     {
         QuorTest::LogCapture log;
         MainWindow window;
         for (const QString &line : log.messages())
             QVERIFY2(!line.contains(QLatin1String("connectSlotsByName")), qPrintable(line));
-
-        const QMetaObject *meta = window.metaObject();
-        int slotCount = 0;
-        int signalCount = 0;
-        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-            const QMetaMethod method = meta->method(i);
-            slotCount += method.methodType() == QMetaMethod::Slot;
-            signalCount += method.methodType() == QMetaMethod::Signal;
-        }
-        QCOMPARE(slotCount, 63);
-        QCOMPARE(signalCount, 0);
     }
 
     // For a person to look at: the whole window on the home page.

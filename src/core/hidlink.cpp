@@ -85,6 +85,9 @@ OpenResult openPair(const QString &name, const QString &vid, const QString &pid,
     Enumeration found(vid, pid);
     if (!found.list)
         return OpenResult::NotPresent;
+    // Opened before under this name (a product listed twice in the
+    // catalogues): those handles would otherwise be overwritten and leak.
+    handleMap.releaseEntry(name);
     Opening first;
     Opening second;
     for (const hid_device_info *info = found.list; info; info = info->next) {
@@ -164,6 +167,7 @@ OpenResult openDeviceInterface(Device &device)
     Enumeration found(device.vid, device.pid);
     if (!found.list)
         return OpenResult::NotPresent;
+    handleMap.releaseEntry(device.name, true);
     const int wanted = device.type == DeviceHandset ? HeadsetSecondInterface : SecondInterface;
     hid_device *second = nullptr;
     for (const hid_device_info *info = found.list; info && !second; info = info->next) {
@@ -173,18 +177,6 @@ OpenResult openDeviceInterface(Device &device)
     handleMap.setSecond(device.name, second);
     device.opened = second != nullptr;
     return second ? OpenResult::Opened : OpenResult::Failed;
-}
-
-QString vidFromPath(const QString &path)
-{
-    const int at = path.indexOf(QLatin1String("VID_"));
-    return at < 0 ? QString() : path.mid(at + 4, 4);
-}
-
-QString pidFromPath(const QString &path)
-{
-    const int at = path.indexOf(QLatin1String("PID_"));
-    return at < 0 ? QString() : path.mid(at + 4, 4);
 }
 
 Dongle *findDongle(const QList<Dongle *> &list, const QString &pid, Dongle &fallback)

@@ -44,11 +44,6 @@ OpenResult openDongle(Dongle &dongle);
 // the first handle is left as it is.
 OpenResult openDeviceInterface(Device &device);
 
-// The four characters after the first "VID_" / "PID_" of a device path;
-// empty when the marker is absent.
-QString vidFromPath(const QString &path);
-QString pidFromPath(const QString &path);
-
 // The first dongle of `list` with that product id; otherwise `fallback`,
 // reset to an empty record (it is never added to the list).
 Dongle *findDongle(const QList<Dongle *> &list, const QString &pid, Dongle &fallback);

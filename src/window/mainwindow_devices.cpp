@@ -10,6 +10,7 @@
 #include "window/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "core/inifile.h"
 #include "core/catalogue.h"
 #include "core/global.h"
 #include "core/handlemap.h"
@@ -108,8 +109,7 @@ void MainWindow::getDeviceList()
     connect(files, &FileManager::finished, files, &QObject::deleteLater);
     files->download(Catalogue::ArchiveName, Catalogue::folder());
     // Stored as the download starts: a failed download waits for a newer archive.
-    config.setValue(Catalogue::ArchiveTimeKey, server->toString(Catalogue::TimeFormat));
-    config.sync();
+    IniFile::setValue(config.fileName(), Catalogue::ArchiveTimeKey, server->toString(Catalogue::TimeFormat));
 }
 
 void MainWindow::onTmlEvent()

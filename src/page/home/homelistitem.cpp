@@ -1,6 +1,7 @@
 #include "page/home/homelistitem.h"
 #include "ui_homelistitem.h"
 
+#include "core/inifile.h"
 #include "core/catalogue.h"
 #include "core/global.h"
 #include "core/product.h"
@@ -105,8 +106,7 @@ void HomeListItem::syncImage(const QString &folder, const QString &picture)
     // Stored as the download starts: a failed download waits for a newer picture.
     const QDateTime server =
         QDateTime::fromString(QString::fromUtf8(answer).trimmed(), Catalogue::TimeFormat);
-    config.setValue(key, server.isValid() ? server.toString(Catalogue::TimeFormat) : QString());
-    config.sync();
+    IniFile::setValue(config.fileName(), key, server.isValid() ? server.toString(Catalogue::TimeFormat) : QString());
 }
 
 void HomeListItem::refreshInfo()
