@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVector>
 
 #include <hidapi/hidapi.h>
 
@@ -34,6 +35,27 @@ enum class OpenResult {
     NotPresent, // nothing enumerated under the ids: the record is left as it was
     Opened,
     Failed      // enumerated, but not every handle the opener needs could be opened
+};
+
+// While one lives, the openers below take the interfaces of a product of
+// that vendor from one enumeration made when it was created, instead of
+// enumerating once per product (a catalogue load opens every row).
+// Created and used on the GUI thread; may nest.
+class EnumerationSnapshot
+{
+public:
+    explicit EnumerationSnapshot(unsigned short vendorId);
+    ~EnumerationSnapshot();
+    EnumerationSnapshot(const EnumerationSnapshot &) = delete;
+    EnumerationSnapshot &operator=(const EnumerationSnapshot &) = delete;
+
+    unsigned short vendorId() const { return m_vendorId; }
+    QVector<const hid_device_info *> interfacesOf(unsigned short productId) const;
+
+private:
+    unsigned short m_vendorId;
+    hid_device_info *m_list;
+    const EnumerationSnapshot *m_previous;
 };
 
 // A wired keyboard, mouse or headset: first and second handle, non-blocking.
