@@ -2,8 +2,8 @@
 // Placeholder base of the keyboard, mouse and headset pages until each page is
 // built: it keeps the connected devices of its kind and offers the operations
 // and signals the main window uses, without any device work. The operations
-// the window calls are noted, in order, in `calls` (kept in memory only: it
-// holds captured key names, which are never logged).
+// the window calls are noted, in order, in `calls`, in tests only (it would
+// hold captured key names).
 
 #include <QList>
 #include <QPoint>
@@ -14,6 +14,7 @@
 #include "core/device.h"
 #include "core/keyrecords.h"
 #include "core/lumera.h"
+#include "page/standin.h"
 
 class StandInDevicePage : public QWidget
 {
@@ -61,7 +62,7 @@ signals:
     void recordStop();
 
 private:
-    void note(const QString &call) { calls.append(call); }
+    void note(const QString &call) { StandIn::note(calls, call); }
 
     int m_type;
     QList<Device> m_devices;
