@@ -227,6 +227,22 @@ private slots:
             QCOMPARE(tile->maximumHeight(), scaled(102));
     }
 
+    // A downloaded title is shown as plain text: markup in it is not rendered.
+    void tileTitleIsPlainText()
+    {
+        DevicePopUp popup;
+        QList<Device> list = devices({1, 1});
+        list[0].title = QStringLiteral("MM");
+        list[1].title = QStringLiteral("<b>MM</b><img src='/x.png' width='900'>");
+        popup.setDeviceList(list);
+        const QList<DeviceItem *> all = tiles(popup);
+        QCOMPARE(all.size(), 2);
+        const auto *plain = part<QLabel>(all[0], "labName");
+        const auto *markup = part<QLabel>(all[1], "labName");
+        QVERIFY(markup->sizeHint().width() > plain->sizeHint().width() + plain->fontMetrics().horizontalAdvance("<b></b>"));
+        QVERIFY(markup->sizeHint().width() < 900);
+    }
+
     void tileSizesAndSeparator()
     {
         DevicePopUp popup;

@@ -42,6 +42,8 @@ void HomeListItem::setScale()
 void HomeListItem::setDevice(Device device)
 {
     m_device = device;
+    // A downloaded title: markup in it is shown as it stands.
+    ui->label1->setTextFormat(Qt::PlainText);
     ui->label1->setText(device.title);
     const bool connected = device.opened;
     ui->layout->setStyleSheet(QStringLiteral("QWidget#layout{border-image:url(:/image/home_item_bg%1.png);}")
