@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMetaMethod>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QWindow>
 
 using WindowFrame::Hit;
@@ -196,13 +197,22 @@ private slots:
             QVERIFY2(!line.contains(QLatin1String("connectSlotsByName")), qPrintable(line));
     }
 
-    // For a person to look at: the whole window on the home page.
+    // The whole window on the home page: its frame painted, the home page
+    // shown and not the other pages.
     void screenshot()
     {
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(!QuorTest::saveScreenshot(&window, QStringLiteral("mainwindow")).isEmpty());
+        const QImage shot = QuorTest::screenshotImage(&window, QStringLiteral("mainwindow"));
+        QCOMPARE(shot.size(), window.size());
+        auto *stack = window.findChild<QStackedWidget *>("stackedWidget");
+        QVERIFY(stack);
+        QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("pageHome"));
+        const QImage page = QuorTest::partOf(shot, &window, stack);
+        // Not one flat colour: something is drawn on the page.
+        const QColor corner = page.pixelColor(0, 0);
+        QVERIFY(QuorTest::pixelsNear(page, corner, 2) < page.width() * page.height());
     }
 };
 
