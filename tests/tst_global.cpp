@@ -3,6 +3,8 @@
 
 #include "quortest.h"
 
+#include "window/startup.h"
+
 #include "core/global.h"
 #include "core/languagesettings.h"
 
@@ -194,9 +196,13 @@ private slots:
         QCOMPARE(&keyTableForVariant(9), &keyTable);
     }
 
+    // The start-up path gives the application the build's four-part version.
     void versionReachesApplication()
     {
+        QCoreApplication::setApplicationVersion(QString());
+        setApplicationIdentity();
         QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral(QUOR_VERSION));
+        QCOMPARE(QCoreApplication::applicationName(), Product::ApplicationName);
         QCOMPARE(QCoreApplication::applicationVersion().split('.').size(), 4);
     }
 };

@@ -141,6 +141,13 @@ bool isFirstInstance()
     return true;
 }
 
+void setApplicationIdentity()
+{
+    QCoreApplication::setOrganizationName(Product::OrganizationName);
+    QCoreApplication::setApplicationName(Product::ApplicationName);
+    QCoreApplication::setApplicationVersion(Product::version());
+}
+
 void disableToolkitScaling()
 {
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
