@@ -149,7 +149,7 @@ QList<Macro> SettingsXml::readMacroFile(const QString &path)
 {
     QList<Macro> macros;
     const QDomElement root = rootElement(path);
-    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+    for (QDomElement e = root.firstChildElement(); !e.isNull() && macros.size() < MaxListItems; e = e.nextSiblingElement())
         macros.append(readMacroElement(e));
     return macros;
 }
