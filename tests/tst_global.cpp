@@ -7,6 +7,7 @@
 
 #include "core/global.h"
 #include "core/languagesettings.h"
+#include "core/settingsxml.h"
 
 class TestGlobal : public QObject
 {
@@ -186,14 +187,29 @@ private slots:
         QCOMPARE(isSafeName(name), safe);
     }
 
+    // A device's layout variant chooses the legends its keys show: the
+    // German table swaps Y and Z, the UK one names the key beside Enter "#";
+    // Korean shares the default table, Japanese has none, others use the default.
+    void keyTableChoice_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<QString>("key89");
+        QTest::addColumn<QString>("key220");
+        QTest::newRow("default") << 0 << "Y" << "\\";
+        QTest::newRow("UK") << 1 << "Y" << "#";
+        QTest::newRow("Korean") << 2 << "Y" << "\\";
+        QTest::newRow("Japanese") << 3 << "" << "";
+        QTest::newRow("German") << 4 << "Z" << "#";
+        QTest::newRow("unknown") << 9 << "Y" << "\\";
+    }
+
     void keyTableChoice()
     {
-        QCOMPARE(&keyTableForVariant(0), &keyTable);
-        QCOMPARE(&keyTableForVariant(1), &keyTableUk);
-        QCOMPARE(&keyTableForVariant(2), &keyTableKr);
-        QCOMPARE(&keyTableForVariant(3), &keyTableJp);
-        QCOMPARE(&keyTableForVariant(4), &keyTableDe);
-        QCOMPARE(&keyTableForVariant(9), &keyTable);
+        QFETCH(int, variant);
+        const SettingsXml loader;
+        Q_UNUSED(loader)
+        QTEST(keyTableForVariant(variant).value(89).name, "key89");
+        QTEST(keyTableForVariant(variant).value(220).name, "key220");
     }
 
     // The start-up path gives the application the build's four-part version.
