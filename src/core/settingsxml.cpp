@@ -33,6 +33,7 @@ void setOwnDeclaration(QDomDocument &document)
     document.insertBefore(document.createProcessingInstruction(QStringLiteral("xml"), XmlDeclaration),
                           document.firstChild());
 }
+
 QString hexByte(int value)
 {
     return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0'));
