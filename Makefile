@@ -4,7 +4,9 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test bench clean
+ASAN_BUILD_DIR ?= build-asan
+
+.PHONY: all deps configure build run test test-asan bench clean
 
 all: build
 
@@ -23,8 +25,15 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
 
+# The suite under AddressSanitizer and UndefinedBehaviorSanitizer, leak
+# detection on, in a build folder of its own.
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD_DIR) --parallel $(JOBS)
+	cd $(ASAN_BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
+
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)

@@ -12,9 +12,7 @@
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setOrganizationName(Product::OrganizationName);
-    QCoreApplication::setApplicationName(Product::ApplicationName);
-    QCoreApplication::setApplicationVersion(Product::version());
+    setApplicationIdentity();
     disableToolkitScaling();
     SingleApplication app(argc, argv);
     WidgetStyle::installFontSubstitutes();

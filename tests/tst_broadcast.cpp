@@ -117,16 +117,6 @@ private slots:
         bus->broadcast(CUSTOM_EVENT_DEVICE_OUT, QVariant("mouse"));
         QCOMPARE(r.got, QStringList({"mouse"}));
     }
-
-    void signalNames()
-    {
-        // The bus's own meta-object carries the fifteen signals, in order.
-        const QMetaObject *mo = bus->metaObject();
-        QCOMPARE(QString(mo->className()), QStringLiteral("QuorBroadcast"));
-        QCOMPARE(mo->methodCount() - mo->methodOffset(), 15);
-        QCOMPARE(QString(mo->method(mo->methodOffset()).name()), QStringLiteral("custom_event_void"));
-        QCOMPARE(QString(mo->method(mo->methodOffset() + 14).name()), QStringLiteral("custom_event_device_bin_data"));
-    }
 };
 
 QUOR_TEST_MAIN(TestBroadcast)

@@ -127,6 +127,47 @@ private slots:
         QVERIFY(Catalogue::readDongles(rowFile()).isEmpty());
     }
 
+    // Files that would exhaust the parser or the memory, and files that
+    // cannot be read, give no rows and one log line naming the file.
+    void hostileAndUnreadableFilesAreLogged_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("nested 100,000 levels") << 0 << "nested deeper";
+        QTest::newRow("50 MB") << 1 << "larger than";
+        QTest::newRow("a folder in its place") << 2 << "not read";
+        QTest::newRow("malformed") << 3 << "not read";
+    }
+
+    void hostileAndUnreadableFilesAreLogged()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, reason);
+        QFile::remove(rowFile());
+        QDir(rowFile()).removeRecursively();
+        if (kind == 0) {
+            QVERIFY(QuorTest::writeBase64File(rowFile(), QStringLiteral("<a>").repeated(100000)));
+        } else if (kind == 1) {
+            const QString row = QStringLiteral("<device name='kestro-q140' pid='0140' vid='3A7E'/>");
+            QVERIFY(QuorTest::writeBase64File(rowFile(), "<list>" + row.repeated(50 * 1024 * 1024 / 4 * 3 / row.size()) + "</list>"));
+        } else if (kind == 2) {
+            QVERIFY(QDir().mkpath(rowFile()));
+        } else {
+            QVERIFY(QuorTest::writeBase64File(rowFile(), QStringLiteral("<list><device name='a'></list>")));
+        }
+        QuorTest::LogCapture log;
+        QVERIFY(Catalogue::readDevices(rowFile()).isEmpty());
+        QStringList lines;
+        for (const QString &line : log.messages()) {
+            if (line.contains(rowFile()))
+                lines << line;
+        }
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(reason), qPrintable(lines.first()));
+        QFile::remove(rowFile());
+        QDir(rowFile()).removeRecursively();
+    }
+
     // Names and driver parts become file paths later: rows that could not
     // safely do so are left out, each with a log line.
     void unsafeRowsAreSkipped()

@@ -441,36 +441,34 @@ private slots:
         QVERIFY(fallback.configs.isEmpty());
     }
 
-    void existingDeclarationAndEncodingStay()
+    // Whatever the old file declared, the save carries the program's own
+    // UTF-8 declaration, and the next load finds what was saved.
+    void savesCarryTheirOwnDeclaration_data()
     {
-        const QString path = SettingsXml::deviceFilePath(folder(), QStringLiteral("kestro-q140"));
-        QVERIFY(SettingsTest::writeFile(path, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!-- kept -->\n<Parameters index=\"9\"/>\n"));
-        Device d = richDevice();
-        QVERIFY(SettingsXml::writeProfile(d, path));
-        const QByteArray bytes = SettingsTest::readFile(path);
-        QVERIFY(QRegularExpression(QStringLiteral("^<\\?xml version=.1\\.0. encoding=.ISO-8859-1.\\?>"))
-                    .match(QString::fromLatin1(bytes)).hasMatch());
-        QVERIFY(bytes.contains("<!-- kept -->"));
-        QVERIFY(bytes.contains("Gr\xFCn"));   // Latin-1, as the declaration says
-        QVERIFY(!bytes.contains("Gr\xC3\xBCn"));
-
-        Device read = readerDevice();
-        QVERIFY(SettingsXml::readDeviceProfile(read, folder()));
-        QCOMPARE(read.configs.at(1).name, QStringLiteral("Grün"));
+        QTest::addColumn<QByteArray>("prolog");
+        QTest::newRow("another encoding") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n");
+        QTest::newRow("standalone, single quotes") << QByteArray("<?xml version='1.0' standalone='yes'?>\n");
+        QTest::newRow("instruction with quotes") << QByteArray("<?xml version=\"1.0\"?>\n<?note a=\"x'y\" b='&amp;'?>\n");
+        QTest::newRow("document type") << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE Parameters>\n");
     }
 
-    void documentTypeStays()
+    void savesCarryTheirOwnDeclaration()
     {
+        QFETCH(QByteArray, prolog);
         const QString path = SettingsXml::deviceFilePath(folder(), QStringLiteral("kestro-q140"));
-        QVERIFY(SettingsTest::writeFile(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE Parameters>\n<?note keep?>\n<Parameters index=\"9\"><config/></Parameters>\n"));
-        QVERIFY(SettingsXml::writeProfile(richDevice(), path));
-        const QByteArray bytes = SettingsTest::readFile(path);
-        QVERIFY(bytes.contains("<!DOCTYPE Parameters>"));
-        QVERIFY(bytes.contains("<?note keep?>"));
-        Device read = readerDevice();
-        QVERIFY(SettingsXml::readDeviceProfile(read, folder()));
-        QCOMPARE(read.configs.size(), 3);
-        QCOMPARE(read.index, 2);
+        QVERIFY(SettingsTest::writeFile(path, prolog + "<!-- kept -->\n<Parameters index=\"9\"><config/></Parameters>\n"));
+        for (int save = 0; save < 2; ++save) {
+            QVERIFY(SettingsXml::writeProfile(richDevice(), path));
+            const QByteArray bytes = SettingsTest::readFile(path);
+            QVERIFY2(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- kept -->\n<Parameters"),
+                     bytes.left(120).constData());
+            QCOMPARE(bytes.count("<?"), 1);
+            QVERIFY(bytes.contains("Gr\xC3\xBCn"));
+            Device read = readerDevice();
+            QVERIFY(SettingsXml::readDeviceProfile(read, folder()));
+            QCOMPARE(read.configs.size(), 3);
+            QCOMPARE(read.configs.at(1).name, QStringLiteral("Grün"));
+        }
     }
 
     void fileThatIsNoXmlIsWrittenAnew()

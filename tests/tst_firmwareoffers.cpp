@@ -342,6 +342,63 @@ private slots:
         }
     }
 
+    // A second unit of an online product shows up in its bootloader: the
+    // online unit keeps its own handles, and its leaving does not close the
+    // handle the dialog holds.
+    void bootloaderOfAnOnlineProduct()
+    {
+        const DevicePtr q140 = keyboard(0x0140);
+        plug(q140);
+        BootInfo info;
+        info.targetPid = 0x0140;
+        info.firmwareKind = 1;
+        const DevicePtr boot = bootloader(info);
+        plug(boot);
+        QVERIFY(writeFirmware("kestro-q140_1", 300));
+        MainWindow &w = start();
+        const HidHandles own = handlesOf("kestro-q140");
+        QVERIFY(own.first && own.second);
+
+        QMetaObject::invokeMethod(&w, "initBootHandle");
+        FirmwareDialog *dialog = current(w);
+        QVERIFY(dialog && dialog->bootHandle());
+        QCOMPARE(handlesOf("kestro-q140"), own);
+        QCOMPARE(handlesOf("boot").second, dialog->bootHandle());
+
+        unplug(q140);
+        QuorTest::leave(w, "0140");
+        QVERIFY(handleInfo(own.second).closed);
+        QVERIFY(!handleInfo(dialog->bootHandle()).closed);
+        hid_device *bootHandle = dialog->bootHandle();
+        emit dialog->closed("kestro-q140");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(handleInfo(bootHandle).closed);
+        QCOMPARE(misuse(), QStringList());
+    }
+
+    // The check three seconds after a rescale leaves an upgrade's handle
+    // alone; with no upgrade going it looks for a bootloader.
+    void rescaleDuringABootloaderExchange()
+    {
+        BootInfo info;
+        info.targetPid = 0x0140;
+        info.firmwareKind = 1;
+        const DevicePtr boot = bootloader(info);
+        plug(boot);
+        QVERIFY(writeFirmware("kestro-q140_1", 300));
+        MainWindow &w = start();
+        QMetaObject::invokeMethod(&w, "bootHandleAfterRescale");
+        FirmwareDialog *dialog = current(w);
+        QVERIFY(dialog && dialog->bootHandle());
+        hid_device *held = dialog->bootHandle();
+        const int queries = boot->transcript().size();
+
+        QMetaObject::invokeMethod(&w, "bootHandleAfterRescale");
+        QCOMPARE(dialog->bootHandle(), held);
+        QVERIFY(!handleInfo(held).closed);
+        QCOMPARE(boot->transcript().size(), queries);
+    }
+
     void firmwareFile_data()
     {
         QTest::addColumn<QString>("name");

@@ -3,8 +3,11 @@
 
 #include "quortest.h"
 
+#include "window/startup.h"
+
 #include "core/global.h"
 #include "core/languagesettings.h"
+#include "core/settingsxml.h"
 
 class TestGlobal : public QObject
 {
@@ -184,20 +187,38 @@ private slots:
         QCOMPARE(isSafeName(name), safe);
     }
 
-    void keyTableChoice()
+    // A device's layout variant chooses the legends its keys show: the
+    // German table swaps Y and Z, the UK one names the key beside Enter "#";
+    // Korean shares the default table, Japanese has none, others use the default.
+    void keyTableChoice_data()
     {
-        QCOMPARE(&keyTableForVariant(0), &keyTable);
-        QCOMPARE(&keyTableForVariant(1), &keyTableUk);
-        QCOMPARE(&keyTableForVariant(2), &keyTableKr);
-        // Japanese has no table of its own: the default serves, so keys get their codes.
-        QCOMPARE(&keyTableForVariant(3), &keyTable);
-        QCOMPARE(&keyTableForVariant(4), &keyTableDe);
-        QCOMPARE(&keyTableForVariant(9), &keyTable);
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<QString>("key89");
+        QTest::addColumn<QString>("key220");
+        QTest::newRow("default") << 0 << "Y" << "\\";
+        QTest::newRow("UK") << 1 << "Y" << "#";
+        QTest::newRow("Korean") << 2 << "Y" << "\\";
+        QTest::newRow("Japanese, read with the default table") << 3 << "Y" << "\\";
+        QTest::newRow("German") << 4 << "Z" << "#";
+        QTest::newRow("unknown") << 9 << "Y" << "\\";
     }
 
+    void keyTableChoice()
+    {
+        QFETCH(int, variant);
+        const SettingsXml loader;
+        Q_UNUSED(loader)
+        QTEST(keyTableForVariant(variant).value(89).name, "key89");
+        QTEST(keyTableForVariant(variant).value(220).name, "key220");
+    }
+
+    // The start-up path gives the application the build's four-part version.
     void versionReachesApplication()
     {
+        QCoreApplication::setApplicationVersion(QString());
+        setApplicationIdentity();
         QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral(QUOR_VERSION));
+        QCOMPARE(QCoreApplication::applicationName(), Product::ApplicationName);
         QCOMPARE(QCoreApplication::applicationVersion().split('.').size(), 4);
     }
 };

@@ -66,26 +66,6 @@ private slots:
 
     // --- lookups -----------------------------------------------------------
 
-    void pathLookups_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("vid");
-        QTest::addColumn<QString>("pid");
-        QTest::newRow("both") << "\\\\?\\hid#VID_1234&PID_ABCD&MI_00#7&1" << "1234" << "ABCD";
-        QTest::newRow("first marker wins") << "VID_1111&PID_2222#VID_3333&PID_4444" << "1111" << "2222";
-        QTest::newRow("no pid") << "usb#VID_1234#x" << "1234" << "";
-        QTest::newRow("case-sensitive") << "hid#vid_1234&pid_abcd" << "" << "";
-    }
-
-    void pathLookups()
-    {
-        QFETCH(QString, path);
-        QFETCH(QString, vid);
-        QFETCH(QString, pid);
-        QCOMPARE(HidLink::vidFromPath(path), vid);
-        QCOMPARE(HidLink::pidFromPath(path), pid);
-    }
-
     void containsDeviceMatchesPidOrName()
     {
         Device a;
@@ -536,6 +516,62 @@ private slots:
         QCOMPARE(openHandleCount(), 0);
         handleMap.closeHandles(g.name); // nothing left to close
         QVERIFY(handleInfo(handles.first).closed && handleInfo(handles.second).closed);
+    }
+
+    // An owner closing a handle the map has already closed (or never held)
+    // must not reach hid_close again.
+    void aHandleIsClosedOnlyOnce()
+    {
+        const DevicePtr kb = keyboard(0x0200);
+        plug(kb);
+        Device d = record(QStringLiteral("product"), 0x0200);
+        HidLink::openDevice(d);
+        const HidHandles handles = *handleMap.find(d.name);
+        QVERIFY(handleMap.isOpen(handles.second));
+        handleMap.closeHandles(d.name);
+        QVERIFY(!handleMap.isOpen(handles.second));
+        handleMap.closeHandle(handles.second);
+        handleMap.closeHandle(handles.first);
+
+        hid_device *stranger = hid_open_path(kb->path(2).constData());
+        handleMap.closeHandle(stranger);
+        QVERIFY(!handleInfo(stranger).closed);
+        hid_close(stranger);
+        QCOMPARE(misuse(), QStringList());
+    }
+
+    // Opening a name that already holds open handles (a product listed twice)
+    // closes them first; a copy held by another entry belongs to that entry.
+    void openingAgainLeaksNothing_data()
+    {
+        QTest::addColumn<bool>("byInterface");
+        QTest::newRow("pair") << false;
+        QTest::newRow("second interface") << true;
+    }
+
+    void openingAgainLeaksNothing()
+    {
+        QFETCH(bool, byInterface);
+        const DevicePtr kb = keyboard(0x0200);
+        plug(kb);
+        Device d = record(QStringLiteral("product"), 0x0200);
+        const auto open = [&] {
+            return byInterface ? HidLink::openDeviceInterface(d) : HidLink::openDevice(d);
+        };
+        QCOMPARE(open(), HidLink::OpenResult::Opened);
+        const HidHandles before = *handleMap.find(d.name);
+        QCOMPARE(open(), HidLink::OpenResult::Opened);
+        QCOMPARE(openHandleCount(), byInterface ? 1 : 2);
+        QVERIFY(handleInfo(before.second).closed);
+
+        handleMap.setHandles(QStringLiteral("alias"), *handleMap.find(d.name));
+        const HidHandles shared = *handleMap.find(d.name);
+        QCOMPARE(open(), HidLink::OpenResult::Opened);
+        QVERIFY(!handleInfo(shared.second).closed);
+        handleMap.closeHandles(QStringLiteral("alias"));
+        handleMap.closeHandles(d.name);
+        QCOMPARE(openHandleCount(), 0);
+        QCOMPARE(misuse(), QStringList());
     }
 
     void closeWaitsForAnExchangeInProgress()

@@ -301,6 +301,21 @@ private slots:
         QCOMPARE(row.name(), QStringLiteral("kestro-m1"));
     }
 
+    // A downloaded title is shown as plain text: markup in it is not rendered.
+    void titleIsPlainText()
+    {
+        HomeListItem row;
+        Device d = device("kestro-m1", true);
+        d.title = QStringLiteral("MM");
+        row.setDevice(d);
+        auto *label = part<QLabel>(&row, "label1");
+        const int plain = label->sizeHint().width();
+        d.title = QStringLiteral("<b>MM</b><img src='/x.png' width='900'>");
+        row.setDevice(d);
+        QVERIFY(label->sizeHint().width() > plain + label->fontMetrics().horizontalAdvance("<b></b>"));
+        QVERIFY(label->sizeHint().width() < 900);
+    }
+
     // Which file a row shows: the edition picture only when it holds more
     // than 99 bytes, the "_out" picture for a device that is not connected.
     void rowPicture_data()

@@ -5,6 +5,8 @@
 
 #include "quortest.h"
 
+#include "core/catalogue.h"
+
 #include "cataloguetest.h"
 #include "homerows.h"
 #include "logcapture.h"
@@ -568,6 +570,51 @@ private slots:
                              "PageMouse setDeviceList 6", "PageHandset setDeviceList 6",
                              "PageLumera setDeviceList 6"}));
         QCOMPARE(QuorTest::names(page(w, "pageKeyboard")->deviceList()), QStringList({"kestro-q140"}));
+    }
+
+    // A product listed twice opens once per load, and after it leaves none
+    // of its handles stays open.
+    void duplicatedRowLeavesNoHandleOpen()
+    {
+        const QString row = QStringLiteral(
+            "<device name='kestro-q140' title='KESTRO Q140' type='1' model='1' vid='3A7E' pid='0140' driver=''/>");
+        QVERIFY(QuorTest::writeBase64File(Catalogue::folder() + "/keyboard.tml", "<list>" + row + row + "</list>"));
+        const DevicePtr q140 = keyboard(0x0140);
+        plug(q140);
+        MainWindow &w = start();
+        QCOMPARE(openHandleCount(), 2);
+        unplug(q140);
+        leave(w, "0140");
+        QCOMPARE(openHandleCount(), 0);
+    }
+
+    // A catalogue load asks the system for its devices once, not per row.
+    void catalogueLoadEnumeratesOnce()
+    {
+        plug(keyboard(0x0140));
+        plug(mouse(0x0201));
+        MainWindow &w = start();
+        QuorTest::LogCapture log;
+        const int before = enumerationCount();
+        QMetaObject::invokeMethod(&w, "deviceTimerOut");
+        QCOMPARE(enumerationCount() - before, 1);
+        QVERIFY(isOpen(w, "kestro-q140") && isOpen(w, "kestro-m1"));
+    }
+
+    // A catalogue that would crash the parser is refused with a log line;
+    // the window comes up with the other catalogues.
+    void hostileCatalogueAtStart()
+    {
+        QVERIFY(QuorTest::writeBase64File(Catalogue::folder() + "/keyboard.tml", QStringLiteral("<a>").repeated(100000)));
+        plug(mouse(0x0201));
+        QuorTest::LogCapture log;
+        MainWindow &w = start();
+        QCOMPARE(QuorTest::names(w.knownDevices()), QStringList({"kestro-m1", "kestro-m2"}));
+        QVERIFY(isOpen(w, "kestro-m1"));
+        int refused = 0;
+        for (const QString &line : log.messages())
+            refused += line.contains("nested deeper") && line.contains("keyboard.tml");
+        QVERIFY(refused >= 1);
     }
 };
 

@@ -135,6 +135,23 @@ private slots:
         QVERIFY(pages.pageHandset->calls.isEmpty());
     }
 
+    // Outside the tests the stand-in pages keep no record of routed keys.
+    void applicationKeepsNoKeyRecord()
+    {
+        MainWindow window;
+        const QuorTest::WindowParts pages(window);
+        StandIn::record = false;
+        emit pages.pageMacro->recordStart("macro");
+        feed(pages.hooks, "+A");
+        feed(pages.hooks, "-A");
+        emit pages.pageKeyboard->recordStart("comKey");
+        feed(pages.hooks, "+Left Ctrl");
+        StandIn::record = true;
+        emit pages.pageMacro->recordStop();
+        QVERIFY(pages.pageMacro->calls.isEmpty());
+        QVERIFY(pages.pageKeyboard->calls.isEmpty());
+    }
+
     // Stopping forgets the modifiers held so far; any page's stop ends any capture.
     void stopEndsTheCapture()
     {

@@ -3,6 +3,7 @@
 
 #include "quortest.h"
 
+#include "core/barelog.h"
 #include "window/startup.h"
 
 #include <QRegularExpression>
@@ -54,6 +55,35 @@ private slots:
         setLogClock({});
         dataPath = savedDataPath;
         dir.reset();
+    }
+
+    // Lines of the bare category stand alone; the settings writer's failure
+    // line is one of them.
+    void bareLinesHaveNoPrefix()
+    {
+        setLogClock([] { return at(QStringLiteral("2022-10-11 09:05:07.042")); });
+        qInstallMessageHandler(messageHandler);
+        qCDebug(bareLog, "open for add error!");
+        qDebug("framed");
+        qInstallMessageHandler(nullptr);
+        const QStringList lines = linesOf(xmlFolder() + QStringLiteral("/log(2022-10-11-09).txt"));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), QStringLiteral("open for add error!"));
+        QVERIFY(lines.at(1).startsWith(QStringLiteral("Debug: 2022.10.11 09:05:07.042")));
+    }
+
+    // A link planted at the log file's name is not followed: its target stays
+    // as it was, and the message is dropped.
+    void plantedLinkIsNotFollowed()
+    {
+        setLogClock([] { return at(QStringLiteral("2022-10-11 09:05:07.042")); });
+        const QString target = dir->filePath(QStringLiteral("victim"));
+        QVERIFY(QFile(target).open(QIODevice::WriteOnly));
+        const QString log = xmlFolder() + QStringLiteral("/log(2022-10-11-09).txt");
+        QVERIFY(QFile::link(target, log));
+        messageHandler(QtDebugMsg, QMessageLogContext(), QStringLiteral("secret"));
+        QCOMPARE(QFileInfo(target).size(), 0);
+        QVERIFY(QFileInfo(log).isSymLink());
     }
 
     void lineFormat_data()

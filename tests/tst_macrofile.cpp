@@ -165,6 +165,44 @@ private slots:
                                                                {ev(30, "key", "A", 65, "down", 0), ev(5, "key", "A", 65, "up", 0)}}));
     }
 
+    // A long older-layout import is converted in one pass and cut at the
+    // event limit of a macro; so are the other layouts.
+    void longImportsStopAtTheEventLimit_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::newRow("older layout") << true;
+        QTest::newRow("current layout") << false;
+    }
+
+    void longImportsStopAtTheEventLimit()
+    {
+        QFETCH(bool, older);
+        QByteArray items;
+        for (int i = 0; i < 4000; ++i) {
+            const QByteArray code = QByteArray::number(65 + i % 3);
+            for (const char *state : {"down", "up"}) {
+                items += older ? "<i type='key' name='K' keyCode='" + code + "' value='" + state + "'/>"
+                               : "<item type='key' name='K' keyCode='" + code + "' state='" + state + "' tag='0'/>";
+            }
+        }
+        const QString file = path(QStringLiteral("long.tm"));
+        QVERIFY(SettingsTest::writeFile(file, QByteArray("<Parameters") + (older ? "" : " alias='quor'")
+                                                  + "><macro index='7' name='long'>" + items + "</macro></Parameters>"));
+        const Macro m = SettingsXml::readMacros(file);
+        QCOMPARE(m.events.size(), MaxMacroEvents);
+        if (older) {
+            // Still paired press by release.
+            QCOMPARE(m.events.at(60).tag, 30);
+            QCOMPARE(m.events.at(61).tag, 30);
+            QCOMPARE(m.events.at(61).state, QStringLiteral("up"));
+        }
+        QVERIFY(SettingsXml::writeMacros({m, m}, path(QStringLiteral("quor_macro.xml"))));
+        QVERIFY(SettingsTest::writeFile(path(QStringLiteral("quor_macro.xml")),
+                                        "<Parameters><macro index='1'>" + items + "</macro></Parameters>"));
+        QCOMPARE(SettingsXml::readMacroFile(path(QStringLiteral("quor_macro.xml"))).value(0).events.size(),
+                 MaxMacroEvents);
+    }
+
     void failedSaveKeepsTheMacroFile()
     {
         const QString file = path(QStringLiteral("quor_macro.xml"));

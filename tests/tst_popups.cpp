@@ -227,6 +227,22 @@ private slots:
             QCOMPARE(tile->maximumHeight(), scaled(102));
     }
 
+    // A downloaded title is shown as plain text: markup in it is not rendered.
+    void tileTitleIsPlainText()
+    {
+        DevicePopUp popup;
+        QList<Device> list = devices({1, 1});
+        list[0].title = QStringLiteral("MM");
+        list[1].title = QStringLiteral("<b>MM</b><img src='/x.png' width='900'>");
+        popup.setDeviceList(list);
+        const QList<DeviceItem *> all = tiles(popup);
+        QCOMPARE(all.size(), 2);
+        const auto *plain = part<QLabel>(all[0], "labName");
+        const auto *markup = part<QLabel>(all[1], "labName");
+        QVERIFY(markup->sizeHint().width() > plain->sizeHint().width() + plain->fontMetrics().horizontalAdvance("<b></b>"));
+        QVERIFY(markup->sizeHint().width() < 900);
+    }
+
     void tileSizesAndSeparator()
     {
         DevicePopUp popup;
@@ -356,7 +372,19 @@ private slots:
         DevicePopUp popup;
         popup.setDeviceList(list);
         popup.show();
-        QuorTest::saveScreenshot(&popup, QStringLiteral("devicepopup"));
+        QCoreApplication::processEvents();
+        const QImage shot = QuorTest::screenshotImage(&popup, QStringLiteral("devicepopup"));
+        // Each tile shows its own picture and its title.
+        const QList<DeviceItem *> all = tiles(popup);
+        QCOMPARE(all.size(), 2);
+        const QColor pictures[] = {QColor(60, 60, 60), QColor(90, 90, 90)};
+        for (int i = 0; i < 2; ++i) {
+            const QImage image = QuorTest::partOf(shot, &popup, part<QLabel>(all[i], "labImage"));
+            QVERIFY(QuorTest::pixelsNear(image, pictures[i], 4) > image.width() * image.height() / 4);
+            QVERIFY(QuorTest::pixelsNear(image, pictures[1 - i], 4) == 0);
+            QVERIFY(QuorTest::pixelsNear(QuorTest::partOf(shot, &popup, part<QLabel>(all[i], "labName")),
+                                         QColor(204, 204, 204), 40) > 0);
+        }
     }
 
     // ------------------------------------------------------------ profile menu
@@ -464,7 +492,18 @@ private slots:
         ConfigMenuPopUp menu;
         menu.setType(QStringLiteral("zdy"));
         menu.show();
-        QuorTest::saveScreenshot(&menu, QStringLiteral("configmenu"));
+        QCoreApplication::processEvents();
+        const QImage shot = QuorTest::screenshotImage(&menu, QStringLiteral("configmenu"));
+        // Every visible entry writes its caption in grey on the panel.
+        int entries = 0;
+        for (QLabel *label : menu.findChildren<QLabel *>()) {
+            if (!label->isVisibleTo(&menu) || label->text().isEmpty())
+                continue;
+            ++entries;
+            QVERIFY2(QuorTest::pixelsNear(QuorTest::partOf(shot, &menu, label), QColor(204, 204, 204), 40) > 0,
+                     qPrintable(label->objectName()));
+        }
+        QVERIFY(entries >= 2);
     }
 
     // ------------------------------------------------------------ lifetime

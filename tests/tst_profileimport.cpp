@@ -274,6 +274,31 @@ private slots:
         QCOMPARE(d.configs.last().light.power, 0);
     }
 
+    // Counts in an imported file are bounded: a macro keeps at most its
+    // event limit, and lists stop at a generous size.
+    void importedCountsAreBounded()
+    {
+        QByteArray events;
+        for (int i = 0; i < 100; ++i)
+            events += "<item keyCode='65' state='" + QByteArray(i % 2 ? "up" : "down") + "'/>";
+        QByteArray extraMacros;
+        for (int i = 0; i < 3000; ++i)
+            extraMacros += "<macro index='" + QByteArray::number(i + 10) + "'/>";
+        const QString path = tempPath(QStringLiteral("long.tp"));
+        QVERIFY(SettingsTest::writeFile(path, "<Root alias='x'><macro index='4'>" + events + "</macro>" + extraMacros
+                                                  + "<config index='5' name='N'><light>"
+                                                  + QByteArray("<ribItem rgb='ff0000' point='0.5'/>").repeated(3000)
+                                                  + "</light></config></Root>"));
+        Device d = keyboard();
+        QList<Macro> macros;
+        bool found = false;
+        const DeviceConfig c = SettingsXml::readProfile(d, path, macros, &found);
+        QVERIFY(found);
+        QCOMPARE(macros.first().events.size(), MaxMacroEvents);
+        QVERIFY(macros.size() < 3001);
+        QVERIFY(c.light.ribbon.size() < 3000);
+    }
+
     void readLayoutChoice()
     {
         // Any non-empty alias marks the current layout: macros are read, the

@@ -278,18 +278,29 @@ private slots:
         QCOMPARE(part<QLabel>(&battery, "labState")->font().family(), QStringLiteral("Microsoft YaHei UI"));
     }
 
+    // Each battery shows a picture; only the low one writes in red.
     void batteryScreenshot()
     {
         QWidget window;
         auto *column = new QVBoxLayout(&window);
+        QList<Battery *> batteries;
         for (const QList<int> &s : {QList<int>{1, 64}, QList<int>{1, 8}, QList<int>{2, 0}, QList<int>{4, 100}}) {
             auto *battery = new Battery(&window);
             battery->setState(s[0], s[1]);
             column->addWidget(battery);
+            batteries << battery;
         }
         window.resize(160, 90);
         window.show();
-        QuorTest::saveScreenshot(&window, QStringLiteral("battery"));
+        const QImage shot = QuorTest::screenshotImage(&window, QStringLiteral("battery"));
+        for (int i = 0; i < batteries.size(); ++i) {
+            const QImage picture = QuorTest::partOf(shot, &window, part<QLabel>(batteries[i], "labImage"));
+            QVERIFY2(QuorTest::pixelsNear(picture, QColor(15, 15, 15), 8) < picture.width() * picture.height(),
+                     qPrintable(QString::number(i)));
+            const int red = QuorTest::pixelsNear(QuorTest::partOf(shot, &window, part<QLabel>(batteries[i], "labState")),
+                                                 QColor(255, 0, 0), 60);
+            QVERIFY2(i == 1 ? red > 0 : red == 0, qPrintable(QString::number(i)));
+        }
     }
 
     // ------------------------------------------------------------ FeatureItem
@@ -370,7 +381,15 @@ private slots:
             column->addWidget(item);
         }
         window.show();
-        QuorTest::saveScreenshot(&window, QStringLiteral("featureitem"));
+        const QImage shot = QuorTest::screenshotImage(&window, QStringLiteral("featureitem"));
+        // Only the selected entry is written in the accent colour.
+        const QList<FeatureItem *> items = window.findChildren<FeatureItem *>();
+        QCOMPARE(items.size(), keys.size());
+        for (FeatureItem *item : items) {
+            const QImage text = QuorTest::partOf(shot, &window, part<QLabel>(item, "labText"));
+            const int accent = QuorTest::pixelsNear(text, QColor(255, 90, 50), 40);
+            QVERIFY2(item->key == keys[3] ? accent > 0 : accent == 0, qPrintable(item->key));
+        }
     }
 
     // ------------------------------------------------------------ DeviceButton

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMetaMethod>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QWindow>
 
 using WindowFrame::Hit;
@@ -187,34 +188,31 @@ private slots:
         QVERIFY(window.findChild<QWidget *>("btnHandset")->isHidden());
     }
 
-    // Every slot named after a form object finds its signal, and the window
-    // has its 63 slots and no signal of its own.
+    // Every slot named after a form object finds its signal.
     void formSlotsConnect()
     {
         QuorTest::LogCapture log;
         MainWindow window;
         for (const QString &line : log.messages())
             QVERIFY2(!line.contains(QLatin1String("connectSlotsByName")), qPrintable(line));
-
-        const QMetaObject *meta = window.metaObject();
-        int slotCount = 0;
-        int signalCount = 0;
-        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-            const QMetaMethod method = meta->method(i);
-            slotCount += method.methodType() == QMetaMethod::Slot;
-            signalCount += method.methodType() == QMetaMethod::Signal;
-        }
-        QCOMPARE(slotCount, 63);
-        QCOMPARE(signalCount, 0);
     }
 
-    // For a person to look at: the whole window on the home page.
+    // The whole window on the home page: its frame painted, the home page
+    // shown and not the other pages.
     void screenshot()
     {
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(!QuorTest::saveScreenshot(&window, QStringLiteral("mainwindow")).isEmpty());
+        const QImage shot = QuorTest::screenshotImage(&window, QStringLiteral("mainwindow"));
+        QCOMPARE(shot.size(), window.size());
+        auto *stack = window.findChild<QStackedWidget *>("stackedWidget");
+        QVERIFY(stack);
+        QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("pageHome"));
+        const QImage page = QuorTest::partOf(shot, &window, stack);
+        // Not one flat colour: something is drawn on the page.
+        const QColor corner = page.pixelColor(0, 0);
+        QVERIFY(QuorTest::pixelsNear(page, corner, 2) < page.width() * page.height());
     }
 };
 

@@ -82,22 +82,64 @@ void HandleMap::ensure(const QString &name)
         m_entries.insert(name, HidHandles());
 }
 
+void HandleMap::remember(const HidHandles &handles)
+{
+    for (hid_device *handle : {handles.first, handles.second}) {
+        if (handle)
+            m_open.insert(handle);
+    }
+}
+
 void HandleMap::setFirst(const QString &name, hid_device *handle)
 {
     QMutexLocker lock(&m_lock);
     m_entries[name].first = handle;
+    remember(HidHandles{handle, nullptr});
 }
 
 void HandleMap::setSecond(const QString &name, hid_device *handle)
 {
     QMutexLocker lock(&m_lock);
     m_entries[name].second = handle;
+    remember(HidHandles{nullptr, handle});
 }
 
 void HandleMap::setHandles(const QString &name, const HidHandles &handles)
 {
     QMutexLocker lock(&m_lock);
     m_entries[name] = handles;
+    remember(handles);
+}
+
+bool HandleMap::isOpen(hid_device *handle) const
+{
+    QMutexLocker lock(&m_lock);
+    return handle && m_open.contains(handle);
+}
+
+void HandleMap::releaseEntry(const QString &name, bool secondOnly)
+{
+    QList<hid_device *> own;
+    {
+        QMutexLocker lock(&m_lock);
+        auto it = m_entries.find(name);
+        if (it == m_entries.end())
+            return;
+        const HidHandles handles = it.value();
+        it.value().second = nullptr;
+        if (!secondOnly)
+            it.value().first = nullptr;
+        for (hid_device *handle : {secondOnly ? nullptr : handles.first, handles.second}) {
+            if (!handle || own.contains(handle))
+                continue;
+            bool shared = false;
+            for (const HidHandles &other : qAsConst(m_entries))
+                shared = shared || other.first == handle || other.second == handle;
+            if (!shared)
+                own.append(handle);
+        }
+    }
+    close(own);
 }
 
 void HandleMap::clearEntry(const QString &name)
@@ -118,6 +160,7 @@ void HandleMap::clear()
 {
     QMutexLocker lock(&m_lock);
     m_entries.clear();
+    m_open.clear();
 }
 
 HidBorrow HandleMap::borrow(const QString &name, HidSlot slot, Access access)
@@ -183,6 +226,10 @@ void HandleMap::close(const QList<hid_device *> &handles)
     {
         QMutexLocker lock(&m_lock);
         for (hid_device *handle : handles) {
+            // Closed before, or never ours: a second hid_close would free
+            // memory that may already belong to another handle.
+            if (!m_open.remove(handle))
+                continue;
             closing.append(Closing{handle, m_useLocks.take(handle)});
             for (HidHandles &entry : m_entries) {
                 if (entry.first == handle)

@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QReadWriteLock>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -78,7 +79,7 @@ public:
     // Both handles null; the entry stays. Closes nothing.
     void clearEntry(const QString &name);
     void erase(const QString &name);
-    // Forgets every entry; closes nothing.
+    // Forgets every entry and handle; closes nothing.
     void clear();
 
     // Borrows one handle of an entry for an exchange; an empty borrow when the
@@ -90,16 +91,26 @@ public:
     // has ended, and clears them from every entry that holds them.
     void closeHandles(const QString &name);
     // The same for one handle, also when no entry holds it any more (its
-    // owner closes it through here, once).
+    // owner closes it through here, once). A handle the map has already
+    // closed, or never held, is ignored.
     void closeHandle(hid_device *handle);
+    // Before an entry is opened again: closes its handles that no other entry
+    // holds (those belong to that entry's owner) and clears them from the
+    // entry; only the second one when `secondOnly`.
+    void releaseEntry(const QString &name, bool secondOnly = false);
+    // True while a handle stored in the map has not been closed by it.
+    bool isOpen(hid_device *handle) const;
 
 private:
     void close(const QList<hid_device *> &handles);
+    void remember(const HidHandles &handles);
 
     mutable QMutex m_lock;
     QMap<QString, HidHandles> m_entries;
     // One lock per handle that has been borrowed; dropped when it is closed.
     QHash<hid_device *, std::shared_ptr<QReadWriteLock>> m_useLocks;
+    // Every handle stored and not yet closed, also after its entry let go.
+    QSet<hid_device *> m_open;
 };
 
 extern HandleMap handleMap;

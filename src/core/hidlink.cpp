@@ -4,6 +4,7 @@
 #include "core/product.h"
 
 #include <QByteArray>
+#include <QVector>
 #include <QDebug>
 
 #include <cstring>
@@ -30,21 +31,35 @@ unsigned short idValue(const QString &text)
     return ok && value <= 0xFFFF ? static_cast<unsigned short>(value) : 0;
 }
 
+// The snapshot in use while a catalogue load opens its rows; GUI thread only.
+const EnumerationSnapshot *activeSnapshot = nullptr;
+
+// The interfaces of one product, from hidapi or from the active snapshot.
 struct Enumeration
 {
-    hid_device_info *list = nullptr;
+    hid_device_info *owned = nullptr;
+    QVector<const hid_device_info *> entries;
+
     Enumeration(const QString &vid, const QString &pid)
     {
         const unsigned short v = idValue(vid);
         const unsigned short p = idValue(pid);
-        if (v && p)
-            list = hid_enumerate(v, p);
+        if (!v || !p)
+            return;
+        if (activeSnapshot && activeSnapshot->vendorId() == v) {
+            entries = activeSnapshot->interfacesOf(p);
+            return;
+        }
+        owned = hid_enumerate(v, p);
+        for (const hid_device_info *info = owned; info; info = info->next)
+            entries.append(info);
     }
     ~Enumeration()
     {
-        if (list)
-            hid_free_enumeration(list);
+        if (owned)
+            hid_free_enumeration(owned);
     }
+    bool isEmpty() const { return entries.isEmpty(); }
     Enumeration(const Enumeration &) = delete;
     Enumeration &operator=(const Enumeration &) = delete;
 };
@@ -83,11 +98,14 @@ OpenResult openPair(const QString &name, const QString &vid, const QString &pid,
 {
     handleMap.ensure(name);
     Enumeration found(vid, pid);
-    if (!found.list)
+    if (found.isEmpty())
         return OpenResult::NotPresent;
+    // Opened before under this name (a product listed twice in the
+    // catalogues): those handles would otherwise be overwritten and leak.
+    handleMap.releaseEntry(name);
     Opening first;
     Opening second;
-    for (const hid_device_info *info = found.list; info; info = info->next) {
+    for (const hid_device_info *info : qAsConst(found.entries)) {
         if (isInterface(*info, FirstInterface))
             first.offer(*info, nonBlocking);
         else if (isInterface(*info, SecondInterface))
@@ -137,6 +155,31 @@ struct Request
 
 } // namespace
 
+EnumerationSnapshot::EnumerationSnapshot(unsigned short vendorId)
+    : m_vendorId(vendorId)
+    , m_list(hid_enumerate(vendorId, 0))
+    , m_previous(activeSnapshot)
+{
+    activeSnapshot = this;
+}
+
+EnumerationSnapshot::~EnumerationSnapshot()
+{
+    activeSnapshot = m_previous;
+    if (m_list)
+        hid_free_enumeration(m_list);
+}
+
+QVector<const hid_device_info *> EnumerationSnapshot::interfacesOf(unsigned short productId) const
+{
+    QVector<const hid_device_info *> entries;
+    for (const hid_device_info *info = m_list; info; info = info->next) {
+        if (info->product_id == productId)
+            entries.append(info);
+    }
+    return entries;
+}
+
 bool isInterface(const hid_device_info &info, int number)
 {
     return info.interface_number == number;
@@ -162,29 +205,18 @@ OpenResult openDeviceInterface(Device &device)
 {
     handleMap.ensure(device.name);
     Enumeration found(device.vid, device.pid);
-    if (!found.list)
+    if (found.isEmpty())
         return OpenResult::NotPresent;
+    handleMap.releaseEntry(device.name, true);
     const int wanted = device.type == DeviceType::Handset ? HeadsetSecondInterface : SecondInterface;
     hid_device *second = nullptr;
-    for (const hid_device_info *info = found.list; info && !second; info = info->next) {
-        if (isInterface(*info, wanted))
+    for (const hid_device_info *info : qAsConst(found.entries)) {
+        if (!second && isInterface(*info, wanted))
             second = openNode(*info, true);
     }
     handleMap.setSecond(device.name, second);
     device.opened = second != nullptr;
     return second ? OpenResult::Opened : OpenResult::Failed;
-}
-
-QString vidFromPath(const QString &path)
-{
-    const int at = path.indexOf(QLatin1String("VID_"));
-    return at < 0 ? QString() : path.mid(at + 4, 4);
-}
-
-QString pidFromPath(const QString &path)
-{
-    const int at = path.indexOf(QLatin1String("PID_"));
-    return at < 0 ? QString() : path.mid(at + 4, 4);
 }
 
 Dongle *findDongle(const QList<Dongle *> &list, const QString &pid, Dongle &fallback)

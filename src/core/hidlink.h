@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVector>
 
 #include <hidapi/hidapi.h>
 
@@ -36,6 +37,27 @@ enum class OpenResult {
     Failed      // enumerated, but not every handle the opener needs could be opened
 };
 
+// While one lives, the openers below take the interfaces of a product of
+// that vendor from one enumeration made when it was created, instead of
+// enumerating once per product (a catalogue load opens every row).
+// Created and used on the GUI thread; may nest.
+class EnumerationSnapshot
+{
+public:
+    explicit EnumerationSnapshot(unsigned short vendorId);
+    ~EnumerationSnapshot();
+    EnumerationSnapshot(const EnumerationSnapshot &) = delete;
+    EnumerationSnapshot &operator=(const EnumerationSnapshot &) = delete;
+
+    unsigned short vendorId() const { return m_vendorId; }
+    QVector<const hid_device_info *> interfacesOf(unsigned short productId) const;
+
+private:
+    unsigned short m_vendorId;
+    hid_device_info *m_list;
+    const EnumerationSnapshot *m_previous;
+};
+
 // A wired keyboard, mouse or headset: first and second handle, non-blocking.
 OpenResult openDevice(Device &device);
 // A dongle: first and second handle, blocking.
@@ -43,11 +65,6 @@ OpenResult openDongle(Dongle &dongle);
 // Only the second handle (interface 4 for headsets, 2 otherwise), non-blocking;
 // the first handle is left as it is.
 OpenResult openDeviceInterface(Device &device);
-
-// The four characters after the first "VID_" / "PID_" of a device path;
-// empty when the marker is absent.
-QString vidFromPath(const QString &path);
-QString pidFromPath(const QString &path);
 
 // The first dongle of `list` with that product id; otherwise `fallback`,
 // reset to an empty record (it is never added to the list).

@@ -2,6 +2,8 @@
 
 #include "core/settingsxml_p.h"
 
+#include "core/barelog.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,18 @@ std::function<bool(const QString &path)> SettingsXml::beforeCommit;
 
 namespace {
 const QString XmlDeclaration = QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"");
+
+void setOwnDeclaration(QDomDocument &document)
+{
+    for (QDomNode node = document.firstChild(); !node.isNull();) {
+        const QDomNode next = node.nextSibling();
+        if (node.isProcessingInstruction())
+            document.removeChild(node);
+        node = next;
+    }
+    document.insertBefore(document.createProcessingInstruction(QStringLiteral("xml"), XmlDeclaration),
+                          document.firstChild());
+}
 
 QString hexByte(int value)
 {
@@ -65,21 +79,65 @@ void SettingsXml::readKeyTable(KeyTable &table, const QString &path)
     }
 }
 
+namespace {
+// True when no element of the document lies deeper than `limit`. Streamed,
+// so that a hostile file is refused before the recursive DOM parser sees it.
+bool nestingWithin(const QByteArray &data, int limit)
+{
+    QXmlStreamReader reader(data);
+    reader.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > limit)
+                return false;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    // A malformed file is left to the parser, which refuses it too.
+    return true;
+}
+} // namespace
+
 QDomDocument SettingsXml::openDocument(const QString &path, bool base64)
 {
     QDomDocument document;
     const QFileInfo info(path);
     // Resources cannot be created; a missing file's folder is, so that a later write succeeds.
-    if (!info.exists() && !path.startsWith(QLatin1Char(':')))
-        QDir().mkpath(info.absolutePath());
+    if (!info.exists()) {
+        if (!path.startsWith(QLatin1Char(':')))
+            QDir().mkpath(info.absolutePath());
+        return document;
+    }
 
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "settings file not read:" << path << file.errorString();
         return document;
-    const bool parsed = base64 ? document.setContent(QByteArray::fromBase64(file.readAll()), false)
-                               : document.setContent(&file, false);
-    // A failed parse can leave a partial tree behind: drop it.
-    return parsed ? document : QDomDocument();
+    }
+    if (file.size() > MaxDocumentBytes) {
+        qWarning().noquote() << "settings file refused, larger than" << MaxDocumentBytes << "bytes:" << path;
+        return document;
+    }
+    const QByteArray data = base64 ? QByteArray::fromBase64(file.readAll()) : file.readAll();
+    if (!nestingWithin(data, MaxDocumentDepth)) {
+        qWarning().noquote() << "settings file refused, nested deeper than" << MaxDocumentDepth << "levels:" << path;
+        return document;
+    }
+    QString error;
+    int line = 0;
+    if (!document.setContent(data, false, &error, &line)) {
+        qWarning().noquote() << "settings file not read:" << path << QStringLiteral("line %1: %2").arg(line).arg(error);
+        // A failed parse can leave a partial tree behind: drop it.
+        return QDomDocument();
+    }
+    return document;
 }
 
 QDomElement SettingsXml::rootElement(const QString &path)
@@ -157,10 +215,11 @@ bool SettingsXml::writeRibbon(const QList<RibbonItem> &ribbon, const QString &na
     QDomDocument document = openDocument(path, false);
     QDomElement root = document.documentElement();
     if (root.isNull()) {
-        document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"), XmlDeclaration));
+        document = QDomDocument();
         root = document.createElement(QStringLiteral("Parameters"));
         document.appendChild(root);
     }
+    setOwnDeclaration(document);
     const QDomElement old = root.firstChildElement(name);
     if (!old.isNull())
         root.removeChild(old);
@@ -177,49 +236,36 @@ bool SettingsXml::writeRibbon(const QList<RibbonItem> &ribbon, const QString &na
 }
 
 namespace {
-// Copies the top-level nodes of a well-formed file, all but its root element,
-// into `document`. Only the prolog and epilogue are kept, so the root's content
-// is scanned, not built into a tree. False for a file without a well-formed
-// root, and for a document type declaration, which needs the full parse.
-bool copyTopLevelNodes(const QString &path, QDomDocument &document)
+// Copies the comments around the root element of a well-formed file into
+// `document`. The root's content is scanned, not built into a tree. The old
+// declaration and processing instructions are not kept: one the reader
+// accepted may not survive being written back.
+void copyTopLevelComments(const QString &path, QDomDocument &document)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > SettingsXml::MaxDocumentBytes)
+        return;
     QXmlStreamReader reader(&file);
     reader.setNamespaceProcessing(false);
-    bool rootSeen = false;
+    QList<QString> comments;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::StartDocument:
-            if (!reader.documentVersion().isEmpty()) {
-                QString declaration = QStringLiteral("version=\"%1\"").arg(reader.documentVersion().toString());
-                if (!reader.documentEncoding().isEmpty())
-                    declaration += QStringLiteral(" encoding=\"%1\"").arg(reader.documentEncoding().toString());
-                if (reader.isStandaloneDocument())
-                    declaration += QStringLiteral(" standalone=\"yes\"");
-                document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"), declaration));
-            }
-            break;
         case QXmlStreamReader::StartElement:
-            rootSeen = true;
             reader.skipCurrentElement();
             break;
         case QXmlStreamReader::Comment:
-            document.appendChild(document.createComment(reader.text().toString()));
+            comments.append(reader.text().toString());
             break;
-        case QXmlStreamReader::ProcessingInstruction:
-            document.appendChild(document.createProcessingInstruction(reader.processingInstructionTarget().toString(),
-                                                                      reader.processingInstructionData().toString()));
-            break;
-        case QXmlStreamReader::DTD:
-            return false;
         default:
             break;
         }
     }
-    return rootSeen && !reader.hasError();
+    if (reader.hasError())
+        return;
+    for (const QString &text : qAsConst(comments))
+        document.appendChild(document.createComment(text));
 }
+
 } // namespace
 
 QDomDocument SettingsXml::documentWithoutRoot(const QString &path)
@@ -229,18 +275,8 @@ QDomDocument SettingsXml::documentWithoutRoot(const QString &path)
         QDir().mkpath(info.absolutePath());
 
     QDomDocument document;
-    if (copyTopLevelNodes(path, document))
-        return document;
-
-    document = openDocument(path, false);
-    const QDomElement root = document.documentElement();
-    if (root.isNull()) {
-        // Nothing worth keeping: start anew with the declaration.
-        document = QDomDocument();
-        document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"), XmlDeclaration));
-    } else {
-        document.removeChild(root);
-    }
+    copyTopLevelComments(path, document);
+    setOwnDeclaration(document);
     return document;
 }
 
@@ -248,7 +284,7 @@ bool SettingsXml::saveDocument(const QDomDocument &document, const QString &path
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qDebug("open for add error!");
+        qCDebug(bareLog, "open for add error!");
         return false;
     }
     {

@@ -42,7 +42,13 @@ public:
     // ---- documents
     // Parses the file (after Base64 decoding when asked). A missing, unreadable
     // or malformed file gives an empty document; a missing file's folder is created.
+    // A file larger than MaxDocumentBytes or nested deeper than
+    // MaxDocumentDepth is refused, with a log line, like a malformed one.
     static QDomDocument openDocument(const QString &path, bool base64);
+    // Far above any real file: the biggest are settings files of a few
+    // hundred kilobytes, nested six levels deep.
+    static constexpr qint64 MaxDocumentBytes = 16 * 1024 * 1024;
+    static constexpr int MaxDocumentDepth = 64;
     static QDomElement rootElement(const QString &path);
     static QDomElement rootElementBase64(const QString &path);
 

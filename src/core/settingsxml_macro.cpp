@@ -4,6 +4,12 @@
 
 #include "core/settingsxml_p.h"
 
+#include <QHash>
+#include <QPair>
+#include <QSet>
+
+#include <limits>
+
 using namespace SettingsXmlDetail;
 
 namespace {
@@ -32,7 +38,8 @@ Macro SettingsXmlDetail::readMacroElement(const QDomElement &element)
     Macro macro;
     macro.index = intAttribute(element, QStringLiteral("index"));
     macro.name = element.attribute(QStringLiteral("name"));
-    for (QDomElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (QDomElement e = element.firstChildElement(); !e.isNull() && macro.events.size() < MaxMacroEvents;
+         e = e.nextSiblingElement()) {
         MacroEvent event;
         readFields(e, event, eventNumbers);
         readFields(e, event, eventTexts);
@@ -50,41 +57,78 @@ bool isPause(const OldMacroItem &item)
 
 // The older export kept pauses as items of their own and paired nothing:
 // fold the pauses into the events that follow them and pair presses with
-// releases by tag.
-QList<MacroEvent> convertOlderItems(QList<OldMacroItem> items)
+// releases by tag. One pass, as imports can be long; it stops at the event
+// limit of a macro.
+QList<MacroEvent> convertOlderItems(const QList<OldMacroItem> &items)
 {
-    // A run of pauses becomes one pause of their sum.
-    for (int i = items.size() - 1; i >= 1; --i) {
-        if (isPause(items.at(i)) && isPause(items.at(i - 1))) {
-            items[i - 1].value = QString::number(items.at(i - 1).value.toInt() + items.at(i).value.toInt());
-            items.removeAt(i);
-        }
-    }
-    // A pause becomes the delay of the event after it; a trailing pause stays.
-    for (int i = items.size() - 1; i >= 1; --i) {
-        if (!isPause(items.at(i)) && isPause(items.at(i - 1))) {
-            items[i].delay = items.at(i - 1).value.toInt();
-            items.removeAt(i - 1);
-        }
-    }
+    // Per key code: its presses' tags in order, and the first one that may
+    // still lack its release.
+    struct Presses
+    {
+        QList<int> tags;
+        int firstOpen = 0;
+    };
+    QHash<int, Presses> presses;
+    QSet<QPair<int, int>> releases; // key code and tag of every "up"
+    int largestTag = -1;
+    int downCount = 0;
 
     QList<MacroEvent> events;
-    int downCount = 0;
-    for (const OldMacroItem &item : qAsConst(items)) {
+    const auto append = [&](const OldMacroItem &item, int delay) {
         MacroEvent event;
-        event.delay = item.delay;
+        event.delay = delay;
         event.type = item.type;
         event.name = item.name;
         event.keyCode = item.keyCode;
         event.state = item.value;
+        Presses &own = presses[event.keyCode];
         if (event.state == QLatin1String("down")) {
             event.tag = downCount++;
+            own.tags.append(event.tag);
         } else {
-            event.tag = SettingsXml::unpairedDownTag(events, event.keyCode);
-            if (event.tag < 0)
-                event.tag = SettingsXml::nextMacroTag(events);
+            // The first press without its release; when all have one, the
+            // last press; else a tag of its own.
+            while (own.firstOpen < own.tags.size()
+                   && releases.contains(qMakePair(event.keyCode, own.tags.at(own.firstOpen))))
+                ++own.firstOpen;
+            if (own.firstOpen < own.tags.size())
+                event.tag = own.tags.at(own.firstOpen);
+            else if (!own.tags.isEmpty())
+                event.tag = own.tags.constLast();
+            else
+                event.tag = largestTag + 1;
+            if (event.state == QLatin1String("up"))
+                releases.insert(qMakePair(event.keyCode, event.tag));
         }
+        largestTag = qMax(largestTag, event.tag);
         events.append(event);
+    };
+
+    // A run of pauses becomes one pause of their sum, which becomes the
+    // delay of the event after it; a trailing pause stays an item.
+    qint64 pause = 0;
+    int pauseItems = 0;
+    const OldMacroItem *pauseItem = nullptr;
+    for (const OldMacroItem &item : items) {
+        if (events.size() >= MaxMacroEvents)
+            return events;
+        if (isPause(item)) {
+            pause = qBound<qint64>(std::numeric_limits<int>::min(), pause + item.value.toInt(),
+                                   std::numeric_limits<int>::max());
+            pauseItem = &item;
+            ++pauseItems;
+            continue;
+        }
+        append(item, pauseItem ? int(pause) : 0);
+        pause = 0;
+        pauseItems = 0;
+        pauseItem = nullptr;
+    }
+    if (pauseItem && events.size() < MaxMacroEvents) {
+        OldMacroItem last = *pauseItem;
+        if (pauseItems > 1)
+            last.value = QString::number(pause);
+        append(last, 0);
     }
     return events;
 }
@@ -105,7 +149,7 @@ QList<Macro> SettingsXml::readMacroFile(const QString &path)
 {
     QList<Macro> macros;
     const QDomElement root = rootElement(path);
-    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+    for (QDomElement e = root.firstChildElement(); !e.isNull() && macros.size() < MaxListItems; e = e.nextSiblingElement())
         macros.append(readMacroElement(e));
     return macros;
 }

@@ -11,6 +11,11 @@
 
 namespace SettingsXmlDetail {
 
+// Every list a settings file or an import holds (profiles, gradient stops,
+// key colours, key assignments, DPI stages, macros) is read up to this many
+// entries; real files hold a few hundred at most.
+constexpr int MaxListItems = 1024;
+
 // A number attribute: missing, empty or not a number reads as 0.
 inline int intAttribute(const QDomElement &element, const QString &name)
 {

@@ -170,7 +170,7 @@ void readStops(const QDomElement &zone, QList<RibbonItem> &ribbon, const ReadRul
 {
     if (rules.olderExport)
         return;   // the older layout carries no gradients
-    for (QDomElement e = zone.firstChildElement(QStringLiteral("ribItem")); !e.isNull();
+    for (QDomElement e = zone.firstChildElement(QStringLiteral("ribItem")); !e.isNull() && ribbon.size() < MaxListItems;
          e = e.nextSiblingElement(QStringLiteral("ribItem"))) {
         RibbonItem item;
         item.color = SettingsXml::hexToColor(e.attribute(QStringLiteral("rgb")));
@@ -209,7 +209,8 @@ void readLight(const QDomElement &e, LightZone &zone, const Device &device, cons
         }
     }
     const QString keyLightTag = rules.olderExport ? QStringLiteral("item") : QStringLiteral("keyLight");
-    for (QDomElement k = e.firstChildElement(keyLightTag); !k.isNull(); k = k.nextSiblingElement(keyLightTag)) {
+    for (QDomElement k = e.firstChildElement(keyLightTag); !k.isNull() && zone.keyLights.size() < MaxListItems;
+         k = k.nextSiblingElement(keyLightTag)) {
         KeyLight light;
         light.keyIndex = intAttribute(k, QStringLiteral("keyIndex"));
         light.color = SettingsXml::hexToColor(k.attribute(QStringLiteral("rgb")));
@@ -228,7 +229,8 @@ void readSubZone(const QDomElement &e, LightSubZone &zone, const ReadRules &rule
 
 void readAssignments(const QDomElement &section, QMap<int, KeyAssignment> &assignments)
 {
-    for (QDomElement e = section.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    int read = 0;
+    for (QDomElement e = section.firstChildElement(); !e.isNull() && read++ < MaxListItems; e = e.nextSiblingElement()) {
         KeyAssignment a;
         // The legend written beside the code is not read back: the key is the
         // default table's entry for its code, whatever the device's layout.
@@ -242,7 +244,8 @@ void readAssignments(const QDomElement &section, QMap<int, KeyAssignment> &assig
 void readDpi(const QDomElement &section, DeviceConfig &config)
 {
     config.dpiIndex = intAttribute(section, QStringLiteral("index"));
-    for (QDomElement e = section.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (QDomElement e = section.firstChildElement(); !e.isNull() && config.dpiLevels.size() < MaxListItems;
+         e = e.nextSiblingElement()) {
         DpiLevel level;
         readFields(e, level, dpiNumbers);
         level.rgb = e.attribute(QStringLiteral("rgb"));
@@ -338,7 +341,8 @@ bool SettingsXml::readDeviceProfile(Device &device, const QString &folder, Profi
     device.point = QPoint(x, y);
 
     const ReadRules rules = rulesFor(reader);
-    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+    for (QDomElement e = root.firstChildElement(); !e.isNull() && device.configs.size() < MaxListItems;
+         e = e.nextSiblingElement())
         device.configs.append(readConfig(e, device, rules));
     return !root.isNull();
 }
@@ -365,7 +369,8 @@ DeviceConfig SettingsXml::readProfile(const Device &device, const QString &path,
 
     ReadRules rules;
     if (current) {
-        for (QDomElement m = root.firstChildElement(QStringLiteral("macro")); !m.isNull();
+        int read = 0;
+        for (QDomElement m = root.firstChildElement(QStringLiteral("macro")); !m.isNull() && read++ < MaxListItems;
              m = m.nextSiblingElement(QStringLiteral("macro")))
             macros.append(readMacroElement(m));
         rules.centreFromDevice = false;

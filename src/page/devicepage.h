@@ -4,8 +4,7 @@
 // the managers' signals on, hands them the bootloader requests and the
 // lighting editor's reports, and offers the operations and signals the main
 // window uses. The operations the window calls are noted, in order, in
-// `calls` (kept in memory only: it holds captured key names, which are never
-// logged).
+// `calls`, in tests only (it would hold captured key names).
 
 #include <QList>
 #include <QPoint>
@@ -17,6 +16,7 @@
 #include "core/device.h"
 #include "core/keyrecords.h"
 #include "core/lumera.h"
+#include "page/standin.h"
 
 class DeviceManager;
 
@@ -77,7 +77,7 @@ signals:
     void batteryState(QString pid, int number, int state);
 
 private:
-    void note(const QString &call) { calls.append(call); }
+    void note(const QString &call) { StandIn::note(calls, call); }
     DeviceManager *createManager();
     // Takes the device over; false when the manager went during its set-up.
     bool addManager(Device &device);

@@ -130,8 +130,6 @@ public:
     void openDevice(Device &device);
     void openDongle(Dongle *dongle);
     void openDeviceInterface(Device &device);
-    QString vidFromPath(const QString &path) const;
-    QString pidFromPath(const QString &path) const;
     // Ask a just-opened product what it is and what firmware it runs.
     bool readDongleVersion(Dongle *dongle);
     bool readDeviceInfo(Device &device);
@@ -233,6 +231,9 @@ public:
 
 private slots:
     void initBootHandle();
+    // initBootHandle after a change of scale or screen, unless an upgrade
+    // already holds a bootloader handle.
+    void bootHandleAfterRescale();
     void onFirmwareClose(QString devName);
     void onFirmwareRetry();
     void appUpdate(bool init);

@@ -10,6 +10,7 @@
 #include "window/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "core/inifile.h"
 #include "core/catalogue.h"
 #include "core/global.h"
 #include "core/handlemap.h"
@@ -39,6 +40,8 @@ void MainWindow::initDeviceList(bool atStart)
     releaseAllProducts();
     deviceList.clear();
     dongleList.clear();
+    // One enumeration for every row.
+    const HidLink::EnumerationSnapshot present(Product::VendorIdValue);
 
     const QString folder = Catalogue::folder();
     const QList<Dongle> dongles = Catalogue::readDongles(folder + QStringLiteral("/dongle.tml"));
@@ -108,8 +111,7 @@ void MainWindow::getDeviceList()
     connect(files, &FileManager::finished, files, &QObject::deleteLater);
     files->download(Catalogue::ArchiveName, Catalogue::folder());
     // Stored as the download starts: a failed download waits for a newer archive.
-    config.setValue(Catalogue::ArchiveTimeKey, server->toString(Catalogue::TimeFormat));
-    config.sync();
+    IniFile::setValue(config.fileName(), Catalogue::ArchiveTimeKey, server->toString(Catalogue::TimeFormat));
 }
 
 void MainWindow::onTmlEvent()
@@ -234,6 +236,8 @@ void MainWindow::deviceIn(const QString &vid, const QString &pid)
     const int at = deviceIndex(pid);
     if (at < 0 || deviceList.at(at).opened)
         return;
+    // May run inside a catalogue load's wait: what is present now counts.
+    const HidLink::EnumerationSnapshot present(Product::VendorIdValue);
     Device device = deviceList.at(at);
     if (device.model == 10 || device.model == 11)
         openDeviceInterface(device);
@@ -256,6 +260,7 @@ void MainWindow::dongleIn(Dongle *dongle)
     // and its handles close before new ones take their place.
     if (dongle->opened)
         deviceOut(Product::VendorId, dongle->pid, true);
+    const HidLink::EnumerationSnapshot present(Product::VendorIdValue);
     openDongle(dongle);
     if (dongle->opened) {
         checkDongleDriver(dongle);

@@ -6,6 +6,7 @@
 
 #include "window/mainwindow.h"
 
+#include "core/inifile.h"
 #include "core/catalogue.h"
 #include "core/global.h"
 #include "core/product.h"
@@ -132,9 +133,8 @@ void MainWindow::getDeviceDriver(const QString &name)
     // Every call downloads again; the time is kept for reference only.
     const QDateTime server = QDateTime::fromString(QString::fromUtf8(answer).trimmed(), Catalogue::TimeFormat);
     if (server.isValid()) {
-        QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-        config.setValue(QStringLiteral("/driver/") + name, server.toString(Catalogue::TimeFormat));
-        config.sync();
+        IniFile::setValue(dataPath + QStringLiteral("/data/config.ini"), QStringLiteral("/driver/") + name,
+                          server.toString(Catalogue::TimeFormat));
     }
 }
 

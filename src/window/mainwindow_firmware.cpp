@@ -76,6 +76,14 @@ void MainWindow::initBootHandle()
         return;
     }
     handleMap.setSecond(BootKey, handle);
+    // A product's entry takes the bootloader handle only while it holds none
+    // of its own: a second unit of the same product may be online, with
+    // workers on its handles.
+    const auto storeFor = [handle](const QString &name) {
+        const HidHandles held = handleMap.find(name).value_or(HidHandles());
+        if (!held.first && !held.second)
+            handleMap.setSecond(name, handle);
+    };
     QString pid;
     int kind = 0;
     int edition2 = 0;
@@ -94,7 +102,7 @@ void MainWindow::initBootHandle()
     if (pid.isEmpty()) {
         qDebug() << "initBootHandle: the bootloader did not answer";
     } else if (dongle->pid == pid) {
-        handleMap.setSecond(dongle->name, handle);
+        storeFor(dongle->name);
         dongle->firmwareKind = kind;
         if (loadFirmwareFile(dongle->name, kind)) {
             dialog = newFirmwareDialog();
@@ -106,7 +114,7 @@ void MainWindow::initBootHandle()
         device.edition2 = edition2;
         device.layoutVariant = layoutVariant;
         HidLink::applyEdition(device);
-        handleMap.setSecond(device.name, handle);
+        storeFor(device.name);
         if (loadFirmwareFile(device.name, device.firmwareKind)) {
             dialog = newFirmwareDialog();
             dialog->setDevice(device);
@@ -120,6 +128,14 @@ void MainWindow::initBootHandle()
     // The dialog starts erasing at once.
     dialog->bootSuccess(handle);
     dialog->show();
+}
+
+void MainWindow::bootHandleAfterRescale()
+{
+    // A new handle would interrupt the exchange in progress.
+    if (firmwareDialog && firmwareDialog->bootHandle())
+        return;
+    initBootHandle();
 }
 
 void MainWindow::onFirmwareRetry()

@@ -22,16 +22,6 @@ void MainWindow::openDeviceInterface(Device &device)
     HidLink::openDeviceInterface(device);
 }
 
-QString MainWindow::vidFromPath(const QString &path) const
-{
-    return HidLink::vidFromPath(path);
-}
-
-QString MainWindow::pidFromPath(const QString &path) const
-{
-    return HidLink::pidFromPath(path);
-}
-
 bool MainWindow::readDongleVersion(Dongle *dongle)
 {
     return dongle && HidLink::readDongleVersion(*dongle);

@@ -5,6 +5,7 @@
 #include "window/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "core/inifile.h"
 #include "core/global.h"
 #include "core/languagesettings.h"
 #include "widget/devicebutton.h"
@@ -102,7 +103,8 @@ void MainWindow::on_comboBox_activated(int index)
     languageCode = languages.at(index).code;
     openLanguageFile();
     setLanguage();
-    languageStore->setValue(languageKey, languageCode);
+    IniFile::setValue(languageStore->fileName(), languageKey, languageCode);
+    // Rereads the file just written.
     languageStore->sync();
 }
 
@@ -198,7 +200,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     if (deviceList.isEmpty())
         initDeviceList(false);
     setLanguage();
-    QTimer::singleShot(3000, this, &MainWindow::initBootHandle);
+    QTimer::singleShot(3000, this, &MainWindow::bootHandleAfterRescale);
 }
 
 void MainWindow::styleTrayMenu()

@@ -1,5 +1,6 @@
 #include "window/startup.h"
 
+#include "core/barelog.h"
 #include "core/global.h"
 #include "core/product.h"
 #include "platform/instancelock.h"
@@ -13,6 +14,9 @@
 #include <QMutexLocker>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +74,8 @@ QString logFilePath(const QDateTime &now)
 QString logLine(QtMsgType type, const QMessageLogContext &context, const QString &message,
                 const QDateTime &now)
 {
+    if (context.category && qstrcmp(context.category, BareLogCategory) == 0)
+        return message;
     QString text = now.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss.zzz"));
     if (context.file)
         text += QStringLiteral(" [%1-->%2]").arg(QString::fromUtf8(context.file)).arg(context.line);
@@ -83,12 +89,19 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
     if (dataPath.isEmpty())
         return;
     const QDateTime now = nowLocked();
-    QFile file(logFilePath(now));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // A link planted at the log's name is not followed.
+    const QByteArray path = QFile::encodeName(logFilePath(now));
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
         return;
-    file.write((logLine(type, context, message, now) + QStringLiteral("\r\n")).toLocal8Bit());
-    file.flush();
-    file.close();
+    const QByteArray line = (logLine(type, context, message, now) + QStringLiteral("\r\n")).toLocal8Bit();
+    for (qint64 done = 0; done < line.size();) {
+        const ssize_t n = ::write(fd, line.constData() + done, size_t(line.size() - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
 }
 
 void removeOldLogs()
@@ -126,6 +139,13 @@ bool isFirstInstance()
         return false;
     held = std::move(lock);
     return true;
+}
+
+void setApplicationIdentity()
+{
+    QCoreApplication::setOrganizationName(Product::OrganizationName);
+    QCoreApplication::setApplicationName(Product::ApplicationName);
+    QCoreApplication::setApplicationVersion(Product::version());
 }
 
 void disableToolkitScaling()

@@ -33,6 +33,10 @@ void removeOldLogs();
 // lock taken by the first copy is kept until the process ends.
 bool isFirstInstance();
 
+// The organisation, application name and version the program runs under;
+// they choose the data folder. Call first thing in main().
+void setApplicationIdentity();
+
 // Leaves all scaling to the program's own factor (from the screen's DPI):
 // Qt's high-DPI scaling, asked for by attribute or by environment, would
 // multiply every size a second time. Call before the application object exists.

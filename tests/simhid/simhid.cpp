@@ -78,6 +78,7 @@ struct Bus
     Clock::time_point epoch = Clock::now();
     int nextDeviceId = 1;
     int nextNode = 0;
+    int enumerations = 0;                  // hid_enumerate calls since reset()
     std::wstring lastError;
 };
 
@@ -351,6 +352,7 @@ void reset()
     }
     b.transcript.clear();
     b.misuse.clear();
+    b.enumerations = 0;
     b.epoch = Clock::now();
     b.changed.notify_all();
 }
@@ -391,6 +393,13 @@ HandleInfo handleInfo(hid_device *handle)
     info.alive = isAlive(b, handle);
     info.reads = handle->reads;
     return info;
+}
+
+int enumerationCount()
+{
+    Bus &b = bus();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    return b.enumerations;
 }
 
 int openHandleCount()
@@ -444,6 +453,7 @@ struct hid_device_info *hid_enumerate(unsigned short vendor_id, unsigned short p
 {
     Bus &b = bus();
     std::lock_guard<std::mutex> lock(b.mutex);
+    ++b.enumerations;
     hid_device_info *head = nullptr;
     hid_device_info **tail = &head;
     for (const DevicePtr &device : qAsConst(b.plugged)) {

@@ -170,6 +170,8 @@ struct HandleInfo
 HandleInfo handleInfo(hid_device *handle);
 // Handles opened and not yet closed.
 int openHandleCount();
+// hid_enumerate calls since the last reset().
+int enumerationCount();
 
 // --- building reports and devices ----------------------------------------
 

@@ -10,6 +10,7 @@
 
 #include "core/global.h"
 #include "core/product.h"
+#include "page/standin.h"
 
 #include "memorypasswordstore.h"
 
@@ -19,6 +20,8 @@ namespace QuorTest {
 // and data folder as start-up does.
 inline void prepareEnvironment()
 {
+    // The stand-in pages note the window's calls for the tests to compare.
+    StandIn::record = true;
     for (const char *var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
         const QString dir = qEnvironmentVariable(var);
         if (!dir.isEmpty())

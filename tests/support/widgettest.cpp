@@ -63,6 +63,29 @@ QString saveScreenshot(QWidget *widget, const QString &name)
     return path;
 }
 
+QImage screenshotImage(QWidget *widget, const QString &name)
+{
+    return QImage(saveScreenshot(widget, name));
+}
+
+QImage partOf(const QImage &shot, QWidget *widget, const QWidget *child)
+{
+    return shot.copy(QRect(child->mapTo(widget, QPoint(0, 0)), child->size()));
+}
+
+int pixelsNear(const QImage &image, const QColor &colour, int tolerance)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += qAbs(c.red() - colour.red()) <= tolerance && qAbs(c.green() - colour.green()) <= tolerance
+                && qAbs(c.blue() - colour.blue()) <= tolerance;
+        }
+    }
+    return count;
+}
+
 int countRuns(const QImage &image, const QColor &colour, int row, int column)
 {
     const bool alongRow = column < 0;

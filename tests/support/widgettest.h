@@ -36,6 +36,13 @@ bool showsPicture(const QLabel *label, const QString &resource);
 // returns the file's path.
 QString saveScreenshot(QWidget *widget, const QString &name);
 
+// The picture saveScreenshot made of `widget`, and the part of it that
+// shows `child`.
+QImage screenshotImage(QWidget *widget, const QString &name);
+QImage partOf(const QImage &shot, QWidget *widget, const QWidget *child);
+// How many pixels of `image` lie within `tolerance` of `colour` in each channel.
+int pixelsNear(const QImage &image, const QColor &colour, int tolerance = 24);
+
 // Counts the runs of pixels of exactly `colour` along a row or a column of an
 // image: the number of separate strokes a line of painting crosses.
 int countRuns(const QImage &image, const QColor &colour, int row, int column = -1);

@@ -1,6 +1,7 @@
 #include "page/home/homelistitem.h"
 #include "ui_homelistitem.h"
 
+#include "core/inifile.h"
 #include "core/catalogue.h"
 #include "core/global.h"
 #include "core/product.h"
@@ -41,6 +42,8 @@ void HomeListItem::setScale()
 void HomeListItem::setDevice(Device device)
 {
     m_device = device;
+    // A downloaded title: markup in it is shown as it stands.
+    ui->label1->setTextFormat(Qt::PlainText);
     ui->label1->setText(device.title);
     const bool connected = device.opened;
     ui->layout->setStyleSheet(QStringLiteral("QWidget#layout{border-image:url(:/image/home_item_bg%1.png);}")
@@ -105,8 +108,7 @@ void HomeListItem::syncImage(const QString &folder, const QString &picture)
     // Stored as the download starts: a failed download waits for a newer picture.
     const QDateTime server =
         QDateTime::fromString(QString::fromUtf8(answer).trimmed(), Catalogue::TimeFormat);
-    config.setValue(key, server.isValid() ? server.toString(Catalogue::TimeFormat) : QString());
-    config.sync();
+    IniFile::setValue(config.fileName(), key, server.isValid() ? server.toString(Catalogue::TimeFormat) : QString());
 }
 
 void HomeListItem::refreshInfo()

@@ -1,6 +1,7 @@
 #include "page/home/pagehome.h"
 #include "ui_pagehome.h"
 
+#include "core/inifile.h"
 #include "core/catalogue.h"
 #include "core/global.h"
 #include "core/product.h"
@@ -387,6 +388,5 @@ void PageHome::checkAdImages()
     files->setImageName(QStringLiteral("ads"));
     connect(files, &FileManager::finished, files, &QObject::deleteLater);
     files->download(adsArchive, dataPath + QStringLiteral("/image"));
-    config.setValue(adsKey, server->toString(Catalogue::TimeFormat));
-    config.sync();
+    IniFile::setValue(config.fileName(), adsKey, server->toString(Catalogue::TimeFormat));
 }

@@ -11,7 +11,7 @@ PageLumera::PageLumera(QWidget *parent)
 void PageLumera::setDeviceList(QList<Device> devices)
 {
     qDebug() << "PageLumera setDeviceList" << devices.size();
-    calls.append(QStringLiteral("setDeviceList"));
+    StandIn::note(calls, QStringLiteral("setDeviceList"));
     deviceList = devices;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/device.h"
 #include "core/lumera.h"
+#include "page/standin.h"
 
 class PageLumera : public QWidget
 {
@@ -23,11 +24,12 @@ public:
     void setDeviceList(QList<Device> devices);
     // 0 saves, 1 drops the changes, 2 keeps editing.
     void finishEdit(int choice);
-    void setLumeraIndex(int index) { calls.append(QStringLiteral("setLumeraIndex %1").arg(index)); }
+    void setLumeraIndex(int index) { StandIn::note(calls, QStringLiteral("setLumeraIndex %1").arg(index)); }
     void setLanguage() {}
     void setScale() {}
 
-    // The operations the window called, in order, and the last list it handed over.
+    // The operations the window called, in order (in tests only), and the last
+    // list it handed over.
     QStringList calls;
     QList<Device> deviceList;
 

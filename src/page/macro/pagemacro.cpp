@@ -10,10 +10,10 @@ PageMacro::PageMacro(QWidget *parent)
 
 void PageMacro::recordKeyEvent(const QString &type, Key key, const QString &state)
 {
-    calls.append(QStringLiteral("recordKeyEvent %1 %2 %3").arg(type, key.name, state));
+    StandIn::note(calls, QStringLiteral("recordKeyEvent %1 %2 %3").arg(type, key.name, state));
 }
 
 void PageMacro::recordMouseEvent(const QString &type, const QString &name, int code, const QString &state)
 {
-    calls.append(QStringLiteral("recordMouseEvent %1 %2 %3 %4").arg(type, name).arg(code).arg(state));
+    StandIn::note(calls, QStringLiteral("recordMouseEvent %1 %2 %3 %4").arg(type, name).arg(code).arg(state));
 }

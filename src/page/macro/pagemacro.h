@@ -1,7 +1,7 @@
 #pragma once
 // The macro editor page (placeholder until the page itself is built). The
-// record entry points the window calls are noted, in order, in `calls`
-// (kept in memory only: recorded keys are never logged).
+// record entry points the window calls are noted, in order, in `calls`, in
+// tests only (it would hold recorded keys).
 
 #include <QList>
 #include <QString>
@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "core/keyrecords.h"
+#include "page/standin.h"
 
 class PageMacro : public QWidget
 {
@@ -26,13 +27,13 @@ public:
     void loadMacros() {}
     void reloadMacros() { loadMacros(); }
     void markEdited() {}
-    void refreshMacroList() { calls.append(QStringLiteral("refreshMacroList")); }
+    void refreshMacroList() { StandIn::note(calls, QStringLiteral("refreshMacroList")); }
     void setLanguage() {}
     void setScale() {}
     void recordKeyEvent(const QString &type, Key key, const QString &state);
     void recordMouseEvent(const QString &type, const QString &name, int code, const QString &state);
-    void setEditKey(Key key) { calls.append(QStringLiteral("setEditKey ") + key.name); }
-    void restartDelayTimer() { calls.append(QStringLiteral("restartDelayTimer")); }
+    void setEditKey(Key key) { StandIn::note(calls, QStringLiteral("setEditKey ") + key.name); }
+    void restartDelayTimer() { StandIn::note(calls, QStringLiteral("restartDelayTimer")); }
 
     QStringList calls;
 

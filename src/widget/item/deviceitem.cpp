@@ -33,6 +33,8 @@ QString DeviceItem::picturePath(const Device &device)
 void DeviceItem::setDevice(const Device &d)
 {
     device = d;
+    // A downloaded title: markup in it is shown as it stands.
+    ui->labName->setTextFormat(Qt::PlainText);
     ui->labName->setText(d.title);
     const QSize box = scaledSize(float(d.width / 3.84), float(d.height / 3.84));
     const QString path = picturePath(d);

@@ -1,0 +1,3 @@
+#include "core/barelog.h"
+
+Q_LOGGING_CATEGORY(bareLog, BareLogCategory)

@@ -1,0 +1,56 @@
+#include "core/inifile.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+namespace IniFile {
+
+bool setValue(const QString &path, const QString &key, const QVariant &value)
+{
+    const QFileInfo info(path);
+    QDir().mkpath(info.absolutePath());
+    QTemporaryFile next(info.absolutePath() + QStringLiteral("/.%1.XXXXXX").arg(info.fileName()));
+    QString failure;
+    if (!next.open()) {
+        failure = next.errorString();
+    } else {
+        QFile old(path);
+        if (old.exists()) {
+            if (!old.open(QIODevice::ReadOnly)) {
+                failure = old.errorString();
+            } else {
+                const QByteArray content = old.readAll();
+                if (next.write(content) != content.size() || !next.flush())
+                    failure = next.errorString();
+            }
+        }
+        next.close();
+    }
+    if (failure.isEmpty()) {
+        QSettings settings(next.fileName(), QSettings::IniFormat);
+        settings.setValue(key, value);
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            failure = QStringLiteral("not written");
+    }
+    // Read back: a write cut short can still report no error.
+    if (failure.isEmpty() && QSettings(next.fileName(), QSettings::IniFormat).value(key) != value)
+        failure = QStringLiteral("not written whole");
+    if (failure.isEmpty() && std::rename(QFile::encodeName(next.fileName()).constData(),
+                                         QFile::encodeName(path).constData()) != 0)
+        failure = QStringLiteral("not renamed");
+    if (!failure.isEmpty()) {
+        qWarning().noquote() << "settings not saved:" << path << failure;
+        return false;
+    }
+    next.setAutoRemove(false);
+    return true;
+}
+
+} // namespace IniFile

@@ -1,0 +1,16 @@
+#pragma once
+// Writes to the program's INI files (config.ini, language.ini) in the format
+// QSettings reads, but atomically: the new file is written and checked beside
+// the old one and only then takes its place, so a full disk leaves the old
+// file whole. QSettings alone may leave an emptied file and report no error.
+
+#include <QString>
+#include <QVariant>
+
+namespace IniFile {
+
+// Stores one value (a key such as "/list/deviceList"). False, with a log
+// line, when the file could not be written; the old file is then unchanged.
+bool setValue(const QString &path, const QString &key, const QVariant &value);
+
+} // namespace IniFile

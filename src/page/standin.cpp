@@ -1,0 +1,7 @@
+#include "page/standin.h"
+
+namespace StandIn {
+
+bool record = false;
+
+} // namespace StandIn

@@ -1,0 +1,82 @@
+// The INI files: a value stored beside the others, and a write that cannot
+// finish (a full disk) leaving the old file whole.
+
+#include "quortest.h"
+
+#include "logcapture.h"
+
+#include "core/inifile.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// About the size of a config.ini after a while of use.
+void fillConfig(const QString &path)
+{
+    QSettings config(path, QSettings::IniFormat);
+    for (int i = 0; i < 200; ++i)
+        config.setValue(QStringLiteral("/image/picture-%1").arg(i), QStringLiteral("2024-05-06 07:08:09"));
+    config.setValue(QStringLiteral("/list/deviceList"), QStringLiteral("2024-01-01 00:00:00"));
+}
+
+} // namespace
+
+class TestIniFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void valueIsStoredBesideTheOthers()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("data/config.ini"));
+        QVERIFY(IniFile::setValue(path, QStringLiteral("/list/deviceList"), QStringLiteral("2024-01-01 00:00:00")));
+        QVERIFY(IniFile::setValue(path, QStringLiteral("/driver/kestro-q140"), QStringLiteral("2024-02-02 00:00:00")));
+        QVERIFY(IniFile::setValue(path, QStringLiteral("/list/deviceList"), QStringLiteral("2024-03-03 00:00:00")));
+        const QSettings config(path, QSettings::IniFormat);
+        QCOMPARE(config.value(QStringLiteral("/list/deviceList")).toString(), QStringLiteral("2024-03-03 00:00:00"));
+        QCOMPARE(config.value(QStringLiteral("/driver/kestro-q140")).toString(), QStringLiteral("2024-02-02 00:00:00"));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("config.ini")});
+    }
+
+    void fullDiskKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("config.ini"));
+        fillConfig(path);
+        const QByteArray before = contentOf(path);
+        QVERIFY(before.size() > 4000);
+
+        struct rlimit saved;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QuorTest::LogCapture log;
+        const bool written = IniFile::setValue(path, QStringLiteral("/list/deviceList"), QStringLiteral("2025-01-01 00:00:00"));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(!written);
+        QCOMPARE(contentOf(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("config.ini")});
+        QCOMPARE(log.messages().size(), 1);
+        QVERIFY(log.messages().first().contains(path));
+    }
+};
+
+QUOR_TEST_MAIN(TestIniFile)
+#include "tst_inifile.moc"
