@@ -36,6 +36,8 @@ private slots:
     void on_btnCancel_clicked();
 
 private:
+    friend class TestMacroPage;
+
     void closeEditor();
     QString restingLook() const;
 

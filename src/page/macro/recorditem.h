@@ -23,6 +23,8 @@ public:
     void setLanguage();
 
 private:
+    friend class TestMacroPage;
+
     QString parityLook() const;
     void showIcons(int set, bool highlighted);
 
