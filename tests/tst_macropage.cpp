@@ -15,6 +15,7 @@
 #include "page/macro/recorditem.h"
 #include "widget/popup/filedialog.h"
 #include "widget/popup/mmessagebox.h"
+#include "widget/popup/tooltippopup.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -704,6 +705,46 @@ private slots:
         QTest::mousePress(part<QLabel>(&menu, "labDelete"), Qt::LeftButton);
         QCOMPARE(clicked.value(0).value(0).toString(), QStringLiteral("delete"));
         QVERIFY(!menu.isVisible());
+    }
+
+    // Hovered buttons show their tip and second icon; the record button shows
+    // no tip and keeps the recording icon while recording. Macro rows follow
+    // the list's width only when it changes.
+    void hoverAndRowWidth()
+    {
+        auto p = page({makeMacro(1, "One"), makeMacro(2, "Two")});
+        p->resize(823, 441);
+        p->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.get()));
+        auto *tip = p->toolTip;
+        auto *add = part<QPushButton>(p.get(), "btnMacroAdd");
+        auto *record = part<QPushButton>(p.get(), "btnRecord");
+        const auto iconIs = [](QPushButton *b, const QString &resource) {
+            return b->icon().pixmap(17, 17).toImage() == QIcon(resource).pixmap(17, 17).toImage();
+        };
+        QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+        QCoreApplication::sendEvent(add, &enter);
+        QVERIFY(tip->isVisible());
+        QVERIFY(iconIs(add, ":/image/icon_add2.png"));
+        QCoreApplication::sendEvent(add, &leave);
+        QVERIFY(!tip->isVisible());
+        QVERIFY(iconIs(add, ":/image/icon_add1.png"));
+
+        QCoreApplication::sendEvent(record, &enter);
+        QVERIFY(!tip->isVisible());
+        QVERIFY(p->recordHovered);
+        QVERIFY(iconIs(record, ":/image/macro_record2.png"));
+        p->on_btnRecord_clicked();
+        QCoreApplication::sendEvent(record, &leave);
+        QVERIFY(!p->recordHovered);
+        QVERIFY(iconIs(record, ":/image/macro_record3.png"));
+
+        const int width = part<QListView>(p.get(), "listView1")->width();
+        QCOMPARE(macroRow(*p, 1)->width(), width);
+        macroRow(*p, 1)->resize(10, 10);
+        p->resize(823, 460);   // taller, the list's width unchanged
+        QTest::qWait(50);
+        QCOMPARE(macroRow(*p, 1)->width(), 10);
     }
 
     // Spot checks at a scale factor of 1.5.
