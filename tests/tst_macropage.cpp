@@ -672,6 +672,7 @@ private slots:
 
         auto *edit = part<QLineEdit>(&row, "lineEdit");
         auto *label = part<QLabel>(&row, "label");
+        QCOMPARE(label->textFormat(), Qt::PlainText);   // a name from a file is never markup
         const auto open = [&] { QMetaObject::invokeMethod(&row, "onMacroPopUpItemClicked", Q_ARG(QString, "rename")); };
         open();
         QVERIFY(edit->isVisibleTo(&row) && label->isHidden());
