@@ -740,6 +740,10 @@ private slots:
         QVERIFY(!p->recordHovered);
         QVERIFY(iconIs(record, ":/image/macro_record3.png"));
 
+        // A click on a row's name reaches the list below it.
+        QTest::mouseClick(part<QLabel>(macroRow(*p, 1), "label"), Qt::LeftButton);
+        QCOMPARE(p->currentMacro, 1);
+
         const int width = part<QListView>(p.get(), "listView1")->width();
         QCOMPARE(macroRow(*p, 1)->width(), width);
         macroRow(*p, 1)->resize(10, 10);
