@@ -34,10 +34,10 @@ namespace {
 // Events in a short notation, one token each: name, "+" press or "-" release,
 // tag ("A+0", "A-0"); "L+3" and "R-3" are recorded mouse buttons. An
 // optional "@delay" follows ("A+5@250").
-QList<MacroEvent> events(const QString &spec)
+QList<MacroEvent> events(const QString &notation)
 {
     QList<MacroEvent> list;
-    for (const QString &token : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &token : notation.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const int sign = token.indexOf(QRegularExpression(QStringLiteral("[+-]")));
         const int at = token.indexOf(QLatin1Char('@'));
         MacroEvent e;
@@ -70,12 +70,12 @@ QString describe(const QList<MacroEvent> &list, bool delays = false)
     return tokens.join(QLatin1Char(' '));
 }
 
-Macro makeMacro(int number, const QString &name, const QString &spec = QString())
+Macro makeMacro(int number, const QString &name, const QString &notation = QString())
 {
     Macro m;
     m.index = number;
     m.name = name;
-    m.events = events(spec);
+    m.events = events(notation);
     return m;
 }
 
