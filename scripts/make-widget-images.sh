@@ -1,5 +1,5 @@
 #!/bin/sh
-# Redraws the pictures of the shared styled controls and the home page into
+# Redraws the pictures of the shared styled controls, the home page and the macro editor into
 # resources/image/.
 # Needs the Qt 5 development packages the build uses. Run from anywhere.
 set -e

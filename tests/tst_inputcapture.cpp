@@ -8,6 +8,7 @@
 
 #include "platform/virtualkeys.h"
 
+#include <QLineEdit>
 #include <QThread>
 
 #include <atomic>
@@ -49,6 +50,29 @@ bool feed(InputHooks *hooks, const QString &event)
     return hooks->keyboardHook(message, vkOf(rest.mid(1)));
 }
 
+// What reached the macro page: the events recorded into the last macro
+// ("type name code state") and the key shown in its key field.
+QStringList macroSeen(PageMacro *page)
+{
+    QStringList seen;
+    if (!macroList.isEmpty()) {
+        for (const MacroEvent &e : qAsConst(macroList.last().events))
+            seen << QStringLiteral("%1 %2 %3 %4").arg(e.type, e.name).arg(e.keyCode).arg(e.state);
+    }
+    const QString key = page->findChild<QLineEdit *>("editKey")->text();
+    if (!key.isEmpty())
+        seen << QStringLiteral("editKey ") + key;
+    return seen;
+}
+
+// Starts a recording on the macro page as the user does: a new macro, then
+// the record button.
+void startRecording(PageMacro *page)
+{
+    page->findChild<QPushButton *>("btnMacroAdd")->click();
+    page->findChild<QPushButton *>("btnRecord")->click();
+}
+
 } // namespace
 
 class TestInputCapture : public QObject
@@ -60,6 +84,7 @@ private slots:
     {
         recordMode.clear();
         isSuspended = false;
+        QFile::remove(dataPath + "/xml/quor_macro.xml");
         scaleFactor = 1.0f;
     }
 
@@ -99,16 +124,11 @@ private slots:
         QTest::newRow("macro") << "macro"
                                << QStringList{"+A", "L+", "move", "L-", "R+", "R-", "M+", "M-", "wheel", "X+", "-A"}
                                << none << none
-                               << QStringList{"recordKeyEvent key A down",         "restartDelayTimer",
-                                              "recordMouseEvent mouse Left 232 down",   "restartDelayTimer",
-                                              "recordMouseEvent mouse Left 232 up",     "restartDelayTimer",
-                                              "recordMouseEvent mouse Right 233 down",  "restartDelayTimer",
-                                              "recordMouseEvent mouse Right 233 up",    "restartDelayTimer",
-                                              "recordMouseEvent mouse Middle 234 down", "restartDelayTimer",
-                                              "recordMouseEvent mouse Middle 234 up",   "restartDelayTimer",
-                                              "recordKeyEvent key A up",           "restartDelayTimer"};
+                               << QStringList{"key A 65 down",        "mouse Left 232 down",  "mouse Left 232 up",
+                                              "mouse Right 233 down", "mouse Right 233 up",   "mouse Middle 234 down",
+                                              "mouse Middle 234 up",  "key A 65 up"};
         QTest::newRow("editMacro") << "editMacro" << QStringList{"+Num 5", "-Num 5", "L+", "L-"} << none << none
-                                   << QStringList{"setEditKey Num 5"};
+                                   << QStringList{"editKey Num 5"};
         QTest::newRow("unknown mode") << "Key" << QStringList{"+A", "-A"} << none << none << none;
     }
 
@@ -118,7 +138,9 @@ private slots:
         QFETCH(QStringList, events);
         MainWindow window;
         const QuorTest::WindowParts pages(window);
-        if (!mode.isEmpty())
+        if (mode == QLatin1String("macro"))
+            startRecording(pages.pageMacro);
+        else if (!mode.isEmpty())
             emit pages.pageKeyboard->recordStart(mode);
         QCOMPARE(recordMode, mode);
 
@@ -131,7 +153,7 @@ private slots:
         }
         QTEST(pages.pageKeyboard->calls, "keyboard");
         QTEST(pages.pageMouse->calls, "mouse");
-        QTEST(pages.pageMacro->calls, "macro");
+        QTEST(macroSeen(pages.pageMacro), "macro");
         QVERIFY(pages.pageHandset->calls.isEmpty());
     }
 
@@ -141,14 +163,10 @@ private slots:
         MainWindow window;
         const QuorTest::WindowParts pages(window);
         StandIn::record = false;
-        emit pages.pageMacro->recordStart("macro");
-        feed(pages.hooks, "+A");
-        feed(pages.hooks, "-A");
         emit pages.pageKeyboard->recordStart("comKey");
         feed(pages.hooks, "+Left Ctrl");
         StandIn::record = true;
-        emit pages.pageMacro->recordStop();
-        QVERIFY(pages.pageMacro->calls.isEmpty());
+        emit pages.pageKeyboard->recordStop();
         QVERIFY(pages.pageKeyboard->calls.isEmpty());
     }
 
@@ -175,7 +193,7 @@ private slots:
     {
         MainWindow window;
         const QuorTest::WindowParts pages(window);
-        emit pages.pageMacro->recordStart("macro");
+        startRecording(pages.pageMacro);
         isSuspended = true;
         QVERIFY(feed(pages.hooks, "+A"));
         feed(pages.hooks, "L+");
@@ -185,7 +203,7 @@ private slots:
         now = 100;
         pages.broadcast->callback(ColourBroadcast::ColourEffect, colours);
         isSuspended = false;
-        QVERIFY(pages.pageMacro->calls.isEmpty());
+        QVERIFY(macroSeen(pages.pageMacro).isEmpty());
         QVERIFY(pages.pageKeyboard->calls.isEmpty());
     }
 
@@ -229,12 +247,11 @@ private slots:
         QTest::keyClick(window.windowHandle(), Qt::Key_Control);
         QTest::keyClick(window.windowHandle(), Qt::Key_F2);
         emit pages.pageKeyboard->recordStop();
-        emit pages.pageMacro->recordStart("macro");
+        startRecording(pages.pageMacro);
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(600, 400));
         QCOMPARE(pages.pageKeyboard->calls,
                  (QStringList{"onVirtualKeyboardClicked Left Ctrl", "onVirtualKeyboardClicked F2"}));
-        QCOMPARE(pages.pageMacro->calls.value(0), QStringLiteral("recordMouseEvent mouse Left 232 down"));
-        QCOMPARE(pages.pageMacro->calls.value(2), QStringLiteral("recordMouseEvent mouse Left 232 up"));
+        QCOMPARE(macroSeen(pages.pageMacro), (QStringList{"mouse Left 232 down", "mouse Left 232 up"}));
     }
 
     void translatesKeysByPlace_data()

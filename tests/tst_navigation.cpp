@@ -217,25 +217,27 @@ private slots:
     // their macros again at the next device page.
     void macroHandOver()
     {
+        QFile::remove(dataPath + "/xml/quor_macro.xml");
         MainWindow window;
         const Form form(window);
         form.pageKeyboard->setDeviceList({kb1});
         form.pageKeyboard->calls.clear();
-        form.pageMacro->editedMacros = {3, 5};
         form.btnMacro->click();
+        auto *add = form.pageMacro->findChild<QPushButton *>("btnMacroAdd");
+        add->click();   // macros 1 and 2, each saved
+        add->click();
         QVERIFY(form.pageKeyboard->calls.isEmpty());
         form.btnLumera->click();
-        QCOMPARE(form.pageKeyboard->calls, QStringList{"onMacroChanged 3,5"});
-        QCOMPARE(form.pageMouse->calls, QStringList{"onMacroChanged 3,5"});
-        QVERIFY(form.pageMacro->editedMacros.isEmpty());
+        QCOMPARE(form.pageKeyboard->calls, QStringList{"onMacroChanged 1,2"});
+        QCOMPARE(form.pageMouse->calls, QStringList{"onMacroChanged 1,2"});
+        QVERIFY(form.pageMacro->takeEditedMacros().isEmpty());
 
         form.pageKeyboard->calls.clear();
         form.pageMouse->calls.clear();
-        form.pageMacro->macrosSaved = true;
         form.btnHandset->click();   // no headset, yet the macros go out
         QCOMPARE(form.pageKeyboard->calls, QStringList{"updateMacros"});
         QCOMPARE(form.pageMouse->calls, QStringList{"updateMacros"});
-        QVERIFY(!form.pageMacro->macrosSaved);
+        QVERIFY(!form.pageMacro->takeMacrosSaved());
     }
 
     // Each relay reaches exactly the pages it names, and the window's device
@@ -301,7 +303,8 @@ private slots:
         QTEST(form.pageMouse->calls, "mouse");
         QTEST(form.pageHandset->calls, "handset");
         QTEST(form.pageLumera->calls, "lumera");
-        QTEST(form.pageMacro->calls, "macro");
+        // A refreshed macro list is written out at once.
+        QTEST(form.pageMacro->takeMacrosSaved() ? QStringList{"refreshMacroList"} : QStringList(), "macro");
 
         if (signal == "devicePoint_changed")
             QCOMPARE(known(window).at(1).point, arguments.at(0) == "ms1" ? QPoint(30, 40) : QPoint());

@@ -117,17 +117,21 @@ private slots:
             return count;
         };
 
-        emit parts.pageMacro->recordStart("macro");
+        parts.pageMacro->findChild<QPushButton *>("btnMacroAdd")->click();
+        parts.pageMacro->findChild<QPushButton *>("btnRecord")->click();
         QVERIFY(parts.hooks->keyboardGrabbed());
         typeA();
         XTestFakeButtonEvent(x, 3, True, 0);
         XTestFakeButtonEvent(x, 3, False, 0);
         XFlush(x);
-        QTRY_COMPARE(parts.pageMacro->calls.size(), 8);
-        QCOMPARE(parts.pageMacro->calls,
-                 QStringList({"recordKeyEvent key A down", "restartDelayTimer", "recordKeyEvent key A up",
-                              "restartDelayTimer", "recordMouseEvent mouse Right 233 down", "restartDelayTimer",
-                              "recordMouseEvent mouse Right 233 up", "restartDelayTimer"}));
+        const auto recorded = [] {
+            QStringList seen;
+            for (const MacroEvent &e : qAsConst(macroList.last().events))
+                seen << QStringLiteral("%1 %2 %3").arg(e.type, e.name, e.state);
+            return seen;
+        };
+        QTRY_COMPARE(recorded().size(), 4);
+        QCOMPARE(recorded(), QStringList({"key A down", "key A up", "mouse Right down", "mouse Right up"}));
         // The window system takes a lost focus for real only after a moment.
         QTest::qWait(500);
         QVERIFY(window.isActiveWindow());
@@ -137,6 +141,8 @@ private slots:
         // The other window has the focus now: while a key is captured it gets none.
         XSetInputFocus(x, other, RevertToParent, CurrentTime);
         XSync(x, False);
+        // The recorded click may have switched pages, handing the new macro over.
+        parts.pageKeyboard->calls.clear();
         emit parts.pageKeyboard->recordStart("key");
         typeA();
         QTRY_COMPARE(parts.pageKeyboard->calls, QStringList{"onVirtualKeyboardClicked A"});

@@ -1,6 +1,6 @@
 // Draws the pictures of the shared styled controls (sliders, battery, feature
-// and effect icons, check marks, list highlight) and of the home page into
-// resources/image/.
+// and effect icons, check marks, list highlight), of the home page and of the
+// macro editor into resources/image/.
 // Built and run by scripts/make-widget-images.sh; the PNGs are committed.
 
 #include <QDir>
@@ -421,6 +421,169 @@ void colourPictures()
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(1, 1, 92, 33), 6, 6);
     });
+// The macro editor's pictures, drawn at twice their design size: the list
+// and event buttons, the record button, the row editor's parts and the
+// event row's icons. Suffix 1 is the resting look, 2 the pointer or current.
+void macroPictures()
+{
+    const std::pair<int, QColor> looks[] = {{1, Grey}, {2, Accent}};
+    auto both = [&](const QString &stem, int w, int h, const std::function<void(QPainter &, const QColor &)> &draw) {
+        for (const auto &[n, colour] : looks) {
+            const QColor c = colour;
+            save(QStringLiteral("%1%2.png").arg(stem).arg(n), w, h, [&](QPainter &p) { draw(p, c); });
+        }
+    };
+    // List and event buttons, 17 x 17.
+    both(QStringLiteral("icon_add"), 34, 34, [](QPainter &p, const QColor &c) {
+        p.setPen(line(c, 3));
+        p.drawLine(QPointF(17, 9), QPointF(17, 25));
+        p.drawLine(QPointF(9, 17), QPointF(25, 17));
+    });
+    both(QStringLiteral("icon_import"), 34, 34, [](QPainter &p, const QColor &c) {
+        p.setPen(line(c, 3));
+        p.drawLine(QPointF(17, 7), QPointF(17, 20));
+        p.drawPolyline(QVector<QPointF>{QPointF(12, 15), QPointF(17, 20), QPointF(22, 15)});
+        p.drawPolyline(QVector<QPointF>{QPointF(9, 21), QPointF(9, 26), QPointF(25, 26), QPointF(25, 21)});
+    });
+    both(QStringLiteral("icon_insert"), 34, 34, [](QPainter &p, const QColor &c) {
+        p.setPen(line(c, 3));
+        p.drawLine(QPointF(8, 10), QPointF(26, 10));
+        p.drawLine(QPointF(8, 24), QPointF(26, 24));
+        p.drawLine(QPointF(17, 13.5), QPointF(17, 20.5));
+        p.drawLine(QPointF(13.5, 17), QPointF(20.5, 17));
+    });
+    both(QStringLiteral("icon_clear"), 34, 34, [](QPainter &p, const QColor &c) {
+        p.setPen(line(c, 3));
+        p.drawLine(QPointF(10, 10), QPointF(24, 24));
+        p.drawLine(QPointF(24, 10), QPointF(10, 24));
+    });
+    both(QStringLiteral("icon_delete"), 34, 34, [](QPainter &p, const QColor &c) {
+        p.setPen(line(c, 2.5));
+        p.drawLine(QPointF(8, 11), QPointF(26, 11));
+        p.drawLine(QPointF(14, 11), QPointF(15, 7.5));
+        p.drawLine(QPointF(20, 11), QPointF(19, 7.5));
+        p.drawLine(QPointF(15, 7.5), QPointF(19, 7.5));
+        p.drawPolyline(QVector<QPointF>{QPointF(11, 11), QPointF(12, 27), QPointF(22, 27), QPointF(23, 11)});
+    });
+    both(QStringLiteral("icon_moveUp"), 34, 34, [](QPainter &p, const QColor &c) {
+        p.setPen(line(c, 3));
+        p.drawLine(QPointF(17, 9), QPointF(17, 26));
+        p.drawPolyline(QVector<QPointF>{QPointF(11, 15), QPointF(17, 9), QPointF(23, 15)});
+    });
+    both(QStringLiteral("icon_moveDown"), 34, 34, [](QPainter &p, const QColor &c) {
+        p.setPen(line(c, 3));
+        p.drawLine(QPointF(17, 8), QPointF(17, 25));
+        p.drawPolyline(QVector<QPointF>{QPointF(11, 19), QPointF(17, 25), QPointF(23, 19)});
+    });
+
+    // The record button's dot, 11 x 11: accent at rest, dark on the filled
+    // hover face, a square while recording.
+    save(QStringLiteral("macro_record1.png"), 22, 22, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Accent);
+        p.drawEllipse(QRectF(2, 2, 18, 18));
+    });
+    save(QStringLiteral("macro_record2.png"), 22, 22, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0));
+        p.drawEllipse(QRectF(2, 2, 18, 18));
+    });
+    save(QStringLiteral("macro_record3.png"), 22, 22, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Accent);
+        p.drawRoundedRect(QRectF(3, 3, 16, 16), 3, 3);
+    });
+    // Its face, 240 x 40: an accent outline, filled under the pointer.
+    save(QStringLiteral("macro_record_btn1.png"), 480, 80, [](QPainter &p) {
+        p.setPen(QPen(Accent, 3));
+        p.setBrush(QColor(15, 15, 15));
+        p.drawRoundedRect(QRectF(1.5, 1.5, 477, 77), 10, 10);
+    });
+    save(QStringLiteral("macro_record_btn2.png"), 480, 80, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Accent);
+        p.drawRoundedRect(QRectF(0, 0, 480, 80), 10, 10);
+    });
+
+    // Line edit frames: grey when inactive, accent when in use.
+    for (const auto &[name, colour] : {std::pair<QString, QColor>{QStringLiteral("def_edit1.png"), Dim},
+                                       {QStringLiteral("def_edit2.png"), Accent}}) {
+        const QColor c = colour;
+        save(name, 70, 36, [c](QPainter &p) {
+            p.setPen(QPen(c, 2));
+            p.setBrush(QColor(15, 15, 15));
+            p.drawRect(QRectF(1, 1, 68, 34));
+        });
+    }
+    // The row editor: its frame, the "more" dots, confirm and cancel.
+    save(QStringLiteral("macro_edit_bg.png"), 400, 48, [](QPainter &p) {
+        p.setPen(QPen(Accent, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(1, 1, 398, 46), 6, 6);
+    });
+    both(QStringLiteral("def_more"), 20, 20, [](QPainter &p, const QColor &c) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        for (qreal x : {4.0, 10.0, 16.0})
+            p.drawEllipse(QPointF(x, 10), 2, 2);
+    });
+    both(QStringLiteral("macro_ok"), 24, 24, [](QPainter &p, const QColor &c) {
+        p.setPen(line(c, 2.5));
+        p.drawPolyline(QVector<QPointF>{QPointF(4, 12.5), QPointF(10, 18), QPointF(20, 6)});
+    });
+    both(QStringLiteral("macro_cancel"), 24, 24, [](QPainter &p, const QColor &c) {
+        p.setPen(line(c, 2.5));
+        p.drawLine(QPointF(6, 6), QPointF(18, 18));
+        p.drawLine(QPointF(18, 6), QPointF(6, 18));
+    });
+
+    // Event row icons: the delay clock (11 x 11), key and mouse events
+    // (17 x 12), press and release (10 x 12).
+    both(QStringLiteral("icon_time"), 22, 22, [](QPainter &p, const QColor &c) {
+        p.setPen(line(c, 2));
+        p.drawEllipse(QPointF(11, 11), 9, 9);
+        p.drawPolyline(QVector<QPointF>{QPointF(11, 6), QPointF(11, 11), QPointF(15, 13)});
+    });
+    both(QStringLiteral("icon_key_event"), 34, 24, [](QPainter &p, const QColor &c) {
+        p.setPen(line(c, 2));
+        p.drawRoundedRect(QRectF(2, 3, 30, 18), 3, 3);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        for (int row = 0; row < 2; ++row) {
+            for (int col = 0; col < 5; ++col)
+                p.drawRect(QRectF(6 + col * 5, 7 + row * 4.5, 2.5, 2.5));
+        }
+        p.drawRect(QRectF(10, 16, 14, 2));
+    });
+    both(QStringLiteral("icon_mouse_event"), 34, 24, [](QPainter &p, const QColor &c) {
+        p.setPen(line(c, 2));
+        p.drawRoundedRect(QRectF(10, 1.5, 14, 21), 7, 7);
+        p.drawLine(QPointF(17, 3), QPointF(17, 9));
+    });
+    both(QStringLiteral("icon_key_down"), 20, 24, [](QPainter &p, const QColor &c) {
+        p.setPen(line(c, 2.5));
+        p.drawLine(QPointF(10, 3), QPointF(10, 20));
+        p.drawPolyline(QVector<QPointF>{QPointF(4, 14), QPointF(10, 20), QPointF(16, 14)});
+    });
+    both(QStringLiteral("icon_key_up"), 20, 24, [](QPainter &p, const QColor &c) {
+        p.setPen(line(c, 2.5));
+        p.drawLine(QPointF(10, 4), QPointF(10, 21));
+        p.drawPolyline(QVector<QPointF>{QPointF(4, 10), QPointF(10, 4), QPointF(16, 10)});
+    });
+    // Scroll bar arrows, 6 x 6.
+    for (const auto &[n, colour] : looks) {
+        const QColor c = colour;
+        save(QStringLiteral("scroll_arrow_up%1.png").arg(n), 12, 12, [c](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawPolygon(QVector<QPointF>{QPointF(1, 9), QPointF(11, 9), QPointF(6, 3)});
+        });
+        save(QStringLiteral("scroll_arrow_down%1.png").arg(n), 12, 12, [c](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawPolygon(QVector<QPointF>{QPointF(1, 3), QPointF(11, 3), QPointF(6, 9)});
+        });
+    }
 }
 
 } // namespace
@@ -533,5 +696,6 @@ int main(int argc, char *argv[])
     homePictures();
     colourPictures();
     devicePictures();
+    macroPictures();
     return 0;
 }

@@ -147,7 +147,7 @@ void MainWindow::routeKeyboardHook(int message, int vkCode)
             }
         } else if (mode == QLatin1String("macro")) {
             ui->pageMacro->recordKeyEvent(QStringLiteral("key"), key, QStringLiteral("down"));
-            ui->pageMacro->restartDelayTimer();
+            ui->pageMacro->restartEventTimer();
         } else if (mode == QLatin1String("editMacro")) {
             ui->pageMacro->setEditKey(key);
         }
@@ -155,7 +155,7 @@ void MainWindow::routeKeyboardHook(int message, int vkCode)
     } else if (message == HookMessage::KeyUp || message == HookMessage::SysKeyUp) {
         if (mode == QLatin1String("macro")) {
             ui->pageMacro->recordKeyEvent(QStringLiteral("key"), key, QStringLiteral("up"));
-            ui->pageMacro->restartDelayTimer();
+            ui->pageMacro->restartEventTimer();
         } else if (mode == QLatin1String("comKey") || mode == QLatin1String("mouseComKey")) {
             setModifierHeld(vkCode, false);
         }
@@ -186,7 +186,7 @@ void MainWindow::routeMouseHook(int message)
             continue;
         ui->pageMacro->recordMouseEvent(QStringLiteral("mouse"), QLatin1String(button.name), button.code,
                                         message == button.down ? QStringLiteral("down") : QStringLiteral("up"));
-        ui->pageMacro->restartDelayTimer();
+        ui->pageMacro->restartEventTimer();
         return;
     }
 }

@@ -187,12 +187,11 @@ void MainWindow::on_btnTabLight_clicked()
 
 void MainWindow::syncMacros()
 {
-    if (ui->pageMacro->editedMacros.isEmpty())
+    const QList<int> edited = ui->pageMacro->takeEditedMacros();
+    if (edited.isEmpty())
         return;
-    const QList<int> edited = ui->pageMacro->editedMacros;
     ui->pageKeyboard->onMacroChanged(edited);
     ui->pageMouse->onMacroChanged(edited);
-    ui->pageMacro->editedMacros.clear();
 }
 
 bool MainWindow::editorInterrupts(const QString &target)
@@ -208,10 +207,9 @@ bool MainWindow::editorInterrupts(const QString &target)
 template<class Page>
 void MainWindow::openDevicePage(Page *page, TabButton *button)
 {
-    if (ui->pageMacro->macrosSaved) {
+    if (ui->pageMacro->takeMacrosSaved()) {
         ui->pageKeyboard->updateMacros();
         ui->pageMouse->updateMacros();
-        ui->pageMacro->macrosSaved = false;
     }
     const QList<Device> devices = page->deviceList();
     // The click toggled the button; until a page opens, the title bar stays as it was.
