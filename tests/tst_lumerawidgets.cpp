@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -153,6 +154,28 @@ private slots:
         QCOMPARE(spin->value(), 15);
         for (const QVariantList &args : qAsConst(spy))
             QVERIFY(args.at(1).toInt() >= 0 && args.at(1).toInt() <= 100);
+    }
+
+    // A layer list as the page shows it, for a person to look at.
+    void layerListScreenshot()
+    {
+        QWidget list;
+        auto *box = new QVBoxLayout(&list);
+        box->setContentsMargins(0, 0, 0, 0);
+        for (int i = 0; i < 3; ++i) {
+            auto *row = new LayerItem(&list);
+            LumeraLayer layer;
+            layer.index = i + 1;
+            layer.tran = 100 - 25 * i;
+            layer.power = i != 1;
+            row->setLayer(layer);
+            row->setSelected(i == 0);
+            row->setFixedSize(200, 35);
+            box->addWidget(row);
+        }
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(!QuorTest::saveScreenshot(&list, QStringLiteral("layeritems")).isEmpty());
     }
 
     // ---- quick selection
