@@ -369,6 +369,19 @@ private slots:
         // Closing does not free it: the page does.
         flushDeletes();
         QCOMPARE(page.findChildren<QuickPopUp *>().size(), 1);
+
+        // Released by the page during the pause: nothing more arrives.
+        auto *released = new QuickPopUp(&page);
+        released->hideDelayMs = 20;
+        QSignalSpy late(released, &QuickPopUp::mShow);
+        QSignalSpy gone(released, &QObject::destroyed);
+        released->show();
+        released->close();
+        released->deleteLater();
+        flushDeletes();
+        QCOMPARE(gone.count(), 1);
+        QTest::qWait(60);
+        QCOMPARE(late.count(), 1);
     }
 
     // ---- light-mode menu
