@@ -30,6 +30,34 @@ inline const QString Q150Pid = QStringLiteral("0150");
 inline const QStringList PlainPicturePids = {QStringLiteral("0110"), QStringLiteral("0120"), QStringLiteral("0130"),
                                              QStringLiteral("0160"), QStringLiteral("0170")};
 
+// ---- Keyboards the lighting editor treats apart.
+// The special-layout keyboard: its own LED layout, colour frames and light edge.
+inline const QString SpecialLayoutKeyboardPid = QStringLiteral("0160");
+// The keyboard with a numeric keypad.
+inline const QString NumpadKeyboardPid = QStringLiteral("0150");
+
+// Zone groups a keyboard model offers beyond the common ones (all, WASD,
+// arrows, alphabets, number rows, functions). Models not listed offer none.
+struct KeyboardExtras
+{
+    QString pid;
+    bool numpad;      // a numeric keypad
+    bool lightEdge;   // light-edge zones
+};
+inline const KeyboardExtras KeyboardExtrasTable[] = {
+    {NumpadKeyboardPid, true, false},
+    {SpecialLayoutKeyboardPid, false, true},
+};
+// The row of a keyboard's product id; no extras when it has none.
+inline KeyboardExtras keyboardExtras(const QString &pid)
+{
+    for (const KeyboardExtras &row : KeyboardExtrasTable)
+        if (row.pid == pid)
+            return row;
+    return {pid, false, false};
+}
+// ---- end of the lighting editor's keyboards.
+
 // Store page opened from the home page.
 inline const QString StoreUrl = QStringLiteral("https://store.kestro.example/");
 

@@ -22,6 +22,7 @@
 #include "core/device.h"
 #include "core/deviceconfig.h"
 #include "core/global.h"
+#include "core/lumera.h"
 #include "core/macro.h"
 
 class SettingsXml
@@ -103,6 +104,13 @@ public:
     // The macro of an export file of either layout; number -1, no name and no
     // events when the file holds none.
     static Macro readMacros(const QString &path);
+
+    // ---- lighting editor ("quor_lumera.xml", "*.tlp", "quor_lumeraScale.xml")
+    // Always UTF-8 with a UTF-8 declaration, whatever an older file declared.
+    static bool writeLumeraFile(const Lumera &lumera, const QString &path);
+    // One mode; unlike the settings file it keeps zone entries without keys.
+    static bool exportLightMode(const LumeraMode &mode, const QString &path);
+    static bool writeScale(int step, const QString &path);
 
     // ---- writing procedure shared by every writer (the lighting editor's too)
     // Loads the file at `path` and drops its root element, keeping the other

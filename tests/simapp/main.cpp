@@ -12,6 +12,8 @@
 //   QUOR_SIM_EVENTS     plug-ins and removals later on, comma-separated
 //                       ms:plug:pid or ms:unplug:pid (ms after start)
 //   QUOR_SIM_SCREENSHOT pictures of the window, comma-separated ms:file.png
+//   QUOR_SIM_CLICKS     buttons of the window clicked later on, comma-separated
+//                       ms:objectName (btnLumera opens the lighting editor)
 //
 // Without XDG_DATA_HOME the data folder is a temporary one, so a user's own
 // settings and catalogue are never touched.
@@ -25,6 +27,7 @@
 #include "simhid.h"
 #include "simmodels.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
@@ -113,6 +116,29 @@ void scheduleScreenshots()
     }
 }
 
+void scheduleClicks()
+{
+    const QString clicks = qEnvironmentVariable("QUOR_SIM_CLICKS");
+    for (const QString &entry : clicks.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const int colon = entry.indexOf(QLatin1Char(':'));
+        bool ok = false;
+        const int at = entry.left(colon).toInt(&ok);
+        const QString name = entry.mid(colon + 1).trimmed();
+        if (!ok || name.isEmpty()) {
+            qWarning() << "simulated devices: click not understood:" << entry;
+            continue;
+        }
+        QTimer::singleShot(at, qApp, [name] {
+            MainWindow *window = mainWindow();
+            QAbstractButton *button = window ? window->findChild<QAbstractButton *>(name) : nullptr;
+            if (button)
+                button->click();
+            else
+                qWarning() << "simulated devices: no button" << name;
+        });
+    }
+}
+
 void scheduleEvents()
 {
     const QString events = qEnvironmentVariable("QUOR_SIM_EVENTS");
@@ -142,6 +168,7 @@ void scheduleEvents()
 void scheduleAll()
 {
     scheduleEvents();
+    scheduleClicks();
     scheduleScreenshots();
 }
 

@@ -1,0 +1,56 @@
+#include "page/lumera/lumeramenupopup.h"
+#include "ui_lumeramenupopup.h"
+
+#include "core/global.h"
+#include "widget/widgetstyle.h"
+
+#include <QMouseEvent>
+
+LumeraMenuPopUp::LumeraMenuPopUp(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::LumeraMenuPopUp)
+{
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::Popup | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    // A menu dismissed by a click outside would otherwise stay as a hidden child.
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(scaledSize(55, 120));
+
+    m_entries = {
+        {ui->labCreate, QStringLiteral("create")}, {ui->labRaname, QStringLiteral("rename")},
+        {ui->labImport, QStringLiteral("import")}, {ui->labExport, QStringLiteral("export")},
+        {ui->labCopy, QStringLiteral("copy")},     {ui->labDelete, QStringLiteral("delete")},
+    };
+    const QFont font = WidgetStyle::uiFont(11);
+    const QString style = QStringLiteral("QLabel{color:rgb(204,204,204);padding-left:%1px;}"
+                                         "QLabel:hover{color:rgb(255,90,50);}")
+                              .arg(WidgetStyle::scaledNumber(4));
+    for (const Entry &entry : qAsConst(m_entries)) {
+        entry.label->setText(languageText(entry.type));
+        entry.label->setFont(font);
+        entry.label->setStyleSheet(style);
+        entry.label->installEventFilter(this);
+    }
+}
+
+LumeraMenuPopUp::~LumeraMenuPopUp()
+{
+    delete ui;
+}
+
+bool LumeraMenuPopUp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        for (const Entry &entry : qAsConst(m_entries)) {
+            if (entry.label == watched) {
+                emit itemClicked(entry.type);
+                close();
+                deleteLater();
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
