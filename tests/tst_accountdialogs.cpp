@@ -688,6 +688,8 @@ private slots:
         QTest::newRow("registration, code") << "register code" << 0;
         QTest::newRow("reset") << "reset" << 6;
         QTest::newRow("change") << "update" << 4;
+        QTest::newRow("registration, failure") << "register failure" << 4;
+        QTest::newRow("reset, code sent") << "reset sent" << 6;
     }
 
     // What a person sees, in English: a dark panel with a lighter frame, the
@@ -700,14 +702,34 @@ private slots:
         delete languageSettings;
         languageSettings = new LanguageSettings(QStringLiteral(":/language/language_en.ini"));
         AccountDialog *dialog = nullptr;
-        if (kind == "register")
+        if (kind == "register" || kind == "register failure")
             dialog = open<RegisterDialog>();
         else if (kind == "register code")
             dialog = registeredDialog();
-        else if (kind == "reset")
+        else if (kind.startsWith("reset"))
             dialog = open<ResetDialog>();
         else
             dialog = open<UpdateDialog>();
+        if (kind == "register failure") {
+            service->on("/v1/register", 200, "{\"errcode\":\"200000\"}");
+            fill(dialog, "editEmail", GoodEmail);
+            fill(dialog, "editPassword1", GoodPassword);
+            fill(dialog, "editPassword2", GoodPassword);
+            click(dialog, "btnRegist");
+        } else if (kind == "reset sent") {
+            fill(dialog, "editEmail", GoodEmail);
+            click(dialog, "btnVerify");
+            fill(dialog, "editVerify", "Ab12Cd");
+            click(dialog, "btnReset");
+        }
+        // Every message is shown whole.
+        for (QLabel *tip : dialog->findChildren<QLabel *>(QRegularExpression("^labTip"))) {
+            if (tip->isVisible() && !tip->text().isEmpty()) {
+                const QSize needed = tip->wordWrap() ? QSize(tip->width(), tip->heightForWidth(tip->width()))
+                                                     : tip->sizeHint();
+                QVERIFY2(needed.width() <= tip->width() && needed.height() <= tip->height(), qPrintable(tip->objectName()));
+            }
+        }
         QTest::qWait(20);
         const QString file = QuorTest::saveScreenshot(dialog, QStringLiteral("account_") + QString(kind).replace(' ', '_'));
         qInfo().noquote() << "screenshot:" << file;
@@ -725,6 +747,8 @@ private slots:
         QCOMPARE(shot.pixelColor(panelAt + QPoint(8, panel->height() - 8)), QColor(15, 15, 15));
 
         auto *action = part<QPushButton>(dialog, kind.startsWith("register") ? "btnRegist" : "btnReset");
+        if (kind.endsWith("failure") || kind.endsWith("sent"))
+            return;
         QCOMPARE(shot.pixelColor(action->mapTo(dialog, QPoint(3, action->height() / 2))), QColor(255, 90, 50));
         QVERIFY(QuorTest::showsPicture(part<QLabel>(dialog, "labLogo"), QStringLiteral(":/image/logo3.png")));
 

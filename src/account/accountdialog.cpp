@@ -213,6 +213,8 @@ void AccountDialog::styleTip(QLabel *tip, int designHeight)
     tip->setAlignment(Qt::AlignRight | Qt::AlignTop);
     tip->setFixedHeight(scaled(designHeight));
     tip->setFont(WidgetStyle::uiFont(11));
+    // Long messages (and longer languages) wrap instead of losing their start.
+    tip->setWordWrap(true);
     tip->clear();
 }
 

@@ -41,6 +41,7 @@ RegisterDialog::RegisterDialog(QWidget *parent)
     ui->mLayout4->hide();
     ui->labTip3->setStyleSheet(AccountStyle::tip());
     ui->labTip3->setFont(WidgetStyle::uiFont(11));
+    ui->labTip3->setWordWrap(true);
     ui->labTip3->setText(languageText(QStringLiteral("viewVerification")));
     ui->editVerify->setFixedHeight(scaled(27));
     ui->editVerify->setFont(WidgetStyle::uiFont(11));

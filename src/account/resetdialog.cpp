@@ -34,7 +34,8 @@ ResetDialog::ResetDialog(QWidget *parent)
                        "QPushButton:hover{background-color:rgb(255,90,50);color:rgb(15,15,15);}"));
     ui->btnVerify->setFont(WidgetStyle::uiFont(11));
     ui->btnVerify->setText(languageText(QStringLiteral("send")));
-    styleTip(ui->labTip1, 16);
+    // Two lines high: the code hint has two.
+    styleTip(ui->labTip1, 30);
     styleIconRow(ui->layoutPassword1, true, ui->labPassword1, ui->editPassword1);
     styleIconRow(ui->layoutPassword2, false, ui->labPassword2, ui->editPassword2);
     styleTip(ui->labTip2, 50);
