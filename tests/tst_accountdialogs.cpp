@@ -516,6 +516,7 @@ private slots:
         service->on("/v1/user/pwd", status, body);
         if (!reachable)
             setServiceRoot(closedRoot());
+        QuorTest::LogCapture log;
         QPointer<UpdateDialog> dialog = open<UpdateDialog>();
         fill(dialog, "editPwdOld", QStringLiteral("old_pass1"));
         fill(dialog, "editPwdNew1", QStringLiteral("new_pass2"));
@@ -530,6 +531,8 @@ private slots:
         }
         QCOMPARE(text(dialog, "labTip"), success ? key("passwordResetSuccess2") : key("passwordResetFail2"));
         QCOMPARE(store->entry, success ? QStringLiteral("new_pass2") : QStringLiteral("old_pass1"));
+        for (const QString &line : log.messages())
+            QVERIFY2(!line.contains("_pass"), qPrintable(line));
         if (success)
             QTRY_VERIFY(!dialog);
     }
@@ -563,6 +566,7 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("close button") << "close";
         QTest::newRow("back link") << "back";
+        QTest::newRow("Escape") << "escape";
     }
 
     // Closing during the pause after a success closes at once; the pending
@@ -583,6 +587,8 @@ private slots:
         QVERIFY(dialog->isVisible());
         if (how == "close")
             click(dialog, "btnClose");
+        else if (how == "escape")
+            QTest::keyClick(dialog.data(), Qt::Key_Escape);
         else
             QTest::mousePress(part<QWidget>(dialog, "layoutBack"), Qt::LeftButton);
         QVERIFY(!dialog->isVisible());

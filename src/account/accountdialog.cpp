@@ -161,6 +161,14 @@ void AccountDialog::closeAfterPause()
     });
 }
 
+void AccountDialog::reject()
+{
+    if (closed)
+        QDialog::reject();   // the close below hides through here
+    else
+        on_btnClose_clicked();
+}
+
 void AccountDialog::on_btnClose_clicked()
 {
     if (closed)

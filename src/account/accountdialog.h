@@ -56,6 +56,9 @@ public:
     // Pause between a success and the close; tests shorten it.
     int closeDelayMs = 1000;
 
+    // Escape closes like the close button: the dialog is not kept hidden.
+    void reject() override;
+
 protected:
     // The back link: a left press on it closes the dialog.
     void setBackLink(QWidget *link);
