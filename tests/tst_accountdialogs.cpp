@@ -696,6 +696,8 @@ private slots:
         QTest::newRow("change") << "update" << 4;
         QTest::newRow("registration, failure") << "register failure" << 4;
         QTest::newRow("reset, code sent") << "reset sent" << 6;
+        QTest::newRow("registration, Chinese") << "register zh" << 4;
+        QTest::newRow("reset, Korean") << "reset kr" << 6;
     }
 
     // What a person sees, in English: a dark panel with a lighter frame, the
@@ -705,10 +707,11 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(int, frameLines);
+        languageCode = kind.endsWith(" zh") || kind.endsWith(" kr") ? kind.right(2) : QStringLiteral("en");
         delete languageSettings;
-        languageSettings = new LanguageSettings(QStringLiteral(":/language/language_en.ini"));
+        languageSettings = new LanguageSettings(QStringLiteral(":/language/language_%1.ini").arg(languageCode));
         AccountDialog *dialog = nullptr;
-        if (kind == "register" || kind == "register failure")
+        if (kind == "register" || kind == "register failure" || kind == "register zh")
             dialog = open<RegisterDialog>();
         else if (kind == "register code")
             dialog = registeredDialog();
@@ -728,6 +731,8 @@ private slots:
             fill(dialog, "editVerify", "Ab12Cd");
             click(dialog, "btnReset");
         }
+        if (auto *back = dialog->findChild<QLabel *>("labBack"))
+            QVERIFY(back->sizeHint().width() <= back->width());
         // Every message is shown whole.
         for (QLabel *tip : dialog->findChildren<QLabel *>(QRegularExpression("^labTip"))) {
             if (tip->isVisible() && !tip->text().isEmpty()) {
