@@ -28,9 +28,8 @@ def draw_account_icons():
     envelope = union(outline(rounded_rect(15, 18, 39, 36, 1.5), w), polyline([(16, 19.5), (27, 28), (38, 19.5)], w))
     icon("login_email.png", 54, envelope, ICON_GREY)
     shackle = cut_below(outline(circle(27, 22, 6), w), 24)
-    lock = union(outline(rounded_rect(17, 24, 37, 39, 2), w), shackle, union(
-        segment(22, 24, 22, 24, w), segment(32, 24, 32, 24, w)),
-        segment(21, 22, 21, 25, w), segment(33, 22, 33, 25, w), circle(27, 31, 1.8))
+    lock = union(outline(rounded_rect(17, 24, 37, 39, 2), w), shackle,
+                 segment(21, 22, 21, 25, w), segment(33, 22, 33, 25, w), circle(27, 31, 1.8))
     icon("login_password.png", 54, lock, ICON_GREY)
 
 
