@@ -186,6 +186,14 @@ void AccountDialog::on_btnClose_clicked()
     deleteLater();
 }
 
+void AccountDialog::stylePanel(QWidget *panel, QWidget *inner)
+{
+    panel->setStyleSheet(QStringLiteral("QWidget#layout{background-color:rgb(26,26,26);}"));
+    panel->setFixedSize(scaledSize(301, 431));
+    panel->setContentsMargins(scaledMargins(6, 6, 6, 6));
+    inner->setStyleSheet(QStringLiteral("QWidget#vLayout{background-color:rgb(15,15,15);}"));
+}
+
 void AccountDialog::styleCloseButton(QPushButton *button)
 {
     button->setStyleSheet(AccountStyle::closeButton());

@@ -70,6 +70,8 @@ protected:
     void closeAfterPause();
 
     // Sizes and looks of the shared parts.
+    // The centred panel: a dark inner area in a 6-pixel lighter frame.
+    static void stylePanel(QWidget *panel, QWidget *inner);
     static void styleCloseButton(QPushButton *button);
     static void styleBackLink(QWidget *link, QLabel *icon, QLabel *text);
     static void styleIconRow(QWidget *row, bool firstOfBlock, QLabel *icon, QLineEdit *edit);

@@ -13,10 +13,7 @@ RegisterDialog::RegisterDialog(QWidget *parent)
 {
     ui->setupUi(this);
 
-    ui->layout->setStyleSheet(QStringLiteral("QWidget#layout{background-color:rgb(26,26,26);}"));
-    ui->layout->setFixedSize(scaledSize(301, 431));
-    ui->layout->setContentsMargins(scaledMargins(6, 6, 6, 6));
-    ui->vLayout->setStyleSheet(QStringLiteral("QWidget#vLayout{background-color:rgb(15,15,15);}"));
+    stylePanel(ui->layout, ui->vLayout);
 
     styleBackLink(ui->layoutBack, ui->labBackIcon, ui->labBack);
     setBackLink(ui->layoutBack);

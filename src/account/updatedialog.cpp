@@ -12,10 +12,7 @@ UpdateDialog::UpdateDialog(QWidget *parent)
 {
     ui->setupUi(this);
 
-    ui->layout->setStyleSheet(QStringLiteral("QWidget#layout{background-color:rgb(26,26,26);}"));
-    ui->layout->setFixedSize(scaledSize(301, 431));
-    ui->layout->setContentsMargins(scaledMargins(6, 6, 6, 6));
-    ui->vLayout->setStyleSheet(QStringLiteral("QWidget#vLayout{background-color:rgb(15,15,15);}"));
+    stylePanel(ui->layout, ui->vLayout);
 
     styleCloseButton(ui->btnClose);
     ui->mLayout2->setContentsMargins(scaledMargins(0, 18, 0, 0));
