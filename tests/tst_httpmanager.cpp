@@ -45,7 +45,7 @@ QByteArray run(HttpManager &client, const QString &op, const QString &root)
     if (op == "loginAccount")
         return client.loginAccount("user@kestro.example", "pass_w0rd");
     if (op == "sendVerifyEmail")
-        return client.sendVerifyEmail("user@kestro.example"), "-";
+        return client.sendVerifyEmail("user@kestro.example") ? "-" : "failed";
     if (op == "verifyRegistration")
         return client.verifyRegistration("user@kestro.example", "Ab12");
     if (op == "registerAccount")
@@ -286,13 +286,16 @@ private slots:
         QTest::addColumn<QByteArray>("result");
         // Every operation shares the path that forms the result; these cover
         // both failure values, GET and PUT.
-        const QStringList ops = {"loginAccount", "changePassword", "resetPassword", "downloadUserConf", "getUrl"};
+        const QStringList ops = {"loginAccount",     "changePassword", "resetPassword",
+                                 "downloadUserConf", "getUrl",         "sendVerifyEmail"};
         for (const char *scenario : {"500 with JSON", "404", "201 with a body", "unreachable", "stalled",
                                      "stalled in the body", "empty 200"}) {
             for (const QString &op : ops) {
                 QByteArray result = op.contains("Password") ? "error" : "";
+                if (op == "sendVerifyEmail")
+                    result = "failed";
                 if (QByteArray(scenario) == "empty 200")
-                    result = "";
+                    result = op == "sendVerifyEmail" ? "-" : "";
                 QTest::addRow("%s, %s", scenario, qPrintable(op)) << scenario << op << result;
             }
         }

@@ -225,9 +225,10 @@ QByteArray HttpManager::loginAccount(const QString &email, const QString &passwo
                        "login");
 }
 
-void HttpManager::sendVerifyEmail(const QString &email)
+bool HttpManager::sendVerifyEmail(const QString &email)
 {
-    formRequest(Verb::Post, QStringLiteral("verify/email"), QString(), {{QStringLiteral("email"), email}}, true);
+    const Fields form = {{QStringLiteral("email"), email}};
+    return send(Verb::Post, serviceUrl(QStringLiteral("verify/email")), &form, true, "verification e-mail").ok;
 }
 
 QByteArray HttpManager::verifyRegistration(const QString &email, const QString &code)

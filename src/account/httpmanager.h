@@ -36,7 +36,8 @@ public:
     ~HttpManager() override;
 
     QByteArray loginAccount(const QString &email, const QString &password);
-    void sendVerifyEmail(const QString &email);
+    // True when the service took the request (no network error, HTTP 200).
+    bool sendVerifyEmail(const QString &email);
     QByteArray verifyRegistration(const QString &email, const QString &code);
     // "wechatUnionid" is sent only when `unionid` is not empty.
     QByteArray registerAccount(const QString &email, const QString &password, const QString &unionid);
