@@ -137,12 +137,15 @@ void FirmwareDialog::showProgress(int value)
 {
     ui->progressBar->setValue(value);
     ui->labValue->setText(QStringLiteral("%1%").arg(value));
+    qDebug().noquote() << "FirmwareDialog" << ui->labValue->text();
 }
 
 void FirmwareDialog::setState(const QString &key)
 {
     ui->labState->setText(key.isEmpty() ? QString() : languageText(key));
     ui->labState->show();
+    if (!key.isEmpty())
+        qDebug().noquote() << "FirmwareDialog" << key;
 }
 
 void FirmwareDialog::offerRetry(bool enabled)
