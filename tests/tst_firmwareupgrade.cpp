@@ -367,6 +367,10 @@ private slots:
         QCOMPARE(button(dialog)->text(), QStringLiteral("UPGRADE"));
         QCOMPARE(button(dialog)->isEnabled(), usable);
         QCOMPARE(FirmwareImage::isUsable(img, size, kind), usable);
+        if (QByteArray(QTest::currentDataTag()) == "kind 1") {
+            dialog.resize(700, 400);
+            QuorTest::saveScreenshot(&dialog, "firmwaredialog_offer");
+        }
     }
 
     // The length offered is the length written: bytes beyond it are not

@@ -65,6 +65,10 @@ void FirmwareDialog::applyStyle()
     ui->layout4->setFixedHeight(scaled(18));
     ui->horizontalLayout_4->setSpacing(scaled(7));
     ui->progressBar->setFixedHeight(scaled(7));
+    // Wide enough for "100%", so the bar keeps its length.
+    ui->labValue->setFixedWidth(scaled(32));
+    ui->labValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui->layout5->setContentsMargins(scaledMargins(0, 6, 0, 0));
     ui->btnUpdate->setFixedSize(scaledSize(110, 20));
     ui->btnUpdate->setStyleSheet(
         QStringLiteral("QPushButton{border:%1px solid rgb(255,90,50);color:rgb(255,90,50);}"
