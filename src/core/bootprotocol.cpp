@@ -81,9 +81,11 @@ bool isPageReport(const unsigned char *reply, int sector, int page)
     return reply[0] == 0x80 && reply[1] == 0x03 && reply[3] == (sector & 0xFF) && reply[4] == page;
 }
 
-QByteArray pageReportData(const unsigned char *reply)
+bool pageDataEquals(const unsigned char *reply, const QByteArray &padded, int sector, int page)
 {
-    return QByteArray(reinterpret_cast<const char *>(reply) + PageDataAt, PageBytes);
+    const int at = sector * SectorBytes + page * PageBytes;
+    return at >= 0 && at + PageBytes <= padded.size()
+        && std::memcmp(reply + PageDataAt, padded.constData() + at, PageBytes) == 0;
 }
 
 int progress(int sector, int sectors)

@@ -41,8 +41,8 @@ bool isEraseSuccess(const unsigned char *reply);
 bool isWriteSuccess(const unsigned char *reply);
 // A page report announcing this sector's low byte and this page.
 bool isPageReport(const unsigned char *reply, int sector, int page);
-// The 32 data bytes of a page report.
-QByteArray pageReportData(const unsigned char *reply);
+// True when the 32 data bytes of a page report equal that page of the padded image.
+bool pageDataEquals(const unsigned char *reply, const QByteArray &padded, int sector, int page);
 
 // Progress after sector `sector` (from 0) of `sectors`: 45 * sector / sectors.
 int progress(int sector, int sectors);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+Q_LOGGING_CATEGORY(bootPages, "quor.bootloader.pages")
+
 namespace {
 
 // Long waits are cut into slices this long so that a stop request is seen.
@@ -37,13 +39,12 @@ int BootStep::write(const BootProtocol::Report &report) const
 int BootStep::read(BootProtocol::Report &reply) const
 {
     reply.fill(0);
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        const qint64 left = replyTimeoutMs - clock.elapsed();
-        const int slice = int(std::clamp<qint64>(left, 0, SliceMs));
+    // Counted in slices rather than by the clock: a reply is usually there at once.
+    for (int waited = 0;;) {
+        const int slice = std::clamp(replyTimeoutMs - waited, 0, SliceMs);
         const int got = hid_read_timeout(handle, reply.data(), reply.size(), slice);
-        if (got != 0 || left <= SliceMs || stopRequested())
+        waited += slice;
+        if (got != 0 || waited >= replyTimeoutMs || stopRequested())
             return got;
     }
 }

@@ -4,9 +4,14 @@
 // when the thread is asked to stop. The owning dialog asks for that when it
 // drops a step early; the step then returns without a closing signal.
 
+#include <QLoggingCategory>
+
 #include <hidapi/hidapi.h>
 
 #include "core/bootprotocol.h"
+
+// The lines logged for every page (on by default, like all debug output).
+Q_DECLARE_LOGGING_CATEGORY(bootPages)
 
 struct BootStep
 {

@@ -25,7 +25,8 @@ void CheckDataThread::run()
     if (!m_step.settle())
         return;
     // Not acted on: a bootloader that missed it sends no page, and the first check fails.
-    qDebug() << "CheckDataThread" << m_step.write(verifyReport(m_firmwareKind));
+    const int written = m_step.write(verifyReport(m_firmwareKind));
+    qDebug() << "CheckDataThread" << written;
     const QByteArray padded = paddedImage(m_image, m_length);
     const int sectors = padded.size() / SectorBytes;
     for (int sector = 0; sector < sectors; ++sector) {
@@ -35,7 +36,7 @@ void CheckDataThread::run()
                     emit checkError();
                 return;
             }
-            qDebug() << "CheckDataThread" << sector << page << "Success!";
+            qCDebug(bootPages) << "CheckDataThread" << sector << page << "Success!";
         }
         emit progressValue2(progress(sector, sectors));
     }
@@ -47,7 +48,6 @@ bool CheckDataThread::checkPage(int sector, int page, const QByteArray &padded)
     Report reply;
     if (m_step.read(reply) <= 0 || !isPageReport(reply.data(), sector, page))
         return false;
-    const QByteArray expected = padded.mid(sector * SectorBytes + page * PageBytes, PageBytes);
     m_step.write(pageAcknowledgement());
-    return pageReportData(reply.data()) == expected;
+    return pageDataEquals(reply.data(), padded, sector, page);
 }

@@ -36,7 +36,7 @@ void WriteDataThread::writePages()
             if (BootStep::stopRequested())
                 return;
             const int written = m_step.write(pageReport(sector, page, padded));
-            qDebug() << "WriteDataThread" << written;
+            qCDebug(bootPages) << "WriteDataThread" << written;
             if (written < 0) {
                 emit deviceAbnormal();
                 return;
@@ -44,10 +44,8 @@ void WriteDataThread::writePages()
             if (m_step.read(reply) <= 0)
                 continue;
             const bool ok = isWriteSuccess(reply.data());
-            qDebug().noquote() << QStringLiteral("Sector:%1 Page:%2 %3")
-                                      .arg(sector)
-                                      .arg(page)
-                                      .arg(ok ? QStringLiteral("Success!") : QStringLiteral("Fail!"));
+            qCDebug(bootPages).nospace() << "Sector:" << sector << " Page:" << page
+                                         << (ok ? " Success!" : " Fail!");
             if (!ok) {
                 emit writeError();
                 return;
