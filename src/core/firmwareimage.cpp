@@ -1,5 +1,6 @@
 #include "core/firmwareimage.h"
 
+#include "core/bootprotocol.h"
 #include "core/global.h"
 
 namespace FirmwareImage {
@@ -18,7 +19,8 @@ QString filePath(const QString &name, int firmwareKind)
 
 bool isUsable(const QByteArray &image, int length, int firmwareKind)
 {
-    return length > 0 && image.size() >= length && length >= versionOffset(firmwareKind) + 2;
+    return length > 0 && image.size() >= length && length >= versionOffset(firmwareKind) + 2
+        && length <= BootProtocol::MaxImageBytes;
 }
 
 } // namespace FirmwareImage

@@ -16,7 +16,9 @@ int versionOffset(int firmwareKind);
 QString filePath(const QString &name, int firmwareKind);
 
 // True when the first `length` bytes of `image` may be offered: not empty,
-// all present, and long enough to hold the version bytes.
+// all present, long enough to hold the version bytes, and no more sectors
+// than the bootloader can number (beyond them the tail would overwrite the
+// first sectors).
 bool isUsable(const QByteArray &image, int length, int firmwareKind);
 
 } // namespace FirmwareImage

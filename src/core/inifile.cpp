@@ -1,5 +1,6 @@
 #include "core/inifile.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,14 @@ bool setValue(const QString &path, const QString &key, const QVariant &value)
     // Read back: a write cut short can still report no error.
     if (failure.isEmpty() && QSettings(next.fileName(), QSettings::IniFormat).value(key) != value)
         failure = QStringLiteral("not written whole");
+    // QSettings caches a file by size and modification time; a new file of the
+    // same size stamped within the same clock tick would read as unchanged.
+    if (failure.isEmpty()) {
+        const QDateTime before = QFileInfo(path).lastModified();
+        QFile stamped(next.fileName());
+        if (before.isValid() && QFileInfo(stamped).lastModified() <= before && stamped.open(QIODevice::ReadOnly))
+            stamped.setFileTime(before.addMSecs(1), QFileDevice::FileModificationTime);
+    }
     if (failure.isEmpty() && std::rename(QFile::encodeName(next.fileName()).constData(),
                                          QFile::encodeName(path).constData()) != 0)
         failure = QStringLiteral("not renamed");

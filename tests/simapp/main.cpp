@@ -5,13 +5,18 @@
 //   QUOR_SIM_DEVICES    devices plugged at start, comma-separated kind:pid with
 //                       kind keyboard, mouse, headset or dongle; a dongle may
 //                       name the device it has paired and connected:
-//                       dongle:0D01/0202
+//                       dongle:0D01/0202; a bootloader names the product it
+//                       belongs to and its firmware kind, and is known by the
+//                       bootloader's product id (F0B0) in QUOR_SIM_EVENTS:
+//                       bootloader:0140/1 (it takes the firmware file
+//                       bin/<name>_<kind>.bin of the data folder)
 //   QUOR_SIM_CATALOGUE  folder whose dongle.tml, keyboard.tml and mouse.tml
 //                       replace the data folder's catalogue; "fixture" for the
 //                       test fixture catalogue
 //   QUOR_SIM_EVENTS     plug-ins and removals later on, comma-separated
 //                       ms:plug:pid or ms:unplug:pid (ms after start)
-//   QUOR_SIM_SCREENSHOT pictures of the window, comma-separated ms:file.png
+//   QUOR_SIM_SCREENSHOT pictures of the window with the dialogs open over it,
+//                       comma-separated ms:file.png
 //   QUOR_SIM_CLICKS     buttons of the window clicked later on, comma-separated
 //                       ms:objectName (btnLumera opens the lighting editor)
 //
@@ -30,6 +35,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDebug>
+#include <QDialog>
+#include <QPainter>
 #include <QDir>
 #include <QMap>
 #include <QStandardPaths>
@@ -55,6 +62,12 @@ SimHid::DevicePtr makeDevice(const QString &kind, unsigned short pid, unsigned s
         return SimHid::headset(pid);
     if (kind == QLatin1String("dongle"))
         return paired ? SimHid::pairedDongle(pid, paired) : SimHid::dongle(pid);
+    if (kind == QLatin1String("bootloader")) {
+        SimHid::BootInfo info;
+        info.targetPid = pid;
+        info.firmwareKind = paired;
+        return SimHid::bootloader(info);
+    }
     return nullptr;
 }
 
@@ -71,7 +84,9 @@ void plugDevices(const QString &list)
             qWarning() << "simulated devices: not understood:" << entry;
             continue;
         }
-        devices().insert(pids.value(0).toUpper(), device);
+        const QString key = kindPid.value(0) == QLatin1String("bootloader") ? Product::BootloaderPid
+                                                                             : pids.value(0).toUpper();
+        devices().insert(key, device);
         SimHid::plug(device);
     }
 }
@@ -110,7 +125,19 @@ void scheduleScreenshots()
         }
         QTimer::singleShot(at, qApp, [file] {
             MainWindow *window = mainWindow();
-            if (!window || !window->grab().save(file))
+            if (!window) {
+                qWarning() << "simulated devices: no window for" << file;
+                return;
+            }
+            QPixmap shot = window->grab();
+            // Dialogs are windows of their own: laid over the window where they are.
+            QPainter painter(&shot);
+            for (QDialog *dialog : window->findChildren<QDialog *>()) {
+                if (dialog->isVisible() && dialog->isWindow())
+                    painter.drawPixmap(dialog->pos() - window->pos(), dialog->grab());
+            }
+            painter.end();
+            if (!shot.save(file))
                 qWarning() << "simulated devices: no screenshot saved to" << file;
         });
     }

@@ -339,6 +339,21 @@ void unplug(const DevicePtr &device)
     b.changed.notify_all();
 }
 
+void unplug(const SimDevice &device)
+{
+    DevicePtr found;
+    {
+        Bus &b = bus();
+        std::lock_guard<std::mutex> lock(b.mutex);
+        for (const DevicePtr &d : qAsConst(b.plugged)) {
+            if (d.get() == &device)
+                found = d;
+        }
+    }
+    if (found)
+        unplug(found);
+}
+
 void reset()
 {
     QList<DevicePtr> keep;

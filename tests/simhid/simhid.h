@@ -147,6 +147,8 @@ using DevicePtr = std::shared_ptr<SimDevice>;
 
 void plug(const DevicePtr &device);
 void unplug(const DevicePtr &device);
+// The same from a model's rule, which knows its device only by reference.
+void unplug(const SimDevice &device);
 // Unplugs every device and forgets the transcript, the misuse list and the
 // clock. Handles still open stay dead (calls on them fail, as after an unplug).
 void reset();

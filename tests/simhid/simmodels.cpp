@@ -78,10 +78,158 @@ QByteArray DongleModel::versionReply(const DongleVersion &version)
 
 BootloaderModel::BootloaderModel(const BootInfo &info)
     : info(info)
+    , m_memory(MemoryBytes, '\xFF')
 {
     on(Kind::Output, bytes("00800008", 4), [this](SimDevice &device, const Record &r) {
         device.reply(r, queryReply(this->info.get()));
     });
+    on(Kind::Output, bytes("00000108", 4), [this](SimDevice &device, const Record &r) {
+        BootFault fault = BootFault::WrongReply;
+        QByteArray reply = bytes("80010800");
+        {
+            QMutexLocker lock(&m_mutex);
+            if (takeFault(BootCommand::Erase, 0, fault)) {
+                if (fault == BootFault::WrongReply)
+                    reply[3] = 0x01;
+                else
+                    reply.clear();
+            } else {
+                m_memory.fill('\xFF');
+                m_sectors = 0;
+            }
+        }
+        if (!reply.isEmpty())
+            device.reply(r, reply);
+        else if (fault == BootFault::Unplug)
+            unplug(device);
+    });
+    on(Kind::Output, bytes("00000225", 4), [this](SimDevice &device, const Record &r) {
+        const int sector = (unsigned char)r.bytes.at(4);
+        const int page = (unsigned char)r.bytes.at(5);
+        if (page >= 16 || r.bytes.size() < 38)
+            return;
+        BootFault fault = BootFault::WrongReply;
+        QByteArray reply = bytes("800225");
+        reply[3] = byteOf(sector);
+        reply[4] = byteOf(page);
+        {
+            QMutexLocker lock(&m_mutex);
+            const bool faulty = takeFault(BootCommand::Write, sector * 16 + page, fault);
+            if (!faulty) {
+                m_memory.replace(sector * 512 + page * 32, 32, r.bytes.mid(6, 32));
+            } else if (fault == BootFault::WrongReply) {
+                reply[5] = 0x01;
+            } else {
+                reply.clear();
+            }
+            m_sectors = qMax(m_sectors, sector + 1);
+        }
+        if (!reply.isEmpty())
+            device.reply(r, reply);
+        else if (fault == BootFault::Unplug)
+            unplug(device);
+    });
+    on(Kind::Output, bytes("00000308", 4), [this](SimDevice &device, const Record &r) {
+        onVerifyPage(device, r, 0);
+    });
+    on(Kind::Output, bytes("0080030800", 5), [this](SimDevice &device, const Record &r) {
+        int next = -1;
+        {
+            QMutexLocker lock(&m_mutex);
+            next = m_verifyNext;
+        }
+        if (next > 0)
+            onVerifyPage(device, r, next);
+    });
+    on(Kind::Output, bytes("00000408", 4), [this](SimDevice &, const Record &) {
+        QMutexLocker lock(&m_mutex);
+        m_left = true;
+        m_verifyNext = -1;
+    });
+}
+
+void BootloaderModel::onVerifyPage(SimDevice &device, const Record &r, int index)
+{
+    BootFault fault = BootFault::WrongReply;
+    bool faulty = false;
+    QByteArray report;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_verifyNext = -1;
+        if (index >= m_sectors * 16)
+            return;
+        faulty = takeFault(BootCommand::Verify, index, fault);
+        report = pageReport(index, faulty ? &fault : nullptr);
+        // The next report follows its acknowledgement, which a page report
+        // for the wrong page does not get.
+        m_verifyNext = index + 1;
+    }
+    if (!report.isEmpty())
+        device.reply(r, report);
+    else if (faulty && fault == BootFault::Unplug)
+        unplug(device);
+}
+
+QByteArray BootloaderModel::pageReport(int index, BootFault *fault)
+{
+    const int sector = index / 16;
+    const int page = index % 16;
+    QByteArray report = bytes("800308");
+    report[3] = byteOf(sector);
+    report[4] = byteOf(page);
+    report.replace(5, 32, m_memory.mid(sector * 512 + page * 32, 32));
+    if (!fault)
+        return report;
+    switch (*fault) {
+    case BootFault::WrongReply:
+        report[1] = 0x04;
+        break;
+    case BootFault::WrongPage:
+        report[4] = byteOf(page + 1);
+        break;
+    case BootFault::OtherData:
+        report[5] = char(~report.at(5));
+        break;
+    case BootFault::Silent:
+    case BootFault::Unplug:
+        return QByteArray();
+    }
+    return report;
+}
+
+void BootloaderModel::failAt(BootCommand command, BootFault fault, int page)
+{
+    QMutexLocker lock(&m_mutex);
+    m_faults.append(Fault{command, fault, page});
+}
+
+bool BootloaderModel::takeFault(BootCommand command, int page, BootFault &fault)
+{
+    for (int i = 0; i < m_faults.size(); ++i) {
+        if (m_faults.at(i).command == command && m_faults.at(i).page == page) {
+            fault = m_faults.takeAt(i).fault;
+            return true;
+        }
+    }
+    return false;
+}
+
+QByteArray BootloaderModel::memory(int length) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_memory.left(length);
+}
+
+int BootloaderModel::sectors() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_sectors;
+}
+
+bool BootloaderModel::hasLeft() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_left;
 }
 
 QByteArray BootloaderModel::queryReply(const BootInfo &info)

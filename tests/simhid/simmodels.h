@@ -5,13 +5,17 @@
 // query (00 03 03 8F) and the status poll (00 03 07 E3) on the interface they
 // arrive on. DongleModel adds the version query (00 03 03 91) and reports its
 // paired device in the information and status replies. BootloaderModel
-// answers the bootloader query (00 80 00 08). Further behaviour (on-board
-// write acknowledgements, bootloader pages) is added with Model::on or by
-// deriving from these classes.
+// answers the bootloader query (00 80 00 08) and keeps a flash memory that
+// takes erase, page writes, verify (page reports paced by acknowledgements)
+// and leave, and can be told to go wrong at a chosen point. Further behaviour
+// (on-board write acknowledgements) is added with Model::on or by deriving
+// from these classes.
 
 #include "simhid.h"
 
 #include "core/guarded.h"
+
+#include <QMutex>
 
 namespace SimHid {
 
@@ -81,6 +85,19 @@ struct BootInfo
     int layoutVariant = 0;   // byte 7
 };
 
+// The bootloader's commands, for scripting faults.
+enum class BootCommand { Erase, Write, Verify };
+
+// What goes wrong, once, at the chosen point.
+enum class BootFault {
+    WrongReply, // erase: byte 3 is 01; write: byte 5 is 01 and nothing stored;
+                // verify: a page report whose byte 1 is not 03
+    Silent,     // no reply; a page write is not stored either
+    WrongPage,  // verify: the page report names the next page
+    OtherData,  // verify: the page report holds other data (its first byte flipped)
+    Unplug      // the bootloader goes away on receiving the report
+};
+
 class BootloaderModel : public Model
 {
 public:
@@ -89,6 +106,39 @@ public:
     Guarded<BootInfo> info;
 
     static QByteArray queryReply(const BootInfo &info);
+
+    // The fault happens at the erase, at the write of page `page` (counted
+    // sector byte * 16 + page, as addressed), or at the `page`th page report
+    // of a verify (from 0).
+    void failAt(BootCommand command, BootFault fault, int page = 0);
+
+    // The first `length` bytes of the flash (0xFF where nothing was written).
+    QByteArray memory(int length) const;
+    // Sectors the reports of a verify cover: up to the highest one written.
+    int sectors() const;
+    bool hasLeft() const;
+
+    static constexpr int MemoryBytes = 256 * 512;
+
+private:
+    struct Fault
+    {
+        BootCommand command;
+        BootFault fault;
+        int page;
+    };
+    // Takes the fault scripted for this point, if any. Lock held.
+    bool takeFault(BootCommand command, int page, BootFault &fault);
+    // The page report of the verify's `index`th page. Lock held.
+    QByteArray pageReport(int index, BootFault *fault);
+    void onVerifyPage(SimDevice &device, const Record &r, int index);
+
+    mutable QMutex m_mutex;
+    QList<Fault> m_faults;
+    QByteArray m_memory;
+    int m_sectors = 0;
+    int m_verifyNext = -1; // next page report of a verify; -1 when none runs
+    bool m_left = false;
 };
 
 // Devices as the maker builds them. Keyboards and mice: interface 0 (the
