@@ -365,13 +365,14 @@ private slots:
         QCOMPARE(handlesOf("kestro-q140"), own);
         QCOMPARE(handlesOf("boot").second, dialog->bootHandle());
 
+        // The target leaving ends the dialog, which is not waiting for its
+        // bootloader: the dialog closes its handle, once, after its steps.
+        const QPointer<FirmwareDialog> guard(dialog);
+        hid_device *bootHandle = dialog->bootHandle();
         unplug(q140);
         QuorTest::leave(w, "0140");
         QVERIFY(handleInfo(own.second).closed);
-        QVERIFY(!handleInfo(dialog->bootHandle()).closed);
-        hid_device *bootHandle = dialog->bootHandle();
-        emit dialog->closed("kestro-q140");
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(!guard);
         QVERIFY(handleInfo(bootHandle).closed);
         QCOMPARE(misuse(), QStringList());
     }
