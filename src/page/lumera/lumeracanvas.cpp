@@ -128,6 +128,9 @@ void LumeraCanvas::buildItems()
         button->setGeometry(buttonRect(key));
         button->setKeyBtn(key);
         button->setCheckable(true);
+        // The keyboard style sets no border for the plain state, so the widget
+        // style would paint its own opaque panel over the dots.
+        button->setFlat(true);
         restyle(button);
         button->show();
         connect(button, SIGNAL(btn_clicked(int)), this, SLOT(button_clicked(int)));
