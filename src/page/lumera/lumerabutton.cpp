@@ -28,3 +28,12 @@ void LumeraButton::leaveEvent(QEvent *event)
     if (isChecked())
         emit btn_leave(m_key.index);
 }
+
+void LumeraButton::paintEvent(QPaintEvent *event)
+{
+    // A flat button with a transparent background shows nothing until it is
+    // hovered, pressed, checked or focused; a canvas holds a hundred of them
+    // and repaints under every colour frame, so the style is not asked.
+    if (isChecked() || isDown() || underMouse() || hasFocus())
+        QPushButton::paintEvent(event);
+}

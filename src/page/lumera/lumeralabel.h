@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QLabel>
 
+#include "page/lumera/dotsprite.h"
+
 class LumeraLabel : public QLabel
 {
     Q_OBJECT
@@ -29,4 +31,5 @@ private:
     float m_scale = 1.0f;
     QString m_name;
     QColor m_color;
+    DotSprite m_sprite;
 };

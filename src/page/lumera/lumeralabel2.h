@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QLabel>
 
+#include "page/lumera/dotsprite.h"
+
 class LumeraLabel2 : public QLabel
 {
     Q_OBJECT
@@ -20,4 +22,5 @@ protected:
 
 private:
     QColor m_color;
+    DotSprite m_sprite;
 };
