@@ -21,6 +21,12 @@ quint8 byte(double value)
     return quint8(std::lround(qBound(0.0, value, 255.0)));
 }
 
+// x / 255 rounded, for x up to 255 * 255.
+inline uint div255(uint x)
+{
+    return (x + (x >> 8) + 0x80) >> 8;
+}
+
 } // namespace
 
 const QImage &DotSprite::image(const QSize &size, Shape shape, float scale, const QColor &colour)
@@ -57,6 +63,7 @@ void DotSprite::buildFalloff()
     const double core = CoreRadius * double(m_scale);
     m_main.resize(w * h);
     m_halo.resize(m_shape == Shape::Key ? w * h : 0);
+    m_opaque.resize(m_shape == Shape::Key ? w * h : 0);
 
     int i = 0;
     for (int y = 0; y < h; ++y) {
@@ -73,6 +80,7 @@ void DotSprite::buildFalloff()
                 const double halo = t <= 0.5 ? 40 + 80 * t : 160 * (1 - t);
                 m_halo[i] = ex * ex + ey * ey <= 1 ? byte(halo) : 0;
                 m_main[i] = core > 0 ? byte(255 * falloff(d / core, 0.7)) : 0;
+                m_opaque[i] = quint8(m_main[i] + div255(m_halo[i] * (255u - m_main[i])));
                 break;
             }
             case Shape::Zone:
@@ -97,18 +105,39 @@ void DotSprite::tint()
     const uint green = qGreen(m_colour);
     const uint blue = qBlue(m_colour);
     const uint alpha = qAlpha(m_colour);
-    const bool key = m_shape == Shape::Key;
 
-    int i = 0;
-    for (int y = 0; y < h; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(m_image.scanLine(y));
-        for (int x = 0; x < w; ++x, ++i) {
-            // The core lies over the halo; both carry the colour's own red,
-            // green and blue, the halo with its own alpha.
-            uint a = (alpha * m_main[i] + 127) / 255;
-            if (key)
-                a += (m_halo[i] * (255 - a) + 127) / 255;
-            line[x] = qRgba((red * a + 127) / 255, (green * a + 127) / 255, (blue * a + 127) / 255, a);
+    // The colour premultiplied with every alpha.
+    QRgb shade[256];
+    for (uint a = 0; a < 256; ++a)
+        shade[a] = qRgba(div255(red * a), div255(green * a), div255(blue * a), a);
+
+    const quint8 *main = m_main.constData();
+    if (m_shape != Shape::Key) {
+        QRgb glow[256];
+        for (uint v = 0; v < 256; ++v)
+            glow[v] = shade[div255(alpha * v)];
+        for (int y = 0; y < h; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(m_image.scanLine(y));
+            for (int x = 0; x < w; ++x)
+                line[x] = glow[*main++];
+        }
+    } else if (alpha == 255) {
+        const quint8 *opaque = m_opaque.constData();
+        for (int y = 0; y < h; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(m_image.scanLine(y));
+            for (int x = 0; x < w; ++x)
+                line[x] = shade[*opaque++];
+        }
+    } else {
+        // The core lies over the halo; both carry the colour's own red, green
+        // and blue, the halo with its own alpha.
+        const quint8 *halo = m_halo.constData();
+        for (int y = 0; y < h; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(m_image.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const uint core = div255(alpha * *main++);
+                line[x] = shade[core + div255(*halo++ * (255 - core))];
+            }
         }
     }
     m_hasImage = true;

@@ -33,5 +33,6 @@ private:
     bool m_hasImage = false;
     QVector<quint8> m_main;   // core strength of a key, glow strength of a zone (0..255)
     QVector<quint8> m_halo;   // a key's halo alpha
+    QVector<quint8> m_opaque; // a key's alpha in an opaque colour: core over halo
     QImage m_image;
 };
