@@ -930,6 +930,11 @@ private slots:
         QCOMPARE(shot.pixelColor(3 + 45, 3 + 52), Red);
         // The picture covers the space between the holes.
         QCOMPARE(shot.pixelColor(3 + 82, 3 + 52), QColor(40, 40, 40));
+        // The checked key wears the accent border; the others draw nothing.
+        const QColor border = shot.pixelColor(3 + 90, 3 + 52);
+        QVERIFY2(border.red() > 200 && border.green() > 60 && border.green() < 120 && border.blue() < 90,
+                 qPrintable(border.name()));
+        QVERIFY(shot.pixelColor(3 + 15, 3 + 52).green() < 40);
     }
 };
 
