@@ -255,7 +255,12 @@ QColor shownColour(const QLabel *label)
 
 } // namespace
 
-Q_DECLARE_METATYPE(KeyBtn)
+// A key as a data column (the records leave their meta-types to their users).
+struct KeyRow
+{
+    KeyBtn key;
+};
+Q_DECLARE_METATYPE(KeyRow)
 
 class TestLumeraCanvas : public QObject
 {
@@ -329,7 +334,7 @@ private slots:
         QTest::addColumn<QString>("pid");
         QTest::addColumn<int>("model");
         QTest::addColumn<float>("scale");
-        QTest::addColumn<KeyBtn>("key");
+        QTest::addColumn<KeyRow>("row");
         QTest::addColumn<QRect>("dot");
         const QString special = Product::SpecialLayoutKeyboardPid;
         const QString plain = QStringLiteral("0140");
@@ -337,39 +342,39 @@ private slots:
         const QString k = QStringLiteral("key");
         const QString l = QStringLiteral("light");
         const KeyBtn fractional = key(0, k, 10.75f, 20.5f, 40, 30);
-        QTest::newRow("key 0.5") << plain << 1 << 0.5f << fractional << QRect(2, 7, 26, 21);
-        QTest::newRow("key 1") << plain << 1 << 1.0f << fractional << QRect(4, 14, 52, 42);
-        QTest::newRow("key 1.25") << plain << 1 << 1.25f << fractional << QRect(5, 17, 65, 52);
-        QTest::newRow("key 1.5") << plain << 1 << 1.5f << fractional << QRect(6, 21, 78, 63);
-        QTest::newRow("special key 1.25") << special << 1 << 1.25f << key(5, k, 30.5f, 40.5f, 20, 10)
+        QTest::newRow("key 0.5") << plain << 1 << 0.5f << KeyRow{fractional} << QRect(2, 7, 26, 21);
+        QTest::newRow("key 1") << plain << 1 << 1.0f << KeyRow{fractional} << QRect(4, 14, 52, 42);
+        QTest::newRow("key 1.25") << plain << 1 << 1.25f << KeyRow{fractional} << QRect(5, 17, 65, 52);
+        QTest::newRow("key 1.5") << plain << 1 << 1.5f << KeyRow{fractional} << QRect(6, 21, 78, 63);
+        QTest::newRow("special key 1.25") << special << 1 << 1.25f << KeyRow{key(5, k, 30.5f, 40.5f, 20, 10)}
                                           << QRect(30, 42, 40, 27);
-        QTest::newRow("row 1, 1.5") << special << 1 << 1.5f << key(1000, l, 30.5f, 40.5f, 20, 10, 1, 4)
+        QTest::newRow("row 1, 1.5") << special << 1 << 1.5f << KeyRow{key(1000, l, 30.5f, 40.5f, 20, 10, 1, 4)}
                                     << QRect(45, 60, 30, 24);
-        QTest::newRow("row 1, 1.25") << special << 1 << 1.25f << key(1000, l, 30.5f, 40.5f, 20, 10, 1, 4)
+        QTest::newRow("row 1, 1.25") << special << 1 << 1.25f << KeyRow{key(1000, l, 30.5f, 40.5f, 20, 10, 1, 4)}
                                      << QRect(37, 50, 25, 20);
-        QTest::newRow("row 6, 1") << special << 1 << 1.0f << key(1000, l, 30.5f, 40.5f, 20, 10, 6, 4)
+        QTest::newRow("row 6, 1") << special << 1 << 1.0f << KeyRow{key(1000, l, 30.5f, 40.5f, 20, 10, 6, 4)}
                                   << QRect(30, 34, 20, 16);
-        QTest::newRow("row 6, 1.25") << special << 1 << 1.25f << key(1000, l, 30.5f, 40.5f, 20, 10, 6, 4)
+        QTest::newRow("row 6, 1.25") << special << 1 << 1.25f << KeyRow{key(1000, l, 30.5f, 40.5f, 20, 10, 6, 4)}
                                      << QRect(37, 42, 25, 20);
-        QTest::newRow("row 7 column 0, 1.5") << special << 1 << 1.5f << key(1000, l, 30.5f, 40.5f, 20, 10, 7, 0)
+        QTest::newRow("row 7 column 0, 1.5") << special << 1 << 1.5f << KeyRow{key(1000, l, 30.5f, 40.5f, 20, 10, 7, 0)}
                                              << QRect(45, 60, 39, 15);
-        QTest::newRow("row 7 column 0, 1.25") << special << 1 << 1.25f << key(1000, l, 30.5f, 40.5f, 20, 10, 7, 0)
+        QTest::newRow("row 7 column 0, 1.25") << special << 1 << 1.25f << KeyRow{key(1000, l, 30.5f, 40.5f, 20, 10, 7, 0)}
                                               << QRect(37, 50, 32, 12);
-        QTest::newRow("row 7 column 18, 0.5") << special << 1 << 0.5f << key(1000, l, 30.5f, 40.5f, 20, 10, 7, 18)
+        QTest::newRow("row 7 column 18, 0.5") << special << 1 << 0.5f << KeyRow{key(1000, l, 30.5f, 40.5f, 20, 10, 7, 18)}
                                               << QRect(12, 20, 13, 5);
         QTest::newRow("row 7 column 18, 1.25")
-            << special << 1 << 1.25f << key(1000, l, 30.5f, 40.5f, 20, 10, 7, 18) << QRect(30, 50, 32, 12);
-        QTest::newRow("row 7 column 5, 1.25") << special << 1 << 1.25f << key(1000, l, 30.5f, 40.5f, 20, 10, 7, 5)
+            << special << 1 << 1.25f << KeyRow{key(1000, l, 30.5f, 40.5f, 20, 10, 7, 18)} << QRect(30, 50, 32, 12);
+        QTest::newRow("row 7 column 5, 1.25") << special << 1 << 1.25f << KeyRow{key(1000, l, 30.5f, 40.5f, 20, 10, 7, 5)}
                                               << QRect(30, 50, 40, 12);
-        QTest::newRow("row 3, 0.5") << special << 1 << 0.5f << key(1000, l, 30.5f, 40.5f, 20, 10, 3, 4)
+        QTest::newRow("row 3, 0.5") << special << 1 << 0.5f << KeyRow{key(1000, l, 30.5f, 40.5f, 20, 10, 3, 4)}
                                     << QRect(15, 17, 10, 11);
-        QTest::newRow("row 3, 1.25") << special << 1 << 1.25f << key(1000, l, 30.5f, 40.5f, 20, 10, 3, 4)
+        QTest::newRow("row 3, 1.25") << special << 1 << 1.25f << KeyRow{key(1000, l, 30.5f, 40.5f, 20, 10, 3, 4)}
                                      << QRect(37, 42, 25, 27);
-        QTest::newRow("model 10, 1.25") << model10 << 10 << 1.25f << key(1000, l, 30.5f, 40.5f, 20, 10, 1, 4)
+        QTest::newRow("model 10, 1.25") << model10 << 10 << 1.25f << KeyRow{key(1000, l, 30.5f, 40.5f, 20, 10, 1, 4)}
                                         << QRect(37, 50, 25, 12);
-        QTest::newRow("model 10, 0.5") << model10 << 10 << 0.5f << key(1000, l, 30.5f, 40.5f, 20, 10, 7, 18)
+        QTest::newRow("model 10, 0.5") << model10 << 10 << 0.5f << KeyRow{key(1000, l, 30.5f, 40.5f, 20, 10, 7, 18)}
                                        << QRect(15, 20, 10, 5);
-        QTest::newRow("other keyboard, 1.5") << plain << 1 << 1.5f << key(1000, l, 30.5f, 40.5f, 20, 10, 1, 4)
+        QTest::newRow("other keyboard, 1.5") << plain << 1 << 1.5f << KeyRow{key(1000, l, 30.5f, 40.5f, 20, 10, 1, 4)}
                                              << QRect(45, 60, 30, 15);
     }
 
@@ -378,9 +383,9 @@ private slots:
         QFETCH(QString, pid);
         QFETCH(int, model);
         QFETCH(float, scale);
-        QFETCH(KeyBtn, key);
+        QFETCH(KeyRow, row);
         QFETCH(QRect, dot);
-        const Device d = device(1, QStringLiteral("kb"), {key}, pid, model);
+        const Device d = device(1, QStringLiteral("kb"), {row.key}, pid, model);
 
         const auto built = canvasFor<LumeraKeyboard>(d, scale);
         QCOMPARE(dotsOf(built.get()).value(0)->geometry(), dot);
