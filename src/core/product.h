@@ -25,6 +25,10 @@ constexpr unsigned short BootloaderPidValue = 0xF0B0;
 inline const QString Q140Pid = QStringLiteral("0140");
 inline const QString Q150Pid = QStringLiteral("0150");
 
+// The keyboard with light edges around its keys: its lighting uses light indexes
+// as key indexes, and its edge dots stretch toward the keys they frame.
+inline const QString SpecialLayoutKeyboardPid = QStringLiteral("0180");
+
 // Products whose pictures come in one edition only: their picture names never
 // carry the edition byte (0110 is the keyboard with four on-board slots).
 inline const QStringList PlainPicturePids = {QStringLiteral("0110"), QStringLiteral("0120"), QStringLiteral("0130"),

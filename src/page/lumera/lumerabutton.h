@@ -1,0 +1,41 @@
+#pragma once
+// A transparent, checkable button over one key or light zone of an editor
+// canvas. It remembers its key and reports clicks and hovers by key index.
+// Its checked state marks an active preview: entering an unchecked button
+// asks for one, leaving a checked button asks for it to end.
+
+#include <QPushButton>
+
+#include "core/keyrecords.h"
+
+class LumeraButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    explicit LumeraButton(QWidget *parent = nullptr);
+
+    void setKeyBtn(const KeyBtn &key) { m_key = key; }
+    KeyBtn keyBtn() const { return m_key; }
+
+    // The canvas's selection mark, separate from the checked state.
+    void setSelected(bool selected) { m_selected = selected; }
+    bool isSelected() const { return m_selected; }
+
+signals:
+    void btn_clicked(int index);
+    void btn_hover(int index);
+    void btn_leave(int index);
+
+public slots:
+    void this_clicked();
+
+protected:
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    KeyBtn m_key;
+    bool m_selected = false;
+};

@@ -1,0 +1,29 @@
+#include "page/lumera/lumeralabel.h"
+
+#include <QPainter>
+
+LumeraLabel::LumeraLabel(QWidget *parent)
+    : QLabel(parent)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("LumeraLabel"));
+    resize(240, 320);
+    setWindowTitle(QStringLiteral("Form"));
+}
+
+void LumeraLabel::setColor(const QColor &color)
+{
+    // Frames repeat most colours; an unchanged dot needs no repaint.
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
+void LumeraLabel::paintEvent(QPaintEvent *)
+{
+    const DotSprite::Shape shape = m_name == QLatin1String("light") ? DotSprite::Shape::Zone : DotSprite::Shape::Key;
+    const QImage &dot = m_sprite.image(size(), shape, m_scale, m_color);
+    if (!dot.isNull())
+        QPainter(this).drawImage(0, 0, dot);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// LED dot of a keyboard or headset canvas: a soft radial glow in one colour,
+// painted beneath the device picture. A key shows a bright core inside a faint
+// halo; a light zone (name "light") glows over its whole area.
+
+#include <QColor>
+#include <QLabel>
+
+#include "page/lumera/dotsprite.h"
+
+class LumeraLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit LumeraLabel(QWidget *parent = nullptr);
+
+    // The canvas scale; sets the radius of a key's core.
+    void setScale(float scale) { m_scale = scale; }
+    float scale() const { return m_scale; }
+    // The element kind of the dot's key.
+    void setName(const QString &name) { m_name = name; }
+    QString name() const { return m_name; }
+    void setColor(const QColor &color);
+    QColor color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    float m_scale = 1.0f;
+    QString m_name;
+    QColor m_color;
+    DotSprite m_sprite;
+};

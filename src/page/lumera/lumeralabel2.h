@@ -1,0 +1,26 @@
+#pragma once
+// LED dot of a mouse canvas: one radial glow, full colour out to 0.3 of its
+// half-diagonal. The canvas may clip it to its zone's shape with a mask.
+
+#include <QColor>
+#include <QLabel>
+
+#include "page/lumera/dotsprite.h"
+
+class LumeraLabel2 : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit LumeraLabel2(QWidget *parent = nullptr);
+
+    void setColor(const QColor &color);
+    QColor color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_color;
+    DotSprite m_sprite;
+};
