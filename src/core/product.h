@@ -34,10 +34,8 @@ inline const QString SpecialLayoutKeyboardPid = QStringLiteral("0180");
 inline const QStringList PlainPicturePids = {QStringLiteral("0110"), QStringLiteral("0120"), QStringLiteral("0130"),
                                              QStringLiteral("0160"), QStringLiteral("0170")};
 
-// ---- Keyboards the lighting editor treats apart.
-// The special-layout keyboard: its own LED layout, colour frames and light edge.
-inline const QString SpecialLayoutKeyboardPid = QStringLiteral("0160");
-// The keyboard with a numeric keypad.
+// ---- Keyboards the lighting editor treats apart: the special-layout keyboard
+// above, and the keyboard with a numeric keypad.
 inline const QString NumpadKeyboardPid = QStringLiteral("0150");
 
 // Zone groups a keyboard model offers beyond the common ones (all, WASD,
