@@ -53,7 +53,7 @@ public:
     // The device restarts into its bootloader.
     void openBoot();
     // Waits while the GUI thread goes on processing events.
-    void waitMs(int ms);
+    virtual void waitMs(int ms);
 
     // ---- profiles
     virtual void loadDeviceProfile(Device &device);
