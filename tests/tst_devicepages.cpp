@@ -7,6 +7,7 @@
 
 #include "cataloguetest.h"
 #include "simtest.h"
+#include "widgettest.h"
 
 #include "core/global.h"
 #include "core/handlemap.h"
@@ -270,6 +271,7 @@ private slots:
             texts << label->text();
         QVERIFY2(texts.contains(languageText(QStringLiteral("saveFail"))), qPrintable(texts.join('|')));
         QVERIFY(!QFile::exists(dataPath + QStringLiteral("/xml/quor_kestro-q140.xml")));
+        QuorTest::saveScreenshot(boxes.first(), QStringLiteral("devicepage_savefail"));
         boxes.first()->close();
     }
 
