@@ -157,7 +157,6 @@ protected:
     virtual void applyNewProfile() {}
     // Imported macros joined macroList.
     virtual void importedMacros() {}
-    int deviceType() const { return m_type; }
 
     // Sends a report made of these leading bytes, the rest 00.
     void sendBytes(std::initializer_list<unsigned char> bytes, int type, bool delay);
