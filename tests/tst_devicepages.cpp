@@ -7,6 +7,7 @@
 
 #include "cataloguetest.h"
 #include "simtest.h"
+#include "widgettest.h"
 
 #include "core/global.h"
 #include "core/handlemap.h"
@@ -14,13 +15,19 @@
 #include "core/settingsxml.h"
 #include "manager/devicemanager.h"
 #include "page/devicepage.h"
+#include "widget/popup/mmessagebox.h"
 #include "window/mainwindow.h"
+
+#include "xmltree.h"
 
 #include "simhid.h"
 #include "simmodels.h"
 
 #include <QDir>
 #include <QPointer>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 
 using namespace SimHid;
 using QuorTest::arrive;
@@ -63,6 +70,12 @@ bool writeLayout(const QString &baseName, int keys)
         children += QStringLiteral("<key index='%1'/>").arg(i);
     return QuorTest::writeBase64File(QStringLiteral("%1/bin/tml/%2.tml").arg(dataPath, baseName),
                                      QStringLiteral("<layout>%1</layout>").arg(children));
+}
+
+QByteArray fileBytes(const QString &deviceName)
+{
+    QFile file(dataPath + QStringLiteral("/xml/quor_%1.xml").arg(deviceName));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool writeProfiles(const QString &name, int count)
@@ -185,6 +198,81 @@ private slots:
         QTRY_COMPARE(managedNames(page(w, "pageKeyboard")), QStringList{"kestro-q140"});
         QCOMPARE(known(w, "kestro-q140")->keys.size(), 5);
         QCOMPARE(known(w, "kestro-q140")->configs.size(), 3);
+    }
+
+    // Showing a device makes its current profile the manager's; a keyboard or
+    // mouse without profiles gets its first one, saved to its settings file.
+    void navigationGivesADeviceItsProfile()
+    {
+        QVERIFY(writeProfiles("kestro-m1", 3));
+        const QByteArray mouseFile = fileBytes("kestro-m1");
+        const DevicePtr q140 = keyboard(0x0140);
+        const DevicePtr m1 = mouse(0x0201);
+        plug(q140);
+        plug(m1);
+        MainWindow &w = start();
+        QSignalSpy keyboardChanged(page(w, "pageKeyboard"), SIGNAL(deviceChanged(Device)));
+
+        w.findChild<QPushButton *>("btnKeyboard")->click();
+        QCOMPARE(page(w, "pageKeyboard")->currentDevice(), QStringLiteral("kestro-q140"));
+        const XmlTree::Node root = XmlTree::fromFile(dataPath + QStringLiteral("/xml/quor_kestro-q140.xml"));
+        QCOMPARE(root.attributes.value("index"), QStringLiteral("1"));
+        QCOMPARE(root.children.size(), 1);
+        QCOMPARE(root.children.first().attributes.value("name"), QStringLiteral("PROFILE1"));
+        QCOMPARE(keyboardChanged.count(), 1);
+        QCOMPARE(known(w, "kestro-q140")->configs.size(), 1);
+        QCOMPARE(page(w, "pageKeyboard")->managers().first()->currentConfig.index, 1);
+
+        // A mouse with profiles: the one its file names is current, the file untouched.
+        w.findChild<QPushButton *>("btnMouse")->click();
+        QCOMPARE(page(w, "pageMouse")->managers().first()->currentConfig.index, 2);
+        QCOMPARE(fileBytes("kestro-m1"), mouseFile);
+    }
+
+    void mouseWithoutProfilesGetsDefaultStages()
+    {
+        const DevicePtr m1 = mouse(0x0201);
+        plug(m1);
+        MainWindow &w = start();
+        w.findChild<QPushButton *>("btnMouse")->click();
+        const XmlTree::Node root = XmlTree::fromFile(dataPath + QStringLiteral("/xml/quor_kestro-m1.xml"));
+        QCOMPARE(root.children.size(), 1);
+        const XmlTree::Node &first = root.children.first();
+        QCOMPARE(first.attributes.value("name"), QStringLiteral("PROFILE1"));
+        for (const XmlTree::Node &section : first.children) {
+            if (section.tag == QLatin1String("dpi")) {
+                QCOMPARE(section.attributes.value("index"), QStringLiteral("1"));
+                QCOMPARE(section.children.size(), 6);
+            } else if (section.tag == QLatin1String("light")) {
+                QCOMPARE(section.attributes.value("power"), QStringLiteral("1"));
+                QVERIFY(section.children.isEmpty());   // no gradient
+            }
+        }
+    }
+
+    // A settings file that cannot be written is shown, once, on the page.
+    void failedSaveIsShown()
+    {
+        const DevicePtr q140 = keyboard(0x0140);
+        plug(q140);
+        MainWindow &w = start();
+        DeviceManager::saveFailureSignalled = false;
+        SettingsXml::beforeCommit = [](const QString &) { return false; };
+        w.findChild<QPushButton *>("btnKeyboard")->click();
+        page(w, "pageKeyboard")->managers().first()->renameConfig(QStringLiteral("again"));
+        SettingsXml::beforeCommit = nullptr;
+
+        const QList<MMessageBox *> boxes = page(w, "pageKeyboard")->findChildren<MMessageBox *>();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes.first()->isVisible());
+        QVERIFY(!languageText(QStringLiteral("saveFail")).isEmpty());
+        QStringList texts;
+        for (const QLabel *label : boxes.first()->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY2(texts.contains(languageText(QStringLiteral("saveFail"))), qPrintable(texts.join('|')));
+        QVERIFY(!QFile::exists(dataPath + QStringLiteral("/xml/quor_kestro-q140.xml")));
+        QuorTest::saveScreenshot(boxes.first(), QStringLiteral("devicepage_savefail"));
+        boxes.first()->close();
     }
 
     void bootRequestReachesTheDevicesOfThatProduct()

@@ -54,7 +54,7 @@ const char *const allKeys[] = {
     "ScanSuccess", "ConfirmLogin", "LoginCanceled", "ScanOrExit", "WeChatTip1", "WeChatTip2",
     "FirmwareTitle", "newFirmware", "updateTip", "upgrade", "retry", "bootSuccess", "bootFail",
     "updateSuccess", "ereaseSuccess", "ereaseFail", "writing", "writeSuccess", "writeFail",
-    "verifyFail", "verifySuccess", "bindMacroTip", "checkFail", "onboard", "nothing", "notRemap",
+    "verifyFail", "verifySuccess", "bindMacroTip", "checkFail", "saveFail", "onboard", "nothing", "notRemap",
     "onboardTip", "firmwareTip", "waitBoot", "warning", "saveLight", "normalKey", "fnComKey",
     "battery0", "battery1", "battery2", "update", "update1", "open", "quit",
 };
@@ -119,7 +119,7 @@ private slots:
     void keyTableIsComplete()
     {
         const QStringList keys = keyList();
-        QCOMPARE(keys.size(), 291);
+        QCOMPARE(keys.size(), 292);
         QSet<QString> lower;
         for (const QString &key : keys)
             lower.insert(key.toLower());
@@ -168,7 +168,7 @@ private slots:
         for (const QString &key : keyList())
             expected << spelling(key, code);
         expected << QStringLiteral("VerificationFail");
-        QCOMPARE(fileKeys.size(), 292);
+        QCOMPARE(fileKeys.size(), 293);
         QStringList sortedFile = fileKeys, sortedExpected = expected;
         sortedFile.sort();
         sortedExpected.sort();
@@ -189,7 +189,7 @@ private slots:
                 missing << key;
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
-        QCOMPARE(settings.keys().size(), 291);
+        QCOMPARE(settings.keys().size(), 292);
     }
 
     // The code fills %1, %2 into the texts, so a translation must keep the

@@ -105,15 +105,16 @@ private slots:
         current.keySet.insert(12, call(12, QStringLiteral("2")));
         current.keySet.insert(13, call(13, QStringLiteral("5"), FeatureRemap));   // no macro call
         current.fnSet.insert(4, call(4, QStringLiteral("3")));                    // Fn layer only
+        current.fnSet.insert(5, call(5, QStringLiteral("5")));                    // both layers
         const QString path = tempPath(QStringLiteral("work.tp"));
         QVERIFY(exportProfileFile(current, path));
 
         // The file carries the profile without its number and name, and the
-        // macros its normal layer calls in macro-list order.
+        // macros either layer calls, each once, in macro-list order.
         const XmlTree::Node tree = XmlTree::fromFile(path);
         QCOMPARE(tree.tag, QStringLiteral("Parameters"));
         QCOMPARE(tree.attributes, (QMap<QString, QString>{{QStringLiteral("alias"), QStringLiteral("quor")}}));
-        QCOMPARE(tree.children.size(), 3);
+        QCOMPARE(tree.children.size(), 4);
         QCOMPARE(tree.children.at(0).tag, QStringLiteral("config"));
         QVERIFY(tree.children.at(0).attributes.isEmpty());
         QCOMPARE(tree.children.at(0).children.size(), 8);
@@ -121,11 +122,13 @@ private slots:
             "<macro index='5' name='M5'><item delay='50' type='key' name='K' keyCode='65' state='down' tag='0'/>"
             "<item delay='50' type='key' name='K' keyCode='65' state='up' tag='0'/></macro>")));
         QCOMPARE(tree.children.at(2).attributes.value(QStringLiteral("index")), QStringLiteral("2"));
+        QCOMPARE(tree.children.at(3).attributes.value(QStringLiteral("index")), QStringLiteral("3"));
 
         QVERIFY(importProfileFile(d, path, DeviceType::Keyboard));
-        QCOMPARE(numbers(macroList), QList<int>({1, 5, 2, 3, 4, 6}));
+        QCOMPARE(numbers(macroList), QList<int>({1, 5, 2, 3, 4, 6, 7}));
         QCOMPARE(macroList.at(4).name, QStringLiteral("Macro4"));
         QCOMPARE(macroList.at(5).name, QStringLiteral("Macro6"));
+        QCOMPARE(macroList.at(6).name, QStringLiteral("Macro7"));
         QCOMPARE(macroList.at(4).events.size(), 2);
         QCOMPARE(macroList.at(4).events.at(0).delay, 50);   // the copy of macro 5
         QCOMPARE(d.configs.size(), 3);
@@ -140,12 +143,13 @@ private slots:
         expected.keySet[10].value = QStringLiteral("6");
         expected.keySet[11].value = QStringLiteral("4");
         expected.keySet[12].value = QStringLiteral("6");
-        expected.fnSet[4].value = QStringLiteral("0");
+        expected.fnSet[4].value = QStringLiteral("7");
+        expected.fnSet[5].value = QStringLiteral("4");
         QCOMPARE(RecordDump::config(d.configs.at(2)), RecordDump::config(expected));
 
         // A second import of the same file adds its macros again.
         QVERIFY(importProfileFile(d, path, DeviceType::Keyboard));
-        QCOMPARE(numbers(macroList), QList<int>({1, 5, 2, 3, 4, 6, 7, 8}));
+        QCOMPARE(numbers(macroList), QList<int>({1, 5, 2, 3, 4, 6, 7, 8, 9, 10}));
         QCOMPARE(d.configs.last().name, QStringLiteral("PROFILE4"));
     }
 
@@ -172,9 +176,9 @@ private slots:
         QTest::newRow("call without macro in the file")
             << QList<int>{1} << QList<int>{1} << kb << QStringList{"9", "1", "x"} << QStringList{"4"}
             << QList<int>{1, 2} << QStringList{"0", "2", "0"} << QStringList{"0"};
-        QTest::newRow("mouse leaves the Fn layer")
-            << QList<int>{1} << QList<int>{1} << int(DeviceType::Mouse) << QStringList{"1"} << QStringList{"1"}
-            << QList<int>{1, 2} << QStringList{"2"} << QStringList{"1"};
+        QTest::newRow("mouse renumbers the Fn layer too")
+            << QList<int>{1} << QList<int>{1, 3} << int(DeviceType::Mouse) << QStringList{"1"} << QStringList{"3", "1", "8"}
+            << QList<int>{1, 2, 3} << QStringList{"2"} << QStringList{"3", "2", "0"};
         QTest::newRow("headset drops the macros")
             << QList<int>{1} << QList<int>{1} << int(DeviceType::Handset) << QStringList{"1"} << QStringList{"1"}
             << QList<int>{1} << QStringList{"1"} << QStringList{"1"};

@@ -21,9 +21,11 @@ void renumberMacroCalls(QMap<int, KeyAssignment> &assignments, const QMap<int, i
 QList<Macro> macrosCalledBy(const DeviceConfig &config, const QList<Macro> &list)
 {
     QSet<int> called;
-    for (const KeyAssignment &a : config.keySet) {
-        if (a.type == FeatureMacro)
-            called.insert(a.value.toInt());
+    for (const QMap<int, KeyAssignment> *layer : {&config.keySet, &config.fnSet}) {
+        for (const KeyAssignment &a : *layer) {
+            if (a.type == FeatureMacro)
+                called.insert(a.value.toInt());
+        }
     }
     QList<Macro> result;
     for (const Macro &macro : list) {
@@ -64,9 +66,9 @@ void mergeImportedProfile(Device &device, DeviceConfig config, const QList<Macro
             macro.name = QStringLiteral("Macro%1").arg(number);
             macroList.append(macro);
         }
+        // Both layers: an Fn-layer call keeps its macro on keyboards and mice alike.
         renumberMacroCalls(config.keySet, newNumbers);
-        if (kind == DeviceType::Keyboard)
-            renumberMacroCalls(config.fnSet, newNumbers);
+        renumberMacroCalls(config.fnSet, newNumbers);
     }
 
     config.index = nextConfigIndex(device.configs);

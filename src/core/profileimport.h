@@ -10,8 +10,8 @@
 #include "core/deviceconfig.h"
 #include "core/macro.h"
 
-// The macros of `list` that the profile's normal layer calls (feature kind 1),
-// in list order. The Fn layer's calls do not travel.
+// The macros of `list` that either layer of the profile calls (feature kind 1),
+// each once, in list order.
 QList<Macro> macrosCalledBy(const DeviceConfig &config, const QList<Macro> &list);
 
 // The smallest profile index from `start` up that no profile of `configs` uses.
@@ -24,8 +24,8 @@ bool exportProfileFile(const DeviceConfig &config, const QString &path);
 // Adds an imported profile to the device as its new current profile
 // "PROFILE<n>" and clears the lighting-editor flag. Keyboards and mice append
 // the imported macros to macroList under fresh numbers and names "Macro<n>"
-// and point the profile's macro calls at them (keyboards in both layers, mice
-// in the normal layer; a call to a macro the file did not carry becomes "0").
+// and point the profile's macro calls in both layers at them (a call to a
+// macro the file did not carry becomes "0").
 // Headsets drop the macros.
 void mergeImportedProfile(Device &device, DeviceConfig config, const QList<Macro> &macros, DeviceType::Kind kind);
 

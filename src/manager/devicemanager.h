@@ -53,22 +53,41 @@ public:
     // The device restarts into its bootloader.
     void openBoot();
     // Waits while the GUI thread goes on processing events.
-    void waitMs(int ms);
+    virtual void waitMs(int ms);
 
     // ---- profiles
     virtual void loadDeviceProfile(Device &device);
-    virtual void saveConfig() {}
-    virtual void renameConfig(const QString &name) { Q_UNUSED(name) }
-    virtual void deleteConfig(int position) { Q_UNUSED(position) }
-    virtual void createConfig(QList<RibbonItem> gradient) { Q_UNUSED(gradient) }
-    // False when the file held no profile to add.
-    virtual bool importConfig(const QString &path) { Q_UNUSED(path) return false; }
-    virtual void exportConfig(const QString &path) { Q_UNUSED(path) }
+    // Copies currentConfig back into the profiles, rewrites the settings file,
+    // emits deviceChanged and, while logged in, uploads the file. A file that
+    // could not be written is not uploaded; saveFailed tells the page, once.
+    virtual void saveConfig();
+    // The same without the upload: for a slider's live steps, whose final
+    // save uploads.
+    void saveConfigWithoutUpload();
+    virtual void renameConfig(const QString &name);
+    // The last profile stays; a position past the end removes nothing.
+    virtual void deleteConfig(int position);
+    virtual void createConfig(QList<RibbonItem> gradient);
+    // False when the file held no profile to add: nothing is then added,
+    // saved, sent or announced.
+    virtual bool importConfig(const QString &path);
+    // False when nothing was written (an empty path included).
+    virtual bool exportConfig(const QString &path);
     virtual void resetConfig() {}
     virtual void switchConfig(int position) { Q_UNUSED(position) }
     virtual void applyAll() {}
-    virtual void applyAllAndSave() {}
-    virtual void nextConfigIndex(int &number) { Q_UNUSED(number) }
+    virtual void applyAllAndSave();
+    // Raises `number` to the smallest profile number, not below it, that no profile has.
+    virtual void nextConfigIndex(int &number);
+    // A profile as a new one is made: numbered `number`, named "PROFILE<n>",
+    // centred on the layout, with `ribbon` as the main zone's gradient.
+    virtual DeviceConfig newProfile(int number, const QList<RibbonItem> &ribbon) const;
+    // The profile whose number is the device's index (else the first) becomes
+    // currentConfig; false when the device has no profiles.
+    bool takeCurrentProfile();
+
+    // saveFailed is emitted once per run of the program; tests reset this.
+    static bool saveFailureSignalled;
 
     // ---- lighting
     virtual void sendLightPower(DeviceConfig config) { Q_UNUSED(config) }
@@ -104,6 +123,8 @@ public:
 
 signals:
     void deviceChanged(Device device);
+    // The settings file could not be written (full disk, no permission).
+    void saveFailed();
     void configSwitched(int index);
     void soundLinkage();
 
@@ -130,6 +151,13 @@ protected:
     // Keyboard and headset log a forced worker restart; the mouse does not.
     bool logsWorkerRestart = true;
 
+    // The profile at `position` becomes the current one.
+    void makeCurrent(int position);
+    // Sends a profile just made current by create, import or delete.
+    virtual void applyNewProfile() {}
+    // Imported macros joined macroList.
+    virtual void importedMacros() {}
+
     // Sends a report made of these leading bytes, the rest 00.
     void sendBytes(std::initializer_list<unsigned char> bytes, int type, bool delay);
 
@@ -143,6 +171,7 @@ protected:
     QByteArray binData;
 
 private:
+    void writeSettings(bool upload);
     DataThread *startWorker();
     // Stops a worker no longer used; it is deleted on the next event loop turn.
     static void retire(DataThread *worker);

@@ -28,3 +28,25 @@ void DHManager::leaveAdvancedMode()
 {
     sendBytes({0x00, 0x03, 0x19, 0x88, 0x00}, ReportItem::Output, true);
 }
+
+void DHManager::resetConfig()
+{
+    DeviceConfig fresh;
+    fresh.index = currentConfig.index;
+    fresh.name = currentConfig.name;
+    currentConfig = fresh;
+    device.index = fresh.index;
+    saveConfig();
+    applyAll();
+}
+
+void DHManager::switchConfig(int position)
+{
+    if (!modelRules(DeviceType::Handset, device.model).hostSettings)
+        return;
+    if (position < 0 || position >= device.configs.size())
+        return;
+    makeCurrent(position);
+    saveConfig();
+    applyAll();
+}

@@ -14,6 +14,10 @@ public:
     void readLayout(Device &device) override;
     // Headsets that take settings from the host get their audio and lighting.
     void applyAll() override;
+    // Back to a default profile that keeps its number and name.
+    void resetConfig() override;
+    // Only headsets that take settings from the host switch.
+    void switchConfig(int position) override;
 
     // ---- audio
     virtual void setDpsPower(bool on) { Q_UNUSED(on) }
@@ -28,4 +32,7 @@ public:
     // ---- lighting
     virtual void enterAdvancedMode(bool editor) { Q_UNUSED(editor) }
     void leaveAdvancedMode();
+
+protected:
+    void applyNewProfile() override { applyAll(); }
 };

@@ -16,6 +16,11 @@ public:
 
     void readLayout(Device &device) override;
 
+    // ---- profiles
+    void resetConfig() override;
+    void switchConfig(int position) override;
+    void applyAll() override;
+
     // ---- keys, Win lock and on-board memory
     void setSelectedKey(KeyBtn keybtn) { selectedKey = keybtn; }
     virtual void sendFnKeyTables(DeviceConfig config) { Q_UNUSED(config) }
@@ -28,7 +33,7 @@ public:
 
     // ---- lighting
     virtual void enterLumeraMode() {}
-    void leaveLumeraMode();
+    virtual void leaveLumeraMode();
     virtual void enterAdvancedMode(int type) { Q_UNUSED(type) }
     virtual void sendEffectTable(DeviceConfig config) { Q_UNUSED(config) }
     void setKeyLightList(QList<KeyLight> list) { keyLightList = list; }
@@ -46,6 +51,10 @@ private slots:
 protected:
     void connectWorker(DataThread *worker) override;
     void leaveHostLighting() override;
+    void applyNewProfile() override;
+    // After the zone reports: the lighting editor's or the audio modes' host
+    // lighting, or the device's own.
+    void lightingTail();
 
     // Per-key colours handed over by the keyboard picture.
     QList<KeyLight> keyLightList;

@@ -16,8 +16,16 @@ public:
 
     void readLayout(Device &device) override;
 
+    // ---- profiles
+    void resetConfig() override;
+    void switchConfig(int position) override;
+    void applyAll() override;
+    // Also DPI index 1 and the default DPI levels.
+    DeviceConfig newProfile(int number, const QList<RibbonItem> &ribbon) const override;
+
     // ---- DPI and options
-    virtual void defaultDpiLevels(QList<DpiLevel> &levels) { Q_UNUSED(levels) }
+    // The six default stages of this mouse's model; the last is the sniper stage.
+    void defaultDpiLevels(QList<DpiLevel> &levels) const;
     virtual void setReportRate(int value) { Q_UNUSED(value) }
     virtual void setCorrection(int value) { Q_UNUSED(value) }
     virtual void setDpiIndex(bool send) { Q_UNUSED(send) }
@@ -40,7 +48,7 @@ public:
     virtual void setLightLinkage(bool linkage, bool save, bool zone2) { Q_UNUSED(linkage) Q_UNUSED(save) Q_UNUSED(zone2) }
     virtual void sendLinkage(DeviceConfig config) { Q_UNUSED(config) }
     virtual void enterAdvancedMode() {}
-    void leaveAdvancedMode();
+    virtual void leaveAdvancedMode();
 
 signals:
     void dpiChanged(int index);
@@ -48,6 +56,12 @@ signals:
 protected:
     void deviceTaken() override;
     void leaveHostLighting() override { leaveAdvancedMode(); }
+    void applyNewProfile() override;
+    // The whole profile as plain reports (the model that selects its slot).
+    void sendReportTables();
+    // Options, DPI and lighting; the keys went as a slot image.
+    void sendPlain();
+    void lightingTail();
 
     // The device name of the last setDevice.
     QString lastDeviceName;

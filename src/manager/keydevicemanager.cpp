@@ -64,6 +64,19 @@ void KeyDeviceManager::applyAll()
     layoutKeyTable = keyTableForVariant(device.layoutVariant);
 }
 
+void KeyDeviceManager::switchConfigById(int number)
+{
+    for (int position = 0; position < device.configs.size(); ++position) {
+        if (device.configs.at(position).index != number)
+            continue;
+        device.index = number;
+        saveConfig();
+        switchConfig(position);
+        emit configSwitched(position);
+        return;
+    }
+}
+
 void KeyDeviceManager::onDeviceKeyStateChanged(const QString &devName, int index, int state)
 {
     if (QuorBroadcast *bus = QuorBroadcast::instance())

@@ -21,7 +21,8 @@ public:
     ~KeyDeviceManager() override;
 
     // ---- profiles, keys and macros
-    virtual void switchConfigById(int number) { Q_UNUSED(number) }
+    // A device key's profile switch: by number, then configSwitched with its position.
+    virtual void switchConfigById(int number);
     virtual void sendKeyTables(DeviceConfig config) { Q_UNUSED(config) }
     virtual void setKeyAssignment(int layer, KeyAssignment assignment, bool fnShown, QList<int> &fnKeys)
     {
@@ -90,6 +91,7 @@ protected:
     bool statusPollAllowed() const override { return !initialWritePending; }
     bool lumeraReportsAllowed() const override { return !onboardWriteRunning && !initialWritePending; }
     void workerStarted() override;
+    void importedMacros() override { emit macroChanged(); }
 
     QPointer<ReadThread2> readThread;
     // No status poll, editor reports or colour frames until the profile was first written.

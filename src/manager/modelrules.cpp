@@ -13,13 +13,15 @@ struct Row
 
 // clang-format off
 const Row Rows[] = {
-    {DeviceType::Keyboard, 1,  {true,  false}},
-    {DeviceType::Keyboard, 2,  {true,  false}},
-    {DeviceType::Keyboard, 3,  {true,  false}},
-    {DeviceType::Keyboard, 4,  {true,  false}},
-    {DeviceType::Keyboard, 5,  {true,  false}},
-    {DeviceType::Mouse,    6,  {true,  false}},
-    {DeviceType::Handset,  11, {false, true}},
+    //                      featurePoll hostSettings slotImages unlit  sideZones reportTables highDpi type rgb
+    {DeviceType::Keyboard, 1,  {true,  false, false, true,  false, false, false, 0, "FF0000"}},
+    {DeviceType::Keyboard, 2,  {true,  false, false, false, false, false, false, 1, "FF0000"}},
+    {DeviceType::Keyboard, 3,  {true,  false, false, false, false, false, false, 0, "FF0000"}},
+    {DeviceType::Keyboard, 4,  {true,  false, false, false, true,  false, false, 0, "FF0000"}},
+    {DeviceType::Keyboard, 5,  {true,  false, false, false, false, false, false, 0, "FFFFFF"}},
+    {DeviceType::Keyboard, 10, {false, false, true,  false, false, false, false, 0, "FF0000"}},
+    {DeviceType::Mouse,    6,  {true,  false, false, false, false, true,  true,  0, "FF0000"}},
+    {DeviceType::Handset,  11, {false, true,  false, false, false, false, false, 0, "FF0000"}},
 };
 // clang-format on
 

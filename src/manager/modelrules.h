@@ -9,6 +9,21 @@ struct ModelRules
     bool featurePoll = false;
     // A headset that takes audio and lighting settings from the host.
     bool hostSettings = false;
+    // Keyboard: its keys and lock options live in acknowledged on-board slot
+    // images, so profile changes go out as slot writes.
+    bool slotImages = false;
+    // Keyboard without lighting: profile changes send its keys only.
+    bool unlit = false;
+    // Keyboard with the second and third zones beside the main one.
+    bool sideZones = false;
+    // Mouse that selects its slot and takes its key tables and zones as plain
+    // reports; every other mouse gets on-board slot images.
+    bool reportTables = false;
+    // Mouse whose default DPI stages reach 9000.
+    bool highDpiDefaults = false;
+    // Main-zone type and colour of a new profile.
+    int newProfileType = 0;
+    const char *newProfileRgb = "FF0000";
 };
 
 // Rules of a device of `type` (1 keyboard, 2 mouse, 3 headset) and `model`;

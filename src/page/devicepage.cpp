@@ -1,10 +1,12 @@
 #include "page/devicepage.h"
 
+#include "core/global.h"
 #include "core/quorbroadcast.h"
 #include "manager/dhmanager.h"
 #include "manager/dkmanager.h"
 #include "manager/dmmanager.h"
 #include "thread/datathread.h"
+#include "widget/popup/mmessagebox.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -94,6 +96,7 @@ bool StandInDevicePage::addManager(Device &device)
     connect(manager, &DeviceManager::deviceChanged, this, &StandInDevicePage::deviceChanged);
     connect(manager, &DeviceManager::configSwitched, this, &StandInDevicePage::configSwitched);
     connect(manager, &DeviceManager::soundLinkage, this, &StandInDevicePage::soundLinkage);
+    connect(manager, &DeviceManager::saveFailed, this, &StandInDevicePage::showSaveFailure);
     if (auto *keys = qobject_cast<KeyDeviceManager *>(manager))
         connect(keys, &KeyDeviceManager::macroChanged, this, &StandInDevicePage::macroChanged);
     if (auto *keyboard = qobject_cast<DKManager *>(manager))
@@ -142,6 +145,35 @@ void StandInDevicePage::setCurrentDevice(const QString &name)
 {
     note(QStringLiteral("setCurrentDevice ") + name);
     m_currentDevice = name;
+    const auto found = std::find_if(m_managers.cbegin(), m_managers.cend(),
+                                    [&](const DeviceManager *m) { return m->device.name == name; });
+    if (found == m_managers.cend())
+        return;
+    DeviceManager *manager = *found;
+    if (manager->takeCurrentProfile())
+        return;
+
+    // A device without profiles gets its first one, put on the device and saved.
+    QList<RibbonItem> gradient;   // mice start without one
+    if (m_type == DeviceType::Keyboard)
+        gradient = defRibbonKeyboard.value(0).value(1);
+    else if (m_type == DeviceType::Handset)
+        gradient = defRibbonList.value(0).value(1);
+    int number = 1;
+    manager->nextConfigIndex(number);
+    manager->device.configs.append(manager->newProfile(number, gradient));
+    manager->device.index = number;
+    manager->takeCurrentProfile();
+    manager->applyAllAndSave();
+}
+
+void StandInDevicePage::showSaveFailure()
+{
+    auto *box = new MMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setText(languageText(QStringLiteral("warning")), languageText(QStringLiteral("saveFail")));
+    // Not modal in a nested loop: the save that failed may be inside a device operation.
+    box->open();
 }
 
 void StandInDevicePage::setCurrentTab(const QString &tab)

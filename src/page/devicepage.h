@@ -35,6 +35,8 @@ public:
     // For lists and records nobody keeps.
     void setDeviceList(QList<Device> &&devices) { setDeviceList(devices); }
     void updateDevice(Device &&device) { updateDevice(device); }
+    // Makes the device's current profile its manager's; a device without
+    // profiles first gets "PROFILE1", which is applied and saved.
     void setCurrentDevice(const QString &name);
     QString currentDevice() const { return m_currentDevice; }
     // Only with a current device.
@@ -84,6 +86,7 @@ private:
     void releaseManager(DeviceManager *manager);
     void onOpenBoot(const QVariant &pid);
     void onLumeraReport(const QVariantList &data);
+    void showSaveFailure();
 
     QList<DeviceManager *> m_managers;
 

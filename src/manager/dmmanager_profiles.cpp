@@ -1,0 +1,152 @@
+// The mouse's profile sends and its default DPI stages.
+
+#include "manager/dmmanager.h"
+
+#include "manager/modelrules.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int AudioMode = 9;
+constexpr int HostFrameMode = 10;
+
+struct DefaultStage
+{
+    int dpi;
+    int highDpi;   // of the models with the higher sensor range
+    const char *rgb;
+};
+
+// clang-format off
+const DefaultStage DefaultStages[] = {
+    {800,  800,  "FF0000"},
+    {1500, 1500, "00FF00"},
+    {3000, 3000, "0000FF"},
+    {4500, 6000, "FFFF00"},
+    {6000, 9000, "00FFFF"},
+    {400,  400,  "FF00FF"},   // the sniper stage
+};
+// clang-format on
+
+} // namespace
+
+void DMManager::defaultDpiLevels(QList<DpiLevel> &levels) const
+{
+    const bool high = modelRules(DeviceType::Mouse, device.model).highDpiDefaults;
+    levels.clear();
+    for (int i = 0; i < int(std::size(DefaultStages)); ++i) {
+        const DefaultStage &stage = DefaultStages[i];
+        const int dpi = high ? stage.highDpi : stage.dpi;
+        levels.append({i, 0, dpi, dpi, 0, QString::fromLatin1(stage.rgb)});
+    }
+}
+
+DeviceConfig DMManager::newProfile(int number, const QList<RibbonItem> &ribbon) const
+{
+    DeviceConfig config = KeyDeviceManager::newProfile(number, ribbon);
+    config.dpiIndex = 1;
+    defaultDpiLevels(config.dpiLevels);
+    return config;
+}
+
+void DMManager::lightingTail()
+{
+    if (currentConfig.light.power == 0)
+        return;
+    if (device.lumera != 0) {
+        enterAdvancedMode();
+    } else if (currentConfig.light.mode == AudioMode) {
+        enterAdvancedMode();
+        emit soundLinkage();
+    } else if (currentConfig.light.mode == HostFrameMode) {
+        enterAdvancedMode();
+    } else {
+        leaveAdvancedMode();
+    }
+}
+
+void DMManager::sendReportTables()
+{
+    selectSlot(currentConfig);
+    sendKeyTables(currentConfig);
+    sendReportRate(currentConfig);
+    sendCorrection(currentConfig);
+    sendDpiLevels(currentConfig);
+    sendDpiIndex(currentConfig);
+    sendLight(currentConfig);
+    sendLight2(currentConfig);
+    sendLight3(currentConfig);
+    sendLinkage(currentConfig);
+    lightingTail();
+}
+
+void DMManager::sendPlain()
+{
+    sendReportRate(currentConfig);
+    sendCorrection(currentConfig);
+    sendDpiLevels(currentConfig);
+    sendDpiIndex(currentConfig);
+    applyLighting();
+}
+
+void DMManager::applyNewProfile()
+{
+    if (modelRules(DeviceType::Mouse, device.model).reportTables) {
+        sendReportTables();
+        return;
+    }
+    writeCurrentSlot(currentConfig.index);
+    sendPlain();
+}
+
+void DMManager::resetConfig()
+{
+    if (modelRules(DeviceType::Mouse, device.model).reportTables) {
+        currentConfig.keySet.clear();
+        sendKeyTables(currentConfig);
+    } else {
+        currentConfig.keySet.clear();
+        currentConfig.fnSet.clear();
+        writeCurrentSlot(currentConfig.index);
+    }
+    currentConfig.dpiIndex = 1;
+    sendDpiIndex(currentConfig);
+    sendDpiLevels(currentConfig);
+    currentConfig.reportRate = 0;
+    sendReportRate(currentConfig);
+    currentConfig.correction = 0;
+    sendCorrection(currentConfig);
+    saveConfig();
+}
+
+void DMManager::switchConfig(int position)
+{
+    if (position < 0 || position >= device.configs.size())
+        return;
+    makeCurrent(position);
+    saveConfig();
+    applyNewProfile();
+}
+
+void DMManager::applyAll()
+{
+    KeyDeviceManager::applyAll();
+    if (!modelRules(DeviceType::Mouse, device.model).reportTables) {
+        writeAllSlots();
+        sendPlain();
+        return;
+    }
+    sendMacros();
+    const auto current = std::find_if(device.configs.cbegin(), device.configs.cend(),
+                                      [this](const DeviceConfig &c) { return c.index == device.index; });
+    if (current != device.configs.cend()) {
+        currentConfig = *current;
+        sendReportTables();
+        initialWritePending = false;
+    }
+    if (firstInitPending && device.mr1 != 0) {
+        curMrIndex = 0;
+        startOnboardWrite(1);
+    }
+}
