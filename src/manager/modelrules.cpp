@@ -13,13 +13,15 @@ struct Row
 
 // clang-format off
 const Row Rows[] = {
-    {DeviceType::Keyboard, 1,  {true,  false}},
-    {DeviceType::Keyboard, 2,  {true,  false}},
-    {DeviceType::Keyboard, 3,  {true,  false}},
-    {DeviceType::Keyboard, 4,  {true,  false}},
-    {DeviceType::Keyboard, 5,  {true,  false}},
-    {DeviceType::Mouse,    6,  {true,  false}},
-    {DeviceType::Handset,  11, {false, true}},
+    {DeviceType::Keyboard, 1,  {true,  false, false}},
+    {DeviceType::Keyboard, 2,  {true,  false, false}},
+    {DeviceType::Keyboard, 3,  {true,  false, true}},
+    {DeviceType::Keyboard, 4,  {true,  false, true}},
+    {DeviceType::Keyboard, 5,  {true,  false, false}},
+    {DeviceType::Keyboard, 10, {false, false, true}},
+    {DeviceType::Mouse,    6,  {true,  false, true}},
+    {DeviceType::Mouse,    10, {false, false, true}},
+    {DeviceType::Handset,  11, {false, true,  true}},
 };
 // clang-format on
 

@@ -9,6 +9,9 @@ struct ModelRules
     bool featurePoll = false;
     // A headset that takes audio and lighting settings from the host.
     bool hostSettings = false;
+    // The device's pictures include the see-through one and, for mice and
+    // headsets, the button and line overlays.
+    bool extraPictures = false;
 };
 
 // Rules of a device of `type` (1 keyboard, 2 mouse, 3 headset) and `model`;

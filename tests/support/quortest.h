@@ -10,6 +10,9 @@
 
 #include "core/global.h"
 #include "core/product.h"
+#include "manager/resourcesync.h"
+
+#include <QSettings>
 
 #include "memorypasswordstore.h"
 
@@ -31,6 +34,15 @@ inline void prepareEnvironment()
     }
 }
 
+// A loopback web-service root that nobody listens on: requests fail at once.
+inline const QString ClosedServiceRoot = QStringLiteral("http://127.0.0.1:1/");
+
+inline void setServiceRoot(const QString &root)
+{
+    QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
+    config.setValue(QStringLiteral("/service/root"), root);
+}
+
 inline void setIdentity()
 {
     QCoreApplication::setOrganizationName(Product::OrganizationName);
@@ -38,6 +50,11 @@ inline void setIdentity()
     QCoreApplication::setApplicationVersion(Product::version());
     dataPath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(dataPath);
+    // No test reaches the internet: the web service is a loopback port that
+    // nobody listens on, unless a test starts the fake service there, and
+    // resource downloads start without the managers' pause.
+    setServiceRoot(ClosedServiceRoot);
+    ResourceSync::downloadPauseMs = 0;
 }
 
 // Path of a file under tests/fixtures.
