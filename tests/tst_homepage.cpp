@@ -126,7 +126,7 @@ struct FakeService
                                     : QuorTest::FakeWebService::Reply(200, answer);
         };
     }
-    ~FakeService() { QuorTest::setServiceRoot(QuorTest::ClosedServiceRoot); }
+    ~FakeService() { QuorTest::setServiceRoot(QuorTest::OfflineServiceRoot); }
 
     // The path below release/ that a request names.
     static QString servicePath(const QuorTest::FakeWebService::Request &request)
@@ -222,7 +222,7 @@ private slots:
         languageCode = QStringLiteral("en");
         QDir(dataPath + QStringLiteral("/image")).removeRecursively();
         QFile::remove(dataPath + QStringLiteral("/data/config.ini"));
-        QuorTest::setServiceRoot(QuorTest::ClosedServiceRoot);
+        QuorTest::setServiceRoot(QuorTest::OfflineServiceRoot);
     }
 
     // ------------------------------------------------------------ rows
@@ -293,7 +293,7 @@ private slots:
             return failed;
         };
         page.setDeviceList({device("early", true), device("second", false)});
-        QuorTest::setServiceRoot(QuorTest::ClosedServiceRoot);
+        QuorTest::setServiceRoot(QuorTest::OfflineServiceRoot);
         QVERIFY(checked);
         QCOMPARE(homeRows(&page), QStringList({"late off"}));
         releaseDeferred();

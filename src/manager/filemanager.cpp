@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -33,6 +34,20 @@ bool isSafePath(const QString &path)
             return false;
     }
     return true;
+}
+
+// Only https, or http that never leaves the machine: firmware from here ends
+// up in the devices.
+bool usableRoot(const QUrl &root)
+{
+    if (!root.isValid() || root.host().isEmpty())
+        return false;
+    if (root.scheme() == QLatin1String("https"))
+        return true;
+    if (root.scheme() != QLatin1String("http"))
+        return false;
+    const QHostAddress address(root.host());
+    return root.host() == QLatin1String("localhost") || (!address.isNull() && address.isLoopback());
 }
 
 bool counts(QNetworkReply *reply)
@@ -63,9 +78,25 @@ void FileManager::setImageName(const QString &name)
     imageName = name;
 }
 
+bool FileManager::canFetch()
+{
+    return networkManager && usableRoot(QUrl(Product::serviceRoot()));
+}
+
 QUrl FileManager::address(const QString &endpoint, const QString &path)
 {
-    QUrl url(Product::serviceRoot() + QStringLiteral("v1/") + endpoint, QUrl::TolerantMode);
+    const QString root = Product::serviceRoot();
+    if (!usableRoot(QUrl(root))) {
+        // Once per root, not once per request.
+        static QString logged;
+        if (logged != root) {
+            logged = root;
+            qWarning().noquote() << "FileManager: the root" << root
+                                 << "is neither https nor on this machine, nothing is fetched from it";
+        }
+        return QUrl();
+    }
+    QUrl url(root + QStringLiteral("v1/") + endpoint, QUrl::TolerantMode);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("pn"), QStringLiteral("release/") + path);
     url.setQuery(query);
@@ -79,9 +110,10 @@ QByteArray FileManager::lastModified(const QString &path)
         qWarning().noquote() << "FileManager: refused the service path" << path;
         return QByteArray();
     }
-    if (!networkManager)
+    const QUrl url = address(QStringLiteral("file/last-modified"), path);
+    if (!networkManager || url.isEmpty())
         return QByteArray();
-    QNetworkRequest request(address(QStringLiteral("file/last-modified"), path));
+    QNetworkRequest request(url);
     request.setTransferTimeout(transferTimeoutMs);
     QNetworkReply *pending = networkManager->get(request);
     reply = pending;
@@ -118,7 +150,8 @@ void FileManager::start(const QString &name, const QString &servicePath, const Q
         emit finished();
         return;
     }
-    if (!networkManager || !makeDir(dir)) {
+    const QUrl url = address(QStringLiteral("file"), servicePath);
+    if (!networkManager || url.isEmpty() || !makeDir(dir)) {
         emit finished();
         return;
     }
@@ -132,7 +165,7 @@ void FileManager::start(const QString &name, const QString &servicePath, const Q
         emit finished();
         return;
     }
-    QNetworkRequest request(address(QStringLiteral("file"), servicePath));
+    QNetworkRequest request(url);
     request.setTransferTimeout(transferTimeoutMs);
     reply = networkManager->get(request);
     connect(reply, &QNetworkReply::readyRead, this, &FileManager::httpReadyRead);

@@ -39,6 +39,10 @@ public:
     void download(const QString &name, const QString &dir);
     void download(const QString &name, const QString &folder, const QString &dir);
 
+    // False when nothing can be fetched: no network access manager yet, or a
+    // service root that is neither https nor on this machine.
+    static bool canFetch();
+
     // Unpacks `archive` into `folder`, unless an entry would land outside it
     // or is a link; false (nothing written) for such an archive, or when it
     // cannot be read.

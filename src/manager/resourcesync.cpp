@@ -81,6 +81,8 @@ ResourceSync::Outcome ResourceSync::run(const QObject *context, const std::funct
         qWarning().noquote() << "resource sync: refused the name" << owner << fileName;
         return Refused;
     }
+    if (!FileManager::canFetch())
+        return Offline;
     QPointer<const QObject> guard(context);
     auto *files = new FileManager;
     const QByteArray answer = files->lastModified(serviceFolder + QLatin1Char('/') + fileName);

@@ -39,6 +39,7 @@ struct ResourceSync
         UpToDate,
         Started,        // a download started and its time is stored
         Refused,        // a name that may not become a path
+        Offline,        // nothing can be fetched: nothing asked, nothing stored
         Abandoned       // the owner went while the service answered
     };
     // `waitMs` is the owner's pause before a download starts.

@@ -34,8 +34,9 @@ inline void prepareEnvironment()
     }
 }
 
-// A loopback web-service root that nobody listens on: requests fail at once.
-inline const QString ClosedServiceRoot = QStringLiteral("http://127.0.0.1:1/");
+// A web-service root the program refuses to use: nothing is sent, every
+// request fails at once.
+inline const QString OfflineServiceRoot = QStringLiteral("http://offline.invalid/");
 
 inline void setServiceRoot(const QString &root)
 {
@@ -50,10 +51,10 @@ inline void setIdentity()
     QCoreApplication::setApplicationVersion(Product::version());
     dataPath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(dataPath);
-    // No test reaches the internet: the web service is a loopback port that
-    // nobody listens on, unless a test starts the fake service there, and
-    // resource downloads start without the managers' pause.
-    setServiceRoot(ClosedServiceRoot);
+    // No test reaches the internet: the web service is a root the program
+    // refuses unless a test starts the fake service, and resource downloads
+    // start without the managers' pause.
+    setServiceRoot(OfflineServiceRoot);
     ResourceSync::downloadPauseMs = 0;
 }
 
