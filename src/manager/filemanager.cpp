@@ -115,7 +115,7 @@ QByteArray FileManager::lastModified(const QString &path)
         return QByteArray();
     QNetworkRequest request(url);
     request.setTransferTimeout(transferTimeoutMs);
-    QNetworkReply *pending = networkManager->get(request);
+    QPointer<QNetworkReply> pending = networkManager->get(request);
     reply = pending;
     QPointer<FileManager> self(this);
     if (!pending->isFinished()) {
@@ -123,12 +123,15 @@ QByteArray FileManager::lastModified(const QString &path)
         connect(pending, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
+    // The owner may have let this object go while the service answered; its
+    // destructor took care of the reply.
+    if (!self || !pending)
+        return QByteArray();
+    reply = nullptr;
     QByteArray result;
     if (counts(pending))
         result = pending->readAll();
     pending->deleteLater();
-    if (self && reply == pending)
-        reply = nullptr;
     return result;
 }
 
