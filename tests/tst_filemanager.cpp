@@ -210,10 +210,10 @@ private slots:
                                         : QByteArray("ten bytes or more");
         QVERIFY(!body.isEmpty());
         service.on(target(folder.isEmpty() ? name : folder + "/" + name), 200, body);
-        FileManager files_;
+        FileManager downloader;
         if (!imageName.isEmpty())
-            files_.setImageName(imageName);
-        QVERIFY(fetch(files_, name, folder, dataPath + "/" + dir));
+            downloader.setImageName(imageName);
+        QVERIFY(fetch(downloader, name, folder, dataPath + "/" + dir));
         QCOMPARE(events, posted);
         QCOMPARE(filesBelow(dataPath + "/" + dir), files);
     }
