@@ -4,13 +4,13 @@
 
 #include "quortest.h"
 
+#include "fakewebservice.h"
 #include "homerows.h"
 #include "logcapture.h"
 #include "widgettest.h"
 
 #include "core/languagesettings.h"
 #include "core/quorbroadcast.h"
-#include "manager/filemanager.h"
 #include "page/home/pagehome.h"
 #include "page/home/homebutton.h"
 #include "page/home/homeimagebar.h"
@@ -21,11 +21,13 @@
 #include <QDesktopServices>
 #include <QGraphicsOpacityEffect>
 #include <QListView>
+#include <QNetworkAccessManager>
 #include <QParallelAnimationGroup>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QUrlQuery>
 
 using QuorTest::homeRows;
 using QuorTest::part;
@@ -102,21 +104,36 @@ void setConfigValue(const QString &key, const QString &value)
     config.setValue(key, value);
 }
 
-// The web service's answers: a date for every picture unless `answers` says otherwise.
+// The web service's answers: a date for every picture unless `answers` says
+// otherwise (an empty answer: the query fails). Downloads find nothing.
 struct FakeService
 {
     QMap<QString, QByteArray> answers;
     QByteArray otherwise = "2022-01-01 00:00:00.000";
-    QStringList asked;
+    QStringList asked;   // the paths of the date queries, in order
+    QuorTest::FakeWebService web;
 
     FakeService()
     {
-        FileManager::standInAnswer = [this](const QString &path) {
+        QuorTest::setServiceRoot(web.root());
+        web.handler = [this](const QuorTest::FakeWebService::Request &request) {
+            if (request.path() != "/v1/file/last-modified")
+                return QuorTest::FakeWebService::Reply(404, "not here");
+            const QString path = servicePath(request);
             asked << path;
-            return answers.value(path, otherwise);
+            const QByteArray answer = answers.value(path, otherwise);
+            return answer.isEmpty() ? QuorTest::FakeWebService::Reply(503, "busy")
+                                    : QuorTest::FakeWebService::Reply(200, answer);
         };
     }
-    ~FakeService() { FileManager::standInAnswer = nullptr; }
+    ~FakeService() { QuorTest::setServiceRoot(QuorTest::OfflineServiceRoot); }
+
+    // The path below release/ that a request names.
+    static QString servicePath(const QuorTest::FakeWebService::Request &request)
+    {
+        const QString pn = QUrlQuery(QString::fromUtf8(request.query())).queryItemValue("pn", QUrl::FullyDecoded);
+        return pn.mid(QStringLiteral("release/").size());
+    }
 };
 
 QStringList downloads(const QuorTest::LogCapture &log)
@@ -195,6 +212,7 @@ private slots:
     void initTestCase()
     {
         QuorBroadcast::create(this);
+        networkManager = new QNetworkAccessManager(this);
         defaultFileTime = QStringLiteral("2022-10-11 00:00:00.000");
     }
 
@@ -204,6 +222,7 @@ private slots:
         languageCode = QStringLiteral("en");
         QDir(dataPath + QStringLiteral("/image")).removeRecursively();
         QFile::remove(dataPath + QStringLiteral("/data/config.ini"));
+        QuorTest::setServiceRoot(QuorTest::OfflineServiceRoot);
     }
 
     // ------------------------------------------------------------ rows
@@ -255,9 +274,12 @@ private slots:
     {
         PageHome page;
         bool checked = false;
-        FileManager::standInAnswer = [&](const QString &path) {
-            if (checked || !path.startsWith(QLatin1String("second/")))
-                return QByteArray();
+        QuorTest::FakeWebService web;
+        QuorTest::setServiceRoot(web.root());
+        web.handler = [&](const QuorTest::FakeWebService::Request &request) {
+            const QuorTest::FakeWebService::Reply failed(503, "busy");
+            if (checked || !FakeService::servicePath(request).startsWith(QLatin1String("second/")))
+                return failed;
             checked = true;
             QList<QPointer<HomeListItem>> rows;
             for (HomeListItem *row : page.findChildren<HomeListItem *>())
@@ -268,10 +290,10 @@ private slots:
             releaseDeferred();
             for (const QPointer<HomeListItem> &row : rows)
                 [&] { QVERIFY2(row, "a row was released while its rebuild ran"); }();
-            return QByteArray();
+            return failed;
         };
         page.setDeviceList({device("early", true), device("second", false)});
-        FileManager::standInAnswer = nullptr;
+        QuorTest::setServiceRoot(QuorTest::OfflineServiceRoot);
         QVERIFY(checked);
         QCOMPARE(homeRows(&page), QStringList({"late off"}));
         releaseDeferred();

@@ -1,13 +1,12 @@
 #include "account/tools.h"
 
 #include "core/global.h"
+#include "core/inifile.h"
 #include "core/product.h"
 #include "platform/passwordstore.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
-#include <QDir>
-#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -16,15 +15,8 @@ const QString AutoLoginKey = QStringLiteral("/config/quorIn");
 
 bool writeConfig(const QString &key, const QString &value)
 {
-    QDir().mkpath(QFileInfo(Tools::configFile()).absolutePath());
-    QSettings config(Tools::configFile(), QSettings::IniFormat);
-    config.setValue(key, value);
-    config.sync();
-    if (config.status() != QSettings::NoError) {
-        qWarning().noquote() << "credentials: cannot write" << Tools::configFile();
-        return false;
-    }
-    return true;
+    // Atomic: a full disk leaves the old file, and the failure is logged there.
+    return IniFile::setValue(Tools::configFile(), key, value);
 }
 
 void storePasswordEntry(const QString &password)

@@ -2,6 +2,7 @@
 
 #include "core/global.h"
 #include "core/handlemap.h"
+#include "manager/firmwarecheck.h"
 #include "manager/modelrules.h"
 #include "thread/datathread.h"
 
@@ -38,7 +39,11 @@ void DeviceManager::setDevice(Device &device)
     qDebug().noquote() << metaObject()->className() << device.name << QStringLiteral("创建成功");
     readLayout(device);
     loadDeviceProfile(device);
+    QPointer<DeviceManager> self(this);
     syncResources(device);
+    // The page may have let the manager go while the web service answered.
+    if (!self)
+        return;
     this->device = device;
     deviceTaken();
     QTimer::singleShot(binCheckDelayMs, this, &DeviceManager::checkBinVersion);
@@ -62,6 +67,57 @@ void DeviceManager::syncResources(const Device &device)
 {
     initDeviceBin(device);
     initDeviceImage(device);
+}
+
+ResourceSync::Outcome DeviceManager::syncResource(const ResourceSync &resource)
+{
+    return resource.run(this, [this](int ms) { waitMs(ms); });
+}
+
+void DeviceManager::initDeviceBin(const Device &device)
+{
+    qDebug().noquote() << "initDeviceBin" << device.name;
+    syncResource(ResourceSync::firmware(device.name, device.firmwareKind, false));
+}
+
+void DeviceManager::initDeviceImage(const Device &device)
+{
+    qDebug().noquote() << "initDeviceImage" << device.name;
+    QPointer<DeviceManager> self(this);
+    const QList<SyncedPicture> pictures = devicePictures(m_type, device);
+    for (const SyncedPicture &picture : pictures) {
+        syncImageFile(device.name, picture.name, picture.archive);
+        if (!self)
+            return;
+    }
+}
+
+void DeviceManager::syncImageFile(const QString &name, const QString &picture, bool archive)
+{
+    syncResource(ResourceSync::picture(name, picture, archive));
+}
+
+bool DeviceManager::loadFirmwareFile(const QString &name, int kind)
+{
+    // Headsets have no dongle of that name.
+    QByteArray image;
+    if (!FirmwareCheck::readImage(name, kind, m_type != DeviceType::Handset, image))
+        return false;
+    binData = image;
+    binSize = image.size();
+    return true;
+}
+
+void DeviceManager::checkBinVersion()
+{
+    FirmwareCheck::Subject subject;
+    subject.isDevice = true;
+    subject.name = device.name;
+    subject.pid = device.pid;
+    subject.version = device.version;
+    subject.opened = device.opened;
+    subject.kind = device.firmwareKind;
+    FirmwareCheck::run(subject, m_type != DeviceType::Handset, binData, binSize);
 }
 
 void DeviceManager::releaseDevice()

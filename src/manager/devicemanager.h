@@ -24,6 +24,7 @@
 #include "core/device.h"
 #include "core/deviceconfig.h"
 #include "core/settingsxml.h"
+#include "manager/resourcesync.h"
 
 #include "thread/datathread.h"
 
@@ -101,9 +102,13 @@ public:
     virtual void sendLevelFrame(float level) { Q_UNUSED(level) }
 
     // ---- resources and firmware
-    virtual void initDeviceBin(const Device &device) { Q_UNUSED(device) }
-    virtual void initDeviceImage(const Device &device) { Q_UNUSED(device) }
-    virtual bool loadFirmwareFile(const QString &name, int kind) { Q_UNUSED(name) Q_UNUSED(kind) return false; }
+    // Firmware image and pictures brought up to date with the web service.
+    virtual void initDeviceBin(const Device &device);
+    virtual void initDeviceImage(const Device &device);
+    // One picture of the device; `archive` for one that comes as a zip file.
+    void syncImageFile(const QString &name, const QString &picture, bool archive = false);
+    // Reads the firmware image of that name and kind into binData and binSize.
+    virtual bool loadFirmwareFile(const QString &name, int kind);
 
     // The manager's own copy of its device, with the profiles; an empty name
     // until setDevice.
@@ -129,7 +134,8 @@ signals:
     void soundLinkage();
 
 protected slots:
-    virtual void checkBinVersion() {}
+    // Offers the firmware image when it is newer than the device's firmware.
+    virtual void checkBinVersion();
     void onTimerOut();
 
 protected:
@@ -157,6 +163,9 @@ protected:
     virtual void applyNewProfile() {}
     // Imported macros joined macroList.
     virtual void importedMacros() {}
+    // Keeps one resource in step with the web service; stops when the
+    // manager goes while the service answers.
+    ResourceSync::Outcome syncResource(const ResourceSync &resource);
 
     // Sends a report made of these leading bytes, the rest 00.
     void sendBytes(std::initializer_list<unsigned char> bytes, int type, bool delay);

@@ -1,30 +1,314 @@
 #include "manager/filemanager.h"
 
-#include <QDebug>
-#include <QMetaObject>
+#include "core/global.h"
+#include "core/product.h"
+#include "core/quorbroadcast.h"
 
-std::function<QByteArray(const QString &path)> FileManager::standInAnswer;
+#include <QDebug>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <JlCompress.h>
+#include <quazip.h>
+#include <quazipfileinfo.h>
+
+namespace {
+
+const QString TemporarySuffix = QStringLiteral(".download");
+
+// A path on the service made of names that may become part of a URL and,
+// locally, of a file path.
+bool isSafePath(const QString &path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        if (!isSafeName(part))
+            return false;
+    }
+    return true;
+}
+
+// Only https, or http that never leaves the machine: firmware from here ends
+// up in the devices.
+bool usableRoot(const QUrl &root)
+{
+    if (!root.isValid() || root.host().isEmpty())
+        return false;
+    if (root.scheme() == QLatin1String("https"))
+        return true;
+    if (root.scheme() != QLatin1String("http"))
+        return false;
+    const QHostAddress address(root.host());
+    return root.host() == QLatin1String("localhost") || (!address.isNull() && address.isLoopback());
+}
+
+bool counts(QNetworkReply *reply)
+{
+    return reply->error() == QNetworkReply::NoError
+        && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+}
+
+} // namespace
 
 FileManager::FileManager(QObject *parent)
     : QObject(parent)
 {
 }
 
+FileManager::~FileManager()
+{
+    // A download still running must not call back into a gone object.
+    if (reply) {
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void FileManager::setImageName(const QString &name)
+{
+    imageName = name;
+}
+
+bool FileManager::canFetch()
+{
+    return networkManager && usableRoot(QUrl(Product::serviceRoot()));
+}
+
+QUrl FileManager::address(const QString &endpoint, const QString &path)
+{
+    const QString root = Product::serviceRoot();
+    if (!usableRoot(QUrl(root))) {
+        // Once per root, not once per request.
+        static QString logged;
+        if (logged != root) {
+            logged = root;
+            qWarning().noquote() << "FileManager: the root" << root
+                                 << "is neither https nor on this machine, nothing is fetched from it";
+        }
+        return QUrl();
+    }
+    QUrl url(root + QStringLiteral("v1/") + endpoint, QUrl::TolerantMode);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("pn"), QStringLiteral("release/") + path);
+    url.setQuery(query);
+    return url;
+}
+
 QByteArray FileManager::lastModified(const QString &path)
 {
     qDebug().noquote() << "FileManager lastModified" << path;
-    return standInAnswer ? standInAnswer(path) : QByteArray();
+    if (!isSafePath(path)) {
+        qWarning().noquote() << "FileManager: refused the service path" << path;
+        return QByteArray();
+    }
+    const QUrl url = address(QStringLiteral("file/last-modified"), path);
+    if (!networkManager || url.isEmpty())
+        return QByteArray();
+    QNetworkRequest request(url);
+    request.setTransferTimeout(transferTimeoutMs);
+    QPointer<QNetworkReply> pending = networkManager->get(request);
+    reply = pending;
+    QPointer<FileManager> self(this);
+    if (!pending->isFinished()) {
+        QEventLoop loop;
+        connect(pending, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    // The owner may have let this object go while the service answered; its
+    // destructor took care of the reply.
+    if (!self || !pending)
+        return QByteArray();
+    reply = nullptr;
+    QByteArray result;
+    if (counts(pending))
+        result = pending->readAll();
+    pending->deleteLater();
+    return result;
 }
 
 void FileManager::download(const QString &name, const QString &dir)
 {
-    qDebug().noquote() << "FileManager download" << name << "to" << dir << "as" << m_imageName;
-    QMetaObject::invokeMethod(this, &FileManager::finished, Qt::QueuedConnection);
+    start(name, name, dir);
 }
 
-void FileManager::download(const QString &name, const QString &sub, const QString &dir)
+void FileManager::download(const QString &name, const QString &folder, const QString &dir)
 {
-    qDebug().noquote() << "FileManager download" << sub + QLatin1Char('/') + name << "to" << dir << "as"
-                       << m_imageName;
-    QMetaObject::invokeMethod(this, &FileManager::finished, Qt::QueuedConnection);
+    start(name, folder + QStringLiteral("/%1").arg(name), dir);
+}
+
+void FileManager::start(const QString &name, const QString &servicePath, const QString &dir)
+{
+    qDebug().noquote() << "FileManager download" << servicePath << "to" << dir << "as" << imageName;
+    if (!isSafeName(name) || !isSafePath(servicePath)) {
+        qWarning().noquote() << "FileManager: refused the download of" << servicePath;
+        emit finished();
+        return;
+    }
+    const QUrl url = address(QStringLiteral("file"), servicePath);
+    if (!networkManager || url.isEmpty() || !makeDir(dir)) {
+        emit finished();
+        return;
+    }
+    this->dir = dir;
+    const QString temporary = QStringLiteral("%1/%2").arg(dir, name) + TemporarySuffix;
+    filePath = QStringLiteral("%1/%2").arg(dir, name);
+
+    file = std::make_unique<QFile>(temporary);
+    if (!file->open(QIODevice::WriteOnly)) {
+        file.reset();
+        emit finished();
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setTransferTimeout(transferTimeoutMs);
+    reply = networkManager->get(request);
+    connect(reply, &QNetworkReply::readyRead, this, &FileManager::httpReadyRead);
+    connect(reply, &QNetworkReply::downloadProgress, this, &FileManager::fileDownloadProgress);
+    connect(reply, &QNetworkReply::finished, this, &FileManager::httpFinished);
+}
+
+bool FileManager::makeDir(const QString &path)
+{
+    if (QDir(path).exists())
+        return true;
+    // One level only: the parent must be there already.
+    return QDir().mkdir(path);
+}
+
+void FileManager::httpReadyRead()
+{
+    if (!reply)
+        return;
+    const QByteArray data = reply->readAll();
+    // An error page is read and dropped, never stored.
+    if (file && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
+        file->write(data);
+}
+
+void FileManager::fileDownloadProgress(qint64 bytesRead, qint64 totalBytes)
+{
+    Q_UNUSED(bytesRead)
+    Q_UNUSED(totalBytes)
+}
+
+void FileManager::httpFinished()
+{
+    if (!reply || !file)
+        return;
+    httpReadyRead();
+    const bool ok = counts(reply);
+    const QString failure = reply->error() != QNetworkReply::NoError
+        ? reply->errorString()
+        : QStringLiteral("HTTP %1").arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+    const QString temporary = file->fileName();
+    const qint64 written = file->size();
+    file->flush();
+    file->close();
+    file.reset();
+    reply->deleteLater();
+    reply = nullptr;
+
+    if (!ok) {
+        qWarning().noquote() << "FileManager: download of" << filePath << "failed:" << failure;
+        QFile::remove(temporary);
+        emit finished();
+        return;
+    }
+    if (written < MinimumBytes) {
+        qDebug().noquote() << "FileManager: download too short, kept as" << temporary << written;
+        emit finished();
+        return;
+    }
+
+    const QString target = temporary.left(temporary.size() - TemporarySuffix.size());
+    bool renamed = QFile::rename(temporary, target);
+    if (!renamed && QFile::exists(target)) {
+        QFile::remove(target);
+        renamed = QFile::rename(temporary, target);
+    }
+    qDebug() << "rename file:" << renamed;
+    if (!renamed) {
+        emit finished();
+        return;
+    }
+
+    QuorBroadcast *bus = QuorBroadcast::instance();
+    if (target.contains(QLatin1String(".zip"))) {
+        if (target.contains(QLatin1String("image_ads.zip"))) {
+            clearAdsImages();
+            unpack(filePath, dir);
+        } else {
+            if (!unpack(filePath, dir)) {
+                emit finished();
+                return;
+            }
+            if (target.contains(QLatin1String("/image")) && bus)
+                bus->broadcast(CUSTOM_EVENT_IMAGE, QVariant(imageName));
+            if (target.contains(QLatin1String("/driver")) && bus)
+                bus->broadcast(CUSTOM_EVENT_DRIVER, QVariant(imageName));
+            if (target.contains(QLatin1String("device_list.zip")) && bus)
+                bus->broadcast(CUSTOM_EVENT_TML);
+        }
+    }
+    if (target.contains(QLatin1String(".png")) && bus)
+        bus->broadcast(CUSTOM_EVENT_IMAGE, QVariant(imageName));
+    emit finished();
+}
+
+bool FileManager::unpack(const QString &archive, const QString &folder)
+{
+    const QString root = QDir::cleanPath(QDir(folder).absolutePath());
+    {
+        QuaZip zip(archive);
+        if (!zip.open(QuaZip::mdUnzip)) {
+            qWarning().noquote() << "FileManager: cannot read the archive" << archive;
+            return false;
+        }
+        for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+            QuaZipFileInfo64 info;
+            if (!zip.getCurrentFileInfo(&info)) {
+                qWarning().noquote() << "FileManager: unreadable entry in" << archive;
+                return false;
+            }
+            const QString landing = QDir::cleanPath(root + QLatin1Char('/') + info.name);
+            // A link could lead a later entry out of the folder.
+            if (info.name.isEmpty() || QDir::isAbsolutePath(info.name) || info.isSymbolicLink()
+                || !landing.startsWith(root + QLatin1Char('/'))) {
+                qWarning().noquote() << "FileManager: refused the archive" << archive << "for the entry"
+                                     << info.name;
+                return false;
+            }
+        }
+        if (zip.getZipError() != UNZ_OK) {
+            qWarning().noquote() << "FileManager: cannot read the archive" << archive;
+            return false;
+        }
+    }
+    const QStringList written = JlCompress::extractDir(archive, root);
+    if (written.isEmpty()) {
+        qWarning().noquote() << "FileManager: nothing unpacked from" << archive;
+        return false;
+    }
+    return true;
+}
+
+void FileManager::clearAdsImages()
+{
+    const QString folder = QStringLiteral("%1/image/ads").arg(dataPath);
+    QDir ads(folder);
+    if (!ads.exists())
+        return;
+    const QStringList names = ads.entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg")},
+                                            QDir::Files | QDir::NoSymLinks);
+    for (const QString &name : names)
+        QFile::remove(QStringLiteral("%1/%2").arg(folder, name));
 }

@@ -1,13 +1,25 @@
 #pragma once
-// Downloader of one resource file from the web service (placeholder until it
-// is built: it fetches nothing). Callers make one per check and release it
-// once its query is answered and nothing is downloaded, or on `finished`.
+// Fetches one resource file from the web service: its last-modified time,
+// then on request the file itself, streamed to "<name>.download" in the
+// target folder and given its final name once complete. Archives are
+// unpacked where they landed, and the bus is told that a catalogue
+// (10001), pictures (20001) or a driver package (20002) arrived.
+//
+// One object serves one query and at most one download. Callers own it and
+// release it when no download follows, or on `finished`. GUI thread only.
+//
+// A reply counts only with no network error and HTTP 200: an error body is
+// never stored. Nothing downloaded is ever executed here.
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
-#include <functional>
+#include <memory>
+
+class QFile;
+class QNetworkReply;
+class QUrl;
 
 class FileManager : public QObject
 {
@@ -15,21 +27,50 @@ class FileManager : public QObject
 
 public:
     explicit FileManager(QObject *parent = nullptr);
+    ~FileManager() override;
 
-    // The file's modification time on the server; empty when unknown.
+    // The service's answer for release/<path>: a time "yyyy-MM-dd hh:mm:ss.zzz"
+    // or a text holding "No such file"; empty when the request failed.
     QByteArray lastModified(const QString &path);
-    void setImageName(const QString &name) { m_imageName = name; }
+    // Posted with events 20001 and 20002.
+    void setImageName(const QString &name);
+    // Starts fetching release/<name> (or release/<folder>/<name>) into `dir`
+    // and returns at once; `finished` follows, also when nothing started.
     void download(const QString &name, const QString &dir);
-    void download(const QString &name, const QString &sub, const QString &dir);
+    void download(const QString &name, const QString &folder, const QString &dir);
 
-    // What the placeholder answers to lastModified (empty while unset); the
-    // tests script the web service's answers with it.
-    static std::function<QByteArray(const QString &path)> standInAnswer;
+    // False when nothing can be fetched: no network access manager yet, or a
+    // service root that is neither https nor on this machine.
+    static bool canFetch();
+
+    // Unpacks `archive` into `folder`, unless an entry would land outside it
+    // or is a link; false (nothing written) for such an archive, or when it
+    // cannot be read.
+    static bool unpack(const QString &archive, const QString &folder);
+
+    // A request that receives nothing for this long ends as a failure.
+    int transferTimeoutMs = 10000;
+    // A finished download shorter than this is left under its temporary name.
+    static constexpr qint64 MinimumBytes = 10;
 
 signals:
-    // A download has ended, whether or not it stored a file.
+    // The download has ended, or did not start; the object may go.
     void finished();
 
+private slots:
+    void httpReadyRead();
+    void fileDownloadProgress(qint64 bytesRead, qint64 totalBytes);
+    void httpFinished();
+
 private:
-    QString m_imageName;
+    void start(const QString &name, const QString &servicePath, const QString &dir);
+    static QUrl address(const QString &endpoint, const QString &path);
+    static bool makeDir(const QString &path);
+    static void clearAdsImages();
+
+    QString dir;
+    QString filePath;
+    QString imageName;
+    std::unique_ptr<QFile> file;
+    QNetworkReply *reply = nullptr;
 };

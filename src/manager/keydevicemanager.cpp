@@ -4,6 +4,8 @@
 #include "thread/datathread.h"
 #include "thread/readthread2.h"
 
+#include <QDebug>
+
 int KeyDeviceManager::readerTimeoutMs = ReadThread2::DefaultReadTimeoutMs;
 
 KeyDeviceManager::KeyDeviceManager(int deviceType, QObject *parent)
@@ -27,6 +29,12 @@ void KeyDeviceManager::syncResources(const Device &device)
 {
     DeviceManager::syncResources(device);
     initDeviceDriver(device);
+}
+
+void KeyDeviceManager::initDeviceDriver(const Device &device)
+{
+    qDebug().noquote() << "initDeviceDriver" << device.name;
+    syncResource(ResourceSync::driver(device.name, false));
 }
 
 void KeyDeviceManager::connectWorker(DataThread *worker)

@@ -50,7 +50,8 @@ public:
     virtual void setLight2(LightSubZone zone) { Q_UNUSED(zone) }
     virtual void setLight3(LightSubZone zone) { Q_UNUSED(zone) }
     virtual void restoreLighting() {}
-    virtual void initDeviceDriver(const Device &device) { Q_UNUSED(device) }
+    // The driver package brought up to date with the web service.
+    virtual void initDeviceDriver(const Device &device);
 
     // Chooses the key table of the device's layout variant.
     void applyAll() override;

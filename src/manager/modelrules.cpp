@@ -13,15 +13,16 @@ struct Row
 
 // clang-format off
 const Row Rows[] = {
-    //                      featurePoll hostSettings slotImages unlit  sideZones reportTables highDpi type rgb
-    {DeviceType::Keyboard, 1,  {true,  false, false, true,  false, false, false, 0, "FF0000"}},
-    {DeviceType::Keyboard, 2,  {true,  false, false, false, false, false, false, 1, "FF0000"}},
-    {DeviceType::Keyboard, 3,  {true,  false, false, false, false, false, false, 0, "FF0000"}},
-    {DeviceType::Keyboard, 4,  {true,  false, false, false, true,  false, false, 0, "FF0000"}},
-    {DeviceType::Keyboard, 5,  {true,  false, false, false, false, false, false, 0, "FFFFFF"}},
-    {DeviceType::Keyboard, 10, {false, false, true,  false, false, false, false, 0, "FF0000"}},
-    {DeviceType::Mouse,    6,  {true,  false, false, false, false, true,  true,  0, "FF0000"}},
-    {DeviceType::Handset,  11, {false, true,  false, false, false, false, false, 0, "FF0000"}},
+    //                      featurePoll hostSettings slotImages unlit  sideZones reportTables highDpi type rgb  extraPictures
+    {DeviceType::Keyboard, 1,  {true,  false, false, true,  false, false, false, 0, "FF0000", false}},
+    {DeviceType::Keyboard, 2,  {true,  false, false, false, false, false, false, 1, "FF0000", false}},
+    {DeviceType::Keyboard, 3,  {true,  false, false, false, false, false, false, 0, "FF0000", true}},
+    {DeviceType::Keyboard, 4,  {true,  false, false, false, true,  false, false, 0, "FF0000", true}},
+    {DeviceType::Keyboard, 5,  {true,  false, false, false, false, false, false, 0, "FFFFFF", false}},
+    {DeviceType::Keyboard, 10, {false, false, true,  false, false, false, false, 0, "FF0000", true}},
+    {DeviceType::Mouse,    6,  {true,  false, false, false, false, true,  true,  0, "FF0000", true}},
+    {DeviceType::Mouse,    10, {false, false, false, false, false, false, false, 0, "FF0000", true}},
+    {DeviceType::Handset,  11, {false, true,  false, false, false, false, false, 0, "FF0000", true}},
 };
 // clang-format on
 

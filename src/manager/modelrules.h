@@ -24,6 +24,9 @@ struct ModelRules
     // Main-zone type and colour of a new profile.
     int newProfileType = 0;
     const char *newProfileRgb = "FF0000";
+    // The device's pictures include the see-through one and, for mice and
+    // headsets, the button and line overlays.
+    bool extraPictures = false;
 };
 
 // Rules of a device of `type` (1 keyboard, 2 mouse, 3 headset) and `model`;

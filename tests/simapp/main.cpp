@@ -20,6 +20,9 @@
 //   QUOR_SIM_CLICKS     buttons of the window clicked later on, comma-separated
 //                       ms:objectName (btnLumera opens the lighting editor)
 //
+// The web service is out of reach (a root the program refuses), unless the
+// data folder's config.ini names one under "/service/root".
+//
 // Without XDG_DATA_HOME the data folder is a temporary one, so a user's own
 // settings and catalogue are never touched.
 
@@ -39,6 +42,7 @@
 #include <QPainter>
 #include <QDir>
 #include <QMap>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -209,6 +213,12 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(Product::ApplicationName);
     dataPath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     qInfo().noquote() << "simulated devices, data folder" << dataPath;
+    // The maker's service stays out of reach unless the data folder names a
+    // root: a plain http root elsewhere is refused, nothing is sent.
+    QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
+    if (!config.contains(QStringLiteral("/service/root")))
+        config.setValue(QStringLiteral("/service/root"), QStringLiteral("http://offline.invalid/"));
+    config.sync();
 
     const QString catalogue = qEnvironmentVariable("QUOR_SIM_CATALOGUE");
     if (!catalogue.isEmpty()

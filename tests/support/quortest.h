@@ -11,6 +11,9 @@
 #include "core/global.h"
 #include "core/product.h"
 #include "page/standin.h"
+#include "manager/resourcesync.h"
+
+#include <QSettings>
 
 #include "memorypasswordstore.h"
 
@@ -34,6 +37,16 @@ inline void prepareEnvironment()
     }
 }
 
+// A web-service root the program refuses to use: nothing is sent, every
+// request fails at once.
+inline const QString OfflineServiceRoot = QStringLiteral("http://offline.invalid/");
+
+inline void setServiceRoot(const QString &root)
+{
+    QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
+    config.setValue(QStringLiteral("/service/root"), root);
+}
+
 inline void setIdentity()
 {
     QCoreApplication::setOrganizationName(Product::OrganizationName);
@@ -41,6 +54,11 @@ inline void setIdentity()
     QCoreApplication::setApplicationVersion(Product::version());
     dataPath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(dataPath);
+    // No test reaches the internet: the web service is a root the program
+    // refuses unless a test starts the fake service, and resource downloads
+    // start without the managers' pause.
+    setServiceRoot(OfflineServiceRoot);
+    ResourceSync::downloadPauseMs = 0;
 }
 
 // Path of a file under tests/fixtures.

@@ -1,18 +1,16 @@
 #include "page/home/homelistitem.h"
 #include "ui_homelistitem.h"
 
-#include "core/inifile.h"
-#include "core/catalogue.h"
 #include "core/global.h"
 #include "core/product.h"
-#include "manager/filemanager.h"
+#include "manager/resourcesync.h"
 #include "widget/picture/devicepicture.h"
 #include "widget/widgetstyle.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QPixmap>
-#include <QSettings>
+#include <QPointer>
 
 HomeListItem::HomeListItem(QWidget *parent)
     : QWidget(parent)
@@ -75,40 +73,18 @@ void HomeListItem::initDeviceImage(Device device)
         stem = QStringLiteral("%1_%2").arg(base).arg(device.edition1);
     // Copies: the device record may be replaced while a query waits.
     const QString folder = device.name;
+    QPointer<HomeListItem> self(this);
     syncImage(folder, stem + QStringLiteral("_in"));
-    syncImage(folder, base + QStringLiteral("_out"));
+    if (self)
+        syncImage(folder, base + QStringLiteral("_out"));
 }
 
 void HomeListItem::syncImage(const QString &folder, const QString &picture)
 {
     if (!isSafeName(folder) || !isSafeName(picture))
         return;
-    const QString fileName = picture + QStringLiteral(".png");
-    const QString serverFolder = QStringLiteral("%1/image").arg(folder);
-    const QString localFolder = QStringLiteral("%1/image/%2").arg(dataPath, folder);
-    const QString localFile = QStringLiteral("%1/%2").arg(localFolder, fileName);
-
-    auto *files = new FileManager;
-    const QByteArray answer = files->lastModified(serverFolder + QLatin1Char('/') + fileName);
-    if (answer.contains("No such file")) {
-        qDebug().noquote() << QStringLiteral("No such file:%1").arg(fileName);
-        delete files;
-        return;
-    }
-    const QString key = QStringLiteral("/image/") + picture;
-    QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-    const bool newer = Catalogue::newerArchiveTime(answer, config.value(key).toString(), defaultFileTime).has_value();
-    if (QFile::exists(localFile) && !newer) {
-        delete files;
-        return;
-    }
-    files->setImageName(folder);
-    connect(files, &FileManager::finished, files, &QObject::deleteLater);
-    files->download(fileName, serverFolder, localFolder);
-    // Stored as the download starts: a failed download waits for a newer picture.
-    const QDateTime server =
-        QDateTime::fromString(QString::fromUtf8(answer).trimmed(), Catalogue::TimeFormat);
-    IniFile::setValue(config.fileName(), key, server.isValid() ? server.toString(Catalogue::TimeFormat) : QString());
+    // The device managers' routine for one picture, without their pause.
+    ResourceSync::picture(folder, picture, false).run(this, nullptr);
 }
 
 void HomeListItem::refreshInfo()

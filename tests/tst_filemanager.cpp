@@ -1,0 +1,325 @@
+// The resource downloader against the fake web service: the date query, the
+// size rule and the final name, replacing an existing file, unpacking and the
+// bus event of each kind of resource, the carousel clean-up, and what a bad
+// folder, an error reply, a hostile archive or a stalled reply leave behind.
+
+#include "quortest.h"
+
+#include "fakewebservice.h"
+#include "logcapture.h"
+#include "ziptest.h"
+
+#include "core/quorbroadcast.h"
+#include "manager/filemanager.h"
+
+#include <QNetworkAccessManager>
+#include <QSettings>
+#include <QSignalSpy>
+
+#include <memory>
+
+using QuorTest::FakeWebService;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Every file below `folder`, relative, sorted.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+} // namespace
+
+class TestFileManager : public QObject
+{
+    Q_OBJECT
+
+    FakeWebService service;
+    std::unique_ptr<QObject> listener;
+    QStringList events;
+
+    // Downloads and waits until the object reports the end.
+    bool fetch(FileManager &files, const QString &name, const QString &folder, const QString &dir)
+    {
+        QSignalSpy done(&files, &FileManager::finished);
+        if (folder.isEmpty())
+            files.download(name, dir);
+        else
+            files.download(name, folder, dir);
+        return done.count() == 1 || done.wait(5000);
+    }
+
+    QByteArray target(const QString &servicePath) { return "/v1/file?pn=release/" + servicePath.toUtf8(); }
+
+private slots:
+    void initTestCase()
+    {
+        QuorBroadcast::create(this);
+        networkManager = new QNetworkAccessManager(this);
+        QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
+        config.setValue(QStringLiteral("/service/root"), service.root());
+    }
+
+    void init()
+    {
+        for (const char *folder : {"bin", "driver", "image"})
+            QDir(dataPath + QLatin1Char('/') + folder).removeRecursively();
+        for (const char *folder : {"bin", "bin/tml", "driver", "image", "image/kb"})
+            QDir().mkpath(dataPath + QLatin1Char('/') + folder);
+        service.requests.clear();
+        events.clear();
+        listener = std::make_unique<QObject>();
+        QuorBroadcast *bus = QuorBroadcast::instance();
+        bus->subscribe(CUSTOM_EVENT_TML, listener.get(), [this] { events << "10001"; });
+        bus->subscribe(CUSTOM_EVENT_IMAGE, listener.get(), [this](QVariant v) { events << "20001 " + v.toString(); });
+        bus->subscribe(CUSTOM_EVENT_DRIVER, listener.get(), [this](QVariant v) { events << "20002 " + v.toString(); });
+    }
+
+    // The answer counts only without a network error and with HTTP 200.
+    void lastModified_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("result");
+        QTest::newRow("time") << 200 << QByteArray("2023-04-05 06:07:08.009") << QByteArray("2023-04-05 06:07:08.009");
+        QTest::newRow("not on the service") << 200 << QByteArray("Error: No such file") << QByteArray("Error: No such file");
+        QTest::newRow("server error") << 500 << QByteArray("2023-04-05 06:07:08.009") << QByteArray();
+        QTest::newRow("not found") << 404 << QByteArray("No such file") << QByteArray();
+    }
+
+    void lastModified()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, result);
+        service.on("/v1/file/last-modified?pn=release/kb/bin/kb_2.bin", status, body);
+        FileManager files;
+        QCOMPARE(files.lastModified("kb/bin/kb_2.bin"), result);
+        QCOMPARE(service.requests.size(), 1);
+        QCOMPARE(service.requests.first().method, QByteArray("GET"));
+    }
+
+    // A path that could climb out of release/ is never asked for.
+    void unsafePathsAreNotSent()
+    {
+        FileManager files;
+        QVERIFY(files.lastModified("../secret").isEmpty());
+        QVERIFY(files.lastModified("kb/../../x.bin").isEmpty());
+        QVERIFY(fetch(files, "../x.png", "kb/image", dataPath + "/image/kb"));
+        QTest::qWait(50);
+        QVERIFY(service.requests.isEmpty());
+    }
+
+    void sizeRule_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("9 bytes") << 9 << false;
+        QTest::newRow("10 bytes") << 10 << true;
+        QTest::newRow("nothing") << 0 << false;
+    }
+
+    void sizeRule()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, kept);
+        const QByteArray body(size, 'x');
+        service.on(target("kb/bin/kb_2.bin"), 200, body);
+        FileManager files;
+        files.setImageName("kb");
+        QVERIFY(fetch(files, "kb_2.bin", "kb/bin", dataPath + "/bin"));
+        const QString final = dataPath + "/bin/kb_2.bin";
+        QCOMPARE(QFile::exists(final), kept);
+        QCOMPARE(QFile::exists(final + ".download"), !kept);
+        QCOMPARE(readFile(kept ? final : final + ".download"), body);
+        QVERIFY(events.isEmpty());   // a firmware image posts nothing
+    }
+
+    void existingTargetIsReplaced()
+    {
+        const QString final = dataPath + "/bin/kb_2.bin";
+        writeFile(final, "old image, longer than the new one");
+        writeFile(final + ".download", "left over from an earlier try, also long");
+        service.on(target("kb/bin/kb_2.bin"), 200, "new image!");
+        QuorTest::LogCapture log;
+        FileManager files;
+        QVERIFY(fetch(files, "kb_2.bin", "kb/bin", dataPath + "/bin"));
+        QCOMPARE(readFile(final), QByteArray("new image!"));
+        QVERIFY(!QFile::exists(final + ".download"));
+        QCOMPARE(log.count("rename file: true"), 1);
+    }
+
+    // What arrives where, what is unpacked and which event each kind posts.
+    void eachKindPostsItsEvent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folder");   // on the service; empty: the two-argument form
+        QTest::addColumn<QString>("dir");      // below the data folder
+        QTest::addColumn<QString>("imageName");
+        QTest::addColumn<bool>("archive");
+        QTest::addColumn<QStringList>("posted");
+        QTest::addColumn<QStringList>("files");   // below dir afterwards
+        QTest::newRow("picture") << "kb_in.png" << "kb/image" << "image/kb" << "kb" << false
+                                 << QStringList{"20001 kb"} << QStringList{"kb_in.png"};
+        QTest::newRow("picture archive") << "m_button.zip" << "m/image" << "image/kb" << "m" << true
+                                         << QStringList{"20001 m"}
+                                         << QStringList{"inside.png", "m_button.zip", "sub/deeper.png"};
+        QTest::newRow("driver package") << "kb.zip" << "kb/driver" << "driver" << "kb" << true
+                                        << QStringList{"20002 kb"}
+                                        << QStringList{"inside.png", "kb.zip", "sub/deeper.png"};
+        QTest::newRow("catalogue") << "device_list.zip" << "" << "bin/tml" << "" << true << QStringList{"10001"}
+                                   << QStringList{"device_list.zip", "inside.png", "sub/deeper.png"};
+        QTest::newRow("firmware") << "kb_2.bin" << "kb/bin" << "bin" << "kb" << false << QStringList{}
+                                  << QStringList{"kb_2.bin"};
+        QTest::newRow("carousel") << "image_ads.zip" << "" << "image" << "ads" << true << QStringList{}
+                                  << QStringList{"image_ads.zip", "inside.png", "kb/keep.txt", "sub/deeper.png"};
+    }
+
+    void eachKindPostsItsEvent()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, folder);
+        QFETCH(QString, dir);
+        QFETCH(QString, imageName);
+        QFETCH(bool, archive);
+        QFETCH(QStringList, posted);
+        QFETCH(QStringList, files);
+        if (dir == "image")
+            writeFile(dataPath + "/image/kb/keep.txt", "not a picture");
+        const QByteArray body = archive ? QuorTest::zipArchive({{"inside.png", "picture bytes"},
+                                                                {"sub/deeper.png", "more picture bytes"}})
+                                        : QByteArray("ten bytes or more");
+        QVERIFY(!body.isEmpty());
+        service.on(target(folder.isEmpty() ? name : folder + "/" + name), 200, body);
+        FileManager downloader;
+        if (!imageName.isEmpty())
+            downloader.setImageName(imageName);
+        QVERIFY(fetch(downloader, name, folder, dataPath + "/" + dir));
+        QCOMPARE(events, posted);
+        QCOMPARE(filesBelow(dataPath + "/" + dir), files);
+    }
+
+    // Only the carousel's own pictures go before its archive is unpacked.
+    void carouselCleanUpTouchesOnlyPictures()
+    {
+        const QString ads = dataPath + "/image/ads";
+        for (const char *file : {"a.png", "b.jpg", "C.PNG", "note.txt", "old/d.png"})
+            writeFile(ads + "/" + file, "x");
+        writeFile(dataPath + "/image/kb/kb.png", "a device picture");
+        service.on(target("image_ads.zip"), 200, QuorTest::zipArchive({{"ads/new.png", "new picture"}}));
+        FileManager files;
+        files.setImageName("ads");
+        QVERIFY(fetch(files, "image_ads.zip", "", dataPath + "/image"));
+        QCOMPARE(filesBelow(ads), QStringList({"new.png", "note.txt", "old/d.png"}));
+        QVERIFY(QFile::exists(dataPath + "/image/kb/kb.png"));
+        QVERIFY(events.isEmpty());
+    }
+
+    void missingParentFolderMakesNoRequest()
+    {
+        FileManager files;
+        QSignalSpy done(&files, &FileManager::finished);
+        files.download("kb_in.png", "kb/image", dataPath + "/nowhere/kb");
+        QCOMPARE(done.count(), 1);
+        QTest::qWait(50);
+        QVERIFY(service.requests.isEmpty());
+        QVERIFY(!QDir(dataPath + "/nowhere").exists());
+    }
+
+    // One missing level is made.
+    void missingFolderIsMade()
+    {
+        service.on(target("kb/image/kb_in.png"), 200, "picture bytes");
+        FileManager files;
+        QVERIFY(fetch(files, "kb_in.png", "kb/image", dataPath + "/image/new"));
+        QVERIFY(QFile::exists(dataPath + "/image/new/kb_in.png"));
+    }
+
+    void errorReplyLeavesNoFile_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("404") << 404;
+        QTest::newRow("500") << 500;
+    }
+
+    void errorReplyLeavesNoFile()
+    {
+        QFETCH(int, status);
+        service.on(target("kb/image/kb_in.png"), status, QByteArray(4000, '<'));
+        FileManager files;
+        files.setImageName("kb");
+        QVERIFY(fetch(files, "kb_in.png", "kb/image", dataPath + "/image/kb"));
+        QVERIFY(filesBelow(dataPath + "/image/kb").isEmpty());
+        QVERIFY(events.isEmpty());
+    }
+
+    // An entry that would land outside the folder refuses the whole archive.
+    void hostileArchiveWritesNothing_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("parent") << "../escaped.png";
+        QTest::newRow("deeper parent") << "sub/../../escaped.png";
+        QTest::newRow("absolute") << "/tmp/escaped.png";
+    }
+
+    void hostileArchiveWritesNothing()
+    {
+        QFETCH(QString, entry);
+        const QByteArray archive = QuorTest::zipArchive({{"fine.png", "a picture"}, {entry, "escaped"}});
+        QVERIFY(!archive.isEmpty());
+        service.on(target("kb/image/kb_button.zip"), 200, archive);
+        QuorTest::LogCapture log;
+        FileManager files;
+        files.setImageName("kb");
+        QVERIFY(fetch(files, "kb_button.zip", "kb/image", dataPath + "/image/kb"));
+        QCOMPARE(filesBelow(dataPath + "/image"), QStringList({"kb/kb_button.zip"}));
+        QVERIFY(!QFile::exists("/tmp/escaped.png"));
+        QVERIFY(events.isEmpty());
+        QCOMPARE(log.messages().filter("refused the archive").size(), 1);
+    }
+
+    void stalledReplyEndsAtTheTimeOut()
+    {
+        FakeWebService::Reply stalled(200, QByteArray(100, 'x'));
+        stalled.stallAfterBytes = 20;
+        service.on(target("kb/bin/kb_2.bin"), stalled);
+        FileManager files;
+        files.transferTimeoutMs = 300;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(fetch(files, "kb_2.bin", "kb/bin", dataPath + "/bin"));
+        QVERIFY(clock.elapsed() < 3000);
+        QVERIFY(filesBelow(dataPath + "/bin").isEmpty());
+
+        FakeWebService::Reply silent(200, "2023-01-01 00:00:00.000");
+        silent.delayMs = -1;
+        service.on("/v1/file/last-modified?pn=release/kb/bin/kb_2.bin", silent);
+        FileManager query;
+        query.transferTimeoutMs = 300;
+        clock.restart();
+        QVERIFY(query.lastModified("kb/bin/kb_2.bin").isEmpty());
+        QVERIFY(clock.elapsed() < 3000);
+    }
+};
+
+QUOR_TEST_MAIN(TestFileManager)
+#include "tst_filemanager.moc"
