@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "core/device.h"
+#include "core/global.h"
 #include "core/handlemap.h"
 #include "core/hidlink.h"
 #include "core/product.h"
@@ -64,6 +65,27 @@ inline QStringList settledReports(DeviceManager &m, const SimHid::DevicePtr &d)
     [&] { QTRY_VERIFY_WITH_TIMEOUT(describedReports(d).contains("O 00 03 7F"), 10000); }();
     QStringList list = describedReports(d);
     list.removeAll("O 00 03 7F");
+    return list;
+}
+
+// The reports `send` queues, read off the worker's held queue, each with
+// " |pause" when the worker pauses after it. The worker is held by
+// suspension while they are read, then goes on and sends them.
+template <typename Send>
+QStringList queuedReports(DeviceManager &m, Send send)
+{
+    isSuspended = true;
+    QTest::qWait(DataThread::IdleMs + 20);
+    send();
+    QStringList list;
+    if (DataThread *worker = m.currentWorker()) {
+        for (const ReportItem &r : worker->pendingReports()) {
+            const QByteArray bytes(reinterpret_cast<const char *>(r.data.data()), ReportBytes);
+            list << describeReport(r.type == ReportItem::Feature ? SimHid::Kind::Feature : SimHid::Kind::Output, bytes)
+                        + (r.delay ? QStringLiteral(" |pause") : QString());
+        }
+    }
+    isSuspended = false;
     return list;
 }
 
