@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "manager/keydevicemanager.h"
+#include "manager/keytables.h"
 
 class DKManager : public KeyDeviceManager
 {
@@ -22,13 +23,22 @@ public:
     void applyAll() override;
 
     // ---- keys, Win lock and on-board memory
-    void setSelectedKey(KeyBtn keybtn) { selectedKey = keybtn; }
-    virtual void sendFnKeyTables(DeviceConfig config) { Q_UNUSED(config) }
+    void sendKeyTables(DeviceConfig config) override;
+    // Main and Fn table, for keyboards with an Fn layer.
+    virtual void sendFnKeyTables(DeviceConfig config);
+    // 1024 bytes: the main slot table, then the Fn one.
+    void buildKeyTables(DeviceConfig config, QByteArray &image) override;
+    // The assignments and trailer of a 512-byte slot table.
+    void encodeKeyMap(const DeviceConfig &config, QByteArray &table) const;
+    void encodeFnKeyMap(const DeviceConfig &config, QByteArray &table) const;
+    // `slot` false: the flavour of report tables.
+    void encodeSpecialKey(int offset, int keyIndex, int code, QByteArray &table, bool slot) const;
     virtual void setWinLock(int option, bool on) { Q_UNUSED(option) Q_UNUSED(on) }
     virtual void sendWinLock(DeviceConfig config) { Q_UNUSED(config) }
     virtual void startOnboardWrite() {}
     virtual int initMrBit() { return 0; }
-    bool checkMacroIsBind(int number, QList<int> numbers) { Q_UNUSED(number) Q_UNUSED(numbers) return false; }
+    // Only the profiles numbered `number` bind one of these macros.
+    bool checkMacroIsBind(int number, QList<int> numbers);
     using KeyDeviceManager::checkMacroIsBind;
 
     // ---- lighting
@@ -40,6 +50,9 @@ public:
 
 signals:
     void batteryState(QString pid, int number, int state);
+
+public slots:
+    void onMacroChanged(QList<int> edList) override;
 
 private slots:
     void onDeviceDongleState(const QString &pid, int state);
@@ -55,6 +68,14 @@ protected:
     // After the zone reports: the lighting editor's or the audio modes' host
     // lighting, or the device's own.
     void lightingTail();
+
+    bool keysInSlots() const override;
+    int macroLimit() const override { return 15; }
+    void writeOnboardCopy() override;
+    void logAssignment(const KeyAssignment &assignment, bool fnShown) const override;
+    // The tables of a profile before its assignments.
+    QByteArray defaultTable(KeyTables::Layer layer, bool slot) const;
+    KeyTables::Context encoding(KeyTables::Layout layout, KeyTables::Layer layer) const;
 
     // Per-key colours handed over by the keyboard picture.
     QList<KeyLight> keyLightList;

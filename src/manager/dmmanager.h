@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "manager/keydevicemanager.h"
+#include "manager/keytables.h"
 
 class DMManager : public KeyDeviceManager
 {
@@ -39,6 +40,20 @@ public:
     virtual void lowerDpiIndex() {}
     virtual void sendTransientDpiIndex(int level) { Q_UNUSED(level) }
 
+    // ---- keys and macros
+    // Main and Fn table as three reports (the model that takes them so).
+    void sendKeyTables(DeviceConfig config) override;
+    // 180 bytes: the main slot table, then the Fn one.
+    void buildKeyTables(DeviceConfig config, QByteArray &image) override;
+    // The button template, the layout's defaults, the assignments and the
+    // trailer of a 90-byte slot table.
+    void encodeKeyMap(const DeviceConfig &config, QByteArray &table) const;
+    void encodeFnKeyMap(const DeviceConfig &config, QByteArray &table) const;
+    void encodeSpecialKey(int offset, int keyIndex, int code, QByteArray &table) const;
+    void applyButtonDefaults(QByteArray &table) const;
+    // Refreshes onboardMacros; true when one of the numbers is among them.
+    bool onboardMacrosEdited(QList<int> numbers);
+
     // ---- on-board memory
     virtual void startOnboardWrite(int s) { Q_UNUSED(s) }
     virtual void selectSlot(DeviceConfig config) { Q_UNUSED(config) }
@@ -53,6 +68,9 @@ public:
 signals:
     void dpiChanged(int index);
 
+public slots:
+    void onMacroChanged(QList<int> edList) override;
+
 protected:
     void deviceTaken() override;
     void leaveHostLighting() override { leaveAdvancedMode(); }
@@ -62,6 +80,21 @@ protected:
     // Options, DPI and lighting; the keys went as a slot image.
     void sendPlain();
     void lightingTail();
+
+    bool keysInSlots() const override;
+    int macroLimit() const override { return 6; }
+    void writeOnboardCopy() override;
+    KeyTables::Context encoding(KeyTables::Layout layout, KeyTables::Layer layer) const;
+    // Refills onboardMacros from the profile and its slots' profiles.
+    virtual void collectOnboardMacros() {}
+    virtual void sendOnboardMacroPage(int n) { Q_UNUSED(n) }
+
+    // Button n at entry n-1; 20 entries each.
+    const QByteArray onboardButtonTemplate = KeyTables::onboardButtonTemplate();
+    const QByteArray reportButtonTemplate = KeyTables::reportButtonTemplate();
+    const QByteArray fnButtonTemplate = QByteArray(KeyTables::MouseTemplateButtons * KeyTables::EntryBytes, '\0');
+    // Macro numbers of the on-board write.
+    QList<int> onboardMacros;
 
     // The device name of the last setDevice.
     QString lastDeviceName;

@@ -1,6 +1,7 @@
 #include "manager/keydevicemanager.h"
 
 #include "core/quorbroadcast.h"
+#include "manager/keytables.h"
 #include "thread/datathread.h"
 #include "thread/readthread2.h"
 
@@ -11,6 +12,8 @@ int KeyDeviceManager::readerTimeoutMs = ReadThread2::DefaultReadTimeoutMs;
 KeyDeviceManager::KeyDeviceManager(int deviceType, QObject *parent)
     : DeviceManager(deviceType, parent)
     , layoutKeyTable(keyTable)
+    , macroBuffer(KeyTables::OnboardMacroBytes, '\0')
+    , m_keyboard(deviceType == DeviceType::Keyboard)
 {
     readThread = new ReadThread2;
     readThread->setReadTimeout(readerTimeoutMs);

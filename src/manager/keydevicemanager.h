@@ -4,8 +4,10 @@
 // back polls and editor frames until the device is written, and the slots
 // for the worker's acknowledgements and key states.
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QMessageBox>
 #include <QPointer>
 
 #include "core/global.h"
@@ -23,22 +25,32 @@ public:
     // ---- profiles, keys and macros
     // A device key's profile switch: by number, then configSwitched with its position.
     virtual void switchConfigById(int number);
+    // The key tables of a profile as feature reports (the models that take them so).
     virtual void sendKeyTables(DeviceConfig config) { Q_UNUSED(config) }
-    virtual void setKeyAssignment(int layer, KeyAssignment assignment, bool fnShown, QList<int> &fnKeys)
-    {
-        Q_UNUSED(layer) Q_UNUSED(assignment) Q_UNUSED(fnShown) Q_UNUSED(fnKeys)
-    }
-    virtual void resetKeyAssignment(int layer, bool fnShown, QList<int> &fnKeys)
-    {
-        Q_UNUSED(layer) Q_UNUSED(fnShown) Q_UNUSED(fnKeys)
-    }
-    virtual void getFnKeys(QList<int> &keys) { Q_UNUSED(keys) }
-    virtual void collectFnKeys(DeviceConfig config, QList<int> &keys) { Q_UNUSED(config) Q_UNUSED(keys) }
-    virtual void addProfileMacros(DeviceConfig config) { Q_UNUSED(config) }
-    virtual void sendMacros() {}
-    virtual void updateMacros() {}
-    virtual bool checkMacroIsBind(QList<int> numbers) { Q_UNUSED(numbers) return false; }
-    virtual bool collectBoundMacros() { return true; }
+    // The on-board slot image of a profile, appended to `image`.
+    virtual void buildKeyTables(DeviceConfig config, QByteArray &image) { Q_UNUSED(config) Q_UNUSED(image) }
+    // The page's save of one key: layer 0 main, 1 Fn; `fnKeys` receives the
+    // keys that act as Fn.
+    virtual void setKeyAssignment(int layer, KeyAssignment assignment, bool fnShown, QList<int> &fnKeys);
+    // The page's "default" for selectedKey.
+    virtual void resetKeyAssignment(int layer, bool fnShown, QList<int> &fnKeys);
+    virtual void getFnKeys(QList<int> &keys);
+    virtual void collectFnKeys(DeviceConfig config, QList<int> &keys);
+    // Adds the macros the profile binds to boundMacroNumbers.
+    virtual void addProfileMacros(DeviceConfig config);
+    // The macros every profile binds, as feature reports 02 03; too many: a message instead.
+    virtual void sendMacros();
+    virtual void updateMacros() { sendMacros(); }
+    // Some profile binds one of these macro numbers.
+    virtual bool checkMacroIsBind(QList<int> numbers);
+    // Refills boundMacroNumbers from every profile; false when sendMacros would refuse them.
+    virtual bool collectBoundMacros();
+    // The macro as the device stores it, into `buffer`.
+    void encodeMacro(const Macro &macro, QByteArray &buffer) const;
+    // macroBuffer and currentMacroNumber from the macro at macroCursor.
+    void loadNextMacro();
+    // The key the page shows; resetKeyAssignment acts on it.
+    void setSelectedKey(KeyBtn keybtn) { selectedKey = keybtn; }
     virtual void setMrConfig(int mr, int number) { Q_UNUSED(mr) Q_UNUSED(number) }
     virtual void writeAllSlots() {}
     virtual void writeCurrentSlot(int number) { Q_UNUSED(number) }
@@ -68,7 +80,8 @@ signals:
     void macroChanged();
 
 public slots:
-    virtual void onMacroChanged(QList<int> edList) { Q_UNUSED(edList) }
+    // The macro editor changed these macros: the bound ones go to the device again.
+    virtual void onMacroChanged(QList<int> edList) = 0;
 
 protected slots:
     virtual void onDeviceReadData(int type, int hidCode, int isFn)
@@ -102,4 +115,38 @@ protected:
     bool ribbonSuccess = false;
     // HID consumer usages of the layout codes 400 to 406.
     const int mediaUsages[7] = {205, 183, 182, 181, 233, 234, 226};
+
+    // ---- keys and macros
+    // The models whose keys live in acknowledged slot images, not in reports.
+    virtual bool keysInSlots() const = 0;
+    // Most macros the reports carry; binding refuses the count it reaches.
+    virtual int macroLimit() const = 0;
+    bool keyboardFamily() const { return m_keyboard; }
+    // Starts the acknowledged write of the images in mrMap.
+    virtual void startSlotWrite() {}
+    // After the key tables went as reports: the on-board copy of MR1.
+    virtual void writeOnboardCopy() {}
+    // The shared message of the manager's writes: parentless, titled "Title",
+    // the text of `languageKey`. Modal: the caller waits in it.
+    void showInformation(const QString &languageKey, QMessageBox::StandardButton button = QMessageBox::Ok) const;
+    virtual void logAssignment(const KeyAssignment &assignment, bool fnShown) const
+    {
+        Q_UNUSED(assignment) Q_UNUSED(fnShown)
+    }
+
+    // Slot images waiting for the on-board write, by slot key (0 the current profile).
+    QMap<int, QByteArray> mrMap;
+    // Macro numbers the profiles bind, each once.
+    QList<int> boundMacroNumbers;
+    int macroCursor = 0;
+    int currentMacroNumber = -1;
+    QByteArray macroBuffer;
+
+private:
+    // The rest of a key's save: its slot images and their write, or its
+    // key-table reports.
+    void keysToSlots(QList<int> &fnKeys);
+    void keysToReports(bool fnShown, QList<int> &fnKeys);
+
+    const bool m_keyboard;
 };

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 
 #include <utility>
 
@@ -19,6 +20,14 @@ MessageAnswerer::MessageAnswerer(int answer)
 void MessageAnswerer::look()
 {
     for (QWidget *top : QApplication::topLevelWidgets()) {
+        // Qt's own boxes, shown by the device managers.
+        if (auto *qtBox = qobject_cast<QMessageBox *>(top); qtBox && qtBox->isVisible()) {
+            if (whileShown)
+                std::exchange(whileShown, nullptr)();
+            seen << qtBox->windowTitle() + QStringLiteral(": ") + qtBox->text();
+            qtBox->done(m_answer);
+            continue;
+        }
         auto *box = qobject_cast<MMessageBox *>(top);
         if (!box || !box->isVisible())
             continue;

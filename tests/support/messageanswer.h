@@ -1,5 +1,5 @@
 #pragma once
-// Answers the program's message box from inside its modal loop whenever one
+// Answers the program's message box, and Qt's, from inside its modal loop whenever one
 // is shown, for as long as it lives, and keeps what each message said.
 
 #include <QObject>

@@ -1,0 +1,107 @@
+// Key assignment as the keyboard and mouse pages save it: stored, saved, then
+// sent as slot images or as key-table reports, whichever the model takes.
+
+#include "manager/keydevicemanager.h"
+
+#include "core/global.h"
+
+#include <QDebug>
+
+void KeyDeviceManager::setKeyAssignment(int layer, KeyAssignment assignment, bool fnShown, QList<int> &fnKeys)
+{
+    if (layer == 0)
+        currentConfig.keySet.insert(assignment.keyIndex, assignment);
+    else if (layer == 1)
+        currentConfig.fnSet.insert(assignment.keyIndex, assignment);
+    saveConfig();
+    logAssignment(assignment, fnShown);
+
+    if (keysInSlots()) {
+        keysToSlots(fnKeys);
+        return;
+    }
+
+    if (assignment.type == FeatureMacro) {
+        collectBoundMacros();
+        // One below sendMacros' own limit: the binding stays saved but unsent.
+        if (boundMacroNumbers.size() >= macroLimit()) {
+            showInformation(QStringLiteral("bindMacroTip"));
+            return;
+        }
+        sendMacros();
+    }
+    keysToReports(fnShown, fnKeys);
+}
+
+void KeyDeviceManager::resetKeyAssignment(int layer, bool fnShown, QList<int> &fnKeys)
+{
+    if (layer == 0)
+        currentConfig.keySet.remove(selectedKey.index);
+    else if (layer == 1)
+        currentConfig.fnSet.remove(selectedKey.index);
+    saveConfig();
+    if (keyboardFamily())
+        qDebug().noquote() << QStringLiteral("改建类型：default");
+
+    if (keysInSlots()) {
+        keysToSlots(fnKeys);
+        return;
+    }
+    keysToReports(fnShown, fnKeys);
+}
+
+void KeyDeviceManager::keysToSlots(QList<int> &fnKeys)
+{
+    collectFnKeys(currentConfig, fnKeys);
+    addProfileMacros(currentConfig);
+    QByteArray image;
+    buildKeyTables(currentConfig, image);
+    mrMap.clear();
+    // The working copy, and every slot that holds this profile.
+    mrMap.insert(0, image);
+    const int held[4] = {device.mr1, device.mr2, device.mr3, device.mr4};
+    for (int n = 1; n <= 4; ++n) {
+        if (held[n - 1] == currentConfig.index)
+            mrMap.insert(n, image);
+    }
+    startSlotWrite();
+}
+
+void KeyDeviceManager::keysToReports(bool fnShown, QList<int> &fnKeys)
+{
+    if (device.hasFn && fnShown)
+        collectFnKeys(currentConfig, fnKeys);
+    sendKeyTables(currentConfig);
+    writeOnboardCopy();
+}
+
+void KeyDeviceManager::getFnKeys(QList<int> &keys)
+{
+    collectFnKeys(currentConfig, keys);
+}
+
+void KeyDeviceManager::collectFnKeys(DeviceConfig config, QList<int> &keys)
+{
+    for (const KeyAssignment &a : qAsConst(config.keySet)) {
+        if (a.type == FeatureFn)
+            keys.append(a.keyIndex);
+    }
+}
+
+void KeyDeviceManager::addProfileMacros(DeviceConfig config)
+{
+    for (const QMap<int, KeyAssignment> *set : {&config.keySet, &config.fnSet}) {
+        for (const KeyAssignment &a : *set) {
+            bool ok = false;
+            const int number = a.value.trimmed().toInt(&ok);
+            if (a.type == FeatureMacro && ok && !boundMacroNumbers.contains(number))
+                boundMacroNumbers.append(number);
+        }
+    }
+    qDebug().noquote() << "macro size:" << boundMacroNumbers.size();
+}
+
+void KeyDeviceManager::showInformation(const QString &languageKey, QMessageBox::StandardButton button) const
+{
+    QMessageBox::information(nullptr, QStringLiteral("Title"), languageText(languageKey), button, button);
+}

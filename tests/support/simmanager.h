@@ -1,0 +1,92 @@
+#pragma once
+// A keyboard or mouse manager on a simulated device, and the reports it sent
+// as "F 02 01 00 .." lines. Header only: it needs the simulated devices,
+// which only the test programs link.
+
+#include <QStringList>
+#include <QtTest>
+
+#include "core/device.h"
+#include "core/global.h"
+#include "core/handlemap.h"
+#include "core/hidlink.h"
+#include "core/product.h"
+#include "manager/devicemanager.h"
+#include "thread/datathread.h"
+
+#include "simhid.h"
+#include "simmodels.h"
+
+namespace QuorTest {
+
+// A plugged and opened device record of that kind and model.
+inline Device pluggedDevice(const SimHid::DevicePtr &sim, int type, int model)
+{
+    SimHid::plug(sim);
+    Device d;
+    d.name = QStringLiteral("dev-%1").arg(sim->productId(), 4, 16, QLatin1Char('0'));
+    d.type = type;
+    d.model = model;
+    d.vid = Product::VendorId;
+    d.pid = QStringLiteral("%1").arg(sim->productId(), 4, 16, QLatin1Char('0')).toUpper();
+    if (HidLink::openDevice(d) != HidLink::OpenResult::Opened)
+        qWarning() << "could not open" << d.name;
+    d.opened = true;
+    return d;
+}
+
+// "F 02 01 00 .." or "O 00 03 ..": the kind and the bytes up to the last non-zero one.
+inline QString describeReport(SimHid::Kind kind, const QByteArray &bytes)
+{
+    QByteArray b = bytes;
+    while (b.size() > 1 && b.endsWith('\0'))
+        b.chop(1);
+    return QStringLiteral("%1 %2").arg(kind == SimHid::Kind::Feature ? "F" : "O",
+                                       QString::fromLatin1(b.toHex(' ').toUpper()));
+}
+
+inline QStringList describedReports(const SimHid::DevicePtr &d)
+{
+    QStringList list;
+    for (const SimHid::Record &r : d->transcript()) {
+        if (r.bytes.size() != ReportBytes)
+            list << QStringLiteral("bad length %1").arg(r.bytes.size());
+        list << describeReport(r.kind, r.bytes);
+    }
+    return list;
+}
+
+// Sends a marker and waits until it arrived: every report queued before it
+// was sent by then. The marker is left out.
+inline QStringList settledReports(DeviceManager &m, const SimHid::DevicePtr &d)
+{
+    unsigned char marker[ReportBytes] = {0x00, 0x03, 0x7F};
+    m.sendReport(marker, ReportItem::Output, false);
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(describedReports(d).contains("O 00 03 7F"), 10000); }();
+    QStringList list = describedReports(d);
+    list.removeAll("O 00 03 7F");
+    return list;
+}
+
+// The reports `send` queues, read off the worker's held queue, each with
+// " |pause" when the worker pauses after it. The worker is held by
+// suspension while they are read, then goes on and sends them.
+template <typename Send>
+QStringList queuedReports(DeviceManager &m, Send send)
+{
+    isSuspended = true;
+    QTest::qWait(DataThread::IdleMs + 20);
+    send();
+    QStringList list;
+    if (DataThread *worker = m.currentWorker()) {
+        for (const ReportItem &r : worker->pendingReports()) {
+            const QByteArray bytes(reinterpret_cast<const char *>(r.data.data()), ReportBytes);
+            list << describeReport(r.type == ReportItem::Feature ? SimHid::Kind::Feature : SimHid::Kind::Output, bytes)
+                        + (r.delay ? QStringLiteral(" |pause") : QString());
+        }
+    }
+    isSuspended = false;
+    return list;
+}
+
+} // namespace QuorTest
