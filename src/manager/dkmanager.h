@@ -24,8 +24,9 @@ public:
     // ---- keys, Win lock and on-board memory
     void setSelectedKey(KeyBtn keybtn) { selectedKey = keybtn; }
     virtual void sendFnKeyTables(DeviceConfig config) { Q_UNUSED(config) }
-    virtual void setWinLock(int option, bool on) { Q_UNUSED(option) Q_UNUSED(on) }
-    virtual void sendWinLock(DeviceConfig config) { Q_UNUSED(config) }
+    // Option 1 to 4 on or off; any other option does nothing.
+    virtual void setWinLock(int option, bool on);
+    virtual void sendWinLock(DeviceConfig config);
     virtual void startOnboardWrite() {}
     virtual int initMrBit() { return 0; }
     bool checkMacroIsBind(int number, QList<int> numbers) { Q_UNUSED(number) Q_UNUSED(numbers) return false; }
@@ -43,10 +44,13 @@ signals:
 
 private slots:
     void onDeviceDongleState(const QString &pid, int state);
-    virtual void device_isWindLock(bool isLock) { Q_UNUSED(isLock) }
+    virtual void device_isWindLock(bool isLock);
     void device_batteryState(const QString &pid, int number, int state) { emit batteryState(pid, number, state); }
     virtual void refreshData() {}
     void outSoundRazerMode(int type);
+
+protected slots:
+    void onDeviceReadData(int type, int hidCode, int isFn) override;
 
 protected:
     void connectWorker(DataThread *worker) override;
