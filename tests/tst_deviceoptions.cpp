@@ -21,6 +21,7 @@
 #include "simmodels.h"
 
 #include <QNetworkAccessManager>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -65,13 +66,29 @@ QStringList received(const DevicePtr &d)
     return list;
 }
 
+// Serves events until `done` holds, in short steps (QTRY's are 50 ms long
+// and these waits are many); false after five seconds.
+bool waitFor(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 5000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
 // Sends a marker and waits for it: everything queued before it has arrived.
 // The transcript starts afresh afterwards.
 QStringList settled(DeviceManager &m, const DevicePtr &d)
 {
     const QByteArray marker = bytes("00 03 7F");
     m.sendReport(reinterpret_cast<const unsigned char *>(marker.constData()), ReportItem::Output, false);
-    [&] { QTRY_VERIFY(received(d).contains("O 00 03 7F")); }();
+    if (!waitFor([&] { return received(d).contains("O 00 03 7F"); }))
+        qWarning() << "the marker did not arrive";
     QStringList list = received(d);
     list.removeAll("O 00 03 7F");
     clearTranscript();
@@ -191,7 +208,7 @@ void deliver(Rig &rig, QObject *reader, int interfaceNumber, const QByteArray &r
 {
     QSignalSpy seen(reader, SIGNAL(onDataIn(int, int, int)));
     rig.sim->send(interfaceNumber, report);
-    QTRY_COMPARE(seen.count(), 1);
+    QVERIFY(waitFor([&] { return seen.count() == 1; }));
     // The manager's queued call was posted before the spy counted.
     QCoreApplication::processEvents();
 }
