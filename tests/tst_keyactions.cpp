@@ -14,12 +14,15 @@
 #include "core/hidlink.h"
 #include "manager/dkmanager.h"
 #include "manager/dmmanager.h"
+#include "platform/programlauncher.h"
 
 #include "simhid.h"
 #include "simmodels.h"
 
 #include <QClipboard>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -95,6 +98,20 @@ private slots:
     {
         QDir(dataPath + QStringLiteral("/xml")).removeRecursively();
         QGuiApplication::clipboard()->clear();
+    }
+
+    // The system's launcher takes the whole text as the program: no shell and
+    // no arguments split off it.
+    void launcherStartsThePathAsItStands()
+    {
+        QTemporaryDir dir;
+        const QString marker = dir.filePath(QStringLiteral("ran"));
+        ProgramLauncher &launcher = ProgramLauncher::instance();
+        QVERIFY(!launcher.start(QStringLiteral("/bin/sh -c 'touch %1'").arg(marker)));
+        QVERIFY(!launcher.start(QStringLiteral("touch %1").arg(marker)));
+        QVERIFY(launcher.start(QStandardPaths::findExecutable(QStringLiteral("true"))));
+        QTest::qWait(100);
+        QVERIFY(!QFile::exists(marker));
     }
 
     // Off X11 the system's layer sends nothing and says so once; the text
