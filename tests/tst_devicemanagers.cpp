@@ -297,6 +297,9 @@ private slots:
         Device device = plugged(sim, type, 1);
         Subject s = make(type);
         s.manager->setDevice(device);
+        // What setting up sent is not part of this.
+        settled(*s.manager, sim);
+        clearTranscript();
 
         // The device left and its worker ended with two reports unsent.
         DataThread *ended = s.manager->currentWorker();
@@ -332,6 +335,8 @@ private slots:
         Device device = plugged(sim, type, 1);
         Subject s = make(type);
         s.manager->setDevice(device);
+        settled(*s.manager, sim);
+        clearTranscript();
         QuorTest::LogCapture log;
 
         // Suspended workers keep what they are given.
@@ -409,6 +414,8 @@ private slots:
         Device device = plugged(sim, type, 3);
         Subject s = make(type);
         s.manager->setDevice(device);
+        settled(*s.manager, sim);
+        clearTranscript();
         s.manager->device.lumera = lumera;
         s.manager->currentConfig.light.power = power;
         s.setWriteFlags(initialPending, onboardRunning);

@@ -6,14 +6,9 @@
 
 #include "logcapture.h"
 #include "windowparts.h"
+#include "xserver.h"
 
 #include <QScopeGuard>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 // Last: the X headers define macros that clash with Qt's names.
 #include <X11/Xlib.h>
@@ -21,49 +16,6 @@
 #include <X11/keysym.h>
 
 namespace {
-
-pid_t xServer = 0;
-
-// Starts Xvfb on a display number it picks itself and returns ":N" once it
-// accepts clients; empty when there is no Xvfb or it does not come up.
-QByteArray startXServer()
-{
-    int ready[2];
-    if (pipe(ready) != 0)
-        return QByteArray();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(ready[0]);
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
-        const QByteArray fd = QByteArray::number(ready[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-nolisten", "tcp", "+extension", "RECORD",
-               "-screen", "0", "1400x800x24", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(ready[1]);
-    if (pid < 0) {
-        close(ready[0]);
-        return QByteArray();
-    }
-    xServer = pid;
-    QByteArray number;
-    pollfd wait = {ready[0], POLLIN, 0};
-    char c = 0;
-    while (!number.endsWith('\n') && poll(&wait, 1, 10000) > 0 && read(ready[0], &c, 1) == 1)
-        number += c;
-    close(ready[0]);
-    return number.endsWith('\n') ? ':' + number.trimmed() : QByteArray();
-}
-
-void stopXServer()
-{
-    if (xServer > 0) {
-        kill(xServer, SIGTERM);
-        waitpid(xServer, nullptr, 0);
-    }
-}
 
 bool onX11()
 {
@@ -163,7 +115,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     QuorTest::prepareEnvironment();
-    const QByteArray display = startXServer();
+    const QByteArray display = QuorTest::startXServer();
     qputenv("QT_QPA_PLATFORM", display.isEmpty() ? "offscreen" : "xcb");
     if (!display.isEmpty())
         qputenv("DISPLAY", display);
@@ -175,7 +127,7 @@ int main(int argc, char *argv[])
         QTEST_SET_MAIN_SOURCE_PATH
         result = QTest::qExec(&test, argc, argv);
     }
-    stopXServer();
+    QuorTest::stopXServer();
     return result;
 }
 

@@ -12,6 +12,9 @@ inline const QString OrganizationName = QStringLiteral("Kestro");
 inline const QString ApplicationName = QStringLiteral("Quor Engine");
 // Single-instance lock name.
 inline const QString InstanceName = QStringLiteral("Kestro_Quor_Engine");
+// The program's file name where the profiles' program paths were written; a
+// device key never starts a path that holds it.
+inline const QString WindowsExecutableName = QStringLiteral("Kestro Quor Engine.exe");
 
 // The maker's USB vendor id as four upper-case hex digits, and its number.
 inline const QString VendorId = QStringLiteral("3A7E");

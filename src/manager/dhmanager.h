@@ -20,14 +20,12 @@ public:
     void switchConfig(int position) override;
 
     // ---- audio
-    virtual void setDpsPower(bool on) { Q_UNUSED(on) }
+    // Saved always; sent only to headsets that take settings from the host.
+    virtual void setDpsPower(bool on);
     virtual void setAudioSettings(int dpsPower, int v3dPower, int v3dIndex, int scene, int sensitivity,
-                                  int footsteps, int voice, int highPitch, int lowPitch)
-    {
-        Q_UNUSED(dpsPower) Q_UNUSED(v3dPower) Q_UNUSED(v3dIndex) Q_UNUSED(scene) Q_UNUSED(sensitivity)
-        Q_UNUSED(footsteps) Q_UNUSED(voice) Q_UNUSED(highPitch) Q_UNUSED(lowPitch)
-    }
-    virtual void sendAudioSettings() {}
+                                  int footsteps, int voice, int highPitch, int lowPitch);
+    // currentConfig's audio values.
+    virtual void sendAudioSettings();
 
     // ---- lighting
     virtual void enterAdvancedMode(bool editor) { Q_UNUSED(editor) }

@@ -33,8 +33,9 @@ public:
     void encodeFnKeyMap(const DeviceConfig &config, QByteArray &table) const;
     // `slot` false: the flavour of report tables.
     void encodeSpecialKey(int offset, int keyIndex, int code, QByteArray &table, bool slot) const;
-    virtual void setWinLock(int option, bool on) { Q_UNUSED(option) Q_UNUSED(on) }
-    virtual void sendWinLock(DeviceConfig config) { Q_UNUSED(config) }
+    // Option 1 to 4 on or off; any other option does nothing.
+    virtual void setWinLock(int option, bool on);
+    virtual void sendWinLock(DeviceConfig config);
     virtual void startOnboardWrite() {}
     virtual int initMrBit() { return 0; }
     // Only the profiles numbered `number` bind one of these macros.
@@ -56,10 +57,13 @@ public slots:
 
 private slots:
     void onDeviceDongleState(const QString &pid, int state);
-    virtual void device_isWindLock(bool isLock) { Q_UNUSED(isLock) }
+    virtual void device_isWindLock(bool isLock);
     void device_batteryState(const QString &pid, int number, int state) { emit batteryState(pid, number, state); }
     virtual void refreshData() {}
     void outSoundRazerMode(int type);
+
+protected slots:
+    void onDeviceReadData(int type, int hidCode, int isFn) override;
 
 protected:
     void connectWorker(DataThread *worker) override;

@@ -27,18 +27,25 @@ public:
     // ---- DPI and options
     // The six default stages of this mouse's model; the last is the sniper stage.
     void defaultDpiLevels(QList<DpiLevel> &levels) const;
-    virtual void setReportRate(int value) { Q_UNUSED(value) }
-    virtual void setCorrection(int value) { Q_UNUSED(value) }
-    virtual void setDpiIndex(bool send) { Q_UNUSED(send) }
-    virtual void setDpiLevels(bool send) { Q_UNUSED(send) }
-    virtual void sendReportRate(DeviceConfig config) { Q_UNUSED(config) }
-    virtual void sendCorrection(DeviceConfig config) { Q_UNUSED(config) }
-    virtual void sendDpiIndex(DeviceConfig config) { Q_UNUSED(config) }
-    virtual void sendDpiLevels(DeviceConfig config) { Q_UNUSED(config) }
-    virtual void cycleDpiIndex() {}
-    virtual void raiseDpiIndex() {}
-    virtual void lowerDpiIndex() {}
-    virtual void sendTransientDpiIndex(int level) { Q_UNUSED(level) }
+    virtual void setReportRate(int value);
+    virtual void setCorrection(int value);
+    // The page has set dpiIndex already.
+    virtual void setDpiIndex(bool send);
+    // The page has changed dpiLevels already. Without `send` (a slider still
+    // moving) the file is saved but not uploaded; the final step uploads.
+    virtual void setDpiLevels(bool send);
+    virtual void sendReportRate(DeviceConfig config);
+    virtual void sendCorrection(DeviceConfig config);
+    virtual void sendDpiIndex(DeviceConfig config);
+    virtual void sendDpiLevels(DeviceConfig config);
+    // The device's DPI keys: the next stage in use (with wrap), the next one
+    // up or down (no wrap; the sniper stage is never taken). A step that finds
+    // no stage does nothing.
+    virtual void cycleDpiIndex();
+    virtual void raiseDpiIndex();
+    virtual void lowerDpiIndex();
+    // The stage for a moment, when the profile has it; nothing is stored.
+    virtual void sendTransientDpiIndex(int level);
 
     // ---- keys and macros
     // Main and Fn table as three reports (the model that takes them so).
@@ -70,6 +77,9 @@ signals:
 
 public slots:
     void onMacroChanged(QList<int> edList) override;
+
+protected slots:
+    void onDeviceReadData(int type, int hidCode, int isFn) override;
 
 protected:
     void deviceTaken() override;
@@ -103,4 +113,10 @@ protected:
     int curMrIndex = 0;
     bool mr1Cleared = false;
     bool sniperActive = false;
+
+private:
+    // The stage at `position` becomes current: stored, saved, sent, announced.
+    void takeDpiIndex(int position);
+    void sniperKey(int hidCode);
+    void endSniper();
 };

@@ -54,7 +54,8 @@ public:
     virtual void setMrConfig(int mr, int number) { Q_UNUSED(mr) Q_UNUSED(number) }
     virtual void writeAllSlots() {}
     virtual void writeCurrentSlot(int number) { Q_UNUSED(number) }
-    virtual void pasteText(const QString &text) { Q_UNUSED(text) }
+    // Puts the text on the clipboard and presses Ctrl+V in the focused window.
+    virtual void pasteText(const QString &text);
 
     // ---- lighting and resources
     virtual void sendLight2(DeviceConfig config) { Q_UNUSED(config) }
@@ -84,10 +85,10 @@ public slots:
     virtual void onMacroChanged(QList<int> edList) = 0;
 
 protected slots:
-    virtual void onDeviceReadData(int type, int hidCode, int isFn)
-    {
-        Q_UNUSED(type) Q_UNUSED(hidCode) Q_UNUSED(isFn)
-    }
+    // A device key whose function the computer carries out: open a program,
+    // type a text or switch the profile, by the assignment of the key that
+    // reports this HID usage.
+    virtual void onDeviceReadData(int type, int hidCode, int isFn);
     virtual void device_isCheckSuccess(bool isSuccess, int type) { Q_UNUSED(isSuccess) Q_UNUSED(type) }
     void device_isRibbonSuccess(bool isSuccess) { ribbonSuccess = isSuccess; }
     virtual void device_writeDataPage(int page, int mr) { Q_UNUSED(page) Q_UNUSED(mr) }
