@@ -233,20 +233,7 @@ void MainWindow::handDeviceListToPages()
 
 // ---- Placeholders of other areas ----------------------------------------
 
-bool MainWindow::loginAutomatically()
-{
-    return false;
-}
-
 void MainWindow::onTimerOut()
-{
-}
-
-void MainWindow::on_btnLogin_clicked()
-{
-}
-
-void MainWindow::onLoginSuccess(QString)
 {
 }
 
@@ -259,10 +246,6 @@ void MainWindow::on_pageMouse_soundLinkage()
 }
 
 void MainWindow::on_pageHandset_soundLinkage()
-{
-}
-
-void MainWindow::onUserInfoPopUpItemClicked(QString)
 {
 }
 
