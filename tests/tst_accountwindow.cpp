@@ -226,6 +226,7 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("credentials");
         QTest::newRow("changed password") << 200 << QByteArray("{\"errcode\":\"403003\"}") << true;
+        QTest::newRow("no e-mail") << 200 << QByteArray("{\"errcode\":\"0\"}") << true;
         QTest::newRow("other e-mail") << 200 << QByteArray("{\"email\":\"other@kestro.cn\"}") << true;
         QTest::newRow("no network") << 500 << QByteArray("{\"email\":\"player.one@kestro.cn\"}") << true;
         QTest::newRow("flag off") << 200 << QByteArray("{\"email\":\"player.one@kestro.cn\"}") << false;

@@ -131,7 +131,7 @@ public:
 
 private:
     // Logs in when the reply names the stored e-mail; hides the busy box.
-    void parseLoginReply(const QByteArray &reply);
+    void parseLoginReply(const QByteArray &reply, const QString &storedEmail);
     // The account's copies of the settings files replace the local ones.
     void downloadUserConfs();
     // Fetches `name` and stores it as quor_<name>.xml when it is an XML document.

@@ -75,19 +75,15 @@ bool MainWindow::loginAutomatically()
     QEventLoop loop;
     QTimer::singleShot(autoLoginWaitMs, &loop, &QEventLoop::quit);
     loop.exec();
-    parseLoginReply(httpManager.loginAccount(email, password));
+    parseLoginReply(httpManager.loginAccount(email, password), email);
     return isLogin;
 }
 
-void MainWindow::parseLoginReply(const QByteArray &reply)
+void MainWindow::parseLoginReply(const QByteArray &reply, const QString &storedEmail)
 {
-    QString stored;
-    QString password;
-    Tools::readCredentials(stored, password);
-    password.fill(QLatin1Char(' '));
     const QJsonDocument document = QJsonDocument::fromJson(reply);
     const QString email = document.object().value(QStringLiteral("email")).toString();
-    if (document.isObject() && !stored.isEmpty() && email.toLower() == stored.toLower())
+    if (document.isObject() && !email.isEmpty() && email.toLower() == storedEmail.toLower())
         onLoginSuccess(email);
     loadingDialog->hide();
 }
