@@ -179,6 +179,7 @@ void AccountDialog::on_btnClose_clicked()
         loading->deleteLater();
         loading = nullptr;
     }
+    releaseWindows();
     // Typed passwords and codes go with the dialog, not with a later deletion.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         edit->clear();

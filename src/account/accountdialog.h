@@ -60,6 +60,8 @@ public:
     void reject() override;
 
 protected:
+    // Closes what the dialog opened besides the busy box; run once by the close.
+    virtual void releaseWindows() {}
     // The back link: a left press on it closes the dialog.
     void setBackLink(QWidget *link);
     bool eventFilter(QObject *watched, QEvent *event) override;

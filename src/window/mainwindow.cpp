@@ -211,9 +211,11 @@ void MainWindow::httpTimerOut()
             getDeviceList();
         return;
     }
+    // Stopped first: the login below waits in local event loops, where a
+    // further tick would start a second login.
+    startupTimer->stop();
     if (!isLogin && !loginAutomatically())
         handDeviceListToPages();
-    startupTimer->stop();
 }
 
 void MainWindow::heartTimerOut()
@@ -233,20 +235,7 @@ void MainWindow::handDeviceListToPages()
 
 // ---- Placeholders of other areas ----------------------------------------
 
-bool MainWindow::loginAutomatically()
-{
-    return false;
-}
-
 void MainWindow::onTimerOut()
-{
-}
-
-void MainWindow::on_btnLogin_clicked()
-{
-}
-
-void MainWindow::onLoginSuccess(QString)
 {
 }
 
@@ -259,10 +248,6 @@ void MainWindow::on_pageMouse_soundLinkage()
 }
 
 void MainWindow::on_pageHandset_soundLinkage()
-{
-}
-
-void MainWindow::onUserInfoPopUpItemClicked(QString)
 {
 }
 

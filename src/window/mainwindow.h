@@ -123,6 +123,23 @@ private:
 
 
     // ================================================================
+    // Web account: login, user pop-up, cloud copies (mainwindow_account.cpp)
+    // ================================================================
+public:
+    QString userEmail;                 // of the logged-in user
+    int autoLoginWaitMs = 500;         // before the automatic login; tests shorten it
+
+private:
+    // Logs in when the reply names the stored e-mail; hides the busy box.
+    void parseLoginReply(const QByteArray &reply, const QString &storedEmail);
+    // The account's copies of the settings files replace the local ones.
+    void downloadUserConfs();
+    // Fetches `name` and stores it as quor_<name>.xml when it is an XML document.
+    bool downloadUserConf(const QString &name);
+    friend class TestAccountWindow;
+
+
+    // ================================================================
     // HID handle map, device opening, arrival queries (mainwindow_hid.cpp)
     // ================================================================
 public:

@@ -1,0 +1,114 @@
+#include "platform/webview.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QLibrary>
+#include <QWidget>
+
+namespace {
+
+std::function<WebBackend *(QWidget *)> &testFactory()
+{
+    static std::function<WebBackend *(QWidget *)> factory;
+    return factory;
+}
+
+// Loaded once; a missing or broken module is logged once and stays missing.
+WebBackendFactory moduleFactory()
+{
+    static bool tried = false;
+    static WebBackendFactory factory = nullptr;
+    if (tried)
+        return factory;
+    tried = true;
+    QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/quor_webview"));
+    factory = reinterpret_cast<WebBackendFactory>(module.resolve(QUOR_WEB_BACKEND_FACTORY));
+    if (!factory)
+        qWarning().noquote() << "web view: no web-engine module, the QR-code login is not available:"
+                             << module.errorString();
+    return factory;
+}
+
+} // namespace
+
+WebView::WebView(WebBackend *backend, QObject *parent)
+    : QObject(parent)
+    , backend(backend)
+{
+    backend->onProgress = [this](int value, int maximum) { emit progressChanged(value, maximum); };
+    backend->onNavigate = [this](const QUrl &url) { return navigate(url); };
+}
+
+WebView::~WebView() = default;
+
+WebView *WebView::create(QWidget *parent)
+{
+    WebBackend *made = nullptr;
+    if (testFactory())
+        made = testFactory()(parent);
+    else if (WebBackendFactory factory = moduleFactory())
+        made = factory(parent);
+    return made ? new WebView(made, parent) : nullptr;
+}
+
+bool WebView::available()
+{
+    return testFactory() || moduleFactory();
+}
+
+void WebView::setBackendFactory(std::function<WebBackend *(QWidget *)> factory)
+{
+    testFactory() = std::move(factory);
+}
+
+QWidget *WebView::widget() const
+{
+    return backend->widget();
+}
+
+void WebView::setAllowedHosts(const QStringList &list)
+{
+    hosts = list;
+}
+
+bool WebView::load(const QUrl &url)
+{
+    if (!isAllowed(url, hosts)) {
+        qWarning().noquote() << "web view: refused to load a page of" << url.scheme() << url.host();
+        return false;
+    }
+    backend->load(url);
+    return true;
+}
+
+void WebView::runScript(const QString &script)
+{
+    backend->runScript(script);
+}
+
+bool WebView::isAllowed(const QUrl &url, const QStringList &hosts)
+{
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return false;
+    for (const QString &host : hosts) {
+        if (!host.isEmpty() && url.host().compare(host, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool WebView::navigate(const QUrl &url)
+{
+    bool cancel = false;
+    emit beforeNavigate(url.toString(), cancel);
+    if (cancel)
+        return false;
+    // The engine's own blank page stays allowed.
+    if (url.scheme() == QLatin1String("about"))
+        return true;
+    if (!isAllowed(url, hosts)) {
+        qWarning().noquote() << "web view: refused a navigation to" << url.scheme() << url.host();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The embedded web page of the QR-code login. The engine lives in a module
+// loaded on first use (beside the executable), so the application neither
+// links it nor pays its start-up cost; without the module the view is not
+// available and the caller falls back.
+//
+// The view loads https pages on the allowed hosts only: every navigation is
+// first offered to beforeNavigate (which may cancel it), then refused and
+// logged when it leaves the allow-list. The engine side runs off the record
+// and opens no windows, downloads or script dialogs.
+
+#include "platform/webbackend.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class WebView : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Takes ownership of `backend`.
+    WebView(WebBackend *backend, QObject *parent = nullptr);
+    ~WebView() override;
+
+    // A view with a backend from the module (or the test factory); null when
+    // there is none.
+    static WebView *create(QWidget *parent);
+    // True when create would give a view; loads the module on first call.
+    static bool available();
+    // Tests put their fake backend here; an empty function restores the module.
+    static void setBackendFactory(std::function<WebBackend *(QWidget *parent)> factory);
+
+    QWidget *widget() const;
+    void setAllowedHosts(const QStringList &hosts);
+    QStringList allowedHosts() const { return hosts; }
+    // False (and logged) when the URL is not allowed; nothing is loaded then.
+    bool load(const QUrl &url);
+    void runScript(const QString &script);
+
+    // https and a host of the list (letter case aside).
+    static bool isAllowed(const QUrl &url, const QStringList &hosts);
+
+signals:
+    // Load progress as (value, maximum).
+    void progressChanged(int value, int maximum);
+    // Every navigation, before the allow-list; setting `cancel` stops it.
+    void beforeNavigate(const QString &url, bool &cancel);
+
+private:
+    bool navigate(const QUrl &url);
+
+    std::unique_ptr<WebBackend> backend;
+    QStringList hosts;
+};

@@ -1,0 +1,368 @@
+// The main window's account side with simulated devices, the in-memory
+// password store and the fake web service: the automatic login at the ninth
+// start-up tick, the account's settings files that replace the local ones
+// before the pages get the device list, the heartbeat, the user pop-up and
+// log-out.
+
+#include "quortest.h"
+
+#include "cataloguetest.h"
+#include "fakewebservice.h"
+#include "simtest.h"
+#include "widgettest.h"
+
+#include "account/logindialog.h"
+#include "account/tools.h"
+#include "account/updatedialog.h"
+#include "account/userinfopopup.h"
+#include "manager/keydevicemanager.h"
+#include "page/devicepage.h"
+#include "widget/popup/loadingdialog.h"
+#include "window/mainwindow.h"
+
+#include "simhid.h"
+#include "simmodels.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QLineEdit>
+#include <QNetworkCookieJar>
+#include <QPushButton>
+#include <QSettings>
+
+using QuorTest::FakeWebService;
+using QuorTest::part;
+using namespace SimHid;
+
+namespace {
+
+const QString Email = QStringLiteral("player.one@kestro.cn");
+const QString Password = QStringLiteral("pass_w0rd");
+const QByteArray Xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root from=\"account\"/>";
+const QByteArray LocalXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root from=\"local\"/>";
+
+QString xmlFile(const QString &name)
+{
+    return dataPath + QStringLiteral("/xml/quor_%1.xml").arg(name);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString configValue(const QString &key)
+{
+    return QSettings(Tools::configFile(), QSettings::IniFormat).value(key).toString();
+}
+
+int requestsTo(const FakeWebService &service, const QByteArray &path)
+{
+    int n = 0;
+    for (const FakeWebService::Request &r : service.requests)
+        n += r.path() == path ? 1 : 0;
+    return n;
+}
+
+QImage iconImage(const QIcon &icon)
+{
+    return icon.pixmap(24, 24).toImage();
+}
+
+} // namespace
+
+class TestAccountWindow : public QuorTest::SimWindowTest
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeWebService> service;
+    QList<QByteArray> served;   // user-conf requests, in order
+    QHash<QByteArray, QByteArray> confs;   // the account's files by name; others answer 404
+    int keyboardManagersAtLastDownload = -1;
+
+    // The window started as the program starts it, with short waits; the
+    // service's replies are scripted before.
+    MainWindow &startWithService()
+    {
+        window = std::make_unique<MainWindow>();
+        window->arrivalSettleMs = 100;
+        window->catalogueReloadDelayMs = 0;
+        window->autoLoginWaitMs = 10;
+        window->httpManager.replyPauseMs = 5;
+        window->httpManager.transferTimeoutMs = 2000;
+        KeyDeviceManager::readerTimeoutMs = 50;
+        for (int tick = 0; tick < 9; ++tick)
+            QMetaObject::invokeMethod(window.get(), "httpTimerOut");
+        return *window;
+    }
+
+    StandInDevicePage *keyboardPage() const { return window->findChild<StandInDevicePage *>("pageKeyboard"); }
+
+    bool loginIconShown(const char *name) const
+    {
+        return iconImage(part<QPushButton>(window.get(), "btnLogin")->icon())
+            == iconImage(QIcon(QStringLiteral(":/image/%1.png").arg(QLatin1String(name))));
+    }
+
+    // Logs in through the automatic login with the stored credentials.
+    void storeCredentials()
+    {
+        Tools::storeCredentials(Email, Password);
+        Tools::setAutoLogin(true);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!networkManager)
+            networkManager = new QNetworkAccessManager;
+    }
+
+    void init()
+    {
+        SimHid::reset();
+        handleMap.clear();
+        isLogin = false;
+        QVERIFY(QuorTest::installCatalogue());
+        QDir(dataPath + QStringLiteral("/xml")).removeRecursively();
+        QDir().mkpath(dataPath + QStringLiteral("/xml"));
+        QFile::remove(Tools::configFile());
+        networkManager->setCookieJar(new QNetworkCookieJar);
+        service = std::make_unique<FakeWebService>();
+        served.clear();
+        confs.clear();
+        keyboardManagersAtLastDownload = -1;
+        service->handler = [this](const FakeWebService::Request &request) {
+            if (request.path().startsWith("/v1/user-conf/")) {
+                const QByteArray name = request.path().mid(14);
+                served << name;
+                if (name == "lumera" && keyboardPage())
+                    keyboardManagersAtLastDownload = keyboardPage()->managers().size();
+                if (confs.contains(name))
+                    return FakeWebService::Reply(200, confs.value(name));
+            }
+            return FakeWebService::Reply(404, "<?xml version=\"1.0\"?><error/>");
+        };
+        QSettings config(Tools::configFile(), QSettings::IniFormat);
+        config.setValue(QStringLiteral("/service/root"), service->root());
+        config.sync();
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        isLogin = false;
+        SimHid::reset();
+        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QuorTest::closeAndCheckHandles();
+    }
+
+    // Tick 9 logs in with the stored credentials (the reply's e-mail matched
+    // regardless of letter case), fetches every file in order, keeps local
+    // files the account has no XML for, and only then hands the pages the list.
+    void automaticLogin()
+    {
+        const DevicePtr q140 = keyboard(0x0140);
+        plug(q140);
+        storeCredentials();
+        service->on("/v1/login", 200, "{\"email\":\"Player.One@kestro.cn\"}");
+        confs["kestro-q140-halvet"] = Xml;
+        confs["kestro-q140"] = "not a settings file";
+        confs["kestro-q150"] = "";
+        confs["kestro-m1"] = Xml;
+        confs["macro"] = Xml;
+        confs["lumera"] = Xml;
+        QVERIFY(writeFile(xmlFile("kestro-q140"), LocalXml));
+        QVERIFY(writeFile(xmlFile("kestro-q150"), LocalXml));
+        QVERIFY(writeFile(xmlFile("lumera"), LocalXml));
+        QVERIFY(writeFile(xmlFile("kestro-m2"), LocalXml));
+        served.clear();
+
+        MainWindow &w = startWithService();
+        QVERIFY(isLogin);
+        QCOMPARE(w.userEmail, QStringLiteral("Player.One@kestro.cn"));
+        QVERIFY(loginIconShown("icon_login_in"));
+        QVERIFY(w.findChild<LoadingDialog *>()->isHidden());
+        QCOMPARE(requestsTo(*service, "/v1/login"), 1);
+        for (const FakeWebService::Request &r : service->requests) {
+            if (r.path() == "/v1/login")
+                QVERIFY(r.formFields().contains({QStringLiteral("password"), Password}));
+        }
+
+        QList<QByteArray> expected;
+        for (const Device &device : w.knownDevices()) {
+            if (device.name == "kestro-q140" || device.name == "kestro-q150")
+                expected << device.name.toUtf8() + "-halvet";
+            expected << device.name.toUtf8();
+        }
+        expected << "macro" << "lumera";
+        QVERIFY(expected.contains("kestro-q140-halvet") && expected.contains("kestro-m2"));
+        QCOMPARE(served, expected);
+
+        QCOMPARE(readFile(xmlFile("kestro-q140-halvet")), Xml);
+        QCOMPARE(readFile(xmlFile("kestro-m1")), Xml);
+        QCOMPARE(readFile(xmlFile("macro")), Xml);
+        QCOMPARE(readFile(xmlFile("kestro-q140")), LocalXml);   // not XML
+        QCOMPARE(readFile(xmlFile("kestro-q150")), LocalXml);   // empty
+        QCOMPARE(readFile(xmlFile("kestro-m2")), LocalXml);     // HTTP 404 with an XML body
+        QCOMPARE(readFile(xmlFile("lumera")), Xml);
+        QVERIFY(!QFile::exists(xmlFile("kestro-k10")));
+
+        QCOMPARE(keyboardManagersAtLastDownload, 0);
+        QCOMPARE(keyboardPage()->managers().size(), 1);
+    }
+
+    void refusedAutomaticLogin_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("credentials");
+        QTest::newRow("changed password") << 200 << QByteArray("{\"errcode\":\"403003\"}") << true;
+        QTest::newRow("no e-mail") << 200 << QByteArray("{\"errcode\":\"0\"}") << true;
+        QTest::newRow("other e-mail") << 200 << QByteArray("{\"email\":\"other@kestro.cn\"}") << true;
+        QTest::newRow("no network") << 500 << QByteArray("{\"email\":\"player.one@kestro.cn\"}") << true;
+        QTest::newRow("flag off") << 200 << QByteArray("{\"email\":\"player.one@kestro.cn\"}") << false;
+    }
+
+    // Without a login the pages still get the device list, and nothing is fetched.
+    void refusedAutomaticLogin()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, credentials);
+        const DevicePtr q140 = keyboard(0x0140);
+        plug(q140);
+        Tools::storeCredentials(Email, Password);
+        Tools::setAutoLogin(credentials);
+        service->on("/v1/login", status, reply);
+        MainWindow &w = startWithService();
+        QVERIFY(!isLogin);
+        QVERIFY(loginIconShown("icon_login_out"));
+        QVERIFY(w.findChild<LoadingDialog *>()->isHidden());
+        QCOMPARE(requestsTo(*service, "/v1/login"), credentials ? 1 : 0);
+        QVERIFY(served.isEmpty());
+        QCOMPARE(keyboardPage()->managers().size(), 1);
+        // The start-up runs once.
+        QVERIFY(!w.startupTimer->isActive());
+    }
+
+    // A login through the dialog during start-up skips the automatic one;
+    // the dialog covers the window and its success logs the window in.
+    void dialogLogin()
+    {
+        service->on("/v1/login", 200, "{\"email\":\"" + Email.toUtf8() + "\"}");
+        window = std::make_unique<MainWindow>();
+        MainWindow &w = *window;
+        w.httpManager.replyPauseMs = 5;
+        w.setGeometry(50, 60, 900, 700);
+        part<QPushButton>(&w, "btnLogin")->click();
+        auto *dialog = w.findChild<LoginDialog *>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->geometry(), w.geometry());
+        dialog->webClient.replyPauseMs = 5;
+        part<QLineEdit>(dialog, "editEmail")->setText(Email);
+        part<QLineEdit>(dialog, "editPassword")->setText(Password);
+        QTest::mouseClick(part<QPushButton>(dialog, "btnLogin"), Qt::LeftButton);
+        QVERIFY(isLogin);
+        QCOMPARE(w.userEmail, Email);
+        Tools::setAutoLogin(true);
+        for (int tick = 0; tick < 9; ++tick)
+            QMetaObject::invokeMethod(&w, "httpTimerOut");
+        QCOMPARE(requestsTo(*service, "/v1/login"), 1);
+    }
+
+    // The heartbeat goes out only while logged in.
+    void heartbeat()
+    {
+        MainWindow &w = startWithService();
+        QMetaObject::invokeMethod(&w, "heartTimerOut");
+        QCOMPARE(requestsTo(*service, "/v1/login/heart"), 0);
+        isLogin = true;
+        QMetaObject::invokeMethod(&w, "heartTimerOut");
+        QCOMPARE(requestsTo(*service, "/v1/login/heart"), 1);
+    }
+
+    // The pop-up opens just below the account button with the e-mail; a
+    // right press does nothing; "Log Out" logs out and turns the automatic
+    // login off, keeping the stored credentials; "Change Password" opens
+    // the change dialog over the window.
+    void userPopUp()
+    {
+        storeCredentials();
+        service->on("/v1/login", 200, "{\"email\":\"" + Email.toUtf8() + "\"}");
+        MainWindow &w = startWithService();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(isLogin);
+        auto *button = part<QPushButton>(&w, "btnLogin");
+        button->click();
+        QPointer<UserInfoPopUp> popup = w.findChild<UserInfoPopUp *>();
+        QVERIFY(popup && popup->isVisible());
+        QCOMPARE(popup->pos(), button->mapToGlobal(QPoint(0, button->height())));
+        // 100 by 75, wider only where the e-mail needs it.
+        QCOMPARE(popup->height(), 75);
+        QVERIFY(popup->width() >= 100);
+        QVERIFY(part<QLabel>(popup, "labUser")->sizeHint().width() <= part<QLabel>(popup, "labUser")->width());
+        QCOMPARE(part<QLabel>(popup, "labUser")->text(), Email);
+        QCOMPARE(part<QLabel>(popup, "labUpdate")->text(), languageText("resetPassword"));
+        QCOMPARE(part<QLabel>(popup, "labExit")->text(), languageText("logout"));
+        const QString shot = QuorTest::saveScreenshot(popup, QStringLiteral("account_user_popup"));
+        qInfo().noquote() << "screenshot:" << shot;
+        const QImage image = popup->grab().toImage();
+        QCOMPARE(image.pixelColor(1, image.height() - 2), QColor(15, 15, 15));
+        QVERIFY(QuorTest::pixelsNear(QuorTest::partOf(image, popup, part<QLabel>(popup, "labUser")), QColor(204, 204, 204), 60) > 10);
+
+        const int before = service->requests.size();
+        QTest::mousePress(part<QLabel>(popup, "labExit"), Qt::RightButton);
+        QVERIFY(popup->isVisible());
+        QCOMPARE(service->requests.size(), before);
+
+        QTest::mousePress(part<QLabel>(popup, "labExit"), Qt::LeftButton);
+        QCOMPARE(service->requests.last().path(), QByteArray("/v1/logout"));
+        QVERIFY(!isLogin);
+        QVERIFY(w.userEmail.isEmpty());
+        QVERIFY(loginIconShown("icon_login_out"));
+        QCOMPARE(configValue("/config/quorIn"), QStringLiteral("no"));
+        QString email, password;
+        Tools::setAutoLogin(true);
+        QVERIFY(Tools::readCredentials(email, password));
+        QCOMPARE(email, Email);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(popup.isNull());
+
+        // Logged out, the button opens the login dialog; logged in, "update".
+        button->click();
+        QVERIFY(w.findChild<LoginDialog *>());
+        isLogin = true;
+        button->click();
+        popup = w.findChild<UserInfoPopUp *>();
+        QTest::mousePress(part<QLabel>(popup, "labUpdate"), Qt::LeftButton);
+        auto *change = w.findChild<UpdateDialog *>();
+        QVERIFY(change && change->isVisible());
+        QCOMPARE(change->geometry(), w.geometry());
+    }
+
+    // A pop-up dismissed by a click outside goes too.
+    void dismissedPopUpIsFreed()
+    {
+        MainWindow &w = startWithService();
+        isLogin = true;
+        part<QPushButton>(&w, "btnLogin")->click();
+        QPointer<UserInfoPopUp> popup = w.findChild<UserInfoPopUp *>();
+        QVERIFY(popup);
+        popup->hide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(popup.isNull());
+    }
+};
+
+QUOR_TEST_MAIN(TestAccountWindow)
+#include "tst_accountwindow.moc"
