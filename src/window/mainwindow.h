@@ -19,16 +19,16 @@
 #include <vector>
 
 #include "account/httpmanager.h"
+#include "audio/levelmeter.h"
+#include "audio/spectrumanalyser.h"
 #include "core/device.h"
 #include "core/hidlink.h"
 #include "core/lumera.h"
 #include "core/settingsxml.h"
+#include "core/spectrumbar.h"
 #include "manager/versionmanager.h"
 #include "platform/soundcapture.h"
 #include "platform/windowframe.h"
-#include "audio/levelmeter.h"
-#include "audio/spectrumanalyser.h"
-#include "core/spectrumbar.h"
 
 class ColourBroadcast;
 class DeviceMonitor;
