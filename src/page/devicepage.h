@@ -16,6 +16,7 @@
 #include "core/device.h"
 #include "core/keyrecords.h"
 #include "core/lumera.h"
+#include "core/spectrumbar.h"
 #include "page/standin.h"
 
 class DeviceManager;
@@ -53,6 +54,8 @@ public:
     void setLumera(Lumera lumera) { note(QStringLiteral("setLumera %1 %2").arg(lumera.index).arg(lumera.modes.size())); }
     void setLanguage() {}
     void setScale() {}
+    void setVolume(float level) { note(QStringLiteral("setVolume %1").arg(double(level))); }
+    void setSpectrum(QVector<SpectrumBar> bars) { note(QStringLiteral("setSpectrum %1").arg(bars.size())); }
     void onVirtualKeyboardClicked(Key key) { note(QStringLiteral("onVirtualKeyboardClicked ") + key.name); }
     void addComKey(Key key) { note(QStringLiteral("addComKey ") + key.name); }
     // Notes the four colours (RRGGBB) the broadcast data holds at byte offsets 4, 8, 12 and 16.

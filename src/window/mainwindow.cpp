@@ -123,6 +123,7 @@ MainWindow::~MainWindow()
 {
     // The icon leaves the tray at once.
     delete trayIcon;
+    endSoundCapture();
     // The dongle managers and firmware dialogs point to Dongle records that
     // are members of the window: they go before the records do.
     qDeleteAll(findChildren<FirmwareDialog *>(QString(), Qt::FindDirectChildrenOnly));
@@ -233,28 +234,4 @@ void MainWindow::handDeviceListToPages()
     ui->pageLumera->setDeviceList(deviceList);
 }
 
-// ---- Placeholders of other areas ----------------------------------------
 
-void MainWindow::onTimerOut()
-{
-}
-
-void MainWindow::on_pageKeyboard_soundLinkage()
-{
-}
-
-void MainWindow::on_pageMouse_soundLinkage()
-{
-}
-
-void MainWindow::on_pageHandset_soundLinkage()
-{
-}
-
-void MainWindow::audioDataChanged(QByteArray)
-{
-}
-
-void MainWindow::spectrumChanged(FrequencySpectrum)
-{
-}

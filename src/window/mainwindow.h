@@ -3,6 +3,7 @@
 // area; the implementation is split into one source file per area
 // (mainwindow.cpp and mainwindow_*.cpp).
 
+#include <QAudioFormat>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
@@ -18,14 +19,16 @@
 #include <vector>
 
 #include "account/httpmanager.h"
+#include "audio/levelmeter.h"
+#include "audio/spectrumanalyser.h"
 #include "core/device.h"
 #include "core/hidlink.h"
 #include "core/lumera.h"
 #include "core/settingsxml.h"
+#include "core/spectrumbar.h"
 #include "manager/versionmanager.h"
+#include "platform/soundcapture.h"
 #include "platform/windowframe.h"
-#include "widget/levelmeter.h"
-#include "widget/spectrumanalyser.h"
 
 class ColourBroadcast;
 class DeviceMonitor;
@@ -38,7 +41,9 @@ class PowerMonitor;
 class QLabel;
 class QMenu;
 class QSettings;
+class QThread;
 class QTimer;
+class SoundManager;
 class TabButton;
 
 namespace Ui {
@@ -104,27 +109,17 @@ private:
     QTimer *heartTimer = nullptr;
     int startTicks = 0;
 
-    // ---- Placeholders for members of other areas that the constructor and
-    // the timers call; each area replaces its own when it is built.
-private slots:
-    void onTimerOut();                 // sound
-    // Further slots of the form, connected by name or by their owners.
-    void on_btnLogin_clicked();                        // web account
-    void onLoginSuccess(QString email);                // web account
-    void on_pageKeyboard_soundLinkage();               // sound
-    void on_pageMouse_soundLinkage();                  // sound
-    void on_pageHandset_soundLinkage();                // sound
-    void onUserInfoPopUpItemClicked(QString type);     // web account
-    void audioDataChanged(QByteArray byArr);           // sound
-    void spectrumChanged(FrequencySpectrum spectrum);  // sound
-
-private:
-    bool loginAutomatically();         // web account: true when it logged in
-
-
     // ================================================================
     // Web account: login, user pop-up, cloud copies (mainwindow_account.cpp)
     // ================================================================
+private slots:
+    void on_btnLogin_clicked();
+    void onLoginSuccess(QString email);
+    void onUserInfoPopUpItemClicked(QString type);
+
+private:
+    bool loginAutomatically();         // true when it logged in
+
 public:
     QString userEmail;                 // of the logged-in user
     int autoLoginWaitMs = 500;         // before the automatic login; tests shorten it
@@ -137,6 +132,46 @@ private:
     // Fetches `name` and stores it as quor_<name>.xml when it is an XML document.
     bool downloadUserConf(const QString &name);
     friend class TestAccountWindow;
+
+
+    // ================================================================
+    // Sound linkage: capture, level and spectrum for the pages (mainwindow_sound.cpp)
+    // ================================================================
+    friend class TestSoundLinkage;
+
+public:
+    // The output device names, the default first (empty without a sound
+    // server), and the capture each new SoundManager reads; tests put their
+    // own here.
+    std::function<QStringList()> outputDeviceNames = [outputs = std::make_shared<SoundOutputs>()] {
+        return outputs->names();
+    };
+    std::function<std::unique_ptr<SoundCapture>()> newSoundCapture = &SoundCapture::create;
+
+private slots:
+    // A page's device switched to a sound-driven mode: the capture starts
+    // unless one runs.
+    void on_pageKeyboard_soundLinkage();
+    void on_pageMouse_soundLinkage();
+    void on_pageHandset_soundLinkage();
+    // The audio timer: lets the next block through, replaces the capture when
+    // the default output changed.
+    void onTimerOut();
+    void audioDataChanged(QByteArray byArr);
+    void spectrumChanged(FrequencySpectrum spectrum);
+
+private:
+    void startSoundCapture();
+    // Stops the capture and waits for its thread before both go.
+    void endSoundCapture();
+    void measureLevel(const QByteArray &block);
+
+    QString lastOutputName;
+    QAudioFormat audioFormat;
+    bool analysisGate = false;
+    QVector<SpectrumBar> spectrumBars;
+    QThread *captureThread = nullptr;
+    SoundManager *soundManager = nullptr;
 
 
     // ================================================================

@@ -40,6 +40,7 @@ public:
     // trigger choice stay as they are.
     void setLanguage();
     void setScale() {}
+    void setVolume(float level) { StandIn::note(calls, QStringLiteral("setVolume %1").arg(double(level))); }
 
     // The operations the window called, in order (in tests only), and the last
     // list it handed over.

@@ -1,0 +1,44 @@
+#include "audio/soundmanager.h"
+
+#include "platform/soundcapture.h"
+
+#include <algorithm>
+#include <cstring>
+
+SoundManager::SoundManager(QObject *parent)
+    : SoundManager(parent, SoundCapture::create())
+{
+}
+
+SoundManager::SoundManager(QObject *parent, std::unique_ptr<SoundCapture> source)
+    : QObject(parent)
+    , m_source(std::move(source))
+{
+    m_ready = m_source && m_source->open();
+}
+
+SoundManager::~SoundManager() = default;
+
+void SoundManager::stopCapture()
+{
+    m_stopped = true;
+}
+
+void SoundManager::recordAudioStream()
+{
+    if (!m_ready || m_stopped)
+        return;
+    m_running = true;
+    m_block = QByteArray(BlockSize, '\0');
+    QByteArray packet;
+    while (!m_stopped) {
+        if (!m_source->read(packet))
+            break;
+        if (packet.isEmpty() || m_stopped)
+            continue;
+        // A longer packet's tail is dropped.
+        std::memcpy(m_block.data(), packet.constData(), size_t(std::min<int>(packet.size(), BlockSize)));
+        emit dataChanged(m_block);
+    }
+    m_running = false;
+}

@@ -1,9 +1,0 @@
-#include "widget/levelmeter.h"
-
-#include <QDebug>
-
-LevelMeter::LevelMeter(QObject *parent)
-    : QObject(parent)
-{
-    qDebug() << "LevelMeter created";
-}

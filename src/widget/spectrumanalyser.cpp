@@ -1,9 +1,0 @@
-#include "widget/spectrumanalyser.h"
-
-#include <QDebug>
-
-SpectrumAnalyser::SpectrumAnalyser(QObject *parent)
-    : QObject(parent)
-{
-    qDebug() << "SpectrumAnalyser created";
-}
