@@ -185,7 +185,7 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::appQuit()
 {
-    if (ui->pageLumera->isEdited) {
+    if (ui->pageLumera->isEdited()) {
         pendingTarget = QStringLiteral("exit");
         askSaveLumera();
         return;
@@ -214,6 +214,8 @@ void MainWindow::httpTimerOut()
     if (!isLogin && !loginAutomatically())
         handDeviceListToPages();
     startupTimer->stop();
+    // From here on the editor's changes are the user's.
+    ui->pageLumera->setNoteLocked(false);
 }
 
 void MainWindow::heartTimerOut()
