@@ -62,8 +62,7 @@ QList<QByteArray> received(const DevicePtr &device, char command)
 QByteArray report(const QString &hex)
 {
     QByteArray b = QByteArray::fromHex(hex.toLatin1());
-    b.resize(65);
-    return b;
+    return b + QByteArray(65 - b.size(), '\0');
 }
 
 // The last complete frame (both packets) the mouse received.
@@ -107,12 +106,17 @@ private slots:
         auto *mice = w.findChild<StandInDevicePage *>("pageMouse");
         auto *editor = w.findChild<PageLumera *>("pageLumera");
         mice->setCurrentDevice(WideMouse);
-        for (DeviceManager *m : mice->managers())
+        // The managers' gate: light on, and the wide mouse switched into the editor.
+        for (DeviceManager *m : mice->managers()) {
             m->currentConfig.light.power = 1;
+            m->device.lumera = m->device.name == WideMouse ? 1 : 0;
+        }
 
         QVERIFY(QMetaObject::invokeMethod(&w, "onDeviceButtonClicked", Q_ARG(QString, WideMouse), Q_ARG(bool, true)));
         QCOMPARE(editor->mouseCanvases.size(), 1);
-        QTRY_COMPARE(received(wide, 0x19), QList<QByteArray>{report("000319 66")});
+        // The manager's own leave report may come before; the editor sends the enter report.
+        QTRY_VERIFY(received(wide, 0x19).contains(report("000319 66")));
+        QCOMPARE(received(wide, 0x19).count(report("000319 66")), 1);
 
         LumeraEffect red;
         red.mode = EffectStatic;
@@ -132,7 +136,7 @@ private slots:
         const QList<QByteArray> dark{report("000318 01 00"), report("000318 01 01")};
         QTRY_COMPARE(lastFrame(wide), dark);
 
-        QCOMPARE(received(plain, 0x19).size(), 0);
+        QCOMPARE(received(plain, 0x19).count(report("000319 66")), 0);
         QCOMPARE(received(plain, 0x18).size(), 0);
     }
 };
