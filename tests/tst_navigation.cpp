@@ -273,8 +273,10 @@ private slots:
         QTest::newRow("canvas position, unknown device")
             << "pageLumera" << "devicePoint_changed" << QVariantList{"gone", QPoint(1, 2)} << unknownPoint
             << unknownPoint << unknownPoint << none << none;
+        // The editor places the switched-in mouse and announces where.
+        const QStringList placed = {"setDevicePoint ms1 0 0"};
         QTest::newRow("page switches editor lighting")
-            << "pageMouse" << "lumeraPowerChanged" << QVariantList{"ms1", true} << none << none << none
+            << "pageMouse" << "lumeraPowerChanged" << QVariantList{"ms1", true} << placed << placed << placed
             << QStringList{"setDeviceList 3"} << none;
         QTest::newRow("unknown device's editor lighting")
             << "pageHandset" << "lumeraPowerChanged" << QVariantList{"gone", true} << none << none << none
@@ -357,14 +359,16 @@ private slots:
 
         QuorTest::LogCapture log;
         buttons.at(1)->findChild<QCheckBox *>()->click();
-        QCOMPARE(form.pageMouse->calls, QStringList{"setLumeraPower ms1 1"});
-        QVERIFY(form.pageKeyboard->calls.isEmpty() && form.pageHandset->calls.isEmpty());
+        QCOMPARE(form.pageMouse->calls, (QStringList{"setLumeraPower ms1 1", "setDevicePoint ms1 0 0"}));
+        QCOMPARE(form.pageKeyboard->calls, QStringList{"setDevicePoint ms1 0 0"});
+        QCOMPARE(form.pageHandset->calls, QStringList{"setDevicePoint ms1 0 0"});
         QCOMPARE(log.count("PageLumera setDeviceList 3"), 1);
         QCOMPARE(known(window).at(1).lumera, 1);
 
         // A device the window does not know: no page is told, the editor still is.
         QMetaObject::invokeMethod(&window, "onDeviceButtonClicked", Q_ARG(QString, "gone"), Q_ARG(bool, true));
-        QCOMPARE(form.pageMouse->calls.size(), 1);
+        for (const QStringList &calls : {form.pageKeyboard->calls, form.pageMouse->calls, form.pageHandset->calls})
+            QVERIFY(!calls.join(',').contains("gone"));
         QCOMPARE(log.count("PageLumera setDeviceList 3"), 2);
     }
 

@@ -129,6 +129,7 @@ PageLumera::PageLumera(QWidget *parent)
     infoTip->hide();
 
     ui->labTip2->show();
+    hideEffectProperties();
     ui->itemLayout2->hide();
     setScale();
 }
@@ -443,6 +444,17 @@ void PageLumera::clearKeySelection()
     listCover->setFixedSize(ui->leftListLayout->size());
     listCover->move(0, 0);
     listCover->raise();
+    hideEffectProperties();
+}
+
+void PageLumera::hideEffectProperties()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ui->labDirection, ui->itemRadioLayout1, ui->directionLayout1, ui->directionLayout2, ui->labAngle,
+             ui->angleLayout, ui->labStyle, ui->itemRadioLayout2, ui->labColor, ui->itemColorLayout,
+             ui->staticColorLayout, ui->colorRibbon, ui->btnRibEdit, ui->colorRadioLayout, ui->labSpeed,
+             ui->sliderLayout1, ui->labWidth, ui->sliderLayout2, ui->centerBtnLayout})
+        w->hide();
 }
 
 void PageLumera::on_btnTool_clicked()

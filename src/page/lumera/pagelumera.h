@@ -70,6 +70,8 @@ public:
     void rebuildCanvases();
     void rescaleCanvases(int zoomIndex);
     void clearKeySelection();
+    // Hides every control of the effect property panel.
+    void hideEffectProperties();
     // Writes the editor file and announces the saved value; false (and
     // nothing announced) when the file could not be written.
     bool saveLumera();
