@@ -37,7 +37,7 @@ QMap<int, QColor> colours(int base, int keys)
 {
     QMap<int, QColor> map;
     for (int i = 0; i < keys; ++i)
-        map.insert(base + i, QColor::fromHsv((i * 7) % 360, 255, 255));
+        map.insert(base + i, QColor((i * 7) % 256, (i * 13) % 256, (i * 29) % 256));   // the engine's colours are RGB
     return map;
 }
 
