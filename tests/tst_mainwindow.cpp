@@ -305,7 +305,7 @@ private slots:
         QuorTest::LogCapture log;
         MainWindow window;
         auto *editor = window.findChild<PageLumera *>("pageLumera");
-        editor->isEdited = true;
+        editor->markEdited();
 
         bool asked = false;
         QObject answerer;
@@ -325,7 +325,7 @@ private slots:
         QCOMPARE(ran, result);
         if (!finish.isEmpty())
             QCOMPARE(log.count(finish), 1);
-        QCOMPARE(editor->isEdited, stillEdited);
+        QCOMPARE(editor->isEdited(), stillEdited);
         QCOMPARE(log.count("HttpManager sendLogout"), result == 0 ? 1 : 0);
     }
 };

@@ -162,7 +162,7 @@ private slots:
         form.pageKeyboard->setDeviceList({kb1});
         form.pageMouse->setDeviceList({ms1});
         form.pageHandset->setDeviceList({hs1});
-        form.pageLumera->isEdited = true;
+        form.pageLumera->markEdited();
 
         Answerer answerer(window, answer);
         QMetaObject::invokeMethod(&window, qPrintable(QStringLiteral("on_%1_clicked").arg(target)));
@@ -170,9 +170,9 @@ private slots:
         QCOMPARE(answerer.pageInFront, QStringLiteral("pageLumera"));
         QCOMPARE(log.count(QStringLiteral("PageLumera finishEdit ") + finish), 1);
         QCOMPARE(form.stackedWidget->currentWidget()->objectName(), shown);
-        QCOMPARE(form.pageLumera->isEdited, finish == "2");
+        QCOMPARE(form.pageLumera->isEdited(), finish == "2");
         // The editor's own button never asks.
-        form.pageLumera->isEdited = true;
+        form.pageLumera->markEdited();
         form.btnLumera->click();
         QCOMPARE(form.stackedWidget->currentWidget(), form.pageLumera);
         QVERIFY(!window.findChild<TipDialog *>());
@@ -273,12 +273,14 @@ private slots:
         QTest::newRow("canvas position, unknown device")
             << "pageLumera" << "devicePoint_changed" << QVariantList{"gone", QPoint(1, 2)} << unknownPoint
             << unknownPoint << unknownPoint << none << none;
+        // The editor places the switched-in mouse and announces where.
+        const QStringList placed = {"setDevicePoint ms1 0 0"};
         QTest::newRow("page switches editor lighting")
-            << "pageMouse" << "lumeraPowerChanged" << QVariantList{"ms1", true} << none << none << none
-            << QStringList{"setDeviceList"} << none;
+            << "pageMouse" << "lumeraPowerChanged" << QVariantList{"ms1", true} << placed << placed << placed
+            << QStringList{"setDeviceList 3"} << none;
         QTest::newRow("unknown device's editor lighting")
             << "pageHandset" << "lumeraPowerChanged" << QVariantList{"gone", true} << none << none << none
-            << QStringList{"setDeviceList"} << none;
+            << QStringList{"setDeviceList 3"} << none;
         QTest::newRow("edit in the editor") << "pageHandset" << "lumeraEdit" << QVariantList{} << none << none
                                             << none << none << none;
     }
@@ -291,7 +293,7 @@ private slots:
         MainWindow window;
         const Form form(window);
         known(window) = {kb1, ms1, hs1};
-        form.pageLumera->calls.clear();
+        QuorTest::LogCapture log;
 
         QGenericArgument args[2];
         for (int i = 0; i < arguments.size(); ++i)
@@ -302,7 +304,12 @@ private slots:
         QTEST(form.pageKeyboard->calls, "keyboard");
         QTEST(form.pageMouse->calls, "mouse");
         QTEST(form.pageHandset->calls, "handset");
-        QTEST(form.pageLumera->calls, "lumera");
+        QStringList editorCalls;
+        for (const QString &line : log.messages()) {
+            if (line.startsWith("PageLumera "))
+                editorCalls << line.mid(11);
+        }
+        QTEST(editorCalls, "lumera");
         // A refreshed macro list is written out at once.
         QTEST(form.pageMacro->takeMacrosSaved() ? QStringList{"refreshMacroList"} : QStringList(), "macro");
 
@@ -350,17 +357,19 @@ private slots:
         QCOMPARE(buttons.at(0)->size(), QSize(182, 28));
         QCOMPARE(buttons.at(1)->size(), QSize(189, 28));
 
-        form.pageLumera->calls.clear();
+        QuorTest::LogCapture log;
         buttons.at(1)->findChild<QCheckBox *>()->click();
-        QCOMPARE(form.pageMouse->calls, QStringList{"setLumeraPower ms1 1"});
-        QVERIFY(form.pageKeyboard->calls.isEmpty() && form.pageHandset->calls.isEmpty());
-        QCOMPARE(form.pageLumera->calls, QStringList{"setDeviceList"});
+        QCOMPARE(form.pageMouse->calls, (QStringList{"setLumeraPower ms1 1", "setDevicePoint ms1 0 0"}));
+        QCOMPARE(form.pageKeyboard->calls, QStringList{"setDevicePoint ms1 0 0"});
+        QCOMPARE(form.pageHandset->calls, QStringList{"setDevicePoint ms1 0 0"});
+        QCOMPARE(log.count("PageLumera setDeviceList 3"), 1);
         QCOMPARE(known(window).at(1).lumera, 1);
 
         // A device the window does not know: no page is told, the editor still is.
         QMetaObject::invokeMethod(&window, "onDeviceButtonClicked", Q_ARG(QString, "gone"), Q_ARG(bool, true));
-        QCOMPARE(form.pageMouse->calls.size(), 1);
-        QCOMPARE(form.pageLumera->calls.size(), 2);
+        for (const QStringList &calls : {form.pageKeyboard->calls, form.pageMouse->calls, form.pageHandset->calls})
+            QVERIFY(!calls.join(',').contains("gone"));
+        QCOMPARE(log.count("PageLumera setDeviceList 3"), 2);
     }
 
     // The badge follows the count; the last keyboard gone sends the window

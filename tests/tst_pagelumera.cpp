@@ -103,8 +103,12 @@ private slots:
             ++bound;
         }
         QCOMPARE(bound, 37);
-        for (QObject *child : page.findChildren<QObject *>())
-            QVERIFY2(!QObject::disconnect(child, nullptr, &page, nullptr), qPrintable(child->objectName()));
+        // The form's objects all have names; the page's own timer and cover
+        // button, connected by its code, have none.
+        for (QObject *child : page.findChildren<QObject *>()) {
+            if (!child->objectName().isEmpty())
+                QVERIFY2(!QObject::disconnect(child, nullptr, &page, nullptr), qPrintable(child->objectName()));
+        }
     }
 
     void widgetKinds()
@@ -158,7 +162,8 @@ private slots:
         for (const auto &c : checkable) {
             auto *button = part<QPushButton>(&page, c.first);
             QCOMPARE(button->isCheckable(), c.second);
-            QVERIFY(!button->isChecked());
+            // The page starts with the Select tool.
+            QCOMPARE(button->isChecked(), QByteArray(c.first) == "btnCon1");
             QVERIFY(button->text().isEmpty());
             QVERIFY(button->toolTip().isEmpty());
             QCOMPARE(button->focusPolicy(), Qt::NoFocus);

@@ -6,6 +6,7 @@
 #include "scriptedcapture.h"
 
 #include "audio/soundmanager.h"
+#include "lumera/lumerathread.h"
 #include "page/handset/pagehandset.h"
 #include "page/keyboard/pagekeyboard.h"
 #include "page/lumera/pagelumera.h"
@@ -123,11 +124,7 @@ private slots:
         MainWindow w;
         const Pages pages = prepare(w);
         emit pages.keyboard->soundLinkage();
-        auto volumes = [&](QWidget *page) {
-            if (auto *p = qobject_cast<StandInDevicePage *>(page))
-                return matching(p->calls, "setVolume");
-            return matching(static_cast<PageLumera *>(page)->calls, "setVolume");
-        };
+        auto volumes = [&](StandInDevicePage *page) { return matching(page->calls, "setVolume"); };
 
         w.audioDataChanged(block(16384));   // no tick yet
         isSuspended = true;
@@ -143,9 +140,10 @@ private slots:
         isSuspended = false;
         w.audioDataChanged(block(16384));
         w.audioDataChanged(block(32000));   // the gate closed after one block
-        for (QWidget *page : {(QWidget *)pages.keyboard, (QWidget *)pages.mouse, (QWidget *)pages.handset,
-                              (QWidget *)pages.lumera})
+        for (StandInDevicePage *page : std::initializer_list<StandInDevicePage *>{pages.keyboard, pages.mouse, pages.handset})
             QCOMPARE(volumes(page), QStringList({"setVolume 0.5"}));
+        // The editor hands the level to its effect engine.
+        QCOMPARE(pages.lumera->engine->currentVolume(), 0.5f);
         QCOMPARE(matching(pages.keyboard->calls, "setSpectrum"), QStringList({"setSpectrum 40"}));
         QCOMPARE(matching(pages.mouse->calls, "setSpectrum"), QStringList());
 

@@ -80,6 +80,10 @@ public:
     static bool writeProfile(const Device &device, const QString &path);
     // writeProfile to the device's own file in `folder`; refused for an unsafe name.
     static bool writeDeviceProfile(const Device &device, const QString &folder);
+    // Sets only the root's "point" in the device's own file in `folder` (a
+    // new file holds nothing else), leaving the profiles its manager saved;
+    // refused for an unsafe name.
+    static bool writeDevicePoint(const QString &deviceName, const QPoint &point, const QString &folder);
     // Replaces the device's profiles and sets index, lumera, point and mr1..mr4
     // from its file in `folder` (falling back to the file of its former name).
     // Returns true when a document was read; otherwise the device has no

@@ -318,6 +318,22 @@ bool SettingsXml::writeDeviceProfile(const Device &device, const QString &folder
     return !path.isEmpty() && writeProfile(device, path);
 }
 
+bool SettingsXml::writeDevicePoint(const QString &deviceName, const QPoint &point, const QString &folder)
+{
+    const QString path = deviceFilePath(folder, deviceName);
+    if (path.isEmpty())
+        return false;
+    QDomDocument document = openDocument(path, false);
+    QDomElement root = document.documentElement();
+    if (root.isNull()) {
+        document = documentWithoutRoot(path);
+        root = document.createElement(QStringLiteral("Parameters"));
+        document.appendChild(root);
+    }
+    root.setAttribute(QStringLiteral("point"), pairText(point.x(), point.y()));
+    return saveDocument(document, path);
+}
+
 bool SettingsXml::readDeviceProfile(Device &device, const QString &folder, ProfileReader reader)
 {
     device.configs.clear();

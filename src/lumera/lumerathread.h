@@ -36,6 +36,7 @@ public:
     void setLightMode(LumeraMode mode);
     void setDeviceList(QList<Device> list);
     void setVolume(float level);
+    float currentVolume() const { return volume.load(); }
     void recordKeyPress(const QString &devName, int index, int state);
     void recordMousePress(const QString &devName, int index, int state);
     // Clears the running flag; the loop returns within one frame. Does not wait.

@@ -186,7 +186,7 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::appQuit()
 {
-    if (ui->pageLumera->isEdited) {
+    if (ui->pageLumera->isEdited()) {
         pendingTarget = QStringLiteral("exit");
         askSaveLumera();
         return;
@@ -217,6 +217,8 @@ void MainWindow::httpTimerOut()
     startupTimer->stop();
     if (!isLogin && !loginAutomatically())
         handDeviceListToPages();
+    // From here on the editor's changes are the user's.
+    ui->pageLumera->setNoteLocked(false);
 }
 
 void MainWindow::heartTimerOut()

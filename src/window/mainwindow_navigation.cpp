@@ -196,7 +196,7 @@ void MainWindow::syncMacros()
 
 bool MainWindow::editorInterrupts(const QString &target)
 {
-    if (!ui->pageLumera->isEdited)
+    if (!ui->pageLumera->isEdited())
         return false;
     pendingTarget = target;
     on_btnLumera_clicked();

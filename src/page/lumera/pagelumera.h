@@ -8,14 +8,32 @@
 #include <QMap>
 #include <QModelIndex>
 #include <QPoint>
+#include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include "account/httpmanager.h"
 #include "core/device.h"
 #include "core/keyrecords.h"
 #include "core/lumera.h"
-#include "page/standin.h"
+#include "core/settingsxml.h"
+
+class QButtonGroup;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QStandardItemModel;
+class QTimer;
+class LumeraCanvas;
+class LumeraHandset;
+class LumeraKeyboard;
+class LumeraMouse;
+class LumeraThread;
+class QuickPopUp;
+class ToolTipInfoPopUp;
+class ToolTipPopUp;
 
 namespace Ui {
 class PageLumera;
@@ -27,30 +45,88 @@ class PageLumera : public QWidget
 
 public:
     explicit PageLumera(QWidget *parent = nullptr);
+    // Stops the engine and waits for its last frame before it goes.
     ~PageLumera() override;
 
-    // Unsaved changes in the editor.
-    bool isEdited = false;
-
-    void setDeviceList(QList<Device> devices);
+    // ---- what the main window calls
+    // Takes the window's devices: the opened lighting devices are the editor's,
+    // those with the editor flag get a canvas and the editor-mode report, and
+    // the engine runs while at least one has the flag.
+    void setDeviceList(QList<Device> list);
+    void reloadFile();
     // 0 saves, 1 drops the changes, 2 keeps editing.
     void finishEdit(int choice);
-    void setLumeraIndex(int index) { StandIn::note(calls, QStringLiteral("setLumeraIndex %1").arg(index)); }
+    void setLumeraIndex(int index);
+    void setVolume(float volume);
+    bool isEdited() const { return edited; }
+    void setNoteLocked(bool locked) { noteLocked = locked; }
+    bool isNoteLocked() const { return noteLocked; }
     // The form's texts in the current language; the three texts of the
     // trigger choice stay as they are.
     void setLanguage();
-    void setScale() {}
-    void setVolume(float level) { StandIn::note(calls, QStringLiteral("setVolume %1").arg(double(level))); }
+    void setScale();
 
-    // The operations the window called, in order (in tests only), and the last
-    // list it handed over.
-    QStringList calls;
-    QList<Device> deviceList;
+    // ---- what the editor's areas call
+    void rebuildCanvases();
+    void rescaleCanvases(int zoomIndex);
+    void clearKeySelection();
+    // Hides every control of the effect property panel.
+    void hideEffectProperties();
+    // Writes the editor file and announces the saved value; false (and
+    // nothing announced) when the file could not be written.
+    bool saveLumera();
+    // Records the working value as a new history entry unless recording is
+    // locked; a visible page then holds unsaved changes.
+    void initNoteList();
+    // The page holds unsaved changes: the save button is offered.
+    void markEdited();
+    // Hands a light mode to the engine.
+    void refreshEffect(const LumeraMode &mode);
+    void showToolTip(QWidget *button, const QString &text);
+    void showInfoTip(QWidget *widget, const QString &title, const QString &text);
+
+    // ---- colour frames and the editor-mode report, posted on the bus for
+    // the device pages to hand to the named device's manager
+    void postReport(const QString &devName, int deviceType, const unsigned char *report, int sendType, bool pause);
+    void enterLumeraMode(const Device &device);
+    void sendKeyboardColors(const QString &devName, const QMap<int, QColor> &colours);
+    void sendMouseColors(const QString &devName, const QMap<int, QColor> &colours);
+    void sendHandsetColors(const QString &devName, const QMap<int, QColor> &colours);
+
+    // ---- the editor's state, shared by the page's areas
+    QList<Device> deviceList;               // each entry carries its canvas point
+    LumeraThread *engine = nullptr;         // owned
+    QList<LumeraKeyboard *> keyboardCanvases;
+    QList<LumeraMouse *> mouseCanvases;
+    QList<LumeraHandset *> handsetCanvases;
+    QMap<QString, LumeraCanvas *> canvasMap;
+    QString lumeraPath;
+    QString scalePath;
+    Lumera lumera;                          // the working value all editing changes
+    int noteIndex = 0;
+    QList<Lumera> noteList;                 // history; the first entry is the last saved state
+    LumeraMode currentMode;
+    LumeraLayer currentLayer;
+    LumeraEffect currentEffect;
+    QPoint centerPoint{-1, -1};
+    int zoomIndex = 5;
+    static constexpr float zoomSteps[9] = {0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 1.1f, 1.25f, 1.5f};
+    QString toolName = QStringLiteral("arrow");
+    QStringList effectNames;
+    int ribbonModes[10] = {0, 1, 1, 2, 3, 3, 4, 7, 5, 11};
+    bool editColor1 = false;
+    bool overEditOk = false;
+    // The design area at zoom 1.0, in design units.
+    static constexpr int DesignWidth = 2510;
+    static constexpr int DesignHeight = 1800;
 
 signals:
     void deviceList_changed(QList<Device> deviceList);
     void devicePoint_changed(QString name, QPoint point);
     void lumera_changed(Lumera lumera);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private slots:
     void on_listView1_clicked(QModelIndex index);
@@ -105,5 +181,34 @@ private slots:
     void onTimerOut();
 
 private:
+    void readLumeraFile();
+    void onKeyPressEvent(const QVariantList &data);
+    void sendColors(const QString &devName, int deviceType, const QMap<int, QColor> &colours);
+    void showWriteFailure();
+    void uploadLumeraFile();
+
+    bool noteLocked = false;
+    bool edited = false;
     Ui::PageLumera *ui;
+    QPushButton *btnCenterOk = nullptr;
+    QFrame *listCover = nullptr;
+    QFrame *leftCover = nullptr;
+    QFrame *rightCover = nullptr;
+    QTimer *blinkTimer = nullptr;
+    QButtonGroup *directionGroup = nullptr;
+    QButtonGroup *colorGroup = nullptr;
+    QButtonGroup *styleGroup = nullptr;
+    QButtonGroup *toolGroup = nullptr;
+    QStandardItemModel *effectModel = nullptr;
+    QStandardItemModel *layerModel = nullptr;
+    // Quick selections: the pop-up while open, and the rows checked in it.
+    bool quickAllChecked = false;
+    bool quickShown = false;
+    QPointer<QuickPopUp> quickPopUp;
+    QMap<QString, QList<int>> quickCheckedMap;
+    HttpManager httpManager;
+    SettingsXml settings;
+    QLabel *centerMarker = nullptr;
+    ToolTipPopUp *toolTip = nullptr;
+    ToolTipInfoPopUp *infoTip = nullptr;
 };
