@@ -18,7 +18,7 @@
 // leaves the machine. Environment:
 //   QUOR_BENCH_RUNS          interleaved runs per program (10)
 //   QUOR_BENCH_IDLE_SECONDS  length of each idle measurement (30; 0 skips them)
-//   QUOR_BENCH_DPI           the X server's DPI (96)
+//   QUOR_BENCH_DPI           the screen's DPI (96), for the X server and Qt
 
 #include <benchmark/benchmark.h>
 
@@ -254,6 +254,8 @@ public:
                            QStringLiteral("XDG_RUNTIME_DIR=") + home + QStringLiteral("/run"),
                            QStringLiteral("DISPLAY=") + QString::fromStdString(display->name()),
                            QStringLiteral("QT_QPA_PLATFORM=xcb"),
+                           // Qt takes the logical DPI from here, not from the server's size.
+                           QStringLiteral("QT_FONT_DPI=%1").arg(Dpi),
                            QStringLiteral("PATH=/usr/bin:/bin")};
         for (const char *keep : {"LANG", "LC_ALL"}) {
             if (qEnvironmentVariableIsSet(keep))
