@@ -33,7 +33,7 @@ test-asan: deps
 	cd $(ASAN_BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
 
 bench: build
-	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@for b in $(BUILD_DIR)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done; true
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)

@@ -169,6 +169,43 @@ private slots:
         QTRY_COMPARE(window.size(), QSize(1280, 693));
     }
 
+    // The first layout comes inside show(), before the event loop runs; a
+    // later change of screen waits, and each further change restarts the
+    // wait, so the window is laid out once, after the last one.
+    void firstLayoutAtOnceLaterOnesAfterTheLastChange()
+    {
+        MainWindow::rescaleWaitMs = 60000;
+        MainWindow window;
+        QElapsedTimer showing;
+        showing.start();
+        window.show();
+        QVERIFY(showing.elapsed() < 20000);
+        auto *combo = part<QComboBox>(&window, "comboBox");
+        QCOMPARE(combo->count(), 4);
+        QCOMPARE(part<QPushButton>(&window, "btnHome")->text(), QStringLiteral("HOME"));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QAbstractItemView *firstView = combo->view();
+
+        MainWindow::rescaleWaitMs = 200;
+        MainWindow::screenSize = [](const QWidget *) { return QSize(2560, 1440); };
+        window.resize(1300, 700);
+        QTRY_COMPARE(window.size(), QSize(1300, 700));
+        QTest::qWait(120);
+        MainWindow::screenSize = [](const QWidget *) { return QSize(3840, 2160); };
+        QElapsedTimer clock;
+        clock.start();
+        window.resize(1320, 710);
+        QTRY_COMPARE(window.size(), QSize(1320, 710));
+        QTest::qWait(120);   // past the first change's wait, within the second's
+        QCOMPARE(combo->view(), firstView);
+        QTRY_VERIFY(combo->view() != firstView);
+        QVERIFY(clock.elapsed() >= 190);
+        QCOMPARE(window.size(), QSize(1280, 693));
+        const QAbstractItemView *laidOut = combo->view();
+        QTest::qWait(400);
+        QCOMPARE(combo->view(), laidOut);
+    }
+
     // ------------------------------------------------------------ language
 
     // No stored language: English, and nothing is written until a choice.

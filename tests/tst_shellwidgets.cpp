@@ -4,6 +4,8 @@
 #include "quortest.h"
 
 #include "widget/popup/loadingdialog.h"
+
+#include <QTimer>
 #include "widget/popup/mmessagebox.h"
 #include "widget/mstackedwidget.h"
 #include "widget/tabbutton.h"
@@ -194,6 +196,24 @@ private slots:
             QMetaObject::invokeMethod(&dialog, "onTimerOut");
             QCOMPARE(litDot(), expected);
         }
+    }
+
+    // The dots move only while the overlay is up; hidden, it wakes nobody.
+    void loadingDotsTickOnlyWhileShown()
+    {
+        QWidget owner;
+        owner.show();
+        LoadingDialog dialog(&owner);
+        dialog.hide();
+        const QList<QTimer *> timers = dialog.findChildren<QTimer *>();
+        QCOMPARE(timers.size(), 1);
+        QTimer *timer = timers.first();
+        QVERIFY(!timer->isActive());
+        dialog.show();
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 300);
+        dialog.hide();
+        QVERIFY(!timer->isActive());
     }
 
     void tabButtonBadge_data()

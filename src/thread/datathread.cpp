@@ -32,6 +32,12 @@ bool ReportQueue::head(ReportItem &item) const
     return true;
 }
 
+bool ReportQueue::isEmpty() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_items.empty();
+}
+
 void ReportQueue::popHead()
 {
     QMutexLocker lock(&m_mutex);
@@ -100,9 +106,12 @@ void DataThread::process()
         return;
     }
     const QString devName = path();
+    if (!m_sinceActivity.isValid())
+        m_sinceActivity.start();
 
     if (handleMap.contains(devName)) {
-        sendHead(devName);
+        if (sendHead(devName))
+            m_sinceActivity.start();
         if (isSuspended) {
             msleep(IdleMs);
             return;
@@ -115,7 +124,7 @@ void DataThread::process()
         return;
     }
     unsigned char reply[ReportBytes] = {};
-    const int read = hid_read_timeout(second.handle(), reply, ReportBytes, ReadTimeoutMs);
+    const int read = hid_read_timeout(second.handle(), reply, ReportBytes, readTimeout());
     second.release();
     if (read == 0)
         return;
@@ -125,15 +134,23 @@ void DataThread::process()
         msleep(IdleMs);
         return;
     }
+    m_sinceActivity.start();
     if (!decodeReply(reply, devName))
         msleep(IdleMs);
 }
 
-void DataThread::sendHead(const QString &devName)
+int DataThread::readTimeout() const
+{
+    if (!m_queue.isEmpty() || m_sinceActivity.elapsed() < BusyWindowMs)
+        return ReadTimeoutMs;
+    return IdleReadTimeoutMs;
+}
+
+bool DataThread::sendHead(const QString &devName)
 {
     ReportItem item;
     if (!m_queue.head(item))
-        return;
+        return false;
     int result = 0;
     bool attempted = false;
     if (item.type == ReportItem::Feature) {
@@ -154,6 +171,7 @@ void DataThread::sendHead(const QString &devName)
         reportSendFailure(item);
     if (item.delay)
         msleep(DelayMs);
+    return true;
 }
 
 void DataThread::reportSendFailure(const ReportItem &item)

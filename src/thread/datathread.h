@@ -1,9 +1,15 @@
 #pragma once
 // The per-device HID worker: sends the reports its owner queues, one per step,
-// and between sends polls the device's second handle for replies, which it
+// and between sends reads the device's second handle for replies, which it
 // turns into the signals of Thread. It finds the device's handles in handleMap
 // under its path and stops itself when that device is removed.
+//
+// A read returns as soon as a reply is in. While reports flow it waits only a
+// few milliseconds, so the next queued report goes out at once; once nothing
+// has been sent or received for a while it waits longer per read, so an idle
+// device costs a few wake-ups a second instead of hundreds.
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -36,6 +42,7 @@ public:
     // A copy of the head; false when empty.
     bool head(ReportItem &item) const;
     void popHead();
+    bool isEmpty() const;
     QList<ReportItem> items() const;
 
 private:
@@ -49,7 +56,9 @@ class DataThread : public Thread
 
 public:
     static constexpr int IdleMs = 100;        // nothing to read, unknown reply, suspended
-    static constexpr int ReadTimeoutMs = 3;
+    static constexpr int ReadTimeoutMs = 3;        // per read while reports flow
+    static constexpr int IdleReadTimeoutMs = 50;   // per read once idle; bounds a first send's wait
+    static constexpr int BusyWindowMs = 100;       // quiet time after a send or reply before idling
     static constexpr int FeaturePauseMs = 5;  // after each feature report
     static constexpr int DelayMs = 10;        // after an item with its delay flag
 
@@ -76,7 +85,10 @@ protected:
     void process() override;
 
 private:
-    void sendHead(const QString &path);
+    // True when an item was taken from the queue.
+    bool sendHead(const QString &path);
+    // The time-out of the next read: short while reports flow, long once idle.
+    int readTimeout() const;
     // A report that hidapi failed to send is answered with the failure its
     // acknowledgement would have brought, so a paced write does not wait forever.
     void reportSendFailure(const ReportItem &item);
@@ -88,4 +100,6 @@ private:
     Guarded<QString> m_path;
     // Keys reported pressed, laid out like the bitmap: bit b of byte i is key i + 21 * b.
     std::array<unsigned char, 21> m_pressed{};
+    // Since the last send or reply; worker thread only.
+    QElapsedTimer m_sinceActivity;
 };

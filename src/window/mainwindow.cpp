@@ -63,11 +63,13 @@ MainWindow::MainWindow(QWidget *parent)
     if (!networkManager)
         networkManager = new QNetworkAccessManager;
 
+    // The flags go on before the form: changing them later re-styles every
+    // widget of the form once more.
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     ui->setupUi(this);
     // The program ends only through appQuit: a dialog closed while the window
     // sits hidden in the tray must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     setMinimumSize(scaledSize(1280, 693));
     resize(scaledSize(1280, 693));
 

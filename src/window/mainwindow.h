@@ -464,7 +464,7 @@ public:
     static std::function<qreal()> screenDpi;
     static std::function<QSize(const QWidget *)> screenSize;
     // The wait after a change of scale or screen before the window is laid
-    // out again; tests shorten it.
+    // out again (each further change restarts it); tests shorten it.
     static int rescaleWaitMs;
 
 protected:
@@ -479,12 +479,15 @@ private:
     void initScale();
     void initLightNames();
     void setScale();
+    // Stores the scale and screen, lays the window out and texts it again.
+    void applyRescale();
     void setLanguage();
     void styleTrayMenu();
 
     float lastScale = 1.0f;
     int lastScreenWidth = 0;
     int lastScreenHeight = 0;
+    QTimer *rescaleTimer = nullptr;
 
 
 

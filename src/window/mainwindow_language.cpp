@@ -13,7 +13,6 @@
 #include "widget/tabbutton.h"
 #include "widget/widgetstyle.h"
 
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
@@ -186,13 +185,25 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     const QSize screen = screenSize(this);
     if (scaleFactor == lastScale && screen.width() == lastScreenWidth && screen.height() == lastScreenHeight)
         return;
-    // The window system settles the move or the new DPI first.
-    const QPointer<MainWindow> alive(this);
-    QEventLoop wait;
-    QTimer::singleShot(rescaleWaitMs, &wait, &QEventLoop::quit);
-    wait.exec();
-    if (!alive)
+    if (!rescaleTimer) {
+        rescaleTimer = new QTimer(this);
+        rescaleTimer->setSingleShot(true);
+        connect(rescaleTimer, &QTimer::timeout, this, &MainWindow::applyRescale);
+    }
+    // Nothing to settle before the first layout: the window is not on screen yet.
+    if (lastScreenWidth == 0 && lastScreenHeight == 0) {
+        rescaleTimer->stop();
+        applyRescale();
         return;
+    }
+    // The window system settles the move or the new DPI first; every further
+    // change meanwhile starts the wait again.
+    rescaleTimer->start(rescaleWaitMs);
+}
+
+void MainWindow::applyRescale()
+{
+    const QSize screen = screenSize(this);
     lastScale = scaleFactor;
     lastScreenWidth = screen.width();
     lastScreenHeight = screen.height();

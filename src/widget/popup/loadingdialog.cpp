@@ -24,10 +24,11 @@ LoadingDialog::LoadingDialog(QWidget *parent)
     for (QLabel *dot : {ui->label1, ui->label2, ui->label3})
         dot->setFixedSize(scaledSize(8, 8));
 
+    // Runs only while the dialog is shown: hidden, it would wake the program
+    // three times a second for nothing.
     timer = new QTimer(this);
     timer->setInterval(300);
     connect(timer, &QTimer::timeout, this, &LoadingDialog::onTimerOut);
-    timer->start();
 }
 
 LoadingDialog::~LoadingDialog()
@@ -35,10 +36,25 @@ LoadingDialog::~LoadingDialog()
     delete ui;
 }
 
+void LoadingDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!timer->isActive())
+        timer->start();
+}
+
+void LoadingDialog::hideEvent(QHideEvent *event)
+{
+    timer->stop();
+    QDialog::hideEvent(event);
+}
+
 void LoadingDialog::onTimerOut()
 {
-    const QPixmap lit(QStringLiteral(":/image/loading_image2.png"));
-    const QPixmap unlit(QStringLiteral(":/image/loading_image1.png"));
+    if (lit.isNull()) {
+        lit = QPixmap(QStringLiteral(":/image/loading_image2.png"));
+        unlit = QPixmap(QStringLiteral(":/image/loading_image1.png"));
+    }
     QLabel *const dots[] = {ui->label1, ui->label2, ui->label3};
     const int lighted = (dotIndex == 0 || dotIndex == 1) ? dotIndex : 2;
     for (int i = 0; i < 3; ++i)

@@ -1,0 +1,507 @@
+// Start-up of the whole program as a user meets it: the time from exec to the
+// main window being mapped on an X server, beside a minimal Qt program built
+// next to this benchmark, and what the program costs once it sits idle.
+//
+// One virtual X server (Xvfb, 1920x1080, no window manager) serves every run.
+// Each run starts its program with a fresh HOME, data and runtime folder, so
+// no instance lock or stored state of an earlier run is seen, and waits for
+// the MapNotify of a top-level window whose _NET_WM_PID is that process (the
+// X connection is waited on, not polled). The runs of the three programs are
+// interleaved, after one warm-up run each:
+//   minimal   the yardstick (bench/startup/minimalwindow.cpp)
+//   app       the application, no devices
+//   app_sim3  the simulated-devices build with a keyboard, a mouse and a headset
+// The idle runs leave the program alone for a while after it has settled and
+// count its CPU time and its wake-ups (context switches of all its threads).
+//
+// The web service root of every run is a closed port on 127.0.0.1, so nothing
+// leaves the machine. Environment:
+//   QUOR_BENCH_RUNS          interleaved runs per program (10)
+//   QUOR_BENCH_IDLE_SECONDS  length of each idle measurement (30; 0 skips them)
+//   QUOR_BENCH_DPI           the screen's DPI (96), for the X server and Qt
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int envInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : fallback;
+}
+
+const int Runs = std::max(1, envInt("QUOR_BENCH_RUNS", 10));
+const int IdleSeconds = std::max(0, envInt("QUOR_BENCH_IDLE_SECONDS", 30));
+const int Dpi = envInt("QUOR_BENCH_DPI", 96);
+// After the window is up: the start-up timer, the catalogue and update checks,
+// the device managers and their first exchanges are over by then.
+const int SettleMs = 8000;
+const int MapTimeoutMs = 30000;
+
+struct Program
+{
+    const char *name;
+    const char *path;
+    QStringList extraEnv;   // NAME=value
+};
+
+const Program Programs[] = {
+    {"minimal", QUOR_MINIMAL_PROGRAM, {}},
+    {"app", QUOR_APP_PROGRAM, {}},
+    {"app_sim3", QUOR_SIM_PROGRAM,
+     {QStringLiteral("QUOR_SIM_CATALOGUE=fixture"),
+      QStringLiteral("QUOR_SIM_DEVICES=keyboard:0140,mouse:0201,headset:0301")}},
+};
+
+// Spawns `argv` with `env`; stdout and stderr go to /dev/null. `keepFd`, when
+// set, is handed to the child as descriptor 3.
+pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string> &env, int keepFd = -1)
+{
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char *> vars;
+    for (const std::string &e : env)
+        vars.push_back(const_cast<char *>(e.c_str()));
+    vars.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (keepFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, keepFd, 3);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), vars.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void endProcess(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// The shared virtual X server and the benchmark's own connection to it.
+class VirtualDisplay
+{
+public:
+    bool start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        const std::vector<std::string> argv = {"/usr/bin/Xvfb",  "-displayfd", "3",      "-screen", "0",
+                                               "1920x1080x24",   "-nolisten",  "tcp",    "-dpi",    std::to_string(Dpi),
+                                               "-nocursor"};
+        m_pid = spawn(argv, {"PATH=/usr/bin:/bin"}, fds[1]);
+        close(fds[1]);
+        if (m_pid <= 0) {
+            close(fds[0]);
+            return false;
+        }
+        // Xvfb writes its display number once it accepts connections.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty())
+            return false;
+        m_name = ":" + number;
+        m_display = XOpenDisplay(m_name.c_str());
+        if (!m_display)
+            return false;
+        m_pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
+        // Without a window manager top-level windows are the root's children.
+        XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+        XSync(m_display, False);
+        return true;
+    }
+
+    ~VirtualDisplay()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+        endProcess(m_pid);
+    }
+
+    const std::string &name() const { return m_name; }
+
+    // Forgets what happened before the next run.
+    void drain()
+    {
+        XSync(m_display, False);
+        XEvent event;
+        while (XPending(m_display))
+            XNextEvent(m_display, &event);
+    }
+
+    // Waits for `pid` to map a top-level window; false when it ends first or
+    // the time runs out.
+    bool waitForMap(pid_t pid, int timeoutMs)
+    {
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        const int fd = ConnectionNumber(m_display);
+        for (;;) {
+            while (XPending(m_display)) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+                if (event.type == MapNotify && windowPid(event.xmap.window) == pid)
+                    return true;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0 || waitpid(pid, nullptr, WNOHANG) == pid)
+                return false;
+            pollfd p{fd, POLLIN, 0};
+            // Short enough to notice a program that ended without a window.
+            poll(&p, 1, int(std::min<long long>(left, 200)));
+        }
+    }
+
+private:
+    long windowPid(Window window)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        long pid = -1;
+        if (XGetWindowProperty(m_display, window, m_pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                               &after, &data) == Success
+            && data && count == 1 && format == 32)
+            pid = long(*reinterpret_cast<unsigned long *>(data));
+        if (data)
+            XFree(data);
+        return pid;
+    }
+
+    pid_t m_pid = -1;
+    std::string m_name;
+    Display *m_display = nullptr;
+    Atom m_pidAtom = None;
+};
+
+VirtualDisplay *display = nullptr;
+
+// A fresh home for one run: data, config, cache and runtime folders, and a
+// web service root that is a closed port on this machine.
+class Sandbox
+{
+public:
+    Sandbox()
+    {
+        const QString home = m_dir.path();
+        for (const char *folder : {"data/Kestro/Quor Engine/data", "config", "cache", "run"})
+            QDir().mkpath(home + QLatin1Char('/') + QLatin1String(folder));
+        QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile config(home + QStringLiteral("/data/Kestro/Quor Engine/data/config.ini"));
+        if (config.open(QIODevice::WriteOnly))
+            config.write("[service]\nroot=http://127.0.0.1:9/\n");
+    }
+
+    std::vector<std::string> environment(const Program &program) const
+    {
+        const QString home = m_dir.path();
+        QStringList env = {QStringLiteral("HOME=") + home,
+                           QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/data"),
+                           QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/config"),
+                           QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/cache"),
+                           QStringLiteral("XDG_RUNTIME_DIR=") + home + QStringLiteral("/run"),
+                           QStringLiteral("DISPLAY=") + QString::fromStdString(display->name()),
+                           QStringLiteral("QT_QPA_PLATFORM=xcb"),
+                           // Qt takes the logical DPI from here, not from the server's size.
+                           QStringLiteral("QT_FONT_DPI=%1").arg(Dpi),
+                           QStringLiteral("PATH=/usr/bin:/bin")};
+        for (const char *keep : {"LANG", "LC_ALL"}) {
+            if (qEnvironmentVariableIsSet(keep))
+                env << QString::fromLatin1(keep) + QLatin1Char('=') + qEnvironmentVariable(keep);
+        }
+        env << program.extraEnv;
+        std::vector<std::string> out;
+        for (const QString &e : env)
+            out.push_back(e.toStdString());
+        return out;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QByteArray readProc(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// CPU time of the whole process so far (exited threads included), in ms.
+double processCpuMs(pid_t pid)
+{
+    const QByteArray stat = readProc(QStringLiteral("/proc/%1/stat").arg(pid));
+    // The fields after the command name, which is in parentheses.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble();   // utime, stime
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+double residentMb(pid_t pid)
+{
+    for (const QByteArray &line : readProc(QStringLiteral("/proc/%1/status").arg(pid)).split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+struct ThreadCount
+{
+    QString name;
+    long long switches = 0;   // voluntary and involuntary context switches
+    long long cpuNs = 0;
+};
+
+// Per thread id, what each living thread of `pid` has done so far.
+std::map<int, ThreadCount> threadCounts(pid_t pid)
+{
+    std::map<int, ThreadCount> counts;
+    const QString base = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &tid : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        ThreadCount c;
+        c.name = QString::fromUtf8(readProc(base + QLatin1Char('/') + tid + QStringLiteral("/comm")).trimmed());
+        for (const QByteArray &line : readProc(base + QLatin1Char('/') + tid + QStringLiteral("/status")).split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                c.switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+        c.cpuNs = readProc(base + QLatin1Char('/') + tid + QStringLiteral("/schedstat")).split(' ').value(0).toLongLong();
+        counts[tid.toInt()] = c;
+    }
+    return counts;
+}
+
+struct Launch
+{
+    pid_t pid = -1;
+    double ms = 0;
+    std::unique_ptr<Sandbox> sandbox;
+};
+
+// Starts `program` and waits for its window; pid -1 when none came.
+Launch launch(const Program &program)
+{
+    Launch run;
+    run.sandbox = std::make_unique<Sandbox>();
+    const std::vector<std::string> env = run.sandbox->environment(program);
+    display->drain();
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = spawn({program.path}, env);
+    if (pid <= 0)
+        return run;
+    if (!display->waitForMap(pid, MapTimeoutMs)) {
+        endProcess(pid);
+        return run;
+    }
+    run.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    run.pid = pid;
+    return run;
+}
+
+std::map<std::string, std::vector<double>> timesByProgram;
+
+struct IdleResult
+{
+    double cpuPercent = 0;
+    long long wakeups = 0;
+    QMap<QString, long long> wakeupsByThread;
+};
+std::map<std::string, IdleResult> idleByProgram;
+
+void timeToWindow(benchmark::State &state, const Program &program)
+{
+    for (auto _ : state) {
+        Launch run = launch(program);
+        if (run.pid <= 0) {
+            state.SkipWithError("no window came up");
+            break;
+        }
+        state.counters["cpu_ms"] = processCpuMs(run.pid);
+        state.counters["rss_mb"] = residentMb(run.pid);
+        endProcess(run.pid);
+        state.SetIterationTime(run.ms / 1000.0);
+        timesByProgram[program.name].push_back(run.ms);
+    }
+}
+
+void idle(benchmark::State &state, const Program &program)
+{
+    for (auto _ : state) {
+        Launch run = launch(program);
+        if (run.pid <= 0) {
+            state.SkipWithError("no window came up");
+            break;
+        }
+        QThread::msleep(SettleMs);
+        const std::map<int, ThreadCount> before = threadCounts(run.pid);
+        const Clock::time_point start = Clock::now();
+        QThread::sleep(unsigned(IdleSeconds));
+        const std::map<int, ThreadCount> after = threadCounts(run.pid);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        endProcess(run.pid);
+
+        IdleResult result;
+        long long cpuNs = 0;
+        for (const auto &[tid, now] : after) {
+            const auto then = before.find(tid);
+            const long long switches = now.switches - (then == before.end() ? 0 : then->second.switches);
+            cpuNs += now.cpuNs - (then == before.end() ? 0 : then->second.cpuNs);
+            result.wakeups += switches;
+            result.wakeupsByThread[now.name] += switches;
+        }
+        result.cpuPercent = 100.0 * double(cpuNs) / 1e9 / seconds;
+        state.SetIterationTime(seconds);
+        state.counters["cpu_percent"] = result.cpuPercent;
+        state.counters["wakeups"] = double(result.wakeups);
+        state.counters["wakeups_per_s"] = double(result.wakeups) / seconds;
+        idleByProgram[program.name] = result;
+    }
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double minOf(const std::vector<double> &v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+double maxOf(const std::vector<double> &v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+void printSummary()
+{
+    const double yardstick = median(timesByProgram["minimal"]);
+    std::printf("\nTime from exec to the window mapped (ms), %d interleaved runs, Xvfb at %d dpi:\n", Runs, Dpi);
+    std::printf("  %-10s %8s %8s %8s %8s\n", "program", "min", "median", "max", "ratio");
+    for (const Program &program : Programs) {
+        const std::vector<double> &t = timesByProgram[program.name];
+        if (t.empty()) {
+            std::printf("  %-10s no runs\n", program.name);
+            continue;
+        }
+        std::printf("  %-10s %8.1f %8.1f %8.1f %8.2f\n", program.name, minOf(t), median(t), maxOf(t),
+                    yardstick > 0 ? median(t) / yardstick : 0.0);
+    }
+    if (idleByProgram.empty())
+        return;
+    std::printf("\nIdle over %d s after %d ms of settling:\n", IdleSeconds, SettleMs);
+    for (const auto &[name, result] : idleByProgram) {
+        std::printf("  %-10s cpu %.3f %% of one core, %lld wake-ups\n", name.c_str(), result.cpuPercent,
+                    result.wakeups);
+        for (auto it = result.wakeupsByThread.cbegin(); it != result.wakeupsByThread.cend(); ++it) {
+            if (it.value() > 0)
+                std::printf("    %-16s %lld\n", qPrintable(it.key()), it.value());
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Interleaved runs: the repetitions of all programs in one shuffled order.
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.push_back(interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+
+    VirtualDisplay xvfb;
+    if (!xvfb.start()) {
+        std::fprintf(stderr, "bench_startup: no Xvfb could be started, nothing measured\n");
+        return 0;
+    }
+    display = &xvfb;
+
+    // Warm-up: libraries and files in the cache, as on a second start.
+    for (const Program &program : Programs) {
+        Launch run = launch(program);
+        endProcess(run.pid);
+    }
+
+    for (const Program &program : Programs) {
+        benchmark::RegisterBenchmark((std::string("TimeToWindow/") + program.name).c_str(), timeToWindow, program)
+            ->Iterations(1)
+            ->Repetitions(Runs)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("min", [](const std::vector<double> &v) { return minOf(v); })
+            ->ComputeStatistics("max", [](const std::vector<double> &v) { return maxOf(v); })
+            ->ReportAggregatesOnly(true);
+    }
+    if (IdleSeconds > 0) {
+        for (const Program &program : Programs) {
+            benchmark::RegisterBenchmark((std::string("Idle/") + program.name).c_str(), idle, program)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kSecond);
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printSummary();
+    display = nullptr;
+    return 0;
+}
