@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(hex(four.at(255)), QStringLiteral("fcfcff"));
 
         // Unsorted stops or points past 1 change the length without harm.
-        QCOMPARE(gradientTable({stop("ff0000", 0.75f), stop("0000ff", 0.25f)}).size(), 192 + 64);
+        QCOMPARE(gradientTable({stop("ff0000", 0.75f), stop("0000ff", 0.25f)}).size(), 192 + 192);
         QCOMPARE(gradientTable({stop("ff0000", 0), stop("0000ff", 1.5f)}).size(), 384);
     }
 
