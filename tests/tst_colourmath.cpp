@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 using namespace ColourMath;
 
 namespace {
@@ -98,6 +100,9 @@ private slots:
         // Unsorted stops or points past 1 change the length without harm.
         QCOMPARE(gradientTable({stop("ff0000", 0.75f), stop("0000ff", 0.25f)}).size(), 192 + 192);
         QCOMPARE(gradientTable({stop("ff0000", 0), stop("0000ff", 1.5f)}).size(), 384);
+        // Points far outside count as 2 (or -2): no runaway table.
+        QCOMPARE(gradientTable({stop("ff0000", 0), stop("0000ff", 1e9f)}).size(), 512);
+        QCOMPARE(gradientTable({stop("ff0000", 0), stop("0000ff", std::nanf(""))}).size(), 256);
     }
 
     void angles_data()

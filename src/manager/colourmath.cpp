@@ -55,7 +55,10 @@ QList<QColor> gradientTable(const QList<RibbonItem> &ribbon)
     }
     int previous = 0;
     for (int i = 0; i < ribbon.size(); ++i) {
-        const int len = static_cast<int>(ribbon.at(i).point * 256);
+        // Points from a file may be anything: far outside 0..1 they would
+        // ask for millions of entries.
+        const float point = std::isnan(ribbon.at(i).point) ? 0.0f : qBound(-2.0f, ribbon.at(i).point, 2.0f);
+        const int len = static_cast<int>(point * 256);
         if (i == 0) {
             if (ribbon.at(0).point != 0)
                 appendGradient(table, c0, ribbon.at(0).color, len);
