@@ -4,7 +4,7 @@
 
 #include "quortest.h"
 
-#include "heldworker.h"
+#include "lightingtest.h"
 #include "simtest.h"
 
 #include "core/handlemap.h"
@@ -21,63 +21,9 @@
 #include <memory>
 
 using namespace SimHid;
+using namespace LightingTest;
 
 namespace {
-
-// Records the waits instead of sleeping through them, unless real waits are asked for.
-template <typename Manager>
-class Open : public Manager
-{
-public:
-    QList<int> waits;
-    bool realWaits = false;
-
-    void waitMs(int ms) override
-    {
-        waits << ms;
-        if (realWaits)
-            Manager::waitMs(ms);
-        else
-            QCoreApplication::processEvents();
-    }
-    bool ribbonAck() const
-    {
-        if constexpr (std::is_base_of_v<KeyDeviceManager, Manager>)
-            return this->ribbonSuccess;
-        return false;
-    }
-    void setRibbonAck(bool set)
-    {
-        if constexpr (std::is_base_of_v<KeyDeviceManager, Manager>)
-            this->ribbonSuccess = set;
-        else
-            Q_UNUSED(set)
-    }
-};
-
-DevicePtr simulated(int type)
-{
-    return type == DeviceType::Keyboard ? keyboard(0x0140) : type == DeviceType::Mouse ? mouse(0x0141) : headset(0x0142);
-}
-
-// The manager of a plugged and opened device, reached without setDevice.
-template <typename Manager>
-std::unique_ptr<Open<Manager>> attached(const DevicePtr &sim, int type, int model)
-{
-    plug(sim);
-    auto m = std::make_unique<Open<Manager>>();
-    Device &d = m->device;
-    d.name = QStringLiteral("dev-%1").arg(sim->productId(), 4, 16, QLatin1Char('0'));
-    d.type = type;
-    d.model = model;
-    d.vid = Product::VendorId;
-    d.pid = QStringLiteral("%1").arg(sim->productId(), 4, 16, QLatin1Char('0')).toUpper();
-    d.width = 200;
-    d.height = 100;
-    if (HidLink::openDevice(d) != HidLink::OpenResult::Opened)
-        qWarning() << "could not open" << d.name;
-    return m;
-}
 
 QString hexOf(const unsigned char *bytes, int from, int length)
 {
