@@ -17,6 +17,13 @@ int truncated(float v)
     return static_cast<int>(qBound(-2147483520.0f, v, 2147483520.0f));
 }
 
+// Points from a file may be anything: far outside 0..1 they would ask for
+// millions of entries, and NaN for none.
+float boundedPoint(float point)
+{
+    return std::isnan(point) ? 0.0f : qBound(-2.0f, point, 2.0f);
+}
+
 } // namespace
 
 void appendGradient(QList<QColor> &list, const QColor &from, const QColor &to, int n)
@@ -55,10 +62,7 @@ QList<QColor> gradientTable(const QList<RibbonItem> &ribbon)
     }
     int previous = 0;
     for (int i = 0; i < ribbon.size(); ++i) {
-        // Points from a file may be anything: far outside 0..1 they would
-        // ask for millions of entries.
-        const float point = std::isnan(ribbon.at(i).point) ? 0.0f : qBound(-2.0f, ribbon.at(i).point, 2.0f);
-        const int len = static_cast<int>(point * 256);
+        const int len = static_cast<int>(boundedPoint(ribbon.at(i).point) * 256);
         if (i == 0) {
             if (ribbon.at(0).point != 0)
                 appendGradient(table, c0, ribbon.at(0).color, len);
@@ -67,7 +71,7 @@ QList<QColor> gradientTable(const QList<RibbonItem> &ribbon)
         }
         previous = len;
     }
-    if (ribbon.last().point < 1.0f)
+    if (boundedPoint(ribbon.last().point) < 1.0f)
         appendGradient(table, ribbon.last().color, c0, 256 - previous);
     return table;
 }
