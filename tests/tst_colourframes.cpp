@@ -485,6 +485,31 @@ private slots:
         QVERIFY(newest);
     }
 
+    // The report the worker is sending stays; only waiting ones of the kind go.
+    void queueDropsOnlyWaitingReports()
+    {
+        ReportQueue q;
+        unsigned char r[ReportBytes] = {0x00, 0x03, 0x18};
+        for (int frame : {1, 1, 0, 2, 1}) {
+            r[5] = static_cast<unsigned char>(frame);
+            q.push(r, ReportItem::Output, false, frame);
+        }
+        ReportItem sending;
+        QVERIFY(q.head(sending));
+        q.dropFrame(LightingReports::ChromaFrame);
+        q.dropFrame(LightingReports::NoFrame);
+        auto frames = [&] {
+            QList<int> out;
+            for (const ReportItem &item : q.items())
+                out << item.frame;
+            return out;
+        };
+        QCOMPARE(frames(), (QList<int>{1, 0, 2}));
+        q.popHead();
+        q.dropFrame(LightingReports::SpectrumFrame);
+        QCOMPARE(frames(), QList<int>{0});
+    }
+
     // The editor's frames coalesce as well: a new frame starts at report 0.
     void staleEditorFramesAreDropped()
     {
