@@ -2,9 +2,9 @@
 
 #include "core/global.h"
 #include "core/handlemap.h"
-#include "manager/lightingreports.h"
 #include "manager/modelrules.h"
 #include "thread/datathread.h"
+#include "manager/lightingreports.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
