@@ -1,5 +1,5 @@
 // The host-driven colour frames of a 126-key keyboard with 40 light elements
-// (spectrum, level and Chroma frames come every 60 ms of sound, together they
+// (spectrum, level and broadcast frames come every 60 ms of sound, together they
 // should stay far below one hundredth of that), and the gradient table they
 // all rebuild. The frames go into a worker's queue with no device behind it.
 
@@ -52,7 +52,7 @@ public:
     }
 };
 
-const QList<RibbonItem> Chroma{{QColor(255, 0, 0), 0}, {QColor(0, 255, 0), 1 / 3.0f},
+const QList<RibbonItem> Broadcast{{QColor(255, 0, 0), 0}, {QColor(0, 255, 0), 1 / 3.0f},
                                {QColor(0, 0, 255), 2 / 3.0f}, {QColor(255, 255, 255), 1}};
 
 } // namespace
@@ -60,11 +60,11 @@ const QList<RibbonItem> Chroma{{QColor(255, 0, 0), 0}, {QColor(0, 255, 0), 1 / 3
 static void BM_GradientTable(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(ColourMath::gradientTable(Chroma));
+        benchmark::DoNotOptimize(ColourMath::gradientTable(Broadcast));
 }
 BENCHMARK(BM_GradientTable)->Unit(benchmark::kMicrosecond);
 
-// One analysed block's worth: a spectrum, a level and a Chroma frame.
+// One analysed block's worth: a spectrum, a level and a colour-broadcast frame.
 static void BM_KeyboardFramesPerBlock(benchmark::State &state)
 {
     BenchKeyboard keyboard;
@@ -75,7 +75,7 @@ static void BM_KeyboardFramesPerBlock(benchmark::State &state)
             bars[i].level = ((i * 7 + n) % 40) / 40.0;
         keyboard.sendSpectrumFrame(bars);
         keyboard.sendLevelFrame(float(n % 100) / 100);
-        keyboard.sendChromaFrame(Chroma);
+        keyboard.sendChromaFrame(Broadcast);
         ++n;
     }
     keyboard.releaseDevice();

@@ -1,6 +1,6 @@
 // Host-driven colour frames through the simulated devices: the gates of each
 // kind, the frame layouts (report count, colours per report, slots, pause
-// flag), where the Chroma gradient lands, the spectrum's decay, the level
+// flag), where the broadcast gradient lands, the spectrum's decay, the level
 // meters and the uniform mouse level, and stale frames dropped while a slow
 // device holds its worker back.
 
@@ -31,7 +31,7 @@ using namespace LightingTest;
 
 namespace {
 
-enum Source { Chroma, Spectrum, Level };
+enum Source { Broadcast, Spectrum, Level };
 
 const QColor Shade(0x10, 0x20, 0x30);
 
@@ -92,7 +92,7 @@ std::unique_ptr<DeviceManager> gatedOpen(const DevicePtr &sim, int type, int mod
     DeviceConfig &c = m->currentConfig;
     c.light.ribbon = {{Shade, 0}};
     c.light2.ribbon = {{Shade, 0}};
-    if (source == Chroma)
+    if (source == Broadcast)
         c.light.mode = type == DeviceType::Mouse && model == 6 ? 10 : 12;
     else if (source == Spectrum)
         c.light.mode = 11;
@@ -105,7 +105,7 @@ std::unique_ptr<DeviceManager> gatedOpen(const DevicePtr &sim, int type, int mod
 
 void send(DeviceManager &m, Source source, double value = 1.0, const QList<RibbonItem> &stops = {{Shade, 0}})
 {
-    if (source == Chroma)
+    if (source == Broadcast)
         m.sendChromaFrame(stops);
     else if (source == Spectrum)
         static_cast<DKManager &>(m).sendSpectrumFrame(bars(value / 2));
@@ -146,15 +146,15 @@ private slots:
         QTest::addColumn<bool>("sent");
         const int K = DeviceType::Keyboard, M = DeviceType::Mouse, H = DeviceType::Handset;
         using L = QList<int>;
-        QTest::newRow("kb chroma, main zone") << K << 3 << int(Chroma) << L{12, 0, 0} << 1 << "" << true;
-        QTest::newRow("kb chroma, second zone alone") << K << 3 << int(Chroma) << L{0, 12, 0} << 1 << "" << true;
-        QTest::newRow("kb chroma, third zone alone") << K << 10 << int(Chroma) << L{0, 0, 12} << 1 << "" << true;
-        QTest::newRow("kb chroma, other mode") << K << 3 << int(Chroma) << L{11, 13, 0} << 1 << "" << false;
-        QTest::newRow("kb chroma, power off") << K << 3 << int(Chroma) << L{12, 0, 0} << 0 << "" << false;
-        QTest::newRow("kb chroma, editor") << K << 3 << int(Chroma) << L{12, 0, 0} << 1 << "lumera" << false;
-        QTest::newRow("kb chroma, not yet written") << K << 3 << int(Chroma) << L{12, 0, 0} << 1 << "initial" << false;
-        QTest::newRow("kb chroma, on-board write") << K << 3 << int(Chroma) << L{12, 0, 0} << 1 << "onboard" << false;
-        QTest::newRow("kb chroma, model 2 has no frame") << K << 2 << int(Chroma) << L{12, 0, 0} << 1 << "" << false;
+        QTest::newRow("kb broadcast, main zone") << K << 3 << int(Broadcast) << L{12, 0, 0} << 1 << "" << true;
+        QTest::newRow("kb broadcast, second zone alone") << K << 3 << int(Broadcast) << L{0, 12, 0} << 1 << "" << true;
+        QTest::newRow("kb broadcast, third zone alone") << K << 10 << int(Broadcast) << L{0, 0, 12} << 1 << "" << true;
+        QTest::newRow("kb broadcast, other mode") << K << 3 << int(Broadcast) << L{11, 13, 0} << 1 << "" << false;
+        QTest::newRow("kb broadcast, power off") << K << 3 << int(Broadcast) << L{12, 0, 0} << 0 << "" << false;
+        QTest::newRow("kb broadcast, editor") << K << 3 << int(Broadcast) << L{12, 0, 0} << 1 << "lumera" << false;
+        QTest::newRow("kb broadcast, not yet written") << K << 3 << int(Broadcast) << L{12, 0, 0} << 1 << "initial" << false;
+        QTest::newRow("kb broadcast, on-board write") << K << 3 << int(Broadcast) << L{12, 0, 0} << 1 << "onboard" << false;
+        QTest::newRow("kb broadcast, model 2 has no frame") << K << 2 << int(Broadcast) << L{12, 0, 0} << 1 << "" << false;
         QTest::newRow("kb spectrum") << K << 4 << int(Spectrum) << L{11, 0, 0} << 1 << "" << true;
         QTest::newRow("kb spectrum, second zone") << K << 4 << int(Spectrum) << L{0, 11, 0} << 1 << "" << false;
         QTest::newRow("kb spectrum, on-board write") << K << 4 << int(Spectrum) << L{11, 0, 0} << 1 << "onboard" << false;
@@ -164,20 +164,20 @@ private slots:
         QTest::newRow("kb level, main zone") << K << 10 << int(Level) << L{13, 0, 0} << 1 << "" << false;
         QTest::newRow("kb level, model 3") << K << 3 << int(Level) << L{0, 13, 0} << 1 << "" << false;
         QTest::newRow("kb level, power off") << K << 10 << int(Level) << L{0, 13, 0} << 0 << "" << false;
-        QTest::newRow("mouse chroma") << M << 1 << int(Chroma) << L{12, 0, 0} << 1 << "" << true;
-        QTest::newRow("mouse chroma, 10 on other mice") << M << 1 << int(Chroma) << L{10, 0, 0} << 1 << "" << false;
-        QTest::newRow("mouse 6 chroma, 10") << M << 6 << int(Chroma) << L{10, 0, 0} << 1 << "" << true;
-        QTest::newRow("mouse 6 chroma, 12") << M << 6 << int(Chroma) << L{12, 0, 0} << 1 << "" << true;
-        QTest::newRow("mouse chroma, not yet written") << M << 1 << int(Chroma) << L{12, 0, 0} << 1 << "initial" << false;
+        QTest::newRow("mouse broadcast") << M << 1 << int(Broadcast) << L{12, 0, 0} << 1 << "" << true;
+        QTest::newRow("mouse broadcast, 10 on other mice") << M << 1 << int(Broadcast) << L{10, 0, 0} << 1 << "" << false;
+        QTest::newRow("mouse 6 broadcast, 10") << M << 6 << int(Broadcast) << L{10, 0, 0} << 1 << "" << true;
+        QTest::newRow("mouse 6 broadcast, 12") << M << 6 << int(Broadcast) << L{12, 0, 0} << 1 << "" << true;
+        QTest::newRow("mouse broadcast, not yet written") << M << 1 << int(Broadcast) << L{12, 0, 0} << 1 << "initial" << false;
         QTest::newRow("mouse 6 level, 9") << M << 6 << int(Level) << L{9, 0, 0} << 1 << "" << true;
         QTest::newRow("mouse 6 level, 11") << M << 6 << int(Level) << L{11, 0, 0} << 1 << "" << false;
         QTest::newRow("mouse level, 11") << M << 1 << int(Level) << L{11, 0, 0} << 1 << "" << true;
         QTest::newRow("mouse level, 13") << M << 1 << int(Level) << L{13, 0, 0} << 1 << "" << true;
         QTest::newRow("mouse level, 9") << M << 1 << int(Level) << L{9, 0, 0} << 1 << "" << false;
         QTest::newRow("mouse level, editor") << M << 1 << int(Level) << L{11, 0, 0} << 1 << "lumera" << false;
-        QTest::newRow("headset chroma") << H << 2 << int(Chroma) << L{12, 0, 0} << 1 << "" << true;
-        QTest::newRow("headset chroma, editor") << H << 2 << int(Chroma) << L{12, 0, 0} << 1 << "lumera" << false;
-        QTest::newRow("headset chroma, power off") << H << 2 << int(Chroma) << L{12, 0, 0} << 0 << "" << false;
+        QTest::newRow("headset broadcast") << H << 2 << int(Broadcast) << L{12, 0, 0} << 1 << "" << true;
+        QTest::newRow("headset broadcast, editor") << H << 2 << int(Broadcast) << L{12, 0, 0} << 1 << "lumera" << false;
+        QTest::newRow("headset broadcast, power off") << H << 2 << int(Broadcast) << L{12, 0, 0} << 0 << "" << false;
         QTest::newRow("headset 11 level") << H << 11 << int(Level) << L{11, 0, 0} << 1 << "" << true;
         QTest::newRow("headset 11 level, 13") << H << 11 << int(Level) << L{13, 0, 0} << 1 << "" << false;
         QTest::newRow("headset 2 level") << H << 2 << int(Level) << L{11, 0, 0} << 1 << "" << false;
@@ -225,18 +225,18 @@ private slots:
         QTest::addColumn<bool>("lightsOnly");
         QTest::addColumn<bool>("lastDelay");
         const int K = DeviceType::Keyboard, M = DeviceType::Mouse, H = DeviceType::Handset;
-        for (int source : {int(Chroma), int(Spectrum)}) {
-            const char *name = source == Chroma ? "chroma" : "spectrum";
+        for (int source : {int(Broadcast), int(Spectrum)}) {
+            const char *name = source == Broadcast ? "broadcast" : "spectrum";
             QTest::addRow("kb 3 %s", name) << K << 3 << source << 9 << 14 << 0 << false << false << true;
             QTest::addRow("kb 10 %s", name) << K << 10 << source << 10 << 18 << 0 << false << false << true;
             QTest::addRow("kb 4 %s", name) << K << 4 << source << 7 << 19 << 0 << true << false << true;
         }
         QTest::newRow("kb 10 level") << K << 10 << int(Level) << 3 << 18 << 126 << false << true << false;
-        QTest::newRow("mouse chroma") << M << 1 << int(Chroma) << 2 << 13 << 1000 << false << true << false;
-        QTest::newRow("mouse 6 chroma") << M << 6 << int(Chroma) << 2 << 13 << 1000 << false << true << false;
+        QTest::newRow("mouse broadcast") << M << 1 << int(Broadcast) << 2 << 13 << 1000 << false << true << false;
+        QTest::newRow("mouse 6 broadcast") << M << 6 << int(Broadcast) << 2 << 13 << 1000 << false << true << false;
         QTest::newRow("mouse 6 level") << M << 6 << int(Level) << 2 << 13 << 1000 << false << true << false;
         QTest::newRow("mouse level") << M << 1 << int(Level) << 3 << 16 << 1000 << false << true << false;
-        QTest::newRow("headset chroma") << H << 2 << int(Chroma) << 3 << 18 << 2000 << false << true << false;
+        QTest::newRow("headset broadcast") << H << 2 << int(Broadcast) << 3 << 18 << 2000 << false << true << false;
         QTest::newRow("headset 11 level") << H << 11 << int(Level) << 3 << 18 << 2000 << false << true << false;
     }
 
@@ -283,7 +283,7 @@ private slots:
     void chromaAcrossTheLayout()
     {
         const DevicePtr sim = simulated(DeviceType::Keyboard);
-        std::unique_ptr<DeviceManager> m = gatedOpen(sim, DeviceType::Keyboard, 3, Chroma);
+        std::unique_ptr<DeviceManager> m = gatedOpen(sim, DeviceType::Keyboard, 3, Broadcast);
         // Centres at x 0, 100 and 200 of a 200-wide layout; one past it.
         m->device.keys = {element(0, "key", -5, 0), element(1, "key", 95.9f, 0), element(2, "key", 195, 0),
                           element(3, "key", 400, 0)};
@@ -291,7 +291,7 @@ private slots:
                                       {QColor(0, 0, 255), 2 / 3.0f}, {QColor(255, 255, 255), 1}};
         const QList<QColor> table = ColourMath::gradientTable(stops);
         HeldWorker held(*m, sim);
-        send(*m, Chroma, 0, stops);
+        send(*m, Broadcast, 0, stops);
         Frame frame{held.queued(), 14};
         QCOMPARE(frame.slot(0), table.at(0));
         QCOMPARE(frame.slot(1), table.at(106));   // 1.275 * 100 / 1.2
@@ -448,7 +448,7 @@ private slots:
     void staleFramesAreDropped()
     {
         const DevicePtr sim = simulated(DeviceType::Keyboard);
-        auto owner = gatedOpen(sim, DeviceType::Keyboard, 10, Chroma);
+        auto owner = gatedOpen(sim, DeviceType::Keyboard, 10, Broadcast);
         auto &m = static_cast<Open<DKManager> &>(*owner);
         m.currentConfig.light2.mode = 13;
         m.device.keys = {element(0, "key", 0, 0), element(126, "light", 0, 50)};
@@ -478,7 +478,7 @@ private slots:
         for (const Record &r : sim->transcript().mid(before))
             heads << QString::fromLatin1(r.bytes.left(3).toHex());
         QCOMPARE(heads.count("000309"), 24);
-        // The newest Chroma frame arrived: colour 99.
+        // The newest Broadcast frame arrived: colour 99.
         bool newest = false;
         for (const Record &r : sim->transcript().mid(before))
             newest = newest || (r.bytes.startsWith(bytes("00 03 18 09 00", 5)) && quint8(r.bytes.at(5)) == 99);
@@ -514,7 +514,7 @@ private slots:
     void staleEditorFramesAreDropped()
     {
         const DevicePtr sim = simulated(DeviceType::Mouse);
-        auto owner = gatedOpen(sim, DeviceType::Mouse, 1, Chroma);
+        auto owner = gatedOpen(sim, DeviceType::Mouse, 1, Broadcast);
         owner->device.lumera = 1;
         HeldWorker held(*owner, sim);
         for (int i = 0; i < 20; ++i) {

@@ -1,4 +1,4 @@
-// Host-driven colour frames shared by the three kinds: Chroma colours and the
+// Host-driven colour frames shared by the three kinds: broadcast colours and the
 // sound level, each behind its gate, coalesced in the worker's queue.
 
 #include "manager/devicemanager.h"

@@ -58,7 +58,7 @@ public:
     void onVirtualKeyboardClicked(Key key) { note(QStringLiteral("onVirtualKeyboardClicked ") + key.name); }
     void addComKey(Key key) { note(QStringLiteral("addComKey ") + key.name); }
     // The four colours (0x00BBGGRR) the broadcast data holds at byte offsets
-    // 4, 8, 12 and 16 become stops at 0, 1/3, 2/3 and 1 of every manager's Chroma frame.
+    // 4, 8, 12 and 16 become stops at 0, 1/3, 2/3 and 1 of every manager's colour-broadcast frame.
     void setChromaColors(const void *data);
     // The analysed sound: the keyboard's managers take the 40 bars; every
     // manager takes the level.
