@@ -4,7 +4,9 @@
 // report, so that what is queued behind it can be read with its flags before
 // anything of it is sent. Header only: it needs the simulated devices.
 
+#include <QElapsedTimer>
 #include <QSemaphore>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -29,7 +31,12 @@ public:
                            [gate](SimHid::SimDevice &, const SimHid::Record &) { gate->acquire(); });
         const QByteArray marker = SimHid::bytes("00 03 7E");
         manager.sendReport(reinterpret_cast<const unsigned char *>(marker.constData()), ReportItem::Output, false);
-        [&] { QTRY_VERIFY(held(device)); }();
+        // Finer than QTRY's 50 ms steps: tests hold a worker many times.
+        QElapsedTimer clock;
+        clock.start();
+        while (!held(device) && clock.elapsed() < 5000)
+            QThread::msleep(1);
+        [&] { QVERIFY(held(device)); }();
     }
     ~HeldWorker() { release(); }
 
