@@ -5,6 +5,7 @@
 #include "manager/firmwarecheck.h"
 #include "manager/modelrules.h"
 #include "thread/datathread.h"
+#include "manager/lightingreports.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -167,10 +168,15 @@ void DeviceManager::retire(DataThread *worker)
 
 void DeviceManager::sendReport(const unsigned char *report, int type, bool delay)
 {
+    enqueue(report, type, delay, 0);
+}
+
+void DeviceManager::enqueue(const unsigned char *report, int type, bool delay, int frame)
+{
     if (dataThread && restartCount < 3) {
         if (dataThread->state() == 1) {
             restartCount = 0;
-            dataThread->queueReport(report, type, delay);
+            dataThread->queueReport(report, type, delay, frame);
             return;
         }
         // Ended (its device left and came back) or paused: a new worker takes
@@ -180,8 +186,8 @@ void DeviceManager::sendReport(const unsigned char *report, int type, bool delay
         retire(dataThread);
         dataThread = startWorker();
         for (const ReportItem &item : pending)
-            dataThread->queueReport(item.data.data(), item.type, item.delay);
-        dataThread->queueReport(report, type, delay);
+            dataThread->queueReport(item.data.data(), item.type, item.delay, item.frame);
+        dataThread->queueReport(report, type, delay, frame);
         connectWorker(dataThread);
         return;
     }
@@ -191,7 +197,7 @@ void DeviceManager::sendReport(const unsigned char *report, int type, bool delay
     // Two workers never serve one device.
     retire(dataThread);
     dataThread = startWorker();
-    dataThread->queueReport(report, type, delay);
+    dataThread->queueReport(report, type, delay, frame);
     connectWorker(dataThread);
 }
 
@@ -204,8 +210,14 @@ void DeviceManager::sendBytes(std::initializer_list<unsigned char> bytes, int ty
 
 void DeviceManager::sendLumeraReport(const unsigned char *report, int type, bool delay)
 {
-    if (device.lumera != 0 && currentConfig.light.power != 0 && lumeraReportsAllowed())
-        sendReport(report, type, delay);
+    if (!report || device.lumera == 0 || currentConfig.light.power == 0 || !lumeraReportsAllowed())
+        return;
+    // The editor's colour frames: the first report of a frame makes what is
+    // left unsent of the previous one stale.
+    const bool frame = report[1] == 0x03 && report[2] == 0x18;
+    if (frame && report[4] == 0 && dataThread)
+        dataThread->dropFrame(LightingReports::EditorFrame);
+    enqueue(report, type, delay, frame ? LightingReports::EditorFrame : 0);
 }
 
 void DeviceManager::openBoot()

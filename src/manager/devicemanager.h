@@ -19,6 +19,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVector>
+
+#include <array>
 
 #include "account/httpmanager.h"
 #include "core/device.h"
@@ -98,8 +101,23 @@ public:
     virtual void setLumeraMode(bool lumera) { Q_UNUSED(lumera) }
     virtual void setLumeraPower(bool on) { Q_UNUSED(on) }
     virtual void applyLighting() {}
-    virtual void sendChromaFrame(QList<RibbonItem> gradient) { Q_UNUSED(gradient) }
-    virtual void sendLevelFrame(float level) { Q_UNUSED(level) }
+    // Host-driven colour frames, each behind its gate (mode, power, free).
+    virtual void sendChromaFrame(QList<RibbonItem> gradient);
+    virtual void sendLevelFrame(float level);
+    void writeChromaFrame(QList<RibbonItem> gradient);
+    void writeLevelFrame(float level);
+    // The gradient table of the main zone; empty without stops.
+    void mainGradientTable(QList<QColor> &table) const;
+    // The colour table pages of a zone (table byte t); keyboards and mice then
+    // wait for the device's acknowledgement.
+    void sendColourTable(const QList<RibbonItem> &ribbon, int tableByte, bool palette);
+
+    // The colour math all lighting senders share (colourmath.h).
+    static void appendGradient(QList<QColor> &list, const QColor &from, const QColor &to, int n);
+    static int angleByte(int x1, int y1, int x2, int y2, int flag);
+    // Reads the layout size of `device`.
+    int phaseByte(int x1, int y1, int x2, int y2, int kind, int e) const;
+    static int widthByte(int w);
 
     // ---- resources and firmware
     // Firmware image and pictures brought up to date with the web service.
@@ -167,6 +185,15 @@ protected:
     // manager goes while the service answers.
     ResourceSync::Outcome syncResource(const ResourceSync &resource);
 
+    // Queues one colour frame; the unsent reports of the previous frame of
+    // that kind are dropped first, so a slow device shows the newest frame.
+    void sendFrame(const QVector<std::array<unsigned char, ReportBytes>> &reports, int frameKind, bool lastDelay);
+    // No editor, initial or on-board write holds colour frames back.
+    bool framesFree() const { return device.lumera == 0 && lumeraReportsAllowed(); }
+    // Keyboards and mice wait here for the colour table's acknowledgement.
+    virtual void awaitRibbonAck() {}
+    int kind() const { return m_type; }
+
     // Sends a report made of these leading bytes, the rest 00.
     void sendBytes(std::initializer_list<unsigned char> bytes, int type, bool delay);
 
@@ -180,6 +207,7 @@ protected:
     QByteArray binData;
 
 private:
+    void enqueue(const unsigned char *report, int type, bool delay, int frame);
     void writeSettings(bool upload);
     DataThread *startWorker();
     // Stops a worker no longer used; it is deleted on the next event loop turn.

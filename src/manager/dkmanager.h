@@ -4,7 +4,9 @@
 
 #include <QList>
 #include <QString>
+#include <QVector>
 
+#include "core/spectrumbar.h"
 #include "manager/keydevicemanager.h"
 #include "manager/keytables.h"
 
@@ -46,7 +48,15 @@ public:
     virtual void enterLumeraMode() {}
     virtual void leaveLumeraMode();
     virtual void enterAdvancedMode(int type) { Q_UNUSED(type) }
-    virtual void sendEffectTable(DeviceConfig config) { Q_UNUSED(config) }
+    // Wheel angles or wave phases per key (models 3, 4 and 10).
+    virtual void sendEffectTable(DeviceConfig config);
+    // The per-key colour pages of the keyboard's model.
+    void sendKeyLightTable(const QList<KeyLight> &keyLights);
+    void sendSpectrumFrame(QVector<SpectrumBar> bars);
+    void writeSpectrumFrame(QVector<SpectrumBar> bars);
+    void light2GradientTable(QList<QColor> &table) const;
+    // The bars of the last spectrum frame sent.
+    QVector<SpectrumBar> previousSpectrum = QVector<SpectrumBar>(40);
     void setKeyLightList(QList<KeyLight> list) { keyLightList = list; }
 
 signals:

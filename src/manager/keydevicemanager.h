@@ -107,6 +107,7 @@ protected:
     bool lumeraReportsAllowed() const override { return !onboardWriteRunning && !initialWritePending; }
     void workerStarted() override;
     void importedMacros() override { emit macroChanged(); }
+    void awaitRibbonAck() override;
 
     QPointer<ReadThread2> readThread;
     // No status poll, editor reports or colour frames until the profile was first written.

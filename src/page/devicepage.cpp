@@ -235,13 +235,32 @@ void StandInDevicePage::setChromaColors(const void *data)
 {
     const auto *bytes = static_cast<const unsigned char *>(data);
     QStringList colours;
+    QList<RibbonItem> stops;
     for (int offset = 4; offset <= 16; offset += 4) {
         quint32 bgr = 0;   // 0x00BBGGRR
         std::memcpy(&bgr, bytes + offset, sizeof bgr);
+        const QColor colour(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
         colours << QStringLiteral("%1%2%3")
-                       .arg(bgr & 0xff, 2, 16, QLatin1Char('0'))
-                       .arg((bgr >> 8) & 0xff, 2, 16, QLatin1Char('0'))
-                       .arg((bgr >> 16) & 0xff, 2, 16, QLatin1Char('0'));
+                       .arg(colour.red(), 2, 16, QLatin1Char('0'))
+                       .arg(colour.green(), 2, 16, QLatin1Char('0'))
+                       .arg(colour.blue(), 2, 16, QLatin1Char('0'));
+        stops.append({colour, (offset - 4) / 4 / 3.0f});
     }
     note(QStringLiteral("setChromaColors ") + colours.join(QLatin1Char(' ')));
+    for (DeviceManager *manager : qAsConst(m_managers))
+        manager->sendChromaFrame(stops);
+}
+
+void StandInDevicePage::setSpectrum(QVector<SpectrumBar> bars)
+{
+    for (DeviceManager *manager : qAsConst(m_managers)) {
+        if (auto *keyboard = qobject_cast<DKManager *>(manager))
+            keyboard->sendSpectrumFrame(bars);
+    }
+}
+
+void StandInDevicePage::setVolume(float level)
+{
+    for (DeviceManager *manager : qAsConst(m_managers))
+        manager->sendLevelFrame(level);
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 #include <QWidget>
 
 #include "core/device.h"
@@ -58,8 +59,13 @@ public:
     void setSpectrum(QVector<SpectrumBar> bars) { note(QStringLiteral("setSpectrum %1").arg(bars.size())); }
     void onVirtualKeyboardClicked(Key key) { note(QStringLiteral("onVirtualKeyboardClicked ") + key.name); }
     void addComKey(Key key) { note(QStringLiteral("addComKey ") + key.name); }
-    // Notes the four colours (RRGGBB) the broadcast data holds at byte offsets 4, 8, 12 and 16.
+    // The four colours (0x00BBGGRR) the broadcast data holds at byte offsets
+    // 4, 8, 12 and 16 become stops at 0, 1/3, 2/3 and 1 of every manager's colour-broadcast frame.
     void setChromaColors(const void *data);
+    // The analysed sound: the keyboard's managers take the 40 bars; every
+    // manager takes the level.
+    void setSpectrum(QVector<SpectrumBar> bars);
+    void setVolume(float level);
     void onMenuPopUpItemClicked(const QString &) {}
 
     QStringList calls;

@@ -7,11 +7,12 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cstring>
 
 // --- ReportQueue ---------------------------------------------------------
 
-void ReportQueue::push(const unsigned char *data, int type, bool delay)
+void ReportQueue::push(const unsigned char *data, int type, bool delay, int frame)
 {
     if (!data)
         return;
@@ -19,8 +20,19 @@ void ReportQueue::push(const unsigned char *data, int type, bool delay)
     std::memcpy(item.data.data(), data, ReportBytes);
     item.type = type;
     item.delay = delay;
+    item.frame = frame;
     QMutexLocker lock(&m_mutex);
     m_items.push_back(item);
+}
+
+void ReportQueue::dropFrame(int frame)
+{
+    if (frame == 0)
+        return;
+    QMutexLocker lock(&m_mutex);
+    const auto first = m_sending && !m_items.empty() ? m_items.begin() + 1 : m_items.begin();
+    m_items.erase(std::remove_if(first, m_items.end(), [frame](const ReportItem &item) { return item.frame == frame; }),
+                  m_items.end());
 }
 
 bool ReportQueue::head(ReportItem &item) const
@@ -29,6 +41,7 @@ bool ReportQueue::head(ReportItem &item) const
     if (m_items.empty())
         return false;
     item = m_items.front();
+    m_sending = true;
     return true;
 }
 
@@ -41,6 +54,7 @@ bool ReportQueue::isEmpty() const
 void ReportQueue::popHead()
 {
     QMutexLocker lock(&m_mutex);
+    m_sending = false;
     if (!m_items.empty())
         m_items.pop_front();
 }
@@ -80,9 +94,9 @@ QString DataThread::path() const
     return m_path.get();
 }
 
-void DataThread::queueReport(const unsigned char *data, int type, bool delay)
+void DataThread::queueReport(const unsigned char *data, int type, bool delay, int frame)
 {
-    m_queue.push(data, type, delay);
+    m_queue.push(data, type, delay, frame);
 }
 
 QList<ReportItem> DataThread::pendingReports() const

@@ -31,6 +31,7 @@ struct ReportItem
     std::array<unsigned char, ReportBytes> data{}; // exactly as handed to hidapi, report id first
     int type = 0;        // 1 feature report on the first handle, 2 output report on the second; others are not sent
     bool delay = false;  // pause 10 ms after this item
+    int frame = 0;       // kind of host-driven colour frame; 0: never dropped
 };
 
 // First in, first out; shared by the owner (appends) and the worker (takes the head).
@@ -38,8 +39,11 @@ class ReportQueue
 {
 public:
     // Copies 65 bytes; a null report is ignored.
-    void push(const unsigned char *data, int type, bool delay);
-    // A copy of the head; false when empty.
+    void push(const unsigned char *data, int type, bool delay, int frame = 0);
+    // Removes the unsent reports of that frame kind (not the one being sent):
+    // a newer frame replaces them.
+    void dropFrame(int frame);
+    // A copy of the head, which counts as being sent until popHead; false when empty.
     bool head(ReportItem &item) const;
     void popHead();
     bool isEmpty() const;
@@ -48,6 +52,7 @@ public:
 private:
     mutable QMutex m_mutex;
     std::deque<ReportItem> m_items;
+    mutable bool m_sending = false;
 };
 
 class DataThread : public Thread
@@ -69,7 +74,9 @@ public:
     void setPath(const QString &name);
     QString path() const;
 
-    void queueReport(const unsigned char *data, int type, bool delay);
+    void queueReport(const unsigned char *data, int type, bool delay, int frame = 0);
+    // The unsent reports of a colour frame of that kind are dropped.
+    void dropFrame(int frame) { m_queue.dropFrame(frame); }
     // What is still queued, in order: a replacement worker takes these over.
     QList<ReportItem> pendingReports() const;
 

@@ -1,0 +1,12 @@
+// The colour table's acknowledgement wait of keyboards and mice.
+
+#include "manager/keydevicemanager.h"
+
+void KeyDeviceManager::awaitRibbonAck()
+{
+    // About a second; the reply slot runs during the waits. The outcome is
+    // not reported: the sender goes on either way.
+    for (int tries = 0; !ribbonSuccess && tries < 101; ++tries)
+        waitMs(10);
+    ribbonSuccess = false;
+}
