@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QHash>
 #include <QMap>
 #include <QPoint>
 #include <QPointer>
@@ -283,7 +284,7 @@ private:
 
     // About box and update relays.
     void openAboutBox(int page);
-    QMap<QString, QString> releaseInfo;
+    QHash<QString, QString> releaseInfo;
 
 
 
