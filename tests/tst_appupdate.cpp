@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDirIterator>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QProgressBar>
@@ -437,6 +438,22 @@ private slots:
         QuorTest::part<QPushButton>(&about, "btnWeb")->click();
         QuorTest::part<QPushButton>(&about, "btnCont")->click();
         QCOMPARE(catcher.opened, QList<QUrl>({QUrl(Product::WebSiteUrl), QUrl(Product::ContactUrl)}));
+    }
+
+    // Certificate checks stay on everywhere: no code path may switch them off.
+    void noTlsErrorIsIgnored()
+    {
+        QDirIterator it(QStringLiteral(QUOR_TEST_FIXTURES "/../../src"), {"*.cpp", "*.h"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        int files = 0;
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray text = file.readAll();
+            QVERIFY2(!text.contains("ignoreSslErrors") && !text.contains("VerifyNone"), qPrintable(file.fileName()));
+            ++files;
+        }
+        QVERIFY(files > 50);
     }
 
     void screenshots()
