@@ -7,7 +7,6 @@
 #include "platform/installerhandover.h"
 #include "widget/widgetstyle.h"
 
-#include <QCollator>
 #include <QDebug>
 #include <QDir>
 #include <QEventLoop>
@@ -26,7 +25,7 @@
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
 
-#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -314,11 +313,11 @@ void PageUpdate::updateDataReadProgress(qlonglong bytesRead, qlonglong totalByte
 
 void PageUpdate::httpFinished()
 {
-    QNetworkReply *finished = reply;
-    reply = nullptr;
-    if (!finished)
+    if (!reply)
         return;
+    // Whatever arrived with the end is still to be written.
     httpReadyRead();
+    QNetworkReply *finished = std::exchange(reply, nullptr);
     finished->deleteLater();
     bool complete = false;
     if (file) {
