@@ -3,6 +3,7 @@
 
 #include "quortest.h"
 
+#include "fakewebservice.h"
 #include "messageanswer.h"
 
 #include "window/mainwindow.h"
@@ -14,12 +15,33 @@
 #include "widget/popup/mmessagebox.h"
 
 #include <QPushButton>
+#include <QSettings>
 
 class TestRelays : public QObject
 {
     Q_OBJECT
 
+    QuorTest::FakeWebService service;
+
+    // The release the service announces; none answers when `version` is empty.
+    QHash<QString, QString> announce(const QString &version, const QString &url)
+    {
+        if (version.isEmpty()) {
+            service.on("/v1/file?pn=release/update.html", 404);
+            return {};
+        }
+        service.on("/v1/file?pn=release/update.html", 200,
+                   QStringLiteral(R"({"version":[{"versionName":"%1","download":"%2"}]})").arg(version, url).toUtf8());
+        return {{"version", version}, {"url", url}};
+    }
+
 private slots:
+    void initTestCase()
+    {
+        QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
+        config.setValue(QStringLiteral("/service/root"), service.root());
+    }
+
     void init()
     {
         isAppUpdate = false;
@@ -50,10 +72,7 @@ private slots:
         QFETCH(QString, outcome);
         MainWindow w;
         w.versionParts = QStringList({"1", "0", "6", "22"});
-        QMap<QString, QString> release;
-        if (!remote.isEmpty())
-            release = {{"version", remote}, {"url", "https://service.kestro.example/setup.exe"}};
-        w.versionManager.release = release;
+        const QHash<QString, QString> release = announce(remote, "https://service.kestro.example/setup.deb");
         QuorTest::MessageAnswerer answer(MMessageBox::OkResult);
 
         w.appUpdate(!manual);
@@ -72,7 +91,7 @@ private slots:
     void moreOpensAnAboutBoxEachTime()
     {
         MainWindow w;
-        w.versionManager.release = {{"version", "1.0.0.0"}, {"url", "u"}};
+        const QHash<QString, QString> release = announce("1.0.0.0", "u");
         w.appUpdate(true);
         QVERIFY(w.findChildren<AboutDialog *>().isEmpty());
         auto *more = w.findChild<QPushButton *>("btnMore");
@@ -82,7 +101,7 @@ private slots:
         QCOMPARE(boxes.size(), 2);
         for (const AboutDialog *box : boxes) {
             QCOMPARE(box->currentPage(), 0);
-            QCOMPARE(box->versionInfo(), w.versionManager.release);
+            QCOMPARE(box->versionInfo(), release);
             QVERIFY(box->isVisible());
             QCOMPARE(box->size(), w.size());
         }

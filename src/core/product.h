@@ -66,6 +66,10 @@ inline KeyboardExtras keyboardExtras(const QString &pid)
 // Store page opened from the home page.
 inline const QString StoreUrl = QStringLiteral("https://store.kestro.example/");
 
+// The maker's web site and contact page, opened from the about box.
+inline const QString WebSiteUrl = QStringLiteral("https://www.kestro.example/");
+inline const QString ContactUrl = QStringLiteral("https://www.kestro.example/contact");
+
 // Contact addresses shown in the window's bottom bar.
 inline const QString ServiceEmail = QStringLiteral("service@kestro.example");
 inline const QString SupportEmail = QStringLiteral("support@kestro.example");

@@ -1,15 +1,103 @@
 #include "manager/versionmanager.h"
 
+#include "core/product.h"
+
 #include <QDebug>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+bool isLoopback(const QString &host)
+{
+    const QHostAddress address(host);
+    return host == QLatin1String("localhost") || (!address.isNull() && address.isLoopback());
+}
+
+} // namespace
 
 VersionManager::VersionManager(QObject *parent)
     : QObject(parent)
+    , manager(new QNetworkAccessManager(this))
 {
     qDebug() << "VersionManager created";
 }
 
-QMap<QString, QString> VersionManager::getVersion()
+bool VersionManager::isTrustedAddress(const QUrl &url)
+{
+    const QUrl root(Product::serviceRoot());
+    if (!url.isValid() || url.host().isEmpty() || url.host().compare(root.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    return url.scheme() == QLatin1String("http") && isLoopback(url.host());
+}
+
+QNetworkReply *VersionManager::get(QNetworkAccessManager *manager, const QUrl &url, int timeoutMs)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    QNetworkReply *reply = manager->get(request);
+    const QString host = url.host();
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, host](const QUrl &to) {
+        if (to.scheme() == QLatin1String("https") && to.host().compare(host, Qt::CaseInsensitive) == 0) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        qDebug().noquote() << "refused a redirect to" << to.toDisplayString(QUrl::RemoveQuery);
+        reply->abort();
+    });
+    return reply;
+}
+
+bool VersionManager::counts(QNetworkReply *reply)
+{
+    return reply->error() == QNetworkReply::NoError
+        && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+}
+
+QHash<QString, QString> VersionManager::getVersion()
 {
     qDebug() << "VersionManager getVersion";
+    QUrl url(Product::serviceRoot() + QStringLiteral("v1/file"), QUrl::TolerantMode);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("pn"), QStringLiteral("release/update.html"));
+    url.setQuery(query);
+    if (!isTrustedAddress(url)) {
+        qDebug().noquote() << "VersionManager: no release query to" << url.toDisplayString(QUrl::RemoveQuery);
+        return release;
+    }
+    QPointer<QNetworkReply> reply = get(manager, url, transferTimeoutMs);
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!reply)
+        return release;
+    if (!counts(reply)) {
+        qDebug().noquote() << "VersionManager:" << reply->errorString();
+    } else {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
+        if (error.error != QJsonParseError::NoError) {
+            qDebug().noquote() << "error:" << error.errorString();
+        } else if (document.isObject()) {
+            const QJsonObject first = document.object().value(QStringLiteral("version")).toArray().at(0).toObject();
+            release.insert(QStringLiteral("version"), first.value(QStringLiteral("versionName")).toString());
+            release.insert(QStringLiteral("url"), first.value(QStringLiteral("download")).toString());
+        }
+    }
+    reply->deleteLater();
     return release;
 }

@@ -1,10 +1,18 @@
 #pragma once
-// Query of the latest release (placeholder until it is built: it reports
-// `release`, empty unless set).
+// The release check: asks the web service which release is the newest and
+// where it is downloaded. One blocking query at a time, GUI thread only.
+//
+// Everything about a release comes from the service's own host only: https
+// with certificate checks (TLS errors are never ignored), or http on this
+// machine for a local service; redirects only to https on the same host.
 
-#include <QMap>
+#include <QHash>
 #include <QObject>
 #include <QString>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QUrl;
 
 class VersionManager : public QObject
 {
@@ -13,9 +21,21 @@ class VersionManager : public QObject
 public:
     explicit VersionManager(QObject *parent = nullptr);
 
-    // "version" and "url" of the latest release; no version when unknown.
-    QMap<QString, QString> getVersion();
+    // "version" and "url" of the newest release. A query that fails keeps the
+    // values of the last one answered (none at first).
+    QHash<QString, QString> getVersion();
 
-    // What getVersion reports until the web query is built.
-    QMap<QString, QString> release;
+    // A request that receives nothing for this long ends as a failure.
+    int transferTimeoutMs = 10000;
+
+    // The service's host by the rule above.
+    static bool isTrustedAddress(const QUrl &url);
+    // Starts a GET through `manager` with the time-out and the redirect rule.
+    static QNetworkReply *get(QNetworkAccessManager *manager, const QUrl &url, int timeoutMs);
+    // No network error and HTTP 200.
+    static bool counts(QNetworkReply *reply);
+
+private:
+    QNetworkAccessManager *manager;
+    QHash<QString, QString> release;
 };

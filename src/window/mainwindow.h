@@ -6,6 +6,7 @@
 #include <QAudioFormat>
 #include <QList>
 #include <QMainWindow>
+#include <QHash>
 #include <QMap>
 #include <QPoint>
 #include <QPointer>
@@ -335,7 +336,7 @@ private:
 
     // About box and update relays.
     void openAboutBox(int page);
-    QMap<QString, QString> releaseInfo;
+    QHash<QString, QString> releaseInfo;
 
 
 

@@ -1,10 +1,17 @@
 #pragma once
-// The about box with its update and start-option tabs (placeholder until it
-// is built).
+// The about box: a dark veil over the main window with a panel of three tabs
+// (about, application update, start options) and a close button. Made anew
+// for every opening; whichever way it closes, no update stays on offer.
 
 #include <QDialog>
-#include <QMap>
+#include <QHash>
 #include <QString>
+
+class PageAbout;
+class PageStart;
+class PageUpdate;
+class QPushButton;
+class QStackedWidget;
 
 class AboutDialog : public QDialog
 {
@@ -13,18 +20,37 @@ class AboutDialog : public QDialog
 public:
     explicit AboutDialog(QWidget *parent = nullptr);
 
-    void setVersionInfo(QMap<QString, QString> info) { m_info = info; }
-    // 0 about, 1 update, 2 start options.
-    void setCurrentPage(int page) { m_page = page; }
+    void setVersionInfo(QHash<QString, QString> info);
+    // 0 about, 1 update, 2 start options; anything else changes nothing.
+    void setCurrentPage(int page);
 
-    QMap<QString, QString> versionInfo() const { return m_info; }
-    int currentPage() const { return m_page; }
+    QHash<QString, QString> versionInfo() const;
+    int currentPage() const;
 
 signals:
-    // The update tab started the installer: the program is to end.
+    // The update has been handed to the installer: the program is to end.
     void closeApp();
 
+public slots:
+    void on_btnAbout_clicked();
+    void on_btnUpdate_clicked();
+    void on_btnStart_clicked();
+    void on_btnClose_clicked();
+    void on_pageUpdate_closeApp();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void done(int result) override;
+
 private:
-    QMap<QString, QString> m_info;
-    int m_page = 0;
+    void select(QPushButton *button, QWidget *page);
+
+    QPushButton *btnAbout;
+    QPushButton *btnUpdate;
+    QPushButton *btnStart;
+    QPushButton *btnClose;
+    QStackedWidget *stackedWidget;
+    PageAbout *pageAbout;
+    PageUpdate *pageUpdate;
+    PageStart *pageStart;
 };

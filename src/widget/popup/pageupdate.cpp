@@ -1,0 +1,381 @@
+#include "widget/popup/pageupdate.h"
+
+#include "core/global.h"
+#include "core/product.h"
+#include "core/version.h"
+#include "manager/filemanager.h"
+#include "platform/installerhandover.h"
+#include "widget/widgetstyle.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPixmap>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QXmlStreamReader>
+
+#include <utility>
+
+namespace {
+
+const QString ArchiveName = QStringLiteral("Kestro_Quor_Engine.zip");
+const QString Accent = QStringLiteral("QLabel{color:rgb(255,90,50);}");
+
+QLabel *pictureLabel(QWidget *parent, const char *name, const QString &picture, QSize size)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFixedSize(size);
+    label->setScaledContents(true);
+    label->setPixmap(QPixmap(picture));
+    return label;
+}
+
+QHBoxLayout *centred(QWidget *widget)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch();
+    row->addWidget(widget);
+    row->addStretch();
+    return row;
+}
+
+} // namespace
+
+PageUpdate::PageUpdate(QWidget *parent)
+    : QWidget(parent)
+{
+    buildForm();
+    versionChecker.transferTimeoutMs = transferTimeoutMs;
+    setRunningVersion(Product::version());
+    QMetaObject::connectSlotsByName(this);
+}
+
+PageUpdate::~PageUpdate()
+{
+    // Closing the box abandons a running download: nothing more is written or handed over.
+    if (reply) {
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+    }
+    if (file)
+        file->close();
+}
+
+void PageUpdate::buildForm()
+{
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    auto *mLayout = new QWidget(this);
+    mLayout->setObjectName(QStringLiteral("mLayout"));
+    mLayout->setAttribute(Qt::WA_StyledBackground);
+    mLayout->setStyleSheet(QStringLiteral("QWidget#mLayout{background-color:rgb(15,15,15);}"));
+    grid->addWidget(mLayout);
+    auto *column = new QVBoxLayout(mLayout);
+    column->setContentsMargins(scaledMargins(0, 17, 0, 0));
+    column->setSpacing(0);
+
+    labLogo1 = pictureLabel(mLayout, "labLogo1", QStringLiteral(":/image/logo.png"), scaledSize(45, 45));
+    column->addLayout(centred(labLogo1));
+    labLogo2 = pictureLabel(mLayout, "labLogo2", QStringLiteral(":/image/logo1.png"), scaledSize(101, 13));
+    QHBoxLayout *row2 = centred(labLogo2);
+    row2->setContentsMargins(scaledMargins(0, 13, 0, 6));
+    column->addLayout(row2);
+
+    labVersion1 = new QLabel(mLayout);
+    labVersion1->setObjectName(QStringLiteral("labVersion1"));
+    labVersion1->setStyleSheet(QStringLiteral("QLabel{color:rgb(204,204,204);}"));
+    labVersion1->setAlignment(Qt::AlignCenter);
+    labVersion1->setFont(WidgetStyle::uiFont(9));
+    column->addWidget(labVersion1);
+
+    layout3 = new QWidget(mLayout);
+    layout3->setObjectName(QStringLiteral("layout3"));
+    layout3->setFixedHeight(scaled(35));
+    auto *row3 = new QHBoxLayout(layout3);
+    row3->setContentsMargins(scaledMargins(0, 13, 0, 6));
+    row3->setSpacing(0);
+    labTitle = new QLabel(languageText(QStringLiteral("lastVersion1")), layout3);
+    labTitle->setObjectName(QStringLiteral("labTitle"));
+    labVersion2 = new QLabel(layout3);
+    labVersion2->setObjectName(QStringLiteral("labVersion2"));
+    labVersion2->setAlignment(Qt::AlignCenter);
+    for (QLabel *label : {labTitle, labVersion2}) {
+        label->setStyleSheet(Accent);
+        label->setFont(WidgetStyle::uiFont(9));
+        label->hide();
+    }
+    row3->addStretch();
+    row3->addWidget(labTitle);
+    row3->addWidget(labVersion2);
+    row3->addStretch();
+    column->addWidget(layout3);
+
+    frame = new QFrame(mLayout);
+    frame->setObjectName(QStringLiteral("frame"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Raised);
+    frame->setFixedSize(scaledSize(110, 20));
+    progressBar = new QProgressBar(frame);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    progressBar->setTextVisible(false);
+    progressBar->setStyleSheet(QStringLiteral("QProgressBar{border:none;background:transparent;}\n"
+                                              "QProgressBar::chunk{background-color:rgba(255,90,50,20%);}"));
+    btnUpdate = new QPushButton(languageText(QStringLiteral("checkUpdate")), frame);
+    btnUpdate->setObjectName(QStringLiteral("btnUpdate"));
+    btnUpdate->setFont(WidgetStyle::uiFont(11));
+    btnUpdate->setStyleSheet(QStringLiteral("QPushButton{border:%1px solid rgb(255,90,50);color:rgb(255,90,50);}"
+                                            "QPushButton:hover{background-color:rgb(255,90,50);color:rgb(0,0,0);}")
+                                 .arg(WidgetStyle::scaledNumber(1.5f)));
+    for (QWidget *w : {static_cast<QWidget *>(progressBar), static_cast<QWidget *>(btnUpdate)}) {
+        w->move(0, 0);
+        w->setFixedSize(scaledSize(110, 20));
+    }
+    btnUpdate->raise();
+    column->addLayout(centred(frame));
+    column->addStretch();
+}
+
+void PageUpdate::setRunningVersion(const QString &version)
+{
+    versionParts = version.split(QLatin1Char('.'));
+    labVersion1->setText(QStringLiteral("Kestro Quor Engine %1").arg(versionParts.join(QLatin1Char('.'))));
+}
+
+bool PageUpdate::isNewer(const QString &version) const
+{
+    return Version::isNewer(version, versionParts.join(QLatin1Char('.')));
+}
+
+void PageUpdate::setVersionInfo(QHash<QString, QString> newInfo)
+{
+    info = newInfo;
+    const QString version = info.value(QStringLiteral("version"));
+    if (!isNewer(version))
+        return;
+    isAppUpdate = true;
+    labVersion2->setText(QStringLiteral("Kestro Quor Engine %1").arg(version));
+    labTitle->setText(languageText(QStringLiteral("lastVersion1")));
+    labTitle->show();
+    labVersion2->show();
+    btnUpdate->setText(languageText(QStringLiteral("update1")));
+    stateText = QStringLiteral("update");
+}
+
+bool PageUpdate::makeDir(const QString &path)
+{
+    return QDir(path).exists() || QDir().mkpath(path);
+}
+
+void PageUpdate::on_btnUpdate_clicked()
+{
+    if (stateText == QLatin1String("check")) {
+        versionChecker.transferTimeoutMs = transferTimeoutMs;
+        QPointer<PageUpdate> self(this);
+        const QHash<QString, QString> fetched = versionChecker.getVersion();
+        if (!self)
+            return;
+        info = fetched;
+        if (isNewer(info.value(QStringLiteral("version")))) {
+            setVersionInfo(info);
+            return;
+        }
+        labTitle->setText(languageText(QStringLiteral("lastVersion")));
+        labTitle->show();
+        return;
+    }
+    if (stateText != QLatin1String("update"))
+        return;
+    stateText = QStringLiteral("downloading");
+    progressBar->setValue(0);
+    btnUpdate->setText(languageText(QStringLiteral("appDownload")));
+
+    const QString url = info.value(QStringLiteral("url"));
+    QUrl address;
+    if (url.contains(QLatin1String("filedownload"))) {
+        QPointer<PageUpdate> self(this);
+        const QString link = linkOnPage(QUrl(url));
+        if (!self)
+            return;
+        if (link.isEmpty()) {
+            fail();
+            return;
+        }
+        address = QUrl(url).resolved(QUrl(link));
+        filePath = dataPath + QLatin1Char('/') + ArchiveName;
+    } else {
+        address = QUrl(url);
+        // Only a Debian package is ever fetched directly, under its own checked name.
+        const QString name = address.fileName();
+        if (!isSafeName(name) || !name.endsWith(QLatin1String(".deb"), Qt::CaseInsensitive)) {
+            qDebug().noquote() << "PageUpdate: refused the download name" << name;
+            fail();
+            return;
+        }
+        filePath = dataPath + QLatin1Char('/') + name;
+    }
+    if (!VersionManager::isTrustedAddress(address)) {
+        qDebug().noquote() << "PageUpdate: refused the download from" << address.toDisplayString(QUrl::RemoveQuery);
+        fail();
+        return;
+    }
+    startDownload(address);
+}
+
+QString PageUpdate::linkOnPage(const QUrl &page)
+{
+    if (!networkManager || !VersionManager::isTrustedAddress(page)) {
+        qDebug().noquote() << "PageUpdate: refused the page" << page.toDisplayString(QUrl::RemoveQuery);
+        return QString();
+    }
+    QPointer<QNetworkReply> pending = VersionManager::get(networkManager, page, transferTimeoutMs);
+    QPointer<PageUpdate> self(this);
+    if (!pending->isFinished()) {
+        QEventLoop loop;
+        connect(pending, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!pending)
+        return QString();
+    pending->deleteLater();
+    if (!self)
+        return QString();
+    if (!VersionManager::counts(pending)) {
+        qDebug().noquote() << "PageUpdate: the download page failed:" << pending->errorString();
+        return QString();
+    }
+    QXmlStreamReader xml(pending->readAll());
+    while (!xml.atEnd() && !xml.hasError()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("a"))
+            return xml.attributes().value(QStringLiteral("href")).toString();
+    }
+    return QString();
+}
+
+void PageUpdate::startDownload(const QUrl &address)
+{
+    file.reset();
+    if (!makeDir(dataPath)) {
+        qDebug() << "file open error!!!";
+        fail();
+        return;
+    }
+    file = std::make_unique<QFile>(filePath);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qDebug() << "file open error!!!";
+        file.reset();
+        fail();
+        return;
+    }
+    written = 0;
+    if (!downloadManager)
+        downloadManager = new QNetworkAccessManager(this);
+    reply = VersionManager::get(downloadManager, address, transferTimeoutMs);
+    connect(reply, &QNetworkReply::readyRead, this, &PageUpdate::httpReadyRead);
+    connect(reply, &QNetworkReply::finished, this, &PageUpdate::httpFinished);
+    connect(reply, &QNetworkReply::downloadProgress, this, &PageUpdate::updateDataReadProgress);
+}
+
+void PageUpdate::httpReadyRead()
+{
+    if (!reply)
+        return;
+    const QByteArray data = reply->readAll();
+    // An error page is read and dropped, never stored.
+    if (file && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
+        written += file->write(data);
+}
+
+void PageUpdate::updateDataReadProgress(qlonglong bytesRead, qlonglong totalBytes)
+{
+    if (totalBytes <= 0 || bytesRead < 0 || bytesRead > totalBytes)
+        return;
+    const int value = int(float(bytesRead) / float(totalBytes) * 100.0f);
+    if (value >= 0 && value <= 100)
+        progressBar->setValue(value);
+}
+
+void PageUpdate::httpFinished()
+{
+    if (!reply)
+        return;
+    // Whatever arrived with the end is still to be written.
+    httpReadyRead();
+    QNetworkReply *finished = std::exchange(reply, nullptr);
+    finished->deleteLater();
+    bool complete = false;
+    if (file) {
+        complete = file->flush();
+        file->close();
+        file.reset();
+    }
+    // Only a whole transfer counts: status 200, no error and every announced byte.
+    const QVariant length = finished->header(QNetworkRequest::ContentLengthHeader);
+    complete = complete && VersionManager::counts(finished) && (!length.isValid() || length.toLongLong() == written);
+    if (!complete) {
+        qDebug().noquote() << "PageUpdate: the download failed:" << finished->errorString();
+        fail();
+        return;
+    }
+    btnUpdate->setText(languageText(QStringLiteral("appDownloadSuccess")));
+    QPointer<PageUpdate> self(this);
+    const QString package = packageToHandOver();
+    if (!self)
+        return;
+    if (package.isEmpty() || !InstallerHandover::open(package)) {
+        qDebug().noquote() << "PageUpdate: no package handed over";
+        fail();
+        return;
+    }
+    emit closeApp();
+}
+
+QString PageUpdate::packageToHandOver()
+{
+    if (!filePath.contains(QLatin1String(".zip")))
+        return filePath;
+    const QString target = dataPath + QStringLiteral("/file");
+    QDir(target).removeRecursively();
+    if (!makeDir(target) || !FileManager::unpack(filePath, target))
+        return QString();
+    QPointer<PageUpdate> self(this);
+    QEventLoop loop;
+    QTimer::singleShot(settleMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!self)
+        return QString();
+    QStringList names = QDir(target).entryList({QStringLiteral("*.deb")}, QDir::Files | QDir::NoSymLinks,
+                                               QDir::Name | QDir::IgnoreCase);
+    if (names.isEmpty())
+        return QString();
+    return target + QLatin1Char('/') + names.first();
+}
+
+void PageUpdate::fail()
+{
+    if (reply) {
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+        reply = nullptr;
+    }
+    file.reset();
+    stateText = QStringLiteral("update");
+    btnUpdate->setText(languageText(QStringLiteral("appDownloadFail")));
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The update tab of the about box: offers a newer release, checks on a click,
+// downloads the release and hands its Debian package to the desktop's
+// software installer, then asks the program to quit (`closeApp`).
+//
+// States: "check" (the button checks), "update" (the button downloads),
+// "downloading" (clicks do nothing). A download that fails, or leaves no
+// package to hand over, says so and returns to "update". Closing the tab
+// abandons a running download. GUI thread only.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+#include "manager/versionmanager.h"
+
+class QFile;
+class QFrame;
+class QLabel;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QProgressBar;
+class QPushButton;
+
+class PageUpdate : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PageUpdate(QWidget *parent = nullptr);
+    ~PageUpdate() override;
+
+    // Stores the release and offers it when it is newer than the running version.
+    void setVersionInfo(QHash<QString, QString> info);
+    QHash<QString, QString> versionInfo() const { return info; }
+    QString state() const { return stateText; }
+    // The version compared with; the program's own unless set.
+    void setRunningVersion(const QString &version);
+
+    // True when the folder exists or could be made.
+    static bool makeDir(const QString &path);
+
+    // Waits of the release query, the link page and the download.
+    int transferTimeoutMs = 10000;
+    // Pause after unpacking before the package is looked for.
+    int settleMs = 200;
+
+    VersionManager versionChecker;
+
+signals:
+    void closeApp();
+
+public slots:
+    void on_btnUpdate_clicked();
+    void httpReadyRead();
+    void httpFinished();
+    void updateDataReadProgress(qlonglong bytesRead, qlonglong totalBytes);
+
+private:
+    void buildForm();
+    bool isNewer(const QString &version) const;
+    void startDownload(const QUrl &address);
+    QString linkOnPage(const QUrl &page);
+    QString packageToHandOver();
+    void fail();
+
+    QLabel *labLogo1;
+    QLabel *labLogo2;
+    QLabel *labVersion1;
+    QWidget *layout3;
+    QLabel *labTitle;
+    QLabel *labVersion2;
+    QFrame *frame;
+    QProgressBar *progressBar;
+    QPushButton *btnUpdate;
+
+    QString stateText = QStringLiteral("check");
+    QHash<QString, QString> info;
+    QStringList versionParts;
+    std::unique_ptr<QFile> file;
+    QString filePath;
+    qint64 written = 0;
+    QNetworkAccessManager *downloadManager = nullptr;
+    QNetworkReply *reply = nullptr;
+};

@@ -1,0 +1,473 @@
+// The release check, the update tab's download and hand-over to the software
+// installer, the start-option tab's autostart entry and the about box, against
+// the fake web service. Nothing is opened for real: the URL handlers are caught.
+
+#include "quortest.h"
+
+#include "fakewebservice.h"
+#include "widgettest.h"
+#include "ziptest.h"
+
+#include "core/languagesettings.h"
+#include "manager/versionmanager.h"
+#include "platform/autostart.h"
+#include "widget/popup/aboutdialog.h"
+#include "widget/popup/pagestart.h"
+#include "widget/popup/pageupdate.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDirIterator>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <memory>
+
+// Stands for the desktop: notes every address it is asked to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class TestAppUpdate : public QObject
+{
+    Q_OBJECT
+
+    QuorTest::FakeWebService service;
+    UrlCatcher catcher;
+
+    QByteArray releaseJson(const QString &version, const QString &url)
+    {
+        return QStringLiteral(R"({"version":[{"versionName":"%1","download":"%2"}],"other":1})")
+            .arg(version, url)
+            .toUtf8();
+    }
+
+    QString text(QWidget *owner, const char *name) { return QuorTest::part<QLabel>(owner, name)->text(); }
+
+    void useLanguage(const QString &code)
+    {
+        languageCode = code;
+        delete languageSettings;
+        languageSettings = new LanguageSettings(QStringLiteral(":/language/language_%1.ini").arg(code));
+    }
+
+    QString entryText()
+    {
+        QFile file(AutoStart::entryPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("<none>");
+        return QString::fromUtf8(file.readAll());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        networkManager = new QNetworkAccessManager(this);
+        QuorTest::setServiceRoot(service.root());
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        useLanguage(QStringLiteral("en"));
+    }
+
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+
+    void init()
+    {
+        isAppUpdate = false;
+        catcher.opened.clear();
+        service.requests.clear();
+        useLanguage(QStringLiteral("en"));
+    }
+
+    // Parts compare as numbers in order; anything not of four parts is never newer.
+    void offer_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("equal") << "1.0.6.22" << false;
+        QTest::newRow("parts as numbers") << "1.0.10.0" << true;
+        QTest::newRow("first difference decides") << "1.1.0.0" << true;
+        QTest::newRow("older") << "1.0.5.99" << false;
+        QTest::newRow("three parts") << "1.0.7" << false;
+        QTest::newRow("five parts") << "1.0.6.22.1" << false;
+        QTest::newRow("not a number") << "1.0.x.0" << false;
+        QTest::newRow("none") << "" << false;
+    }
+
+    void offer()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, newer);
+        PageUpdate page;
+        page.setRunningVersion("1.0.6.22");
+        page.setVersionInfo({{"version", server}, {"url", "https://x/y.deb"}});
+        QCOMPARE(isAppUpdate, newer);
+        QCOMPARE(page.state(), newer ? QString("update") : QString("check"));
+        auto *button = QuorTest::part<QPushButton>(&page, "btnUpdate");
+        QCOMPARE(button->text(), newer ? QString("Update") : QString("Check for update"));
+        QCOMPARE(!QuorTest::part<QLabel>(&page, "labVersion2")->isHidden(), newer);
+        if (newer)
+            QCOMPARE(text(&page, "labVersion2"), "Kestro Quor Engine " + server);
+    }
+
+    // Only the first element of "version" counts; a failed or unusable answer
+    // keeps what the last good one said.
+    void releaseDocument_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("answer") << 200 << releaseJson("2.0.0.0", "https://h/n.deb") << "2.0.0.0" << "https://h/n.deb";
+        QTest::newRow("first element only")
+            << 200 << QByteArray(R"({"version":[{"versionName":"3.0.0.0"},{"versionName":"4.0.0.0","download":"u"}]})")
+            << "3.0.0.0" << "";
+        QTest::newRow("empty array") << 200 << QByteArray(R"({"version":[]})") << "" << "";
+        QTest::newRow("not json") << 200 << QByteArray("<html>") << "1.0.0.1" << "old";
+        QTest::newRow("not an object") << 200 << QByteArray("[1,2]") << "1.0.0.1" << "old";
+        QTest::newRow("error status") << 500 << releaseJson("9.0.0.0", "bad") << "1.0.0.1" << "old";
+    }
+
+    void releaseDocument()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, version);
+        QFETCH(QString, url);
+        VersionManager versions;
+        service.on("/v1/file?pn=release/update.html", 200, releaseJson("1.0.0.1", "old"));
+        QCOMPARE(versions.getVersion().value("url"), "old");
+        service.on("/v1/file?pn=release/update.html", status, body);
+        const QHash<QString, QString> got = versions.getVersion();
+        QCOMPARE(got.value("version"), version);
+        QCOMPARE(got.value("url"), url);
+        QCOMPARE(service.requests.size(), 2);
+        QCOMPARE(service.requests.last().method, QByteArray("GET"));
+    }
+
+    void queryWhileTheServiceIsDown()
+    {
+        VersionManager versions;
+        service.on("/v1/file?pn=release/update.html", 200, releaseJson("1.2.3.4", "https://h/a.deb"));
+        versions.getVersion();
+        {
+            auto gone = std::make_unique<QuorTest::FakeWebService>();
+            QuorTest::setServiceRoot(gone->root());
+        }
+        const QHash<QString, QString> got = versions.getVersion();
+        QuorTest::setServiceRoot(service.root());
+        QCOMPARE(got.value("version"), "1.2.3.4");
+        QCOMPARE(got.value("url"), "https://h/a.deb");
+    }
+
+    // A check that finds nothing says so; the next one that finds a release offers it.
+    void checkFromTheTab()
+    {
+        PageUpdate page;
+        page.setRunningVersion("1.0.6.22");
+        auto *button = QuorTest::part<QPushButton>(&page, "btnUpdate");
+        service.on("/v1/file?pn=release/update.html", 200, releaseJson("1.0.6.22", "u"));
+        button->click();
+        QCOMPARE(text(&page, "labTitle"), "The latest version");
+        QVERIFY(!QuorTest::part<QLabel>(&page, "labTitle")->isHidden());
+        QVERIFY(QuorTest::part<QLabel>(&page, "labVersion2")->isHidden());
+        QCOMPARE(page.state(), "check");
+        QVERIFY(!isAppUpdate);
+
+        service.on("/v1/file?pn=release/update.html", 200, releaseJson("1.0.7.0", "u"));
+        button->click();
+        QCOMPARE(text(&page, "labTitle"), "Latest Version：");
+        QCOMPARE(text(&page, "labVersion2"), "Kestro Quor Engine 1.0.7.0");
+        QCOMPARE(page.state(), "update");
+        QVERIFY(isAppUpdate);
+    }
+
+    void downloads_data()
+    {
+        QTest::addColumn<QString>("path");         // on the fake service, or a whole address
+        QTest::addColumn<QString>("handedOver");   // under the data folder; empty: nothing
+        QTest::newRow("direct package") << "dl/pkg.deb" << "pkg.deb";
+        QTest::newRow("page, first link, archive sorted") << "page/filedownload" << "file/A.deb";
+        QTest::newRow("page, capital A") << "page/filedownload-A" << "";
+        QTest::newRow("page, capital HREF") << "page/filedownload-HREF" << "";
+        QTest::newRow("page, not found") << "page/filedownload-404" << "";
+        QTest::newRow("direct archive not unpacked") << "dl/Setup.ZIP" << "";
+        QTest::newRow("package only in a subfolder") << "page/filedownload-sub" << "";
+        QTest::newRow("archive escaping its folder") << "page/filedownload-escape" << "";
+        QTest::newRow("error status") << "dl/missing.deb" << "";
+        QTest::newRow("short transfer") << "dl/short.deb" << "";
+        QTest::newRow("redirect to http") << "dl/moved.deb" << "";
+        QTest::newRow("unsafe name") << "dl/a%3Bb.deb" << "";
+        QTest::newRow("another host") << "https://elsewhere.example/pkg.deb" << "";
+    }
+
+    void downloads()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, handedOver);
+        const QByteArray package("DEBPACKAGE-1");
+        service.on("/dl/pkg.deb", 200, package);
+        service.on("/dl/two.zip", 200, QuorTest::zipArchive({{"b.deb", "b"}, {"A.deb", "A"}, {"c.txt", "c"}}));
+        service.on("/dl/Setup.ZIP", 200, QuorTest::zipArchive({{"a.deb", "a"}}));
+        service.on("/dl/sub.zip", 200, QuorTest::zipArchive({{"sub/x.deb", "x"}}));
+        service.on("/dl/escape.zip", 200, QuorTest::zipArchive({{"ok.deb", "o"}, {"../out.deb", "x"}}));
+        service.on("/dl/missing.deb", 500, "error page");
+        QuorTest::FakeWebService::Reply shortReply(200, package);
+        shortReply.stallAfterBytes = 4;
+        service.on("/dl/short.deb", shortReply);
+        QuorTest::FakeWebService::Reply moved(302, QByteArray());
+        moved.headers << qMakePair(QByteArray("Location"), service.url("dl/pkg.deb").toString().toUtf8());
+        service.on("/dl/moved.deb", moved);
+        service.on("/page/filedownload", 200,
+                   R"(<html><body><p>get it</p><a href="/dl/two.zip">zip</a><a href="/dl/pkg.deb">deb</a></body></html>)");
+        service.on("/page/filedownload-A", 200, R"(<html><body><A href="/dl/two.zip">zip</A></body></html>)");
+        service.on("/page/filedownload-HREF", 200, R"(<html><body><a HREF="/dl/two.zip">zip</a></body></html>)");
+        service.on("/page/filedownload-sub", 200, R"(<html><a href="/dl/sub.zip">zip</a></html>)");
+        service.on("/page/filedownload-escape", 200, R"(<html><a href="/dl/escape.zip">zip</a></html>)");
+
+        QDir(dataPath + "/file").removeRecursively();
+        QDir().mkpath(dataPath + "/file/stale");
+        PageUpdate page;
+        page.transferTimeoutMs = 500;
+        page.settleMs = 0;
+        page.setRunningVersion("1.0.6.22");
+        const QString url = path.startsWith("https:") ? path : service.url(path).toString();
+        page.setVersionInfo({{"version", "1.0.7.0"}, {"url", url}});
+        QSignalSpy quit(&page, &PageUpdate::closeApp);
+        auto *button = QuorTest::part<QPushButton>(&page, "btnUpdate");
+        button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(page.state() != "downloading" || quit.count() > 0, 5000);
+        QTest::qWait(20);
+
+        if (handedOver.isEmpty()) {
+            QVERIFY(catcher.opened.isEmpty());
+            QCOMPARE(quit.count(), 0);
+            QCOMPARE(page.state(), "update");
+            QCOMPARE(button->text(), "Download failed");
+            QVERIFY(!QFile::exists(dataPath + "/out.deb"));
+            return;
+        }
+        QCOMPARE(catcher.opened, QList<QUrl>({QUrl::fromLocalFile(dataPath + "/" + handedOver)}));
+        QCOMPARE(quit.count(), 1);
+        QCOMPARE(button->text(), "Download success");
+        QFile file(dataPath + "/" + handedOver);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), handedOver == "pkg.deb" ? package : QByteArray("A"));
+        // Unpacking starts from an empty folder.
+        if (handedOver.startsWith("file/"))
+            QVERIFY(!QDir(dataPath + "/file/stale").exists());
+        // A second click while it ends does nothing.
+        button->click();
+        QCOMPARE(quit.count(), 1);
+    }
+
+    void progress()
+    {
+        PageUpdate page;
+        auto *bar = QuorTest::part<QProgressBar>(&page, "progressBar");
+        page.updateDataReadProgress(1, 3);
+        QCOMPARE(bar->value(), 33);
+        page.updateDataReadProgress(1, 0);
+        page.updateDataReadProgress(1, -1);
+        QCOMPARE(bar->value(), 33);
+        page.updateDataReadProgress(3, 3);
+        QCOMPARE(bar->value(), 100);
+    }
+
+    // Closing the box mid-download: nothing more is written, nothing handed over.
+    void closingAbandonsTheDownload()
+    {
+        QuorTest::FakeWebService::Reply slow(200, QByteArray(4000, 'x'));
+        slow.stallAfterBytes = 10;
+        service.on("/dl/slow.deb", slow);
+        auto *about = new AboutDialog;
+        about->findChild<PageUpdate *>()->setRunningVersion("1.0.6.22");
+        about->setVersionInfo({{"version", "2.0.0.0"}, {"url", service.url("dl/slow.deb").toString()}});
+        QSignalSpy quit(about, &AboutDialog::closeApp);
+        QuorTest::part<QPushButton>(about->findChild<PageUpdate *>(), "btnUpdate")->click();
+        QVERIFY(service.waitForRequests(1));
+        QTest::qWait(100);
+        QuorTest::part<QPushButton>(about, "btnClose")->click();
+        QPointer<AboutDialog> gone(about);
+        QTRY_VERIFY(!gone);
+        QTest::qWait(100);
+        QCOMPARE(QFileInfo(dataPath + "/slow.deb").size(), qint64(10));
+        QVERIFY(catcher.opened.isEmpty());
+        QCOMPARE(quit.count(), 0);
+        QVERIFY(!isAppUpdate);
+    }
+
+    // Each row: clicks in order, then what the entry and the boxes show.
+    void startOptions_data()
+    {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QString>("exec");   // empty: no entry
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("launch") << QStringList({"1"}) << "\"/opt/Kestro Quor/quor engine\"" << false;
+        QTest::newRow("launch, minimised") << QStringList({"1", "2"}) << "\"/opt/Kestro Quor/quor engine\" -autorun" << true;
+        QTest::newRow("minimised off again") << QStringList({"1", "2", "2"}) << "\"/opt/Kestro Quor/quor engine\"" << false;
+        QTest::newRow("launch off removes it") << QStringList({"1", "2", "1"}) << "" << false;
+        QTest::newRow("on again without minimised") << QStringList({"1", "2", "1", "1"}) << "\"/opt/Kestro Quor/quor engine\"" << false;
+    }
+
+    void startOptions()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(QString, exec);
+        QFETCH(bool, minimised);
+        QFile::remove(AutoStart::entryPath());
+        {
+            PageStart page;
+            page.programPath = "/opt/Kestro Quor/quor engine";
+            auto *box2 = QuorTest::part<QCheckBox>(&page, "checkBox2");
+            QVERIFY(!box2->isEnabled());
+            QVERIFY(QuorTest::showsPicture(QuorTest::part<QLabel>(&page, "labLine"), ":/image/about_line1.png")
+                    || QPixmap(":/image/about_line1.png").isNull());
+            for (const QString &box : clicks)
+                QuorTest::part<QCheckBox>(&page, box == "1" ? "checkBox1" : "checkBox2")->click();
+        }
+        bool present = false;
+        QCOMPARE(AutoStart::command(&present), exec);
+        QCOMPARE(present, !exec.isEmpty());
+        if (present)
+            QVERIFY(entryText().startsWith("[Desktop Entry]\nType=Application\n"));
+        // A new tab reads the same back.
+        PageStart again;
+        QCOMPARE(QuorTest::part<QCheckBox>(&again, "checkBox1")->isChecked(), present);
+        QCOMPARE(QuorTest::part<QCheckBox>(&again, "checkBox2")->isEnabled(), present);
+        QCOMPARE(QuorTest::part<QCheckBox>(&again, "checkBox2")->isChecked(), minimised);
+    }
+
+    // Characters the Exec rules reserve are escaped inside the quotes.
+    void execQuoting()
+    {
+        QCOMPARE(AutoStart::quotedArgument("/a b/c"), QString("\"/a b/c\""));
+        // Inside the quotes the reserved characters take a backslash, which the file doubles.
+        QCOMPARE(AutoStart::quotedArgument(QStringLiteral("/x\"$`\\%y")),
+                 QStringLiteral("\"/x\\\\\"\\\\$\\\\`\\\\\\\\%%y\""));
+        // An entry another copy wrote still reads as on.
+        QVERIFY(AutoStart::write("/elsewhere/quor", true));
+        PageStart page;
+        QVERIFY(QuorTest::part<QCheckBox>(&page, "checkBox1")->isChecked());
+        QVERIFY(QuorTest::part<QCheckBox>(&page, "checkBox2")->isChecked());
+        QFile::remove(AutoStart::entryPath());
+    }
+
+    void aboutTabs()
+    {
+        AboutDialog about;
+        auto *btnAbout = QuorTest::part<QPushButton>(&about, "btnAbout");
+        auto *btnUpdate = about.findChildren<QPushButton *>("btnUpdate").first();
+        auto *btnStart = QuorTest::part<QPushButton>(&about, "btnStart");
+        QCOMPARE(about.currentPage(), 0);
+        QVERIFY(btnAbout->isChecked());
+        about.setCurrentPage(2);
+        QCOMPARE(about.currentPage(), 2);
+        QVERIFY(btnStart->isChecked() && !btnAbout->isChecked() && !btnUpdate->isChecked());
+        for (int page : {-1, 3}) {
+            about.setCurrentPage(page);
+            QCOMPARE(about.currentPage(), 2);
+            QVERIFY(btnStart->isChecked());
+        }
+        btnUpdate->click();
+        QCOMPARE(about.currentPage(), 1);
+        btnUpdate->click();
+        QVERIFY(btnUpdate->isChecked());
+        QCOMPARE(about.currentPage(), 1);
+        QCOMPARE(btnAbout->text(), "ABOUT");
+        QCOMPARE(btnUpdate->text(), "UPDATE");
+        QCOMPARE(btnStart->text(), "AUTO LAUNCH");
+    }
+
+    // Both ways out clear the offer; the update tab's request reaches the owner.
+    void waysOut()
+    {
+        for (bool viaUpdate : {false, true}) {
+            auto *about = new AboutDialog;
+            about->findChild<PageUpdate *>()->setRunningVersion("1.0.6.22");
+            about->setVersionInfo({{"version", "1.0.7.0"}, {"url", "u"}});
+            QVERIFY(isAppUpdate);
+            about->show();
+            QSignalSpy quit(about, &AboutDialog::closeApp);
+            bool setWhileQuitting = true;
+            connect(about, &AboutDialog::closeApp, this, [&] { setWhileQuitting = isAppUpdate; });
+            if (viaUpdate)
+                emit about->findChild<PageUpdate *>()->closeApp();
+            else
+                QuorTest::part<QPushButton>(about, "btnClose")->click();
+            QCOMPARE(quit.count(), viaUpdate ? 1 : 0);
+            if (viaUpdate)
+                QVERIFY(!setWhileQuitting);
+            QVERIFY(!isAppUpdate);
+            QVERIFY(!about->isVisible());
+            QPointer<AboutDialog> gone(about);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!gone);
+        }
+    }
+
+    void aboutPage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("copyright");
+        QTest::newRow("en") << "en" << "Copyright © Kestro, All Rights Reserved.";
+        QTest::newRow("kr") << "kr" << "Copyright © Kestro, All Rights Reserved.";
+        QTest::newRow("zh") << "zh" << "Copyright © Kestro 版权所有";
+        QTest::newRow("tc") << "tc" << "Copyright © Kestro 版權所有";
+    }
+
+    void aboutPage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, copyright);
+        useLanguage(language);
+        AboutDialog about;
+        QCOMPARE(text(&about, "labCopyRight"), copyright);
+        QuorTest::part<QPushButton>(&about, "btnWeb")->click();
+        QuorTest::part<QPushButton>(&about, "btnCont")->click();
+        QCOMPARE(catcher.opened, QList<QUrl>({QUrl(Product::WebSiteUrl), QUrl(Product::ContactUrl)}));
+    }
+
+    // Certificate checks stay on everywhere: no code path may switch them off.
+    void noTlsErrorIsIgnored()
+    {
+        QDirIterator it(QStringLiteral(QUOR_TEST_FIXTURES "/../../src"), {"*.cpp", "*.h"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        int files = 0;
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray text = file.readAll();
+            QVERIFY2(!text.contains("ignoreSslErrors") && !text.contains("VerifyNone"), qPrintable(file.fileName()));
+            ++files;
+        }
+        QVERIFY(files > 50);
+    }
+
+    void screenshots()
+    {
+        AboutDialog about;
+        about.resize(900, 560);
+        about.findChild<PageUpdate *>()->setRunningVersion("1.0.6.22");
+        about.setVersionInfo({{"version", "1.0.7.0"}, {"url", "u"}});
+        for (int page : {0, 1, 2}) {
+            about.setCurrentPage(page);
+            QVERIFY(!QuorTest::saveScreenshot(&about, QStringLiteral("aboutbox_%1").arg(page)).isEmpty());
+        }
+    }
+};
+
+QUOR_TEST_MAIN(TestAppUpdate)
+#include "tst_appupdate.moc"
