@@ -253,6 +253,7 @@ void StandInDevicePage::setChromaColors(const void *data)
 
 void StandInDevicePage::setSpectrum(QVector<SpectrumBar> bars)
 {
+    note(QStringLiteral("setSpectrum %1").arg(bars.size()));
     for (DeviceManager *manager : qAsConst(m_managers)) {
         if (auto *keyboard = qobject_cast<DKManager *>(manager))
             keyboard->sendSpectrumFrame(bars);
@@ -261,6 +262,7 @@ void StandInDevicePage::setSpectrum(QVector<SpectrumBar> bars)
 
 void StandInDevicePage::setVolume(float level)
 {
+    note(QStringLiteral("setVolume %1").arg(double(level)));
     for (DeviceManager *manager : qAsConst(m_managers))
         manager->sendLevelFrame(level);
 }

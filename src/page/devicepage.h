@@ -55,8 +55,6 @@ public:
     void setLumera(Lumera lumera) { note(QStringLiteral("setLumera %1 %2").arg(lumera.index).arg(lumera.modes.size())); }
     void setLanguage() {}
     void setScale() {}
-    void setVolume(float level) { note(QStringLiteral("setVolume %1").arg(double(level))); }
-    void setSpectrum(QVector<SpectrumBar> bars) { note(QStringLiteral("setSpectrum %1").arg(bars.size())); }
     void onVirtualKeyboardClicked(Key key) { note(QStringLiteral("onVirtualKeyboardClicked ") + key.name); }
     void addComKey(Key key) { note(QStringLiteral("addComKey ") + key.name); }
     // The four colours (0x00BBGGRR) the broadcast data holds at byte offsets
