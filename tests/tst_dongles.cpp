@@ -5,6 +5,7 @@
 
 #include "quortest.h"
 
+#include "fakewebservice.h"
 #include "logcapture.h"
 #include "simtest.h"
 
@@ -21,6 +22,13 @@
 #include "simmodels.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QUrlQuery>
 
 #include <deque>
 
@@ -57,6 +65,13 @@ QStringList described(const DevicePtr &d, int interfaceNumber = -1)
     return list;
 }
 
+// "date kestro-d1/bin/kestro-d1_5.bin": what a request of the web service asked about.
+QString asked(const QuorTest::FakeWebService::Request &request)
+{
+    const QString pn = QUrlQuery(QString::fromUtf8(request.query())).queryItemValue("pn", QUrl::FullyDecoded);
+    return (request.path() == "/v1/file/last-modified" ? "date " : "file ") + pn.mid(QStringLiteral("release/").size());
+}
+
 void poll(DDManager *m)
 {
     QMetaObject::invokeMethod(m, "onTimerOut");
@@ -81,6 +96,7 @@ class TestDongles : public QObject
     Q_OBJECT
 
     QObject busOwner;
+    QuorTest::FakeWebService service;
     std::deque<Dongle> records;   // the window's records: stable addresses
 
     // A plugged and opened dongle record.
@@ -122,6 +138,13 @@ private slots:
         DDManager::pollIntervalMs = 60000;   // polls are triggered by hand unless a test shortens it
         DDManager::binCheckDelayMs = 60000;
         DDManager::infoTimeoutMs = 200;
+        networkManager = new QNetworkAccessManager(this);
+        QuorTest::setServiceRoot(service.root());
+        // The network's own threads start with the first request and stay:
+        // started here, they do not count in the tests of thread numbers.
+        QNetworkReply *warmUp = networkManager->get(QNetworkRequest(QUrl(service.root() + "v1/file/last-modified")));
+        QTRY_VERIFY(warmUp->isFinished());
+        warmUp->deleteLater();
     }
 
     void init()
@@ -139,6 +162,8 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QuorTest::closeAndCheckHandles();
         records.clear();
+        service.requests.clear();
+        service.handler = nullptr;
     }
 
     // Open dongles at start get a manager each, in list order; a closed one
@@ -426,6 +451,78 @@ private slots:
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTRY_COMPARE(threadCount(), threadsBefore);
+    }
+
+    // Taking a dongle over brings its firmware image and driver in step with
+    // the web service; a while later a newer image in the data folder is
+    // offered as a dongle's.
+    void resourcesAndFirmwareCheck()
+    {
+        service.handler = [](const QuorTest::FakeWebService::Request &) {
+            return QuorTest::FakeWebService::Reply(200, "No such file");
+        };
+        const DevicePtr s = unpaired(0x0D01, 0x0202);
+        Dongle *d = open(s, "kestro-d1");
+        d->version = QStringLiteral("1.00");
+        QDir().mkpath(dataPath + "/bin");
+        QByteArray image(400, '\0');
+        image[282] = char(0x05);   // minor
+        image[283] = char(0x01);   // major
+        {
+            QSaveFile file(dataPath + "/bin/kestro-d1_5.bin");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(image);
+            QVERIFY(file.commit());
+        }
+        QList<QVariantList> offers;
+        QObject context;
+        QuorBroadcast::instance()->subscribe(CUSTOM_EVENT_DEVICE_BIN_DATA, &context,
+                                             [&](QVariantList v) { offers << v; });
+        DDManager::binCheckDelayMs = 20;
+        DongleSet set(nullptr);
+        QList<Dongle *> list{d};
+        set.setDongleList(list);
+        DDManager::binCheckDelayMs = 60000;
+        QStringList requests;
+        for (const auto &r : service.requests)
+            requests << asked(r);
+        QCOMPARE(requests, QStringList({"date kestro-d1/bin/kestro-d1_5.bin", "date kestro-d1/driver/kestro-d1.zip"}));
+        QTRY_COMPARE(offers.size(), 1);
+        QCOMPARE(offers.first(), QVariantList({false, "0D01", 400, image}));
+    }
+
+    // Released while the web service answers: the manager starts neither a
+    // worker nor its poll afterwards, and no thread is left behind.
+    void releasedWhileTheServiceAnswers()
+    {
+        const DevicePtr s = unpaired(0x0D01, 0x0202);
+        Dongle *d = open(s, "kestro-d1");
+        service.handler = [](const QuorTest::FakeWebService::Request &) {
+            QuorTest::FakeWebService::Reply reply(200, "No such file");
+            reply.delayMs = 100;
+            return reply;
+        };
+        const int threadsBefore = threadCount();
+        DongleSet set(nullptr);
+        QPointer<DDManager> first;
+        QList<Dongle *> none;
+        QTimer::singleShot(30, &set, [&] {
+            first = set.dongleManagers().value(0);
+            set.setDongleList(none);
+        });
+        QList<Dongle *> list{d};
+        QuorTest::LogCapture log;
+        set.setDongleList(list);
+        // Released before it took the record over.
+        QCOMPARE(log.count("DDManager \"\" 删除成功"), 1);
+        QVERIFY(set.dongleManagers().isEmpty());
+        if (first) {
+            QVERIFY(!first->currentWorker());
+            QVERIFY(!first->isPolling());
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_COMPARE(threadCount(), threadsBefore);
+        QCOMPARE(described(s), QStringList{InfoQuery});
     }
 };
 
