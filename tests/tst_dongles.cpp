@@ -524,6 +524,34 @@ private slots:
         QTRY_COMPARE(threadCount(), threadsBefore);
         QCOMPARE(described(s), QStringList{InfoQuery});
     }
+
+    // A rebuild while a take-over waits for the web service ends the older
+    // rebuild: every dongle ends up with one manager.
+    void rebuiltWhileTheServiceAnswers()
+    {
+        const DevicePtr s1 = unpaired(0x0D01, 0x0201), s2 = unpaired(0x0D02, 0x0202);
+        Dongle *d1 = open(s1, "kestro-d1");
+        Dongle *d2 = open(s2, "kestro-d2");
+        service.handler = [](const QuorTest::FakeWebService::Request &) {
+            QuorTest::FakeWebService::Reply reply(200, "No such file");
+            reply.delayMs = 60;
+            return reply;
+        };
+        const int threadsBefore = threadCount();
+        {
+            DongleSet set(nullptr);
+            QList<Dongle *> later{d2};
+            QTimer::singleShot(20, &set, [&] { set.setDongleList(later); });
+            QList<Dongle *> list{d1, d2};
+            set.setDongleList(list);
+            QTRY_COMPARE(set.dongleManagers().size(), 1);
+            QTest::qWait(300);
+            QCOMPARE(set.dongleManagers().size(), 1);
+            QCOMPARE(set.dongleManagers().first()->currentDongle(), d2);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_COMPARE(threadCount(), threadsBefore);
+    }
 };
 
 QUOR_TEST_MAIN(TestDongles)

@@ -4,6 +4,7 @@
 #include "manager/ddmanager.h"
 
 #include <QDebug>
+#include <QPointer>
 
 DongleSet::DongleSet(QObject *parent)
     : QObject(parent)
@@ -39,9 +40,17 @@ void DongleSet::setDongleList(QList<Dongle *> &list)
 {
     qDebug() << "setDongleList";
     releaseAll();
-    for (Dongle *dongle : qAsConst(list)) {
+    // Each take-over waits for the web service with events running: the
+    // window may rebuild the list again, or go, meanwhile. A newer rebuild
+    // finishes the work.
+    const int rebuild = ++rebuilds;
+    const QList<Dongle *> wanted = list;
+    QPointer<DongleSet> self(this);
+    for (Dongle *dongle : wanted) {
         if (dongle && dongle->opened)
             manage(dongle);
+        if (!self || rebuild != rebuilds)
+            return;
     }
 }
 
@@ -50,16 +59,11 @@ void DongleSet::updateDongle(Dongle *dongle)
     // An unplugged dongle's manager stays; its poll skips until it is back.
     if (!dongle || !dongle->opened)
         return;
-    for (int i = 0; i < managers.size(); ++i) {
-        if (managers.at(i)->currentDongle()->pid == dongle->pid) {
-            DDManager *manager = managers.at(i);
-            for (Dongle *&held : dongles) {
-                if (held->pid == dongle->pid) {
-                    held = dongle;
-                    break;
-                }
-            }
-            manager->setDongle(dongle);
+    // `dongles` names a manager's dongle also while its take-over still waits.
+    for (int i = 0; i < dongles.size(); ++i) {
+        if (dongles.at(i)->pid == dongle->pid) {
+            dongles[i] = dongle;
+            managers.at(i)->setDongle(dongle);
             return;
         }
     }

@@ -35,4 +35,5 @@ private:
 
     QList<Dongle *> dongles;
     QList<DDManager *> managers;
+    int rebuilds = 0;
 };
