@@ -137,7 +137,9 @@ void DDManager::onTimerOut()
 
 void DDManager::onDeviceDongleState(QString pid, int state)
 {
-    if (isSuspended)
+    // A report a dropped worker had already sent on its way counts no more:
+    // after a pairing it would announce the device twice.
+    if (isSuspended || (sender() && sender() != dataThread.data()))
         return;
     if (pid != dongle->device.pid) {
         // The dongle may have been paired with another device since.
