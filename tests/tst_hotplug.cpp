@@ -400,7 +400,9 @@ private slots:
     {
         const DevicePtr cable = mouse(0x0202);
         plug(cable);
-        plug(dongle(0x0D01));
+        ProductInfo pairedWithTheMouse;
+        pairedWithTheMouse.pairedPid = 0x0202;
+        plug(dongle(0x0D01, DongleVersion{}, pairedWithTheMouse));
         MainWindow &w = start();
         Dongle &d1 = record(0);
         pairedThrough(d1, "0202", true);
@@ -495,9 +497,10 @@ private slots:
         QTRY_COMPARE(log.count("devInTimerOut"), 1);
         QVERIFY(record(1).opened);
         QCOMPARE(record(1).version, QStringLiteral("1.02"));
-        // Version query, then the dongle set's first status poll.
+        // Version query, the manager's information query, then its polls.
         QCOMPARE(received(d2, "00 03 03 91"), 1);
-        QCOMPARE(received(d2, "00 03 07 E3"), 1);
+        QCOMPARE(received(d2, "00 03 03 8F"), 1);
+        QTRY_VERIFY(received(d2, "00 03 07 E3") >= 1);
         QCOMPARE(d2->transcript().first().bytes, bytes("00 03 03 91"));
         QCOMPARE(QuorTest::names(w.knownDevices()), QuorTest::names(before));
         for (const Device &d : w.knownDevices())

@@ -135,12 +135,6 @@ int statusByte(unsigned char value)
     return value == 0xFF ? 0 : value;
 }
 
-bool isBluetoothKeyboard(const QString &pid)
-{
-    const QString p = pid.toUpper();
-    return p == Product::Q150Pid || p == Product::Q140Pid;
-}
-
 // A query report: report id 0, three command bytes, zeros.
 struct Request
 {
@@ -154,6 +148,12 @@ struct Request
 };
 
 } // namespace
+
+bool isBluetoothKeyboard(const QString &pid)
+{
+    const QString p = pid.toUpper();
+    return p == Product::Q150Pid || p == Product::Q140Pid;
+}
 
 EnumerationSnapshot::EnumerationSnapshot(unsigned short vendorId)
     : m_vendorId(vendorId)

@@ -70,6 +70,9 @@ OpenResult openDeviceInterface(Device &device);
 // reset to an empty record (it is never added to the list).
 Dongle *findDongle(const QList<Dongle *> &list, const QString &pid, Dongle &fallback);
 
+// The two keyboards that can also pair over Bluetooth (with firmware kind 5).
+bool isBluetoothKeyboard(const QString &pid);
+
 // Four upper-case hex digits from a high and a low byte.
 QString pidText(int high, int low);
 // "%1.%2": the major byte in decimal, the minor as two lower-case hex digits.

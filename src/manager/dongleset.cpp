@@ -1,71 +1,88 @@
 #include "manager/dongleset.h"
 
-#include "core/hidlink.h"
-#include "core/product.h"
 #include "core/quorbroadcast.h"
+#include "manager/ddmanager.h"
 
 #include <QDebug>
-#include <QTimer>
-
-namespace {
-
-constexpr int PairingConnected = 3;
-
-} // namespace
+#include <QPointer>
 
 DongleSet::DongleSet(QObject *parent)
     : QObject(parent)
 {
     QuorBroadcast *bus = QuorBroadcast::instance();
     qDebug() << "DongleSet created, event bus" << (bus ? "ready" : "missing");
-    if (bus)
-        bus->subscribe(CUSTOM_EVENT_OPEN_BOOT, this, [](QVariant) {});
+    if (!bus)
+        return;
+    bus->subscribe(CUSTOM_EVENT_OPEN_BOOT, this, [this](QVariant value) {
+        const QString pid = value.toString();
+        qDebug().noquote() << QStringLiteral("收到广播：CUSTOM_EVENT_OPEN_BOOT") << QStringLiteral("\"%1\"").arg(pid);
+        if (!pid.isEmpty())
+            openBoot(pid);
+    });
 }
 
-void DongleSet::setDongleList(QList<Dongle *> dongles)
+DongleSet::~DongleSet()
 {
-    m_dongles.clear();
-    for (Dongle *dongle : qAsConst(dongles)) {
-        if (dongle && dongle->opened) {
-            m_dongles.append(dongle);
-            takeOver(dongle);
-        }
+    releaseAll();
+}
+
+void DongleSet::releaseAll()
+{
+    for (DDManager *manager : qAsConst(managers)) {
+        manager->releaseDevice();
+        manager->deleteLater();
+    }
+    managers.clear();
+    dongles.clear();
+}
+
+void DongleSet::setDongleList(QList<Dongle *> &list)
+{
+    qDebug() << "setDongleList";
+    releaseAll();
+    // Each take-over waits for the web service with events running: the
+    // window may rebuild the list again, or go, meanwhile. A newer rebuild
+    // finishes the work.
+    const int rebuild = ++rebuilds;
+    const QList<Dongle *> wanted = list;
+    QPointer<DongleSet> self(this);
+    for (Dongle *dongle : wanted) {
+        if (dongle && dongle->opened)
+            manage(dongle);
+        if (!self || rebuild != rebuilds)
+            return;
     }
 }
 
 void DongleSet::updateDongle(Dongle *dongle)
 {
+    // An unplugged dongle's manager stays; its poll skips until it is back.
     if (!dongle || !dongle->opened)
         return;
-    bool held = false;
-    for (Dongle *&d : m_dongles) {
-        if (d->pid == dongle->pid) {
-            d = dongle;
-            held = true;
-            break;
+    // `dongles` names a manager's dongle also while its take-over still waits.
+    for (int i = 0; i < dongles.size(); ++i) {
+        if (dongles.at(i)->pid == dongle->pid) {
+            dongles[i] = dongle;
+            managers.at(i)->setDongle(dongle);
+            return;
         }
     }
-    if (!held)
-        m_dongles.append(dongle);
-    takeOver(dongle);
+    manage(dongle);
 }
 
-void DongleSet::takeOver(Dongle *dongle)
+void DongleSet::manage(Dongle *dongle)
 {
-    // Status poll: the reply names the paired device (bytes 4 low, 5 high)
-    // and its state (byte 6).
-    unsigned char poll[HidLink::ReportSize] = {0x00, 0x03, 0x07, 0xE3};
-    const HidLink::Exchange x = HidLink::exchange(dongle->name, poll, HidLink::ReplyTimeoutMs);
-    const unsigned char *r = x.reply;
-    if (x.read < 7 || r[0] != 0x83 || r[1] != 0x07 || r[2] != 0xE3 || r[6] != PairingConnected)
-        return;
-    const QString pid = HidLink::pidText(r[5], r[4]);
-    dongle->device.vid = Product::VendorId;
-    dongle->device.pid = pid;
-    // Announced from the event loop, as a manager's poll reply would be.
-    QTimer::singleShot(0, this, [dongle, pid] {
-        QuorBroadcast *bus = QuorBroadcast::instance();
-        if (bus && dongle->opened && dongle->device.pid == pid)
-            bus->broadcast(CUSTOM_EVENT_DONGLE_CONNECTED, QVariantList{dongle->pid, pid});
-    });
+    auto *manager = new DDManager(this);
+    managers.append(manager);
+    dongles.append(dongle);
+    manager->setDongle(dongle);
+}
+
+void DongleSet::openBoot(const QString &pid)
+{
+    const QList<DDManager *> list = managers;
+    for (DDManager *manager : list) {
+        if (manager->currentDongle()->pid == pid)
+            manager->openBoot();
+    }
 }

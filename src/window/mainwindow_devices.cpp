@@ -408,8 +408,7 @@ void MainWindow::completePairing(const QString &donglePid, const QString &device
         device.edition2 = paired.edition2;
         device.layoutVariant = paired.layoutVariant;
         device.version = paired.version;
-        const QString upperPid = devicePid.toUpper();
-        if ((upperPid == Product::Q150Pid || upperPid == Product::Q140Pid) && device.firmwareKind == 5)
+        if (HidLink::isBluetoothKeyboard(devicePid) && device.firmwareKind == 5)
             device.hasBT = true;
         dongle->device = device;
         storeDevice(device);

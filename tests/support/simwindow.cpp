@@ -1,5 +1,6 @@
 #include "simwindow.h"
 
+#include "manager/ddmanager.h"
 #include "manager/keydevicemanager.h"
 #include "window/mainwindow.h"
 #include "platform/devicemonitor.h"
@@ -27,6 +28,8 @@ std::unique_ptr<MainWindow> startWindow()
     window->bootReplyTimeoutMs = 100;
     // Released readers end soon after, so handles close without a long wait.
     KeyDeviceManager::readerTimeoutMs = 50;
+    // Dongles report their paired device soon after the start.
+    DDManager::pollIntervalMs = 100;
     for (int tick = 0; tick < 9; ++tick)
         QMetaObject::invokeMethod(window.get(), "httpTimerOut");
     return window;
