@@ -11,6 +11,7 @@
 
 #include "core/global.h"
 #include "core/product.h"
+#include "core/settingsxml.h"
 #include "manager/dkmanager.h"
 #include "manager/dmmanager.h"
 #include "manager/keytables.h"
@@ -202,7 +203,14 @@ class TestOnboardWrite : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QuorTest::setIdentity(); }
+    void initTestCase()
+    {
+        QuorTest::setIdentity();
+        SettingsXml xml;   // the key tables
+        Q_UNUSED(xml)
+        qRegisterMetaType<Device>();
+        KeyDeviceManager::readerTimeoutMs = 50;
+    }
 
     void init() { macroList = {macro(7), macro(8), macro(300)}; }
 
