@@ -502,6 +502,23 @@ private slots:
         QCOMPARE(heads(sent), expected);
     }
 
+    // The mouse's slot write keeps its slot while the working profile's write waits.
+    void mouseWriteDuringAWrite()
+    {
+        const DevicePtr sim = onboardDevice(true, 0x0240);
+        Mouse m;
+        takeOver(m, sim, M6, {profile(1, {300}), profile(2)}, false, {16, -1, -1});
+        m.device.mr1 = 1;
+        m.setMrConfig(3, 2);
+        m.setMrConfig(1, 1);
+        const QStringList sent = finishedWrite(m, sim, [&] { return m.writeBusy(); });
+        QStringList expected{"03 05 80 04 FF 01"};
+        expected << pageHeads("03 05 81 03", 4) << "03 05 80 04 FF 01" << pageHeads("03 05 81 03", 4)
+                 << macroHeads(1, 300, 16);
+        QCOMPARE(heads(sent), expected);
+        QCOMPARE(m.curMrIndex, 0);
+    }
+
     // Replies in no matching state, pages past the last and an empty map send nothing.
     void strayReplies()
     {

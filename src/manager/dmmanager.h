@@ -124,6 +124,8 @@ protected:
     QByteArray dataImage = QByteArray(192, '\0');
     // The slot the first initialisation walks; 0: no walk.
     int initWalkSlot = 0;
+    // curMrIndex of the write under way.
+    int runningMrIndex = 0;
 
     // Button n at entry n-1; 20 entries each.
     const QByteArray onboardButtonTemplate = KeyTables::onboardButtonTemplate();

@@ -131,8 +131,11 @@ void DMManager::startOnboardWrite(int s)
     if (deferWrite([this, s, slot] {
             curMrIndex = slot;
             startOnboardWrite(s);
-        }))
+        })) {
+        // The running write ends by the slot it started with.
+        curMrIndex = runningMrIndex;
         return;
+    }
     sendStart(s);
 }
 
@@ -140,6 +143,7 @@ void DMManager::sendStart(int s)
 {
     qDebug().noquote() << "---------------" << s;
     onboardWriteRunning = true;
+    runningMrIndex = curMrIndex;
     sendWriteReport(head({0x80, 0x04, 0xFF, s}), QByteArray(), false, WriteStep::Check);
 }
 
