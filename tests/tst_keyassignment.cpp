@@ -295,6 +295,8 @@ private slots:
         c.keySet.insert(3, assigned(3, FeatureFn, "500"));
         c.fnSet.insert(4, assigned(4, FeatureMacro, "9"));
         takeOver(*m, sim, type, model, true, {c, profile(2)});
+        // Taking the device over writes its slots; only the key's write counts here.
+        (k ? k->notes : mo->notes).clear();
         m->device.mr1 = 2;
         m->device.mr2 = 1;
         m->device.mr4 = 1;

@@ -24,6 +24,10 @@ constexpr unsigned short VendorIdValue = 0x3A7E;
 inline const QString BootloaderPid = QStringLiteral("F0B0");
 constexpr unsigned short BootloaderPidValue = 0xF0B0;
 
+// The mouse that gets its four on-board slots initialised once, after its
+// first write (a placeholder until the maker names the product).
+constexpr unsigned short FirstOnboardInitPidValue = 0x0260;
+
 // The two keyboard models that exist in a Halvet edition.
 inline const QString Q140Pid = QStringLiteral("0140");
 inline const QString Q150Pid = QStringLiteral("0150");

@@ -38,8 +38,11 @@ public:
     // Option 1 to 4 on or off; any other option does nothing.
     virtual void setWinLock(int option, bool on);
     virtual void sendWinLock(DeviceConfig config);
-    virtual void startOnboardWrite() {}
-    virtual int initMrBit() { return 0; }
+    virtual void startOnboardWrite();
+    virtual int initMrBit();
+    void setMrConfig(int mr, int number) override;
+    void writeAllSlots() override;
+    void writeCurrentSlot(int number) override;
     // Only the profiles numbered `number` bind one of these macros.
     bool checkMacroIsBind(int number, QList<int> numbers);
     using KeyDeviceManager::checkMacroIsBind;
@@ -74,6 +77,11 @@ private slots:
 
 protected slots:
     void onDeviceReadData(int type, int hidCode, int isFn) override;
+    void device_isCheckSuccess(bool isSuccess, int type) override;
+    void device_writeDataPage(int page, int mr) override;
+    void device_isWriteSuccess(bool isSuccess) override;
+    void device_writeMacroPage(int page) override;
+    void device_isMacroSuccess(bool isSuccess) override;
 
 protected:
     void connectWorker(DataThread *worker) override;
@@ -90,6 +98,18 @@ protected:
     // The tables of a profile before its assignments.
     QByteArray defaultTable(KeyTables::Layer layer, bool slot) const;
     KeyTables::Context encoding(KeyTables::Layout layout, KeyTables::Layer layer) const;
+
+    // ---- on-board write
+    void startSlotWrite() override;
+    void sendImagePage(int n);
+    void sendKeyTablePage(int n);
+    void sendOnboardMacroPage(int n);
+    // Keyboards with one on-board profile: its key tables and macros.
+    QByteArray onboardKeyTable = QByteArray(512, '\0');
+    QByteArray onboardFnTable = QByteArray(512, '\0');
+    bool fnTablePhase = false;
+    bool awaitPageOne = false;
+    QList<Macro> onboardMacros;
 
     // Per-key colours handed over by the keyboard picture.
     QList<KeyLight> keyLightList;

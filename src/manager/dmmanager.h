@@ -62,9 +62,14 @@ public:
     bool onboardMacrosEdited(QList<int> numbers);
 
     // ---- on-board memory
-    virtual void startOnboardWrite(int s) { Q_UNUSED(s) }
-    virtual void selectSlot(DeviceConfig config) { Q_UNUSED(config) }
-    virtual void clearDeviceData(int slot) { Q_UNUSED(slot) }
+    virtual void startOnboardWrite(int s);
+    virtual void selectSlot(DeviceConfig config);
+    virtual void clearDeviceData(int slot);
+    void setMrConfig(int mr, int number) override;
+    void writeAllSlots() override;
+    void writeCurrentSlot(int number) override;
+    // The data image of the model that stores its profiles by slot command.
+    void buildDataImage(DeviceConfig profile);
 
     // ---- lighting
     virtual void setLightLinkage(bool linkage, bool save, bool zone2) { Q_UNUSED(linkage) Q_UNUSED(save) Q_UNUSED(zone2) }
@@ -80,6 +85,11 @@ public slots:
 
 protected slots:
     void onDeviceReadData(int type, int hidCode, int isFn) override;
+    void device_isCheckSuccess(bool isSuccess, int type) override;
+    void device_writeDataPage(int page, int mr) override;
+    void device_isWriteSuccess(bool isSuccess) override;
+    void device_writeMacroPage(int page) override;
+    void device_isMacroSuccess(bool isSuccess) override;
 
 protected:
     void deviceTaken() override;
@@ -96,8 +106,26 @@ protected:
     void writeOnboardCopy() override;
     KeyTables::Context encoding(KeyTables::Layout layout, KeyTables::Layer layer) const;
     // Refills onboardMacros from the profile and its slots' profiles.
-    virtual void collectOnboardMacros() {}
-    virtual void sendOnboardMacroPage(int n) { Q_UNUSED(n) }
+    virtual void collectOnboardMacros();
+    virtual void sendOnboardMacroPage(int n);
+
+    // ---- on-board write
+    // The model whose slots are chosen by command, with a data image.
+    bool slotsByCommand() const { return !keysInSlots(); }
+    void startSlotWrite() override;
+    void sendImagePage(int n);
+    void sendDataPage(int n, int mr);
+    // The first on-board initialisation: slots 1 to 4 in turn, then the mark.
+    bool isOnboardInitDone() const;
+    void initOnboardSlot(int n);
+    void markOnboardInitDone();
+    bool firstInitApplies() const;
+    void sendStart(int s);
+    QByteArray dataImage = QByteArray(192, '\0');
+    // The slot the first initialisation walks; 0: no walk.
+    int initWalkSlot = 0;
+    // curMrIndex of the write under way.
+    int runningMrIndex = 0;
 
     // Button n at entry n-1; 20 entries each.
     const QByteArray onboardButtonTemplate = KeyTables::onboardButtonTemplate();

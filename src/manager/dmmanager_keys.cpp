@@ -113,8 +113,13 @@ void DMManager::onMacroChanged(QList<int> edList)
         sendMacros();
     const bool slotsHeld = device.mr1 != 0 || device.mr2 != 0 || device.mr3 != 0 || device.mr4 != 0;
     if (slotsHeld && onboardMacrosEdited(edList)) {
-        onboardWriteRunning = true;
-        macroCursor = 0;
-        sendOnboardMacroPage(0);
+        auto write = [this] {
+            collectOnboardMacros();
+            onboardWriteRunning = true;
+            macroCursor = 0;
+            sendOnboardMacroPage(0);
+        };
+        if (!deferWrite(write))
+            write();
     }
 }

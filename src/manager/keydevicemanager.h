@@ -9,6 +9,9 @@
 #include <QMap>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
+
+#include <functional>
 
 #include "core/global.h"
 #include "manager/devicemanager.h"
@@ -71,6 +74,9 @@ public:
 
     // How long one read of the input report reader waits; tests shorten it.
     static int readerTimeoutMs;
+    // How long a step of the on-board write waits for the device's reply
+    // before it counts as refused; tests shorten it.
+    int onboardReplyTimeoutMs = 3000;
 
     // Key table of the device's layout variant; the pages read key names here.
     KeyTable layoutKeyTable;
@@ -126,6 +132,35 @@ protected:
     bool keyboardFamily() const { return m_keyboard; }
     // Starts the acknowledged write of the images in mrMap.
     virtual void startSlotWrite() {}
+
+    // ---- the acknowledged on-board write
+    // The reply the write waits for; Idle: no write runs.
+    enum class WriteStep { Idle, Check, Data, Macro };
+    // One output report 00 03 05 .. of the write; `awaits` is the reply it
+    // now waits for (the wait times out as a refusal would).
+    void sendWriteReport(const QByteArray &head, const QByteArray &payload, bool delay, WriteStep awaits);
+    // A command of the write that the device does not answer.
+    void sendWriteCommand(const QByteArray &head, const QByteArray &payload, bool delay);
+    // A write asked for while one runs is kept (the latest only) and run once
+    // it ends: interleaved pages would corrupt the device's memory. True when
+    // `start` was kept for later.
+    bool deferWrite(std::function<void()> start);
+    // The write is over: no reply is awaited any more.
+    void finishWrite();
+    // Runs the write kept by deferWrite, if any.
+    void runPendingWrite();
+    bool writeBusy() const { return writeStep != WriteStep::Idle; }
+    // The images and macros of the write, by the slot keys of mrMap.
+    bool fillSlot(int key, int number);
+    bool findConfig(int number, DeviceConfig &out) const;
+    bool findMacro(int number, Macro &out) const;
+    // Drops the bound numbers that name no macro, so the count byte agrees
+    // with the pages sent.
+    void dropUnknownMacros();
+    void sendMacroPage(int n);
+    void sendNoMacros(bool delay);
+    // No reply in time: the step fails as a refusal (F8) would.
+    virtual void onReplyTimeout();
     // After the key tables went as reports: the on-board copy of MR1.
     virtual void writeOnboardCopy() {}
     // The shared message of the manager's writes: parentless, titled "Title",
@@ -143,6 +178,11 @@ protected:
     int macroCursor = 0;
     int currentMacroNumber = -1;
     QByteArray macroBuffer;
+    // The image whose pages are being sent.
+    QByteArray imageBuffer;
+    WriteStep writeStep = WriteStep::Idle;
+    QTimer replyTimer;
+    std::function<void()> pendingWrite;
 
 private:
     // The rest of a key's save: its slot images and their write, or its

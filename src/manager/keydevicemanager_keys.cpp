@@ -53,6 +53,12 @@ void KeyDeviceManager::resetKeyAssignment(int layer, bool fnShown, QList<int> &f
 void KeyDeviceManager::keysToSlots(QList<int> &fnKeys)
 {
     collectFnKeys(currentConfig, fnKeys);
+    // Built when the running write is over, from the profile as it is then.
+    if (deferWrite([this] {
+            QList<int> unused;
+            keysToSlots(unused);
+        }))
+        return;
     addProfileMacros(currentConfig);
     QByteArray image;
     buildKeyTables(currentConfig, image);

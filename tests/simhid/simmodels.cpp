@@ -26,6 +26,65 @@ ProductModel::ProductModel(const ProductInfo &info, const ProductStatus &status)
     });
 }
 
+OnboardModel::OnboardModel(const OnboardScript &script)
+    : m_script(script)
+{
+    for (const char *prefix : {"00030580", "00030581", "00030582"}) {
+        on(Kind::Output, bytes(prefix, 4), [this](SimDevice &device, const Record &r) { acknowledge(device, r); });
+    }
+}
+
+void OnboardModel::setScript(const OnboardScript &script)
+{
+    QMutexLocker lock(&m_stateMutex);
+    m_script = script;
+    m_acknowledged = 0;
+    m_dataPages = 0;
+    m_macroPages = 0;
+}
+
+void OnboardModel::acknowledge(SimDevice &device, const Record &r)
+{
+    const auto b = [&r](int i) { return static_cast<unsigned char>(r.bytes.at(i)); };
+    unsigned char answer = 0;
+    int index = 0;
+    OnboardScript s;
+    {
+        QMutexLocker lock(&m_stateMutex);
+        s = m_script;
+        index = m_acknowledged++;
+        switch (b(3)) {
+        case 0x80:
+            m_dataPages = 0;
+            m_macroPages = 0;
+            answer = 0x08;
+            break;
+        case 0x81: {
+            const int pages = (b(4) + 1) * (b(4) == 0x0F ? 2 : 1);
+            answer = ++m_dataPages >= pages ? 0x18 : 0x68;
+            if (answer == 0x18)
+                m_dataPages = 0;
+            break;
+        }
+        default: {
+            const int pages = b(4) * s.macroPages;
+            answer = ++m_macroPages >= pages || b(4) == 0 ? 0x28 : 0x68;
+            if (answer == 0x28)
+                m_macroPages = 0;
+            break;
+        }
+        }
+    }
+    if (s.silentFrom >= 0 && index >= s.silentFrom)
+        return;
+    if (index == s.failAt)
+        answer = 0xF8;
+    QByteArray reply = r.bytes.mid(1);
+    reply[0] = char(0x83);
+    reply[7] = char(answer);
+    device.reply(r, reply);
+}
+
 QByteArray ProductModel::infoReply(const ProductInfo &info)
 {
     QByteArray r = bytes("83038F");
@@ -275,6 +334,13 @@ DevicePtr mouse(unsigned short pid, const ProductInfo &info)
 {
     return std::make_shared<SimDevice>(makerVendorId(), pid, threeInterfaces(MouseUsage),
                                     std::make_shared<ProductModel>(info), QStringLiteral("Simulated mouse"));
+}
+
+DevicePtr onboardDevice(bool isMouse, unsigned short pid, const OnboardScript &script)
+{
+    return std::make_shared<SimDevice>(makerVendorId(), pid, threeInterfaces(isMouse ? MouseUsage : KeyboardUsage),
+                                    std::make_shared<OnboardModel>(script),
+                                    isMouse ? QStringLiteral("Simulated mouse") : QStringLiteral("Simulated keyboard"));
 }
 
 DevicePtr headset(unsigned short pid, const ProductInfo &info)

@@ -141,6 +141,39 @@ private:
     bool m_left = false;
 };
 
+// A keyboard or mouse with on-board memory: it acknowledges the write
+// commands 00 03 05 80/81/82 by echoing their bytes (83 for 03) with an
+// answer in byte 7: 08 to a start; 68 to a data page, 18 to the last one
+// (byte 4 names the last page; the key tables of the one-profile keyboards
+// come twice); 68 to a macro page and 28 after the last page of the last
+// macro (byte 4 names the count; `macroPages` pages per macro), 28 at once
+// for a count of 0. The acknowledged report numbered `failAt` (from 0) is
+// answered F8; from `silentFrom` on nothing is answered.
+struct OnboardScript
+{
+    int macroPages = 11;
+    int failAt = -1;
+    int silentFrom = -1;
+};
+
+class OnboardModel : public ProductModel
+{
+public:
+    explicit OnboardModel(const OnboardScript &script = {});
+
+    // A new script; the count of acknowledged reports starts again at 0.
+    void setScript(const OnboardScript &script);
+
+private:
+    void acknowledge(SimDevice &device, const Record &r);
+
+    QMutex m_stateMutex;
+    OnboardScript m_script;
+    int m_acknowledged = 0;
+    int m_dataPages = 0;
+    int m_macroPages = 0;
+};
+
 // Devices as the maker builds them. Keyboards and mice: interface 0 (the
 // keyboard or mouse collection and a vendor collection), 1 and 2 (vendor
 // collection: commands and replies). Headsets: interfaces 0 to 4, replies on 4.
@@ -150,6 +183,8 @@ DevicePtr mouse(unsigned short pid, const ProductInfo &info = {});
 DevicePtr headset(unsigned short pid, const ProductInfo &info = {});
 DevicePtr dongle(unsigned short pid, const DongleVersion &version = {}, const ProductInfo &paired = {});
 DevicePtr bootloader(const BootInfo &info = {});
+// A keyboard or mouse (`mouse`) answering the on-board write as OnboardModel does.
+DevicePtr onboardDevice(bool mouse, unsigned short pid, const OnboardScript &script = {});
 // A dongle whose paired device is connected: its information reply and its
 // status reply (pairing state 3) name that device.
 DevicePtr pairedDongle(unsigned short pid, unsigned short pairedPid);

@@ -1,0 +1,133 @@
+// What the keyboard and mouse managers share of the acknowledged on-board
+// write: the reports, the reply wait, the queue of one waiting write, the
+// slot images and the 50-byte macro pages.
+
+#include "manager/keydevicemanager.h"
+
+#include "core/global.h"
+#include "manager/onboardimage.h"
+#include "thread/datathread.h"
+
+#include <QDebug>
+
+#include <cstring>
+
+void KeyDeviceManager::sendWriteCommand(const QByteArray &head, const QByteArray &payload, bool delay)
+{
+    unsigned char report[ReportBytes] = {0};
+    report[1] = 0x03;
+    report[2] = 0x05;
+    std::memcpy(report + 3, head.constData(), size_t(qMin<int>(head.size(), 6)));
+    std::memcpy(report + 9, payload.constData(), size_t(qMin<int>(payload.size(), ReportBytes - 9)));
+    sendReport(report, ReportItem::Output, delay);
+}
+
+void KeyDeviceManager::sendWriteReport(const QByteArray &head, const QByteArray &payload, bool delay, WriteStep awaits)
+{
+    writeStep = awaits;
+    if (!replyTimer.parent()) {
+        replyTimer.setParent(this);
+        replyTimer.setSingleShot(true);
+        connect(&replyTimer, &QTimer::timeout, this, &KeyDeviceManager::onReplyTimeout);
+    }
+    replyTimer.start(onboardReplyTimeoutMs);
+    sendWriteCommand(head, payload, delay);
+}
+
+bool KeyDeviceManager::deferWrite(std::function<void()> start)
+{
+    if (!writeBusy())
+        return false;
+    qDebug().noquote() << "on-board write queued behind the running one";
+    pendingWrite = std::move(start);
+    return true;
+}
+
+void KeyDeviceManager::finishWrite()
+{
+    writeStep = WriteStep::Idle;
+    replyTimer.stop();
+}
+
+void KeyDeviceManager::runPendingWrite()
+{
+    if (writeBusy() || !pendingWrite)
+        return;
+    std::function<void()> start = std::move(pendingWrite);
+    pendingWrite = nullptr;
+    start();
+}
+
+void KeyDeviceManager::onReplyTimeout()
+{
+    qDebug().noquote() << "on-board write: no reply";
+    switch (writeStep) {
+    case WriteStep::Check: device_isCheckSuccess(false, 0); break;
+    case WriteStep::Data: device_isWriteSuccess(false); break;
+    case WriteStep::Macro: device_isMacroSuccess(false); break;
+    case WriteStep::Idle: break;
+    }
+}
+
+bool KeyDeviceManager::findConfig(int number, DeviceConfig &out) const
+{
+    for (const DeviceConfig &c : device.configs) {
+        if (c.index == number) {
+            out = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool KeyDeviceManager::findMacro(int number, Macro &out) const
+{
+    for (const Macro &m : qAsConst(macroList)) {
+        if (m.index == number) {
+            out = m;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool KeyDeviceManager::fillSlot(int key, int number)
+{
+    DeviceConfig profile;
+    if (!findConfig(number, profile))
+        return false;
+    addProfileMacros(profile);
+    QByteArray image;
+    buildKeyTables(profile, image);
+    mrMap.insert(key, image);
+    return true;
+}
+
+void KeyDeviceManager::dropUnknownMacros()
+{
+    Macro unused;
+    for (int i = boundMacroNumbers.size() - 1; i >= 0; --i) {
+        if (!findMacro(boundMacroNumbers.at(i), unused))
+            boundMacroNumbers.removeAt(i);
+    }
+}
+
+void KeyDeviceManager::sendMacroPage(int n)
+{
+    const QByteArray page = OnboardImage::page(macroBuffer, n, 50);
+    if (page.isEmpty() || currentMacroNumber < 0)
+        return;
+    qDebug().noquote() << "macro page" << n;
+    QByteArray head(6, '\0');
+    head[0] = char(0x82);
+    head[1] = char(boundMacroNumbers.size() & 0xFF);
+    head[2] = char(currentMacroNumber & 0xFF);
+    head[3] = char((currentMacroNumber >> 8) & 0xFF);
+    head[4] = char(n);
+    sendWriteReport(head, page, true, WriteStep::Macro);
+}
+
+void KeyDeviceManager::sendNoMacros(bool delay)
+{
+    sendWriteReport(QByteArray(1, char(0x82)), QByteArray(), delay, WriteStep::Macro);
+}
