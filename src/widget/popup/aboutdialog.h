@@ -7,11 +7,11 @@
 #include <QHash>
 #include <QString>
 
-class PageAbout;
-class PageStart;
-class PageUpdate;
 class QPushButton;
-class QStackedWidget;
+
+namespace Ui {
+class AboutDialog;
+}
 
 class AboutDialog : public QDialog
 {
@@ -19,6 +19,7 @@ class AboutDialog : public QDialog
 
 public:
     explicit AboutDialog(QWidget *parent = nullptr);
+    ~AboutDialog() override;
 
     void setVersionInfo(QHash<QString, QString> info);
     // 0 about, 1 update, 2 start options; anything else changes nothing.
@@ -45,12 +46,5 @@ protected:
 private:
     void select(QPushButton *button, QWidget *page);
 
-    QPushButton *btnAbout;
-    QPushButton *btnUpdate;
-    QPushButton *btnStart;
-    QPushButton *btnClose;
-    QStackedWidget *stackedWidget;
-    PageAbout *pageAbout;
-    PageUpdate *pageUpdate;
-    PageStart *pageStart;
+    Ui::AboutDialog *ui;
 };

@@ -1,81 +1,50 @@
 #include "widget/popup/pageabout.h"
+#include "ui_pageabout.h"
 
 #include "core/global.h"
 #include "core/product.h"
 #include "widget/widgetstyle.h"
 
 #include <QDesktopServices>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPixmap>
-#include <QPushButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <utility>
 
 PageAbout::PageAbout(QWidget *parent)
     : QWidget(parent)
+    , ui(new Ui::PageAbout)
 {
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    auto *mLayout = new QWidget(this);
-    mLayout->setObjectName(QStringLiteral("mLayout"));
-    mLayout->setAttribute(Qt::WA_StyledBackground);
-    mLayout->setStyleSheet(QStringLiteral("QWidget#mLayout{background-color:rgb(15,15,15);}"));
-    grid->addWidget(mLayout);
-    auto *column = new QVBoxLayout(mLayout);
-    column->setContentsMargins(scaledMargins(0, 25, 0, 0));
-    column->setSpacing(0);
-
-    auto *layout1 = new QHBoxLayout;
-    layout1->setSpacing(scaled(30));
-    layout1->addStretch();
-    for (const auto &[name, picture] : {std::pair{"labWeChat", ":/image/image_wechat.png"},
-                                        std::pair{"labWeibo", ":/image/image_weibo.png"}}) {
-        auto *label = new QLabel(mLayout);
-        label->setObjectName(QLatin1String(name));
+    ui->setupUi(this);
+    ui->mLayout->setAttribute(Qt::WA_StyledBackground);
+    ui->verticalLayout->setContentsMargins(scaledMargins(0, 25, 0, 0));
+    ui->layout1->setSpacing(scaled(30));
+    for (QLabel *label : {ui->labWeChat, ui->labWeibo})
         label->setFixedSize(scaledSize(63, 79));
-        label->setScaledContents(true);
-        label->setPixmap(QPixmap(QLatin1String(picture)));
-        layout1->addWidget(label);
-    }
-    layout1->addStretch();
-    column->addLayout(layout1);
 
-    auto *layout2 = new QHBoxLayout;
-    layout2->setContentsMargins(scaledMargins(0, 11, 0, 10));
-    layout2->setSpacing(scaled(33));
-    layout2->addStretch();
+    ui->layout2->setContentsMargins(scaledMargins(0, 11, 0, 10));
+    ui->layout2->setSpacing(scaled(33));
     const QString style = QStringLiteral("QPushButton{border:%1px solid rgb(255,90,50);color:rgb(255,90,50);}"
                                          "QPushButton:hover{background-color:rgb(255,90,50);color:rgb(0,0,0);}")
                               .arg(WidgetStyle::scaledNumber(1.5f));
-    for (const auto &[name, key] : {std::pair{"btnWeb", "website"}, std::pair{"btnCont", "contact"}}) {
-        auto *button = new QPushButton(languageText(QLatin1String(key)), mLayout);
-        button->setObjectName(QLatin1String(name));
+    const std::pair<QPushButton *, const char *> buttons[] = {{ui->btnWeb, "website"}, {ui->btnCont, "contact"}};
+    for (const auto &[button, key] : buttons) {
+        button->setText(languageText(QLatin1String(key)));
         button->setFixedSize(scaledSize(79, 20));
         button->setFont(WidgetStyle::uiFont(11));
         button->setStyleSheet(style);
-        layout2->addWidget(button);
     }
-    layout2->addStretch();
-    column->addLayout(layout2);
 
     QString copyright = languageText(QStringLiteral("copyright"));
     // The English and Korean lines leave the comma to the program.
     if (languageCode == QLatin1String("en") || languageCode == QLatin1String("kr"))
         copyright = copyright.arg(QStringLiteral(","));
-    auto *labCopyRight = new QLabel(copyright, mLayout);
-    labCopyRight->setObjectName(QStringLiteral("labCopyRight"));
-    labCopyRight->setStyleSheet(QStringLiteral("QLabel{color:rgb(204,204,204);}"));
-    labCopyRight->setAlignment(Qt::AlignCenter);
-    labCopyRight->setFont(WidgetStyle::uiFont(9));
-    column->addWidget(labCopyRight);
-    column->addStretch();
+    ui->labCopyRight->setText(copyright);
+    ui->labCopyRight->setFont(WidgetStyle::uiFont(9));
+}
 
-    QMetaObject::connectSlotsByName(this);
+PageAbout::~PageAbout()
+{
+    delete ui;
 }
 
 void PageAbout::on_btnWeb_clicked()

@@ -4,14 +4,22 @@
 
 #include <QWidget>
 
+namespace Ui {
+class PageAbout;
+}
+
 class PageAbout : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit PageAbout(QWidget *parent = nullptr);
+    ~PageAbout() override;
 
 public slots:
     void on_btnWeb_clicked();
     void on_btnCont_clicked();
+
+private:
+    Ui::PageAbout *ui;
 };

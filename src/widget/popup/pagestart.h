@@ -5,8 +5,9 @@
 #include <QString>
 #include <QWidget>
 
-class QCheckBox;
-class QLabel;
+namespace Ui {
+class PageStart;
+}
 
 class PageStart : public QWidget
 {
@@ -14,6 +15,7 @@ class PageStart : public QWidget
 
 public:
     explicit PageStart(QWidget *parent = nullptr);
+    ~PageStart() override;
 
     // Shows what the autostart entry holds.
     void readAutoLaunch();
@@ -28,7 +30,5 @@ public slots:
 private:
     void showLine(bool on);
 
-    QCheckBox *checkBox1;
-    QCheckBox *checkBox2;
-    QLabel *labLine;
+    Ui::PageStart *ui;
 };

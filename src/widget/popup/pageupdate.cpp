@@ -1,4 +1,5 @@
 #include "widget/popup/pageupdate.h"
+#include "ui_pageupdate.h"
 
 #include "core/global.h"
 #include "core/product.h"
@@ -11,18 +12,13 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPixmap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QXmlStreamReader>
 
 #include <utility>
@@ -30,38 +26,17 @@
 namespace {
 
 const QString ArchiveName = QStringLiteral("Kestro_Quor_Engine.zip");
-const QString Accent = QStringLiteral("QLabel{color:rgb(255,90,50);}");
-
-QLabel *pictureLabel(QWidget *parent, const char *name, const QString &picture, QSize size)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setFixedSize(size);
-    label->setScaledContents(true);
-    label->setPixmap(QPixmap(picture));
-    return label;
-}
-
-QHBoxLayout *centred(QWidget *widget)
-{
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addStretch();
-    row->addWidget(widget);
-    row->addStretch();
-    return row;
-}
 
 } // namespace
 
 PageUpdate::PageUpdate(QWidget *parent)
     : QWidget(parent)
+    , ui(new Ui::PageUpdate)
 {
-    buildForm();
+    ui->setupUi(this);
+    scaleForm();
     versionChecker.transferTimeoutMs = transferTimeoutMs;
     setRunningVersion(Product::version());
-    QMetaObject::connectSlotsByName(this);
 }
 
 PageUpdate::~PageUpdate()
@@ -73,89 +48,44 @@ PageUpdate::~PageUpdate()
     }
     if (file)
         file->close();
+    delete ui;
 }
 
-void PageUpdate::buildForm()
+void PageUpdate::scaleForm()
 {
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    auto *mLayout = new QWidget(this);
-    mLayout->setObjectName(QStringLiteral("mLayout"));
-    mLayout->setAttribute(Qt::WA_StyledBackground);
-    mLayout->setStyleSheet(QStringLiteral("QWidget#mLayout{background-color:rgb(15,15,15);}"));
-    grid->addWidget(mLayout);
-    auto *column = new QVBoxLayout(mLayout);
-    column->setContentsMargins(scaledMargins(0, 17, 0, 0));
-    column->setSpacing(0);
+    ui->mLayout->setAttribute(Qt::WA_StyledBackground);
+    ui->verticalLayout->setContentsMargins(scaledMargins(0, 17, 0, 0));
+    ui->labLogo1->setFixedSize(scaledSize(45, 45));
+    ui->layout2->setContentsMargins(scaledMargins(0, 13, 0, 6));
+    ui->labLogo2->setFixedSize(scaledSize(101, 13));
+    ui->labVersion1->setFont(WidgetStyle::uiFont(9));
 
-    labLogo1 = pictureLabel(mLayout, "labLogo1", QStringLiteral(":/image/logo.png"), scaledSize(45, 45));
-    column->addLayout(centred(labLogo1));
-    labLogo2 = pictureLabel(mLayout, "labLogo2", QStringLiteral(":/image/logo1.png"), scaledSize(101, 13));
-    QHBoxLayout *row2 = centred(labLogo2);
-    row2->setContentsMargins(scaledMargins(0, 13, 0, 6));
-    column->addLayout(row2);
-
-    labVersion1 = new QLabel(mLayout);
-    labVersion1->setObjectName(QStringLiteral("labVersion1"));
-    labVersion1->setStyleSheet(QStringLiteral("QLabel{color:rgb(204,204,204);}"));
-    labVersion1->setAlignment(Qt::AlignCenter);
-    labVersion1->setFont(WidgetStyle::uiFont(9));
-    column->addWidget(labVersion1);
-
-    layout3 = new QWidget(mLayout);
-    layout3->setObjectName(QStringLiteral("layout3"));
-    layout3->setFixedHeight(scaled(35));
-    auto *row3 = new QHBoxLayout(layout3);
-    row3->setContentsMargins(scaledMargins(0, 13, 0, 6));
-    row3->setSpacing(0);
-    labTitle = new QLabel(languageText(QStringLiteral("lastVersion1")), layout3);
-    labTitle->setObjectName(QStringLiteral("labTitle"));
-    labVersion2 = new QLabel(layout3);
-    labVersion2->setObjectName(QStringLiteral("labVersion2"));
-    labVersion2->setAlignment(Qt::AlignCenter);
-    for (QLabel *label : {labTitle, labVersion2}) {
-        label->setStyleSheet(Accent);
+    ui->layout3->setFixedHeight(scaled(35));
+    ui->horizontalLayout->setContentsMargins(scaledMargins(0, 13, 0, 6));
+    ui->labTitle->setText(languageText(QStringLiteral("lastVersion1")));
+    for (QLabel *label : {ui->labTitle, ui->labVersion2}) {
         label->setFont(WidgetStyle::uiFont(9));
         label->hide();
     }
-    row3->addStretch();
-    row3->addWidget(labTitle);
-    row3->addWidget(labVersion2);
-    row3->addStretch();
-    column->addWidget(layout3);
 
-    frame = new QFrame(mLayout);
-    frame->setObjectName(QStringLiteral("frame"));
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
-    frame->setFixedSize(scaledSize(110, 20));
-    progressBar = new QProgressBar(frame);
-    progressBar->setObjectName(QStringLiteral("progressBar"));
-    progressBar->setRange(0, 100);
-    progressBar->setValue(0);
-    progressBar->setTextVisible(false);
-    progressBar->setStyleSheet(QStringLiteral("QProgressBar{border:none;background:transparent;}\n"
-                                              "QProgressBar::chunk{background-color:rgba(255,90,50,20%);}"));
-    btnUpdate = new QPushButton(languageText(QStringLiteral("checkUpdate")), frame);
-    btnUpdate->setObjectName(QStringLiteral("btnUpdate"));
-    btnUpdate->setFont(WidgetStyle::uiFont(11));
-    btnUpdate->setStyleSheet(QStringLiteral("QPushButton{border:%1px solid rgb(255,90,50);color:rgb(255,90,50);}"
-                                            "QPushButton:hover{background-color:rgb(255,90,50);color:rgb(0,0,0);}")
-                                 .arg(WidgetStyle::scaledNumber(1.5f)));
-    for (QWidget *w : {static_cast<QWidget *>(progressBar), static_cast<QWidget *>(btnUpdate)}) {
+    ui->frame->setFixedSize(scaledSize(110, 20));
+    ui->btnUpdate->setText(languageText(QStringLiteral("checkUpdate")));
+    ui->btnUpdate->setFont(WidgetStyle::uiFont(11));
+    ui->btnUpdate->setStyleSheet(QStringLiteral("QPushButton{border:%1px solid rgb(255,90,50);color:rgb(255,90,50);}"
+                                                "QPushButton:hover{background-color:rgb(255,90,50);color:rgb(0,0,0);}")
+                                     .arg(WidgetStyle::scaledNumber(1.5f)));
+    // The button lies over the bar, both filling the frame.
+    for (QWidget *w : {static_cast<QWidget *>(ui->progressBar), static_cast<QWidget *>(ui->btnUpdate)}) {
         w->move(0, 0);
         w->setFixedSize(scaledSize(110, 20));
     }
-    btnUpdate->raise();
-    column->addLayout(centred(frame));
-    column->addStretch();
+    ui->btnUpdate->raise();
 }
 
 void PageUpdate::setRunningVersion(const QString &version)
 {
     versionParts = version.split(QLatin1Char('.'));
-    labVersion1->setText(QStringLiteral("Kestro Quor Engine %1").arg(versionParts.join(QLatin1Char('.'))));
+    ui->labVersion1->setText(QStringLiteral("Kestro Quor Engine %1").arg(versionParts.join(QLatin1Char('.'))));
 }
 
 bool PageUpdate::isNewer(const QString &version) const
@@ -170,11 +100,11 @@ void PageUpdate::setVersionInfo(QHash<QString, QString> newInfo)
     if (!isNewer(version))
         return;
     isAppUpdate = true;
-    labVersion2->setText(QStringLiteral("Kestro Quor Engine %1").arg(version));
-    labTitle->setText(languageText(QStringLiteral("lastVersion1")));
-    labTitle->show();
-    labVersion2->show();
-    btnUpdate->setText(languageText(QStringLiteral("update1")));
+    ui->labVersion2->setText(QStringLiteral("Kestro Quor Engine %1").arg(version));
+    ui->labTitle->setText(languageText(QStringLiteral("lastVersion1")));
+    ui->labTitle->show();
+    ui->labVersion2->show();
+    ui->btnUpdate->setText(languageText(QStringLiteral("update1")));
     stateText = QStringLiteral("update");
 }
 
@@ -196,15 +126,15 @@ void PageUpdate::on_btnUpdate_clicked()
             setVersionInfo(info);
             return;
         }
-        labTitle->setText(languageText(QStringLiteral("lastVersion")));
-        labTitle->show();
+        ui->labTitle->setText(languageText(QStringLiteral("lastVersion")));
+        ui->labTitle->show();
         return;
     }
     if (stateText != QLatin1String("update"))
         return;
     stateText = QStringLiteral("downloading");
-    progressBar->setValue(0);
-    btnUpdate->setText(languageText(QStringLiteral("appDownload")));
+    ui->progressBar->setValue(0);
+    ui->btnUpdate->setText(languageText(QStringLiteral("appDownload")));
 
     const QString url = info.value(QStringLiteral("url"));
     QUrl address;
@@ -308,7 +238,7 @@ void PageUpdate::updateDataReadProgress(qlonglong bytesRead, qlonglong totalByte
         return;
     const int value = int(float(bytesRead) / float(totalBytes) * 100.0f);
     if (value >= 0 && value <= 100)
-        progressBar->setValue(value);
+        ui->progressBar->setValue(value);
 }
 
 void PageUpdate::httpFinished()
@@ -333,7 +263,7 @@ void PageUpdate::httpFinished()
         fail();
         return;
     }
-    btnUpdate->setText(languageText(QStringLiteral("appDownloadSuccess")));
+    ui->btnUpdate->setText(languageText(QStringLiteral("appDownloadSuccess")));
     QPointer<PageUpdate> self(this);
     const QString package = packageToHandOver();
     if (!self)
@@ -377,5 +307,5 @@ void PageUpdate::fail()
     }
     file.reset();
     stateText = QStringLiteral("update");
-    btnUpdate->setText(languageText(QStringLiteral("appDownloadFail")));
+    ui->btnUpdate->setText(languageText(QStringLiteral("appDownloadFail")));
 }

@@ -18,12 +18,12 @@
 #include "manager/versionmanager.h"
 
 class QFile;
-class QFrame;
-class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
-class QProgressBar;
-class QPushButton;
+
+namespace Ui {
+class PageUpdate;
+}
 
 class PageUpdate : public QWidget
 {
@@ -60,22 +60,14 @@ public slots:
     void updateDataReadProgress(qlonglong bytesRead, qlonglong totalBytes);
 
 private:
-    void buildForm();
+    void scaleForm();
     bool isNewer(const QString &version) const;
     void startDownload(const QUrl &address);
     QString linkOnPage(const QUrl &page);
     QString packageToHandOver();
     void fail();
 
-    QLabel *labLogo1;
-    QLabel *labLogo2;
-    QLabel *labVersion1;
-    QWidget *layout3;
-    QLabel *labTitle;
-    QLabel *labVersion2;
-    QFrame *frame;
-    QProgressBar *progressBar;
-    QPushButton *btnUpdate;
+    Ui::PageUpdate *ui;
 
     QString stateText = QStringLiteral("check");
     QHash<QString, QString> info;
