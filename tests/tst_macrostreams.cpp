@@ -52,12 +52,12 @@ protected:
 };
 
 // "key 65 down 0;mouse 232 up 5": type, code, state and delay per event.
-Macro macroOf(int number, const QString &spec, int times = 1)
+Macro macroOf(int number, const QString &script, int times = 1)
 {
     Macro m;
     m.index = number;
     for (int t = 0; t < times; ++t) {
-        for (const QString &event : spec.split(';', Qt::SkipEmptyParts)) {
+        for (const QString &event : script.split(';', Qt::SkipEmptyParts)) {
             const QStringList f = event.split(' ');
             MacroEvent e;
             e.type = f.value(0);

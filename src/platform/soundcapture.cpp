@@ -35,7 +35,7 @@ public:
     {
         if (m_stream)
             return true;
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(SampleRate), uint8_t(Channels)};
+        const pa_sample_spec format{PA_SAMPLE_S16LE, uint32_t(SampleRate), uint8_t(Channels)};
         // Small fragments, so that every read returns after about 10 ms.
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
@@ -45,7 +45,7 @@ public:
         attr.fragsize = uint32_t(PacketBytes);
         int error = 0;
         m_stream = pa_simple_new(nullptr, ClientName, PA_STREAM_RECORD, "@DEFAULT_MONITOR@", "sound linkage",
-                                 &spec, nullptr, &attr, &error);
+                                 &format, nullptr, &attr, &error);
         if (!m_stream)
             warnOnce(captureWarned, "no sound server", error);
         return m_stream != nullptr;
