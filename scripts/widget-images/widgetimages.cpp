@@ -421,6 +421,8 @@ void colourPictures()
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(1, 1, 92, 33), 6, 6);
     });
+}
+
 // The macro editor's pictures, drawn at twice their design size: the list
 // and event buttons, the record button, the row editor's parts and the
 // event row's icons. Suffix 1 is the resting look, 2 the pointer or current.
