@@ -10,6 +10,8 @@
 #include "core/settingsxml.h"
 #include "manager/dkmanager.h"
 
+#include "macrodata.h"
+
 namespace {
 
 constexpr int Profiles = 50;
@@ -27,30 +29,9 @@ void fill(Keyboard &m)
     m.device.name = QStringLiteral("bench-keyboard");
     m.device.type = DeviceType::Keyboard;
     m.device.model = 3;
-    for (int p = 1; p <= Profiles; ++p) {
-        DeviceConfig c;
-        c.index = p;
-        for (int k = 0; k < 90; ++k) {
-            KeyAssignment a;
-            a.key = keyTable.value(65);
-            a.keyIndex = k;
-            a.type = k < Macros ? FeatureMacro : FeatureRemap;
-            a.value = QString::number(k < Macros ? k + 1 : 66);
-            c.keySet.insert(k, a);
-            if (k < Macros)
-                c.fnSet.insert(k, a);
-        }
-        m.device.configs.append(c);
-    }
-    macroList.clear();
-    for (int n = 1; n <= Macros; ++n) {
-        Macro macro;
-        macro.index = n;
-        for (int e = 0; e < MaxMacroEvents; ++e)
-            macro.events.append({e * 7, QStringLiteral("key"), QString(), 65 + e % 26,
-                                 e % 2 ? QStringLiteral("up") : QStringLiteral("down"), e / 2});
-        macroList.append(macro);
-    }
+    for (int p = 1; p <= Profiles; ++p)
+        m.device.configs.append(macroProfile(p, Macros, true));
+    fillMacroList(Macros);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "core/settingsxml.h"
 #include "manager/dkmanager.h"
 
+#include "macrodata.h"
+
 namespace {
 
 constexpr int Macros = 15;
@@ -32,33 +34,14 @@ void fill(Keyboard &m)
     m.device.name = QStringLiteral("bench-keyboard");
     m.device.type = DeviceType::Keyboard;
     m.device.model = 10;
-    for (int p = 1; p <= 5; ++p) {
-        DeviceConfig c;
-        c.index = p;
-        for (int k = 0; k < 90; ++k) {
-            KeyAssignment a;
-            a.key = keyTable.value(65);
-            a.keyIndex = k;
-            a.type = k < Macros ? FeatureMacro : FeatureRemap;
-            a.value = QString::number(k < Macros ? k + 1 : 66);
-            c.keySet.insert(k, a);
-        }
-        m.device.configs.append(c);
-    }
+    for (int p = 1; p <= 5; ++p)
+        m.device.configs.append(macroProfile(p, Macros, false));
     m.device.index = 1;
     m.device.mr1 = 2;
     m.device.mr2 = 3;
     m.device.mr3 = 4;
     m.device.mr4 = 5;
-    macroList.clear();
-    for (int n = 1; n <= Macros; ++n) {
-        Macro macro;
-        macro.index = n;
-        for (int e = 0; e < MaxMacroEvents; ++e)
-            macro.events.append({e * 7, QStringLiteral("key"), QString(), 65 + e % 26,
-                                 e % 2 ? QStringLiteral("up") : QStringLiteral("down"), e / 2});
-        macroList.append(macro);
-    }
+    fillMacroList(Macros);
 }
 
 // The device's part: the slot mask, 21 pages per image, 11 pages per macro.

@@ -7,6 +7,7 @@
 
 #include "quortest.h"
 
+#include "accounttest.h"
 #include "fakewebservice.h"
 #include "logcapture.h"
 #include "widgettest.h"
@@ -27,17 +28,11 @@
 
 using QuorTest::FakeWebService;
 using QuorTest::part;
+using namespace AccountTest;
 
 namespace {
 
 using Fields = QList<QPair<QString, QString>>;
-
-void setServiceRoot(const QString &root)
-{
-    QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-    config.setValue(QStringLiteral("/service/root"), root);
-    config.sync();
-}
 
 QString closedRoot()
 {
@@ -55,23 +50,6 @@ QString text(const QObject *dialog, const char *name)
     return part<QLineEdit>(dialog, name)->text();
 }
 
-void fill(QObject *dialog, const char *name, const QString &value)
-{
-    part<QLineEdit>(dialog, name)->setText(value);
-}
-
-void click(QObject *dialog, const char *name)
-{
-    QTest::mouseClick(part<QPushButton>(dialog, name), Qt::LeftButton);
-}
-
-QString key(const char *name)
-{
-    return QString::fromLatin1(name).toLower();
-}
-
-const QString GoodEmail = QStringLiteral("player.one@kestro.cn");
-const QString GoodPassword = QStringLiteral("pass_w0rd");
 
 } // namespace
 
@@ -117,17 +95,10 @@ private slots:
         if (!networkManager)
             networkManager = new QNetworkAccessManager;
         // Every key of the English resource, shown as itself.
-        const LanguageSettings english(QStringLiteral(":/language/language_en.ini"));
-        QVERIFY(english.isLoaded());
         keysFile = keysDir.filePath(QStringLiteral("keys.ini"));
-        QFile file(keysFile);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[language]\n");
-        for (const QString &entry : english.keys()) {
-            const QString name = entry.section(QLatin1Char('/'), 1);
-            file.write((name + QLatin1Char('=') + name + QLatin1Char('\n')).toUtf8());
-        }
-        file.close();
+        AccountTest::writeKeysLanguage(keysFile);
+        if (QTest::currentTestFailed())
+            return;
         opener = new QWidget;
         opener->setGeometry(100, 100, 700, 800);
     }

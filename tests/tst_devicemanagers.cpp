@@ -219,15 +219,7 @@ private slots:
         handleMap.clear();
     }
 
-    void cleanup()
-    {
-        isSuspended = false;
-        // Unplugged, the readers' reads return at once and the stopped ones end.
-        reset();
-        QTest::qWait(30);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QuorTest::closeAndCheckHandles();
-    }
+    void cleanup() { QuorTest::endManagerTest(); }
 
     void pollPerKindAndModel_data()
     {

@@ -146,22 +146,9 @@ private slots:
         KeyDeviceManager::readerTimeoutMs = 50;
     }
 
-    void init()
-    {
-        reset();
-        handleMap.clear();
-        QDir(dataPath + QStringLiteral("/xml")).removeRecursively();
-        macroList.clear();
-    }
+    void init() { QuorTest::freshManagerState(); }
 
-    void cleanup()
-    {
-        isSuspended = false;
-        reset();
-        QTest::qWait(30);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QuorTest::closeAndCheckHandles();
-    }
+    void cleanup() { QuorTest::endManagerTest(); }
 
     // Report n carries table bytes 60n on; the last of each table the last 24
     // and the pause. Key 0 is A (B on the Fn layer), key 125 the table's last entry.

@@ -7,6 +7,7 @@
 
 #include "quortest.h"
 
+#include "accounttest.h"
 #include "fakewebservice.h"
 #include "widgettest.h"
 
@@ -29,6 +30,7 @@
 
 using QuorTest::FakeWebService;
 using QuorTest::part;
+using namespace AccountTest;
 
 namespace {
 
@@ -53,31 +55,9 @@ struct FakeBackend : WebBackend
 };
 FakeBackend *FakeBackend::last = nullptr;
 
-void setServiceRoot(const QString &root)
-{
-    QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-    config.setValue(QStringLiteral("/service/root"), root);
-    config.sync();
-}
-
 QString configValue(const QString &key)
 {
     return QSettings(Tools::configFile(), QSettings::IniFormat).value(key).toString();
-}
-
-void fill(QObject *dialog, const char *name, const QString &value)
-{
-    part<QLineEdit>(dialog, name)->setText(value);
-}
-
-void click(QObject *dialog, const char *name)
-{
-    QTest::mouseClick(part<QPushButton>(dialog, name), Qt::LeftButton);
-}
-
-QString key(const char *name)
-{
-    return QString::fromLatin1(name).toLower();
 }
 
 QString tip(QObject *dialog)
@@ -85,8 +65,6 @@ QString tip(QObject *dialog)
     return part<QLabel>(dialog, "labTip")->text();
 }
 
-const QString GoodEmail = QStringLiteral("player.one@kestro.cn");
-const QString GoodPassword = QStringLiteral("pass_w0rd");
 const QByteArray QrPage = "https://qr.example.net/connect?appid=1";
 
 } // namespace
@@ -148,17 +126,11 @@ private slots:
     {
         if (!networkManager)
             networkManager = new QNetworkAccessManager;
-        const LanguageSettings english(QStringLiteral(":/language/language_en.ini"));
-        QVERIFY(english.isLoaded());
+        // Every key of the English resource, shown as itself.
         keysFile = keysDir.filePath(QStringLiteral("keys.ini"));
-        QFile file(keysFile);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[language]\n");
-        for (const QString &entry : english.keys()) {
-            const QString name = entry.section(QLatin1Char('/'), 1);
-            file.write((name + QLatin1Char('=') + name + QLatin1Char('\n')).toUtf8());
-        }
-        file.close();
+        AccountTest::writeKeysLanguage(keysFile);
+        if (QTest::currentTestFailed())
+            return;
         opener = new QWidget;
         opener->setGeometry(100, 100, 700, 800);
         WebView::setBackendFactory([](QWidget *parent) { return new FakeBackend(parent); });

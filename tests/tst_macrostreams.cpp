@@ -141,22 +141,9 @@ private slots:
         KeyDeviceManager::readerTimeoutMs = 50;
     }
 
-    void init()
-    {
-        reset();
-        handleMap.clear();
-        QDir(dataPath + QStringLiteral("/xml")).removeRecursively();
-        macroList.clear();
-    }
+    void init() { QuorTest::freshManagerState(); }
 
-    void cleanup()
-    {
-        isSuspended = false;
-        reset();
-        QTest::qWait(30);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QuorTest::closeAndCheckHandles();
-    }
+    void cleanup() { QuorTest::endManagerTest(); }
 
     // One profile binds the macro and number 9, which has no macro; macro 8
     // is in the list but unbound. Keyboards pause after a macro's last report.

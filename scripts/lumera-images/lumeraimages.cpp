@@ -2,6 +2,8 @@
 // borders, buttons, tip marks, light-mode list highlight) into resources/image/.
 // Built and run by scripts/make-lumera-images.sh; the PNGs are committed.
 
+#include "../image-drawing/imagedrawing.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -11,24 +13,6 @@
 #include <functional>
 
 namespace {
-
-const QColor Accent(255, 90, 50);
-const QColor Grey(204, 204, 204);
-const QColor Dim(102, 102, 102);
-const QColor Panel(26, 26, 26);
-
-QString outDir;
-
-void save(const QString &name, int w, int h, const std::function<void(QPainter &)> &draw)
-{
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    p.end();
-    image.save(outDir + QLatin1Char('/') + name, "PNG");
-}
 
 QPen line(const QColor &c, qreal width = 3)
 {

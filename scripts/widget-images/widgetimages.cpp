@@ -4,6 +4,8 @@
 // Built and run by scripts/make-widget-images.sh; the PNGs are committed.
 
 #include <QDir>
+#include "../image-drawing/imagedrawing.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -14,24 +16,6 @@
 #include <functional>
 
 namespace {
-
-const QColor Accent(255, 90, 50);
-const QColor Grey(204, 204, 204);
-const QColor Dim(102, 102, 102);
-const QColor Panel(26, 26, 26);
-
-QString outDir;
-
-void save(const QString &name, int w, int h, const std::function<void(QPainter &)> &draw)
-{
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    p.end();
-    image.save(outDir + QLatin1Char('/') + name, "PNG");
-}
 
 QPen line(const QColor &c, qreal width = 4.5)
 {
@@ -421,6 +405,8 @@ void colourPictures()
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(1, 1, 92, 33), 6, 6);
     });
+}
+
 // The macro editor's pictures, drawn at twice their design size: the list
 // and event buttons, the record button, the row editor's parts and the
 // event row's icons. Suffix 1 is the resting look, 2 the pointer or current.

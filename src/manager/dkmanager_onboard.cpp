@@ -12,14 +12,6 @@
 
 namespace {
 
-QByteArray head(std::initializer_list<int> bytes)
-{
-    QByteArray h;
-    for (int b : bytes)
-        h.append(char(b & 0xFF));
-    return h;
-}
-
 constexpr int SlotImageBytes = 1024;
 
 } // namespace
@@ -39,26 +31,14 @@ void DKManager::startSlotWrite()
 {
     if (mrMap.isEmpty())
         return;
-    sendWriteReport(head({0x80, initMrBit(), 0xFF}), QByteArray(), true, WriteStep::Check);
+    sendWriteReport(writeHead({0x80, initMrBit(), 0xFF}), QByteArray(), true, WriteStep::Check);
 }
 
 void DKManager::writeAllSlots()
 {
     if (!keysInSlots() || deferWrite([this] { writeAllSlots(); }))
         return;
-    boundMacroNumbers.clear();
-    mrMap.clear();
-    if (!device.configs.isEmpty()) {
-        currentConfig = device.configs.first();
-        findConfig(device.index, currentConfig);
-        fillSlot(0, currentConfig.index);
-    }
-    const int held[4] = {device.mr1, device.mr2, device.mr3, device.mr4};
-    for (int n = 1; n <= 4; ++n) {
-        if (held[n - 1] > 0)
-            fillSlot(n, held[n - 1]);
-    }
-    startSlotWrite();
+    writeHeldSlots();
 }
 
 void DKManager::writeCurrentSlot(int number)
@@ -90,20 +70,7 @@ void DKManager::setMrConfig(int mr, int number)
         return;
     }
 
-    if (number == 0) {
-        sendWriteCommand(head({0x86, mr}), QByteArray(), true);
-    } else {
-        // The slot's write is built from the profiles as they are when it runs.
-        auto write = [this, mr] {
-            mrMap.clear();
-            const int held[4] = {device.mr1, device.mr2, device.mr3, device.mr4};
-            if (mr >= 1 && mr <= 4 && held[mr - 1] != 0)
-                fillSlot(mr, held[mr - 1]);
-            startSlotWrite();
-        };
-        if (!deferWrite(write))
-            write();
-    }
+    writeOrClearSlot(mr, number);
     saveConfig();
 }
 
@@ -132,7 +99,7 @@ void DKManager::startOnboardWrite()
         showInformation(QStringLiteral("bindMacroTip"), QMessageBox::Yes);
         return;
     }
-    sendWriteReport(head({0x80, 0x04, 0xFF}), QByteArray(), true, WriteStep::Check);
+    sendWriteReport(writeHead({0x80, 0x04, 0xFF}), QByteArray(), true, WriteStep::Check);
 }
 
 void DKManager::device_isCheckSuccess(bool isSuccess, int type)
@@ -154,8 +121,7 @@ void DKManager::device_isCheckSuccess(bool isSuccess, int type)
             return;
         }
         awaitPageOne = true;
-        imageBuffer = mrMap.first().left(SlotImageBytes);
-        imageBuffer.append(QByteArray(SlotImageBytes - imageBuffer.size(), '\0'));
+        loadFirstImage(SlotImageBytes);
         sendImagePage(0);
         return;
     }
@@ -196,7 +162,7 @@ void DKManager::sendImagePage(int n)
         return;
     const int key = mrMap.firstKey();
     qDebug().noquote() << QStringLiteral("MR:%1 ,Page:%2").arg(key).arg(n);
-    sendWriteReport(head({0x81, 0x14, n, key, 0, 0}), page, false, WriteStep::Data);
+    sendWriteReport(writeHead({0x81, 0x14, n, key, 0, 0}), page, false, WriteStep::Data);
 }
 
 void DKManager::sendKeyTablePage(int n)
@@ -209,7 +175,7 @@ void DKManager::sendKeyTablePage(int n)
         return;
     qDebug().noquote() << n;
     const QByteArray page = OnboardImage::page(fnTablePhase ? onboardFnTable : onboardKeyTable, n, 32);
-    sendWriteReport(head({0x81, 0x0F, n, 0, 0, 0}), page, true, WriteStep::Data);
+    sendWriteReport(writeHead({0x81, 0x0F, n, 0, 0, 0}), page, true, WriteStep::Data);
 }
 
 void DKManager::device_isWriteSuccess(bool isSuccess)
@@ -238,21 +204,11 @@ void DKManager::device_isWriteSuccess(bool isSuccess)
         mrMap.remove(mrMap.firstKey());
     if (!mrMap.isEmpty()) {
         awaitPageOne = true;
-        imageBuffer = mrMap.first().left(SlotImageBytes);
-        imageBuffer.append(QByteArray(SlotImageBytes - imageBuffer.size(), '\0'));
+        loadFirstImage(SlotImageBytes);
         sendImagePage(0);
         return;
     }
-    qDebug().noquote() << "---------板载数据全部写成功，准备开始写Macro数据";
-    dropUnknownMacros();
-    if (!boundMacroNumbers.isEmpty()) {
-        macroCursor = 0;
-        currentMacroNumber = -1;
-        loadNextMacro();
-        sendMacroPage(0);
-    } else {
-        sendNoMacros(true);
-    }
+    startBoundMacros();
     initialWritePending = false;
 }
 
@@ -268,13 +224,7 @@ void DKManager::device_writeMacroPage(int page)
         sendOnboardMacroPage(page);
         return;
     }
-    if (page == 11) {
-        ++macroCursor;
-        currentMacroNumber = -1;
-        loadNextMacro();
-        page = 0;
-    }
-    sendMacroPage(page);
+    sendSlotMacroPage(page);
 }
 
 void DKManager::sendOnboardMacroPage(int n)
@@ -285,7 +235,7 @@ void DKManager::sendOnboardMacroPage(int n)
     const Macro &macro = onboardMacros.at(macroCursor);
     if (n == 0)
         macroBuffer = KeyTables::onboardMacroBlock(macro, layoutKeyTable, true);
-    sendWriteReport(head({0x82, onboardMacros.size(), macro.index & 0xFF, (macro.index >> 8) & 0xFF, n, 0}),
+    sendWriteReport(writeHead({0x82, onboardMacros.size(), macro.index & 0xFF, (macro.index >> 8) & 0xFF, n, 0}),
                     OnboardImage::page(macroBuffer, n, 32), true, WriteStep::Macro);
 }
 

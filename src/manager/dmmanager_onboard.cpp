@@ -15,14 +15,6 @@
 
 namespace {
 
-QByteArray head(std::initializer_list<int> bytes)
-{
-    QByteArray h;
-    for (int b : bytes)
-        h.append(char(b & 0xFF));
-    return h;
-}
-
 constexpr int SlotImageBytes = 180;
 
 QString onboardIniPath()
@@ -44,12 +36,11 @@ void DMManager::startSlotWrite()
         return;
     const int key = mrMap.firstKey();
     if (key != 0) {
-        sendWriteReport(head({0x80, key, 0xFF}), QByteArray(), true, WriteStep::Check);
+        sendWriteReport(writeHead({0x80, key, 0xFF}), QByteArray(), true, WriteStep::Check);
         return;
     }
     // The working profile needs no start: its pages go at once.
-    imageBuffer = mrMap.first().left(SlotImageBytes);
-    imageBuffer.append(QByteArray(SlotImageBytes - imageBuffer.size(), '\0'));
+    loadFirstImage(SlotImageBytes);
     sendImagePage(0);
 }
 
@@ -57,19 +48,7 @@ void DMManager::writeAllSlots()
 {
     if (slotsByCommand() || deferWrite([this] { writeAllSlots(); }))
         return;
-    boundMacroNumbers.clear();
-    mrMap.clear();
-    if (!device.configs.isEmpty()) {
-        currentConfig = device.configs.first();
-        findConfig(device.index, currentConfig);
-        fillSlot(0, currentConfig.index);
-    }
-    const int held[4] = {device.mr1, device.mr2, device.mr3, device.mr4};
-    for (int n = 1; n <= 4; ++n) {
-        if (held[n - 1] > 0)
-            fillSlot(n, held[n - 1]);
-    }
-    startSlotWrite();
+    writeHeldSlots();
 }
 
 void DMManager::writeCurrentSlot(int number)
@@ -108,19 +87,7 @@ void DMManager::setMrConfig(int mr, int number)
         return;
     }
 
-    if (number == 0) {
-        sendWriteCommand(head({0x86, mr}), QByteArray(), true);
-    } else {
-        auto write = [this, mr] {
-            mrMap.clear();
-            const int held[4] = {device.mr1, device.mr2, device.mr3, device.mr4};
-            if (mr >= 1 && mr <= 4 && held[mr - 1] != 0)
-                fillSlot(mr, held[mr - 1]);
-            startSlotWrite();
-        };
-        if (!deferWrite(write))
-            write();
-    }
+    writeOrClearSlot(mr, number);
     // Saved at once, as the keyboards do, so the slot survives a restart.
     saveConfig();
 }
@@ -144,7 +111,7 @@ void DMManager::sendStart(int s)
     qDebug().noquote() << "---------------" << s;
     onboardWriteRunning = true;
     runningMrIndex = curMrIndex;
-    sendWriteReport(head({0x80, 0x04, 0xFF, s}), QByteArray(), false, WriteStep::Check);
+    sendWriteReport(writeHead({0x80, 0x04, 0xFF, s}), QByteArray(), false, WriteStep::Check);
 }
 
 void DMManager::selectSlot(DeviceConfig config)
@@ -155,13 +122,13 @@ void DMManager::selectSlot(DeviceConfig config)
         if (held[n - 1] == config.index)
             s = n;
     }
-    sendWriteCommand(head({0x83, s}), QByteArray(), true);
+    sendWriteCommand(writeHead({0x83, s}), QByteArray(), true);
 }
 
 void DMManager::clearDeviceData(int slot)
 {
     qDebug().noquote() << "clearDeviceData" << "MR:" << slot;
-    sendWriteCommand(head({0x84, slot}), QByteArray(), false);
+    sendWriteCommand(writeHead({0x84, slot}), QByteArray(), false);
 }
 
 void DMManager::device_isCheckSuccess(bool isSuccess, int type)
@@ -189,8 +156,7 @@ void DMManager::device_isCheckSuccess(bool isSuccess, int type)
         runPendingWrite();
         return;
     }
-    imageBuffer = mrMap.first().left(SlotImageBytes);
-    imageBuffer.append(QByteArray(SlotImageBytes - imageBuffer.size(), '\0'));
+    loadFirstImage(SlotImageBytes);
     sendImagePage(0);
 }
 
@@ -210,7 +176,8 @@ void DMManager::sendDataPage(int n, int mr)
     if (n < 0 || n > last)
         return;
     qDebug().noquote() << n;
-    sendWriteReport(head({0x81, last, n, mr, 0, 0}), OnboardImage::page(dataImage, n, 32), false, WriteStep::Data);
+    sendWriteReport(writeHead({0x81, last, n, mr, 0, 0}), OnboardImage::page(dataImage, n, 32), false,
+                    WriteStep::Data);
 }
 
 void DMManager::sendImagePage(int n)
@@ -219,7 +186,7 @@ void DMManager::sendImagePage(int n)
         return;
     const int key = mrMap.firstKey();
     qDebug().noquote() << QStringLiteral("MR:%1 ,Page:%2").arg(key).arg(n);
-    sendWriteReport(head({0x81, 0x03, n, key, 0, 0}), OnboardImage::page(imageBuffer, n, 45), false,
+    sendWriteReport(writeHead({0x81, 0x03, n, key, 0, 0}), OnboardImage::page(imageBuffer, n, 45), false,
                     WriteStep::Data);
 }
 
@@ -279,17 +246,8 @@ void DMManager::device_isWriteSuccess(bool isSuccess)
         startSlotWrite();
         return;
     }
-    qDebug().noquote() << "---------板载数据全部写成功，准备开始写Macro数据";
-    dropUnknownMacros();
-    if (!boundMacroNumbers.isEmpty()) {
-        macroCursor = 0;
-        currentMacroNumber = -1;
-        loadNextMacro();
-        sendMacroPage(0);
-    } else {
-        sendNoMacros(true);
+    if (!startBoundMacros())
         initialWritePending = false;
-    }
 }
 
 void DMManager::collectOnboardMacros()
@@ -324,13 +282,7 @@ void DMManager::device_writeMacroPage(int page)
         sendOnboardMacroPage(page);
         return;
     }
-    if (page == 11) {
-        ++macroCursor;
-        currentMacroNumber = -1;
-        loadNextMacro();
-        page = 0;
-    }
-    sendMacroPage(page);
+    sendSlotMacroPage(page);
 }
 
 void DMManager::sendOnboardMacroPage(int n)
@@ -346,7 +298,7 @@ void DMManager::sendOnboardMacroPage(int n)
         macroBuffer = OnboardImage::numberedMacroBlock(
             macro.index, KeyTables::macroImage(macro, keyTable, false, KeyTables::MaxStoredMacroEvents));
     }
-    sendWriteReport(head({0x82, onboardMacros.size(), macro.index & 0xFF, (macro.index >> 8) & 0xFF, n, 0}),
+    sendWriteReport(writeHead({0x82, onboardMacros.size(), macro.index & 0xFF, (macro.index >> 8) & 0xFF, n, 0}),
                     OnboardImage::page(macroBuffer, n, 32), false, WriteStep::Macro);
 }
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <initializer_list>
 
 #include "core/global.h"
 #include "manager/devicemanager.h"
@@ -159,6 +160,20 @@ protected:
     void dropUnknownMacros();
     void sendMacroPage(int n);
     void sendNoMacros(bool delay);
+    // The head bytes of a write report, each taken modulo 256.
+    static QByteArray writeHead(std::initializer_list<int> bytes);
+    // The working profile and the profiles held by slots 1 to 4 into mrMap, then their write.
+    void writeHeldSlots();
+    // Slot `mr` now holds profile `number`: 0 clears the slot on the device,
+    // any other writes its image (after the running write, if one runs).
+    void writeOrClearSlot(int mr, int number);
+    // imageBuffer from the first image of mrMap, cut or padded with zeros to `bytes`.
+    void loadFirstImage(int bytes);
+    // After the last slot image: the bound macros' pages, or the report that
+    // there are none. False when there are none.
+    bool startBoundMacros();
+    // A macro page the slot models ask for; after page 10 the next macro starts.
+    void sendSlotMacroPage(int page);
     // No reply in time: the step fails as a refusal (F8) would.
     virtual void onReplyTimeout();
     // After the key tables went as reports: the on-board copy of MR1.

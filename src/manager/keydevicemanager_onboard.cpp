@@ -131,3 +131,78 @@ void KeyDeviceManager::sendNoMacros(bool delay)
 {
     sendWriteReport(QByteArray(1, char(0x82)), QByteArray(), delay, WriteStep::Macro);
 }
+
+QByteArray KeyDeviceManager::writeHead(std::initializer_list<int> bytes)
+{
+    QByteArray h;
+    for (int b : bytes)
+        h.append(char(b & 0xFF));
+    return h;
+}
+
+void KeyDeviceManager::writeHeldSlots()
+{
+    boundMacroNumbers.clear();
+    mrMap.clear();
+    if (!device.configs.isEmpty()) {
+        currentConfig = device.configs.first();
+        findConfig(device.index, currentConfig);
+        fillSlot(0, currentConfig.index);
+    }
+    const int held[4] = {device.mr1, device.mr2, device.mr3, device.mr4};
+    for (int n = 1; n <= 4; ++n) {
+        if (held[n - 1] > 0)
+            fillSlot(n, held[n - 1]);
+    }
+    startSlotWrite();
+}
+
+void KeyDeviceManager::writeOrClearSlot(int mr, int number)
+{
+    if (number == 0) {
+        sendWriteCommand(writeHead({0x86, mr}), QByteArray(), true);
+        return;
+    }
+    // The slot's write is built from the profiles as they are when it runs.
+    auto write = [this, mr] {
+        mrMap.clear();
+        const int held[4] = {device.mr1, device.mr2, device.mr3, device.mr4};
+        if (mr >= 1 && mr <= 4 && held[mr - 1] != 0)
+            fillSlot(mr, held[mr - 1]);
+        startSlotWrite();
+    };
+    if (!deferWrite(write))
+        write();
+}
+
+void KeyDeviceManager::loadFirstImage(int bytes)
+{
+    imageBuffer = mrMap.first().left(bytes);
+    imageBuffer.append(QByteArray(bytes - imageBuffer.size(), '\0'));
+}
+
+bool KeyDeviceManager::startBoundMacros()
+{
+    qDebug().noquote() << "---------板载数据全部写成功，准备开始写Macro数据";
+    dropUnknownMacros();
+    if (boundMacroNumbers.isEmpty()) {
+        sendNoMacros(true);
+        return false;
+    }
+    macroCursor = 0;
+    currentMacroNumber = -1;
+    loadNextMacro();
+    sendMacroPage(0);
+    return true;
+}
+
+void KeyDeviceManager::sendSlotMacroPage(int page)
+{
+    if (page == 11) {
+        ++macroCursor;
+        currentMacroNumber = -1;
+        loadNextMacro();
+        page = 0;
+    }
+    sendMacroPage(page);
+}

@@ -3,11 +3,13 @@
 // that run the main window on them. Header only: it needs the simulated
 // devices, which only the test programs link.
 
+#include <QDir>
 #include <QObject>
 #include <QtTest>
 
 #include <memory>
 
+#include "core/global.h"
 #include "core/handlemap.h"
 #include "window/mainwindow.h"
 #include "simhid.h"
@@ -24,6 +26,27 @@ inline void closeAndCheckHandles()
     handleMap.clear();
     QVERIFY2(SimHid::misuse().isEmpty(), qPrintable(SimHid::misuse().join('\n')));
     QCOMPARE(SimHid::openHandleCount(), 0);
+}
+
+// Before a test of the keyboard and mouse managers: nothing plugged or held,
+// and no profile files or macros left by the test before.
+inline void freshManagerState()
+{
+    SimHid::reset();
+    handleMap.clear();
+    QDir(dataPath + QStringLiteral("/xml")).removeRecursively();
+    macroList.clear();
+}
+
+// After a test with managers: the workers run on; unplugged, the readers'
+// reads return at once and the stopped ones end. Then the handle check.
+inline void endManagerTest()
+{
+    isSuspended = false;
+    SimHid::reset();
+    QTest::qWait(30);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeAndCheckHandles();
 }
 
 class SimWindowTest : public QObject

@@ -4,7 +4,6 @@
 #include "core/quorbroadcast.h"
 #include "widget/picture/devicepicture.h"
 
-#include <QDebug>
 #include <QTimer>
 
 DeviceHandset::DeviceHandset(QWidget *parent)
@@ -39,12 +38,8 @@ void DeviceHandset::loadImage()
 
 void DeviceHandset::onImageEvent(const QVariant &value)
 {
-    const QString name = value.toString();
-    if (name == pendingImage || name != device.name)
-        return;
-    qDebug() << "收到广播：CUSTOM_EVENT_IMAGE" << name;
-    pendingImage = name;
-    QTimer::singleShot(reloadDelayMs, this, &DeviceHandset::onTimerOut);
+    if (DevicePicture::reloadWanted(value, device, pendingImage))
+        QTimer::singleShot(reloadDelayMs, this, &DeviceHandset::onTimerOut);
 }
 
 void DeviceHandset::onTimerOut()

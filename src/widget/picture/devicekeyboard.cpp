@@ -9,7 +9,6 @@
 #include "widget/widgetstyle.h"
 
 #include <QBitmap>
-#include <QDebug>
 #include <QEvent>
 #include <QTimer>
 
@@ -88,12 +87,8 @@ void DeviceKeyboard::loadImage()
 
 void DeviceKeyboard::onImageEvent(const QVariant &value)
 {
-    const QString name = value.toString();
-    if (name == pendingImage || name != device.name)
-        return;
-    qDebug() << "收到广播：CUSTOM_EVENT_IMAGE" << name;
-    pendingImage = name;
-    QTimer::singleShot(reloadDelayMs, this, &DeviceKeyboard::onTimerOut);
+    if (DevicePicture::reloadWanted(value, device, pendingImage))
+        QTimer::singleShot(reloadDelayMs, this, &DeviceKeyboard::onTimerOut);
 }
 
 void DeviceKeyboard::onTimerOut()

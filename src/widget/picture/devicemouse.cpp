@@ -7,7 +7,6 @@
 #include "widget/picture/keybutton.h"
 #include "widget/widgetstyle.h"
 
-#include <QDebug>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTimer>
@@ -233,12 +232,8 @@ void DeviceMouse::loadImage()
 
 void DeviceMouse::onImageEvent(const QVariant &value)
 {
-    const QString name = value.toString();
-    if (name == pendingImage || name != device.name)
-        return;
-    qDebug() << "收到广播：CUSTOM_EVENT_IMAGE" << name;
-    pendingImage = name;
-    QTimer::singleShot(reloadDelayMs, this, &DeviceMouse::onTimerOut);
+    if (DevicePicture::reloadWanted(value, device, pendingImage))
+        QTimer::singleShot(reloadDelayMs, this, &DeviceMouse::onTimerOut);
 }
 
 void DeviceMouse::onTimerOut()

@@ -46,4 +46,14 @@ QPixmap photograph(const Device &device)
                          Qt::SmoothTransformation);
 }
 
+bool reloadWanted(const QVariant &value, const Device &device, QString &pending)
+{
+    const QString name = value.toString();
+    if (name == pending || name != device.name)
+        return false;
+    qDebug() << "收到广播：CUSTOM_EVENT_IMAGE" << name;
+    pending = name;
+    return true;
+}
+
 } // namespace DevicePicture

@@ -3,6 +3,7 @@
 
 #include <QPixmap>
 #include <QString>
+#include <QVariant>
 
 #include "core/device.h"
 
@@ -22,5 +23,10 @@ QString path(const Device &device, const QString &suffix, bool edition);
 // scaled design size, so that it stays sharp when the page zooms in. Null
 // when the file is missing or the name unsafe.
 QPixmap photograph(const Device &device);
+
+// The bus's image event carried `value`: true when it names `device` and is
+// not the reload already waiting in `pending`, which then holds it, so that a
+// burst of downloads gives one reload.
+bool reloadWanted(const QVariant &value, const Device &device, QString &pending);
 
 } // namespace DevicePicture
