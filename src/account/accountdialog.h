@@ -7,6 +7,7 @@
 // the user has closed it.
 
 #include "account/httpmanager.h"
+#include "core/global.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -80,6 +81,16 @@ protected:
     static void styleTip(QLabel *tip, int designHeight);
     static void styleActionButton(QPushButton *button);
     static void styleLogo(QLabel *logo);
+    // The parts every account form shares by name: the panel, the close
+    // button and the logo row.
+    template<class Form>
+    static void styleFrame(Form *ui)
+    {
+        stylePanel(ui->layout, ui->vLayout);
+        styleCloseButton(ui->btnClose);
+        ui->mLayout2->setContentsMargins(scaledMargins(0, 18, 0, 0));
+        styleLogo(ui->labLogo);
+    }
 
 protected slots:
     void on_btnClose_clicked();

@@ -13,14 +13,9 @@ RegisterDialog::RegisterDialog(QWidget *parent)
 {
     ui->setupUi(this);
 
-    stylePanel(ui->layout, ui->vLayout);
-
+    styleFrame(ui);
     styleBackLink(ui->layoutBack, ui->labBackIcon, ui->labBack);
     setBackLink(ui->layoutBack);
-    styleCloseButton(ui->btnClose);
-
-    ui->mLayout2->setContentsMargins(scaledMargins(0, 18, 0, 0));
-    styleLogo(ui->labLogo);
 
     ui->mLayout3->setContentsMargins(scaledMargins(33, 61, 33, 0));
     styleIconRow(ui->layoutEmail, true, ui->labEmail, ui->editEmail);

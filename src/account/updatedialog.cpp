@@ -12,11 +12,7 @@ UpdateDialog::UpdateDialog(QWidget *parent)
 {
     ui->setupUi(this);
 
-    stylePanel(ui->layout, ui->vLayout);
-
-    styleCloseButton(ui->btnClose);
-    ui->mLayout2->setContentsMargins(scaledMargins(0, 18, 0, 0));
-    styleLogo(ui->labLogo);
+    styleFrame(ui);
 
     ui->mLayout3->setContentsMargins(scaledMargins(33, 61, 33, 0));
     styleIconRow(ui->layoutPwd1, true, ui->labPwdOld, ui->editPwdOld);

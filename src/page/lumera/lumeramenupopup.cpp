@@ -2,9 +2,8 @@
 #include "ui_lumeramenupopup.h"
 
 #include "core/global.h"
+#include "widget/popup/menuentry.h"
 #include "widget/widgetstyle.h"
-
-#include <QMouseEvent>
 
 LumeraMenuPopUp::LumeraMenuPopUp(QWidget *parent)
     : QWidget(parent)
@@ -41,16 +40,11 @@ LumeraMenuPopUp::~LumeraMenuPopUp()
 
 bool LumeraMenuPopUp::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        for (const Entry &entry : qAsConst(m_entries)) {
-            if (entry.label == watched) {
-                emit itemClicked(entry.type);
-                close();
-                deleteLater();
-                break;
-            }
-        }
+    const QString type = MenuEntry::pressedType(m_entries, watched, event);
+    if (!type.isEmpty()) {
+        emit itemClicked(type);
+        close();
+        deleteLater();
     }
     return QWidget::eventFilter(watched, event);
 }

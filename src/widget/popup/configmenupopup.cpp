@@ -2,9 +2,8 @@
 #include "ui_configmenupopup.h"
 
 #include "core/global.h"
+#include "widget/popup/menuentry.h"
 #include "widget/widgetstyle.h"
-
-#include <QMouseEvent>
 
 ConfigMenuPopUp::ConfigMenuPopUp(QWidget *parent)
     : QWidget(parent)
@@ -56,16 +55,11 @@ void ConfigMenuPopUp::setType(const QString &type)
 
 bool ConfigMenuPopUp::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        for (const Entry &entry : qAsConst(m_entries)) {
-            if (entry.label == watched) {
-                emit itemClicked(entry.type);
-                close();
-                deleteLater();
-                break;
-            }
-        }
+    const QString type = MenuEntry::pressedType(m_entries, watched, event);
+    if (!type.isEmpty()) {
+        emit itemClicked(type);
+        close();
+        deleteLater();
     }
     return QWidget::eventFilter(watched, event);
 }
