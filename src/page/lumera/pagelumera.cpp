@@ -105,6 +105,7 @@ PageLumera::PageLumera(QWidget *parent)
     lumeraPath = QStringLiteral("%1/%2").arg(dataPath, QStringLiteral("xml/quor_lumera.xml"));
     scalePath = QStringLiteral("%1/%2").arg(dataPath, QStringLiteral("xml/quor_lumeraScale.xml"));
     readLumeraFile();
+    readQuickSelections();
 
     listCover = new QFrame(this);
     listCover->setStyleSheet(CoverStyle);
@@ -444,6 +445,7 @@ void PageLumera::clearKeySelection()
     listCover->setFixedSize(ui->leftListLayout->size());
     listCover->move(0, 0);
     listCover->raise();
+    setEffectRowSelected(-1);
     hideEffectProperties();
 }
 
@@ -475,6 +477,7 @@ void PageLumera::on_btnEditCancel_clicked()
 
 void PageLumera::btnCenterOk_clicked()
 {
+    updateToolCursor();
     ui->label->hide();
     centerMarker->hide();
     leftCover->hide();
@@ -521,6 +524,7 @@ void PageLumera::showInfoTip(QWidget *widget, const QString &title, const QStrin
 // UI scale whenever they are rebuilt.
 void PageLumera::setScale()
 {
+    initEffectList();
 }
 
 void PageLumera::setLanguage()
@@ -551,34 +555,6 @@ void PageLumera::setLanguage()
 }
 
 // The slots' work arrives with the editor's behaviour; the form binds them now.
-void PageLumera::on_listView1_clicked(QModelIndex) {}
-void PageLumera::on_radioDirection1_clicked() {}
-void PageLumera::on_radioDirection2_clicked() {}
-void PageLumera::on_radioDirection3_clicked() {}
-void PageLumera::on_radioDirection4_clicked() {}
-void PageLumera::on_spinAngle_valueChanged(int) {}
-void PageLumera::on_btnRibEdit_clicked() {}
-void PageLumera::on_radioColor1_clicked() {}
-void PageLumera::on_radioColor2_clicked() {}
-void PageLumera::on_btnColor1_clicked() {}
-void PageLumera::on_btnColor2_clicked() {}
-void PageLumera::on_btnStaticColor_clicked() {}
-void PageLumera::on_sliderSpeed_valueChanged(int) {}
-void PageLumera::on_sliderWidth_valueChanged(int) {}
-void PageLumera::on_btnCenter_clicked() {}
-void PageLumera::on_palette1_colorChanged(QColor) {}
-void PageLumera::on_palette1_ribbonChanged(QList<RibbonItem>) {}
-void PageLumera::on_palette1_btnCancel_clicked() {}
-void PageLumera::on_palette1_btnOk_clicked() {}
-void PageLumera::onQuickAllChecked(bool) {}
-void PageLumera::onQuickItemChecked(QString, int, bool) {}
-void PageLumera::onQuickShow(bool) {}
-void PageLumera::on_btnCon1_clicked() {}
-void PageLumera::on_btnCon2_clicked() {}
-void PageLumera::on_btnCon3_clicked() {}
-void PageLumera::on_btnCon4_clicked() {}
-void PageLumera::on_btnCon5_clicked() {}
-void PageLumera::on_btnCon6_clicked() {}
 void PageLumera::on_btnConMax_clicked() {}
 void PageLumera::on_btnConMin_clicked() {}
 void PageLumera::on_btnBack_clicked() {}
@@ -591,7 +567,3 @@ void PageLumera::onMenuPopUpItemClicked(QString) {}
 void PageLumera::on_listView2_clicked(QModelIndex) {}
 void PageLumera::onLayerItemPowerChanged(int, bool) {}
 void PageLumera::onLayerItemTranChanged(int, int) {}
-void PageLumera::keyboard_btn_clicked(QString, int) {}
-void PageLumera::keyboard_btn_hover(QString, int) {}
-void PageLumera::keyboard_btn_leave(QString, int) {}
-void PageLumera::onTimerOut() {}
