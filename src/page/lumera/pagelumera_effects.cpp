@@ -129,7 +129,7 @@ void PageLumera::setKeySelection(const KeySelection &selection)
         listCover->hide();
         currentEffect = currentLayer.effects.at(look.effect);
         centerPoint = currentEffect.center;
-        if (isKind(currentEffect.mode))
+        if (effectModel && isKind(currentEffect.mode))
             ui->listView1->setCurrentIndex(effectModel->index(currentEffect.mode, 0));
         showEffectProperties(currentEffect, currentEffect.mode);
         return;
