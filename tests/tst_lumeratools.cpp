@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -783,6 +784,25 @@ private slots:
         QVERIFY(checkedOn(ed.ms).isEmpty());
         QVERIFY(ed.child("tipLayout")->isHidden());
         QVERIFY(!ed.child<QPushButton>("btnCon3")->isEnabled());
+    }
+
+    // The pop-up follows its button after a pause in which it, or the page,
+    // may go.
+    void quickWaitOutlivesThePopUp()
+    {
+        Editor ed;
+        ed.page->quickFollowMs = 40;
+        mouseEvent(ed.child("btnQuick"), QEvent::MouseButtonPress, QPoint(2, 2), Qt::LeftButton, Qt::LeftButton);
+        QVERIFY(ed.page->quickPopUp);
+        QTimer::singleShot(5, ed.page->quickPopUp.data(), [&ed] { delete ed.page->quickPopUp.data(); });
+        QVERIFY(QMetaObject::invokeMethod(ed.page.get(), "onQuickAllChecked", Q_ARG(bool, true)));
+        QVERIFY(!ed.page->quickPopUp);
+        QCOMPARE(checkedOn(ed.ms).size(), 3);
+
+        QTimer::singleShot(5, ed.page.get(), [&ed] { ed.page.reset(); });
+        QVERIFY(QMetaObject::invokeMethod(ed.page.get(), "onQuickItemChecked", Q_ARG(QString, Kb), Q_ARG(int, 1),
+                                          Q_ARG(bool, true)));
+        QVERIFY(!ed.page);
     }
 
     // A press on the button opens a pop-up with the current marks; the next

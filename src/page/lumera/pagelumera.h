@@ -255,7 +255,6 @@ private:
     void pickCenter(const QPoint &position);
     void paintBand();
     void openQuickPopUp();
-    void showQuickSelection(bool allDevices);
     void followQuickPopUp();
 
     bool noteLocked = false;

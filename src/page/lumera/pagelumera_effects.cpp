@@ -41,8 +41,11 @@ const char *const ColourProperty = "shownColour";
 
 void PageLumera::initEffectList()
 {
+    QStandardItemModel *old = effectModel;
     effectModel = new QStandardItemModel(this);
+    // The view releases the rows of the old model with it.
     ui->listView1->setModel(effectModel);
+    delete old;
     for (int i = 0; i < effectNames.size(); ++i) {
         auto *item = new QStandardItem;
         item->setSizeHint(scaledSize(148, 35));
