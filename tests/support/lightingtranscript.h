@@ -7,7 +7,9 @@
 // simulated device must have received exactly what was queued. Header only:
 // it needs the simulated devices.
 
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QThread>
 #include <QtTest>
 
 #include <functional>
@@ -160,8 +162,15 @@ QStringList transcript(Recorder<Manager> &m, const SimHid::DevicePtr &sim, Actio
     const QStringList lines = describeWithWaits(m, items);
     const int before = sim->transcript().size();
     held.release();
+    // Finer than QTRY's 50 ms steps: every test takes many transcripts.
+    QElapsedTimer clock;
+    clock.start();
+    while (sim->transcript().size() < before + items.size() && clock.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
     [&] {
-        QTRY_COMPARE_WITH_TIMEOUT(sim->transcript().size(), before + items.size(), 10000);
+        QCOMPARE(sim->transcript().size(), before + items.size());
         const QList<SimHid::Record> records = sim->transcript().mid(before);
         for (int i = 0; i < items.size(); ++i)
             QCOMPARE(records.at(i).bytes,
