@@ -6,6 +6,7 @@
 #include "quortest.h"
 
 #include "lightingtranscript.h"
+#include "fakewebservice.h"
 #include "simtest.h"
 #include "xmltree.h"
 
@@ -17,6 +18,7 @@
 
 #include "simhid.h"
 
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 
 using namespace SimHid;
@@ -469,6 +471,37 @@ private slots:
             run(lit<DMManager>(sim, type, model));
         else
             run(lit<DHManager>(sim, type, model));
+    }
+
+    // The flag's write is uploaded only while logged in, and only once written.
+    void lumeraPowerUpload()
+    {
+        QNetworkAccessManager network;
+        networkManager = &network;
+        QuorTest::FakeWebService service;
+        service.fallback = {200, "{\"errcode\":\"0\"}"};
+        QuorTest::setServiceRoot(service.root());
+        const DevicePtr sim = headset(0x0142);
+        auto m = lit<DHManager>(sim, DeviceType::Handset, 11);
+        m->setLumeraPower(true);
+        QVERIFY(service.requests.isEmpty());
+
+        isLogin = true;
+        m->setLumeraPower(false);
+        QCOMPARE(service.requests.size(), 1);
+        QCOMPARE(service.requests.first().target, QByteArray("/v1/user-conf/") + m->device.name.toLatin1());
+        QVERIFY(service.requests.first().body.contains("lumera=\"0\""));
+
+        SettingsXml::beforeCommit = [](const QString &) { return false; };
+        DeviceManager::saveFailureSignalled = false;
+        QSignalSpy failed(m.get(), &DeviceManager::saveFailed);
+        m->setLumeraPower(true);
+        SettingsXml::beforeCommit = nullptr;
+        QCOMPARE(service.requests.size(), 1);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(fileLumera(*m), QStringLiteral("0"));
+        QuorTest::setServiceRoot(QuorTest::OfflineServiceRoot);
+        networkManager = nullptr;
     }
 
     // A setter that runs in a sender's wait sends its own reports there; the
