@@ -115,7 +115,7 @@ protected:
     void editorExit();
     // enterAdvancedMode with the first frame drawn from `config`.
     void enterHostZone(int type, const DeviceConfig &config);
-    // The zone senders' steps after the power report.
+    // The main zone's reports and tables after its power report.
     void sendMainZone(const DeviceConfig &config);
 
     bool keysInSlots() const override;
