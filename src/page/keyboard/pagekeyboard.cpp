@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QDebug>
 #include <QIntValidator>
+#include <QItemSelectionModel>
 #include <QStandardItemModel>
 
 namespace {
@@ -303,15 +304,18 @@ void PageKeyboard::fillZoneLists()
     for (int k = 0; k < 3; ++k) {
         // The rows' widgets go with the old model's rows; the page reloads on
         // every profile switch, so nothing may pile up.
-        if (QStandardItemModel *old = *models[k]) {
-            views[k]->setModel(nullptr);
+        QStandardItemModel *old = *models[k];
+        if (old) {
             for (int r = 0; r < old->rowCount(); ++r)
                 delete views[k]->indexWidget(old->index(r, 0));
-            delete old;
         }
         auto *model = new QStandardItemModel(this);
         *models[k] = model;
+        // A view keeps the selection model of its previous model.
+        QItemSelectionModel *oldSelection = views[k]->selectionModel();
         views[k]->setModel(model);
+        delete oldSelection;
+        delete old;
         for (int r = 0; r < names[k]->size(); ++r) {
             auto *item = new QStandardItem;
             item->setSizeHint(scaledSize(148, 35));
