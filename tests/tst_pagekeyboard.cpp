@@ -480,6 +480,33 @@ private slots:
         }
     }
 
+    // The battery shows only for the keyboard its report was for.
+    void batteryOfItsOwnKeyboard()
+    {
+        const DevicePtr a = keyboard(0x0140);
+        const DevicePtr b = keyboard(0x0150);
+        QList<Device> devices{pluggedKeyboard(a, 3), pluggedKeyboard(b, 3)};
+        devices[0].hasBT = true;
+        devices[1].hasBT = true;
+        PageKeyboard page;
+        page.setDeviceList(devices);
+        DKManager *ma = page.managers().at(0);
+        DKManager *mb = page.managers().at(1);
+        auto *battery = part<QWidget>(&page, "battery");
+        page.setCurrentDevice(devices.at(0).name);
+        QVERIFY(battery->isHidden());
+
+        emit ma->batteryState("0140", 0, 1);   // state 1, nothing left: hidden
+        QVERIFY(battery->isHidden());
+        emit ma->batteryState("0140", 80, 1);
+        QVERIFY(!battery->isHidden());
+        emit mb->batteryState("0150", 60, 1);   // not the one shown: dropped
+        page.setCurrentDevice(devices.at(1).name);
+        QVERIFY(battery->isHidden());
+        page.setCurrentDevice(devices.at(0).name);
+        QVERIFY(!battery->isHidden());
+    }
+
     // Reloading the keyboard, as every profile switch does, leaves nothing behind.
     void reloadKeepsNoWidgets()
     {

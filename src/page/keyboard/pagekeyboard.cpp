@@ -138,11 +138,10 @@ void PageKeyboard::setCurrentDevice(const QString &name)
     if (!device.hasFn || (!ui->btnKeyDefault->isChecked() && !ui->btnKeyFn->isChecked()))
         ui->btnKeyDefault->setChecked(true);
 
-    ui->battery->hide();
-    if (batteryDeviceName == device.name && !(batteryState == 1 && batteryNumber == 0)) {
-        ui->battery->setState(batteryState, batteryNumber);
-        ui->battery->setVisible(device.hasBT);
-    }
+    if (batteryDeviceName == device.name)
+        showBattery();
+    else
+        ui->battery->hide();
 
     ui->rtLayout2->setFixedWidth(int(device.width * scaleFactor));
     ui->listBtnLayout->hide();
@@ -340,6 +339,16 @@ void PageKeyboard::makeFirstProfile()
     device.index = number;
     currentManager->takeCurrentProfile();
     currentManager->applyAllAndSave();
+}
+
+void PageKeyboard::showBattery()
+{
+    if (batteryState == 1 && batteryNumber == 0) {
+        ui->battery->hide();
+        return;
+    }
+    ui->battery->setState(batteryState, batteryNumber);
+    ui->battery->setVisible(currentManager->device.hasBT);
 }
 
 void PageKeyboard::showOnboardIcon()

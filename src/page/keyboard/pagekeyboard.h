@@ -212,6 +212,8 @@ private:
     void makeFirstProfile();
     void fillZoneLists();
     void showOnboardIcon();
+    // The last battery report, for the current keyboard.
+    void showBattery();
 
     QString m_currentTab = QStringLiteral("zdy");
     QList<Device> m_deviceList;

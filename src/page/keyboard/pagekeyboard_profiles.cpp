@@ -3,6 +3,8 @@
 #include "page/keyboard/pagekeyboard.h"
 #include "ui_pagekeyboard.h"
 
+#include "manager/dkmanager.h"
+
 void PageKeyboard::on_configBox_activated(int index)
 {
     Q_UNUSED(index)
@@ -62,7 +64,11 @@ void PageKeyboard::onDeviceConfigSwitched(int index)
 
 void PageKeyboard::onDeviceBatteryState(QString pid, int number, int state)
 {
-    Q_UNUSED(pid)
-    Q_UNUSED(number)
-    Q_UNUSED(state)
+    // Reports of keyboards not shown are dropped.
+    if (!currentManager || currentManager->device.pid != pid)
+        return;
+    batteryDeviceName = currentManager->device.name;
+    batteryNumber = number;
+    batteryState = state;
+    showBattery();
 }
