@@ -16,6 +16,7 @@
 #include "core/quorbroadcast.h"
 #include "manager/dmmanager.h"
 #include "page/mouse/pagemouse.h"
+#include "widget/item/featureitem.h"
 
 #include "simhid.h"
 #include "simmodels.h"
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 
 #include <cstring>
 
@@ -405,6 +407,25 @@ private slots:
         QVERIFY(!page.findChild<QCheckBox *>("lightPower")->isChecked());
     }
 
+    // Showing the mouse again and rescaling rebuild the lists without
+    // keeping the old models or their rows.
+    void listsRebuiltWithoutLeftovers()
+    {
+        const DevicePtr m6 = plugMouse(0x0261);
+        PageMouse page;
+        page.setDeviceList(QList<Device>{mouseRecord(M6)});
+        int models = -1;
+        for (int round = 0; round < 3; ++round) {
+            page.setCurrentDevice(M6);
+            page.setScale();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(page.findChildren<FeatureItem *>().size(), 11 + 11 + 4 + 4);
+            if (round == 0)
+                models = page.findChildren<QStandardItemModel *>().size();
+            QCOMPARE(page.findChildren<QStandardItemModel *>().size(), models);
+        }
+    }
+
     // Without a mouse the window's tab requests change nothing.
     void tabWithoutMouse()
     {
@@ -470,6 +491,29 @@ private slots:
             m->sendChromaFrame(stops);
             QCOMPARE(QuorTest::settledReports(*m, sim), fromPage);
         }
+    }
+
+    // On resume the window has the mice's managers put their lighting back,
+    // exactly as each manager does when asked directly.
+    void resumeRestoresLighting()
+    {
+        QVERIFY(QuorTest::installCatalogue(Fixtures));
+        const DevicePtr m10 = plugMouse(0x0210);
+        std::unique_ptr<MainWindow> window = QuorTest::startWindow();
+        auto *page = window->findChild<PageMouse *>("pageMouse");
+        QCOMPARE(names(page->managers()), QStringList{M10});
+        DMManager *m = page->managers().first();
+        showEach(*page, {{M10, m10}});
+        m->restoreLighting();
+        const QStringList direct = QuorTest::settledReports(*m, m10);
+        clearTranscript();
+        QuorTest::LogCapture log;
+        window->onResume();
+        QCOMPARE(QuorTest::settledReports(*m, m10), direct);
+        QCOMPARE(log.count(QStringLiteral("PageMouse restoreLighting")), 1);
+        window.reset();
+        QTest::qWait(100);
+        QuorTest::installCatalogue();
     }
 };
 

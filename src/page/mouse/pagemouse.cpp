@@ -38,6 +38,7 @@ PageMouse::PageMouse(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::PageMouse)
 {
+    qDebug() << "PageMouse created";
     ui->setupUi(this);
     computeZoom();
     readDefaultRibbons();
@@ -216,17 +217,8 @@ void PageMouse::fillEffectLists()
     QListView *views[] = {ui->listView1, ui->listView2, ui->listView3};
     QStandardItemModel **models[] = {&effectModel1, &effectModel2, &effectModel3};
     for (int k = 0; k < 3; ++k) {
-        auto *model = new QStandardItemModel(this);
-        views[k]->setModel(model);
-        // The rows' widgets belong to the view's old rows; both go with the old model.
-        if (QStandardItemModel *old = *models[k]) {
-            for (int row = 0; row < old->rowCount(); ++row) {
-                if (QWidget *w = views[k]->indexWidget(old->index(row, 0)))
-                    w->deleteLater();
-            }
-            old->deleteLater();
-        }
-        *models[k] = model;
+        replaceModel(views[k], models[k]);
+        QStandardItemModel *model = *models[k];
         const QStringList keys = zoneKeys(k + 1);
         for (int row = 0; row < keys.size(); ++row) {
             auto *item = new QStandardItem;
@@ -238,6 +230,25 @@ void PageMouse::fillEffectLists()
             views[k]->setIndexWidget(model->index(row, 0), feature);
         }
     }
+}
+
+void PageMouse::replaceModel(QListView *view, QStandardItemModel **model)
+{
+    // The rows' widgets go with the model they were made for.
+    QList<QWidget *> rowWidgets;
+    if (QStandardItemModel *old = *model) {
+        for (int row = 0; row < old->rowCount(); ++row) {
+            if (QWidget *w = view->indexWidget(old->index(row, 0)))
+                rowWidgets << w;
+        }
+    }
+    auto *fresh = new QStandardItemModel(this);
+    view->setModel(fresh);
+    for (QWidget *w : qAsConst(rowWidgets))
+        w->deleteLater();
+    if (*model)
+        (*model)->deleteLater();
+    *model = fresh;
 }
 
 void PageMouse::fillProfileBoxes()
@@ -406,7 +417,7 @@ void PageMouse::refreshConfig()
 
 void PageMouse::onDeviceConfigSwitched(int index)
 {
-    if (index >= ui->configBox->count())
+    if (index < 0 || index >= ui->configBox->count())
         return;
     refreshConfig();
     if (isVisible())

@@ -184,19 +184,23 @@ private slots:
     void on_btnDpi6_clicked();
     void btnDpi_boxChecked(int index, bool checked);
     void btnDpi_radioClicked(int index);
+    void on_btnLight1_clicked(bool checked);
+    void on_btnLight2_clicked(bool checked);
+    void on_btnLight3_clicked(bool checked);
+
+public slots:
+    void onMacroChanged(QList<int> edList);
+
+private:
+    // Slots once dpiPalette and the zone buttons take their own classes; as
+    // slots now they would find no signal to connect to.
     void on_dpiPalette_closed();
     void on_dpiPalette_colorChanged(QColor color);
     void on_dpiPalette_slider_valueChanged(int no, int value);
     void on_dpiPalette_slider_valueChanged();
     void on_dpiPalette_checkStateChanged(bool checked);
-    void on_btnLight1_clicked(bool checked);
-    void on_btnLight2_clicked(bool checked);
-    void on_btnLight3_clicked(bool checked);
     void on_btnLight2_linkageChanged(bool linkage, bool focus);
     void on_btnLight3_linkageChanged(bool linkage, bool focus);
-
-public slots:
-    void onMacroChanged(QList<int> edList);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -213,6 +217,8 @@ private:
 
     // ---- showing the current mouse
     void createFirstProfile();
+    // A new, empty model for the list; the old one and its row widgets are freed.
+    void replaceModel(QListView *view, QStandardItemModel **model);
     void fillEffectLists();
     QStringList zoneKeys(int zone) const;
     void fillProfileBoxes();

@@ -23,16 +23,8 @@ void PageMouse::setScale()
         setCurrentTab(m_currentTab);
 
     // The list of assignment kinds, row 0 chosen.
-    auto *model = new QStandardItemModel(this);
-    ui->listViewZdy->setModel(model);
-    if (featureModel) {
-        for (int row = 0; row < featureModel->rowCount(); ++row) {
-            if (QWidget *w = ui->listViewZdy->indexWidget(featureModel->index(row, 0)))
-                w->deleteLater();
-        }
-        featureModel->deleteLater();
-    }
-    featureModel = model;
+    replaceModel(ui->listViewZdy, &featureModel);
+    QStandardItemModel *model = featureModel;
     for (int i = 0; i < featureNames.size(); ++i) {
         auto *item = new QStandardItem;
         item->setSizeHint(scaledSize(148, 35));
