@@ -292,6 +292,42 @@ private slots:
         QCOMPARE(page.findChild<QComboBox *>("configBox")->currentText(), QStringLiteral("PROFILE1"));
     }
 
+    // The managers' signals reach the window through the page while the
+    // managers are the page's, and no longer once they are released.
+    void managerSignalsRelayed()
+    {
+        const DevicePtr m6 = plugMouse(0x0261);
+        PageMouse page;
+        page.setDeviceList(QList<Device>{mouseRecord(M6)});
+        page.setCurrentDevice(M6);
+        QSignalSpy changed(&page, &PageMouse::deviceChanged);
+        QSignalSpy sound(&page, &PageMouse::soundLinkage);
+        QSignalSpy macros(&page, &PageMouse::macroChanged);
+        const QPointer<DMManager> m = page.managers().first();
+
+        Device renamed = m->device;
+        renamed.title = QStringLiteral("renamed");
+        emit m->deviceChanged(renamed);
+        QCOMPARE(page.deviceList().first().title, QStringLiteral("renamed"));
+        QCOMPARE(changed.size(), 1);
+        emit m->soundLinkage();
+        emit m->macroChanged();
+        QCOMPARE(sound.size(), 1);
+        QCOMPARE(macros.size(), 1);
+        // A profile number beyond the box is ignored.
+        emit m->configSwitched(5);
+        emit m->configSwitched(-1);
+        QCOMPARE(page.current(), m.data());
+
+        page.setDeviceList(QList<Device>{});
+        QVERIFY(m);   // freed later
+        emit m->deviceChanged(renamed);
+        emit m->soundLinkage();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(sound.size(), 1);
+        QTRY_VERIFY(!m);
+    }
+
     // The editor's reports for a mouse reach only that mouse, as 65 bytes.
     void editorReports()
     {
