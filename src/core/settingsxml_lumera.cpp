@@ -3,7 +3,15 @@
 
 #include "core/settingsxml.h"
 
+#include "core/settingsxml_p.h"
+
 #include <QDomProcessingInstruction>
+#include <QStringList>
+#include <QVector>
+
+#include <cmath>
+
+using SettingsXmlDetail::intAttribute;
 
 namespace {
 
@@ -103,7 +111,131 @@ QDomElement modeElement(QDomDocument &document, const LumeraMode &mode, bool kee
     return m;
 }
 
+// A stored number that is no finite decimal reads as 0, so a sort never
+// meets a position that compares false both ways.
+float floatAttribute(const QDomElement &element, const QString &name)
+{
+    bool ok = false;
+    const float value = element.attribute(name).toFloat(&ok);
+    return ok && std::isfinite(value) ? value : 0.0f;
+}
+
+// Invalid as soon as one component lies outside 0..255.
+QColor colorAttributes(const QDomElement &element)
+{
+    const int r = intAttribute(element, QStringLiteral("red"));
+    const int g = intAttribute(element, QStringLiteral("green"));
+    const int b = intAttribute(element, QStringLiteral("blue"));
+    const int a = intAttribute(element, QStringLiteral("alpha"));
+    for (int c : {r, g, b, a}) {
+        if (c < 0 || c > 255)
+            return QColor();
+    }
+    return QColor(r, g, b, a);
+}
+
+// "x,y": fewer than two parts leave (0, 0), further parts are ignored.
+QPoint centerAttribute(const QDomElement &element)
+{
+    const QStringList parts = element.attribute(QStringLiteral("center")).split(QLatin1Char(','));
+    if (parts.size() < 2)
+        return QPoint();
+    return QPoint(parts.at(0).toInt(), parts.at(1).toInt());
+}
+
+// Key indexes in written order; an empty part is key 0.
+QList<int> keyListAttribute(const QDomElement &element)
+{
+    const QString text = element.attribute(QStringLiteral("item"));
+    QList<int> keys;
+    if (text.isEmpty())
+        return keys;
+    const QVector<QStringRef> parts = text.splitRef(QLatin1Char(','));
+    keys.reserve(parts.size());
+    for (const QStringRef &part : parts)
+        keys.append(part.toInt());
+    return keys;
+}
+
+LumeraEffect readEffect(const QDomElement &e, bool sortRibbons, void (*renameDevice)(QString &))
+{
+    LumeraEffect effect;
+    effect.index = intAttribute(e, QStringLiteral("index"));
+    effect.mode = intAttribute(e, QStringLiteral("mode"));
+    effect.random = intAttribute(e, QStringLiteral("random"));
+    effect.speed = intAttribute(e, QStringLiteral("speed"));
+    effect.width = intAttribute(e, QStringLiteral("width"));
+    effect.angle = intAttribute(e, QStringLiteral("angle"));
+    effect.direction = intAttribute(e, QStringLiteral("direction"));
+    effect.center = centerAttribute(e);
+    const QDomElement color1 = e.firstChildElement(QStringLiteral("color1"));
+    if (!color1.isNull())
+        effect.color1 = colorAttributes(color1);
+    const QDomElement color2 = e.firstChildElement(QStringLiteral("color2"));
+    if (!color2.isNull())
+        effect.color2 = colorAttributes(color2);
+    for (QDomElement r = e.firstChildElement(QStringLiteral("ribbon")); !r.isNull();
+         r = r.nextSiblingElement(QStringLiteral("ribbon"))) {
+        RibbonItem stop;
+        stop.point = floatAttribute(r, QStringLiteral("point"));
+        stop.color = colorAttributes(r);
+        effect.ribbon.append(stop);
+    }
+    if (sortRibbons)
+        SettingsXml::sortRibbonItems(effect.ribbon);
+    for (QDomElement d = e.firstChildElement(QStringLiteral("device")); !d.isNull();
+         d = d.nextSiblingElement(QStringLiteral("device"))) {
+        QString name = d.attribute(QStringLiteral("name"));
+        if (renameDevice)
+            renameDevice(name);
+        // A later element of the same name replaces the earlier one.
+        effect.zone.insert(name, keyListAttribute(d));
+    }
+    return effect;
+}
+
 } // namespace
+
+LumeraMode SettingsXml::readLightMode(const QDomElement &element, bool sortRibbons, void (*renameDevice)(QString &))
+{
+    LumeraMode mode;
+    mode.index = intAttribute(element, QStringLiteral("index"));
+    mode.name = element.attribute(QStringLiteral("name"));
+    for (QDomElement l = element.firstChildElement(QStringLiteral("layer")); !l.isNull();
+         l = l.nextSiblingElement(QStringLiteral("layer"))) {
+        LumeraLayer layer;
+        layer.index = intAttribute(l, QStringLiteral("index"));
+        layer.name = l.attribute(QStringLiteral("name"));
+        layer.tran = intAttribute(l, QStringLiteral("tran"));
+        layer.power = intAttribute(l, QStringLiteral("power")) != 0;
+        for (QDomElement e = l.firstChildElement(QStringLiteral("effect")); !e.isNull();
+             e = e.nextSiblingElement(QStringLiteral("effect")))
+            layer.effects.append(readEffect(e, sortRibbons, renameDevice));
+        mode.layers.append(layer);
+    }
+    return mode;
+}
+
+Lumera SettingsXml::readLumera(const QString &path, void (*renameDevice)(QString &))
+{
+    Lumera lumera;
+    const QDomElement root = rootElement(path);
+    lumera.index = intAttribute(root, QStringLiteral("index"));
+    for (QDomElement m = root.firstChildElement(QStringLiteral("lightMode")); !m.isNull();
+         m = m.nextSiblingElement(QStringLiteral("lightMode")))
+        lumera.modes.append(readLightMode(m, true, renameDevice));
+    return lumera;
+}
+
+LumeraMode SettingsXml::importLightMode(const QString &path, bool *found)
+{
+    const QDomElement mode = rootElement(path).firstChildElement(QStringLiteral("lightMode"));
+    if (found)
+        *found = !mode.isNull();
+    if (mode.isNull())
+        return LumeraMode();
+    return readLightMode(mode, false, nullptr);
+}
 
 bool SettingsXml::writeLumeraFile(const Lumera &lumera, const QString &path)
 {
