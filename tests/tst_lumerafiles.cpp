@@ -444,6 +444,10 @@ private slots:
         QTest::newRow("empty") << QByteArray("");
         QTest::newRow("not well-formed") << QByteArray("<Parameters index=\"3\"><lightMode>");
         QTest::newRow("no light mode") << QByteArray("<Parameters index=\"3\"><mode index=\"1\"/></Parameters>");
+        QTest::newRow("a second root") << QByteArray("<Parameters index=\"4\"><lightMode/></Parameters><lightMode/>");
+        QTest::newRow("too large")
+            << QByteArray("<Parameters index=\"4\"><lightMode/>")
+                   + QByteArray(int(SettingsXml::MaxDocumentBytes), ' ') + QByteArray("</Parameters>");
     }
 
     void unreadableFiles()

@@ -122,11 +122,9 @@ public:
     static Lumera readLumera(const QString &path, void (*renameDevice)(QString &) = nullptr);
     // The first light mode of an export file, names and stop order as stored;
     // the empty mode, and `found` false, when the file holds none.
+    // Both readers: missing or malformed numbers read as 0, a colour with a
+    // component outside 0..255 stays invalid, nothing is clamped.
     static LumeraMode importLightMode(const QString &path, bool *found = nullptr);
-    // One "lightMode" element. Missing or malformed numbers read as 0; a
-    // colour with a component outside 0..255 stays invalid. Nothing is clamped.
-    static LumeraMode readLightMode(const QDomElement &element, bool sortRibbons,
-                                    void (*renameDevice)(QString &) = nullptr);
 
     // ---- writing procedure shared by every writer (the lighting editor's too)
     // Loads the file at `path` and drops its root element, keeping the other
