@@ -118,7 +118,7 @@ void PageLumera::on_cboxMode_activated(int index)
 void PageLumera::on_listView2_clicked(QModelIndex index)
 {
     const int row = index.isValid() ? index.row() : -1;
-    if (row >= 0 && row < currentMode.layers.size()) {
+    if (layerModel && row >= 0 && row < currentMode.layers.size()) {
         currentLayer = currentMode.layers.at(row);
         for (int r = 0; r < layerModel->rowCount(); ++r) {
             if (auto *item = qobject_cast<LayerItem *>(ui->listView2->indexWidget(layerModel->index(r, 0))))
