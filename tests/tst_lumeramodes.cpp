@@ -518,8 +518,8 @@ private slots:
         box->close();
     }
 
-    // Without modes there is nothing to export.
-    void exportWithoutModes()
+    // Without modes there is nothing to export and no mode to add a layer to.
+    void emptyEditor()
     {
         bool asked = false;
         FileDialog::answer = [&](FileDialog::Kind, const QString &, const QString &) {
@@ -529,6 +529,11 @@ private slots:
         auto p = page(Lumera(), false);
         menu(*p, "labExport");
         QVERIFY(!asked);
+        part<QPushButton>(p.get(), "btnAdd")->click();
+        QVERIFY(layerRows(*p).isEmpty());
+        QVERIFY(p->currentMode.layers.isEmpty());
+        QCOMPARE(p->noteList.size(), 1);
+        QVERIFY(!p->isEdited());
     }
 };
 

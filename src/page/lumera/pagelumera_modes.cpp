@@ -130,6 +130,9 @@ void PageLumera::on_listView2_clicked(QModelIndex index)
 
 void PageLumera::on_btnAdd_clicked()
 {
+    // Without a light mode the layer would belong to nothing that is kept.
+    if (lumera.modes.isEmpty())
+        return;
     LumeraLayer layer;
     layer.index = nextLayerIndex();
     layer.name = QStringLiteral("%1 %2").arg(QStringLiteral("Effect Layer")).arg(layer.index);
