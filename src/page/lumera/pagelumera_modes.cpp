@@ -276,13 +276,12 @@ void PageLumera::on_btnEditOk_clicked()
     ui->midEditLayout->hide();
 }
 
-// The selection's effect and the hint are shown by the selection tools;
-// filled by the selection tools.
+// Shows the selection's effect or the mixed-effect hint; filled by the selection tools.
 void PageLumera::setKeySelection(const QMap<QString, QList<KeyBtn>> &)
 {
 }
 
-// Filled by the selection tools.
+// Gathers the checked keys by canvas; filled by the selection tools.
 void PageLumera::selectedKeyMaps(QMap<QString, QList<KeyBtn>> &selection, QMap<QString, QList<int>> &indexForm) const
 {
     auto gather = [&](const auto &canvases) {
