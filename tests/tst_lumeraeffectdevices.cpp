@@ -12,9 +12,10 @@
 #include "core/handlemap.h"
 #include "manager/devicelayout.h"
 #include "manager/devicemanager.h"
-#include "page/devicepage.h"
+#include "manager/dmmanager.h"
 #include "page/lumera/lumeramouse.h"
 #include "page/lumera/pagelumera.h"
+#include "page/mouse/pagemouse.h"
 #include "widget/colour/palette.h"
 
 #include "simhid.h"
@@ -93,7 +94,7 @@ private slots:
         const DevicePtr wide = mouse(0x0206);
         plug(wide);
         MainWindow &w = start();
-        auto *mice = w.findChild<StandInDevicePage *>("pageMouse");
+        auto *mice = w.findChild<PageMouse *>("pageMouse");
         auto *editor = w.findChild<PageLumera *>("pageLumera");
         mice->setCurrentDevice(WideMouse);
         for (DeviceManager *m : mice->managers()) {

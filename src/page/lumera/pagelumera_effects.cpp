@@ -22,19 +22,6 @@ bool isKind(int kind)
     return kind >= 0 && kind < EffectKinds;
 }
 
-// The effect a new mode, a new layer or a mixed selection starts from.
-LumeraEffect defaultNewEffect()
-{
-    LumeraEffect e;
-    e.color1 = QColor(255, 0, 0);
-    e.color2 = QColor(0, 255, 0);
-    RibbonItem stop;
-    stop.color = QColor(0, 0, 0, 0);
-    stop.point = 0;
-    e.ribbon = {stop};
-    return e;
-}
-
 const char *const ColourProperty = "shownColour";
 
 } // namespace
@@ -238,19 +225,8 @@ void PageLumera::commitEffect(const LumeraEffect &effect)
 
 void PageLumera::recordChange()
 {
-    // Layer into mode, mode into the working value.
-    for (LumeraLayer &layer : currentMode.layers) {
-        if (layer.index == currentLayer.index) {
-            layer = currentLayer;
-            break;
-        }
-    }
-    for (LumeraMode &mode : lumera.modes) {
-        if (mode.index == currentMode.index) {
-            mode = currentMode;
-            break;
-        }
-    }
+    updateLayer();
+    updateLightMode();
     initNoteList();
     refreshEffect(currentMode);
 }
