@@ -1,6 +1,6 @@
 // Draws the pictures of the shared styled controls (sliders, battery, feature
-// and effect icons, check marks, list highlight), of the home page and of the
-// macro editor into resources/image/.
+// and effect icons, check marks, list highlight, on-board memory button), of
+// the home page and of the macro editor into resources/image/.
 // Built and run by scripts/make-widget-images.sh; the PNGs are committed.
 
 #include <QDir>
@@ -572,6 +572,38 @@ void macroPictures()
     }
 }
 
+
+// The on-board memory button's icons, 26 x 12 at design size: a memory chip,
+// grey at rest, accent under the pointer; when a slot holds the shown profile,
+// the chip is filled with that slot's colour in the on-board pop-up and
+// carries one dot per slot number.
+void onboardPictures()
+{
+    auto chip = [](QPainter &p, const QColor &edge, const QColor &body, int dots) {
+        p.setPen(line(edge, 2));
+        for (int i = 0; i < 5; ++i) {
+            const qreal x = 15 + i * 5.5;
+            p.drawLine(QPointF(x, 1.5), QPointF(x, 4.5));
+            p.drawLine(QPointF(x, 19.5), QPointF(x, 22.5));
+        }
+        p.setBrush(body);
+        p.drawRoundedRect(QRectF(10, 5, 32, 14), 2.5, 2.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(15, 15, 15));
+        for (int i = 0; i < dots; ++i)
+            p.drawEllipse(QPointF(26 - (dots - 1) * 3.5 + i * 7, 12), 2.2, 2.2);
+    };
+    save(QStringLiteral("icon_onboard1.png"), 52, 24,
+         [&](QPainter &p) { chip(p, Grey, Qt::transparent, 0); });
+    save(QStringLiteral("icon_onboard2.png"), 52, 24,
+         [&](QPainter &p) { chip(p, Accent, Qt::transparent, 0); });
+    const QColor slotColours[] = {QColor(255, 0, 0), QColor(255, 0, 255), QColor(0, 255, 0), QColor(0, 255, 255)};
+    for (int slot = 1; slot <= 4; ++slot) {
+        const QColor c = slotColours[slot - 1];
+        save(QStringLiteral("icon_onboard_in%1.png").arg(slot), 52, 24,
+             [&](QPainter &p) { chip(p, Grey, c, slot); });
+    }
+}
 } // namespace
 
 // Pictures of the device pictures: the edited-key flag, the L-shaped Enter
@@ -683,5 +715,6 @@ int main(int argc, char *argv[])
     colourPictures();
     devicePictures();
     macroPictures();
+    onboardPictures();
     return 0;
 }

@@ -36,6 +36,10 @@ inline const QString Q150Pid = QStringLiteral("0150");
 // as key indexes, and its edge dots stretch toward the keys they frame.
 inline const QString SpecialLayoutKeyboardPid = QStringLiteral("0180");
 
+// The keyboard with four on-board memory slots (a placeholder until the
+// maker names the product); model-10 devices have four slots as well.
+inline const QString pidFourSlotKeyboard = QStringLiteral("0110");
+
 // Products whose pictures come in one edition only: their picture names never
 // carry the edition byte (0110 is the keyboard with four on-board slots).
 inline const QStringList PlainPicturePids = {QStringLiteral("0110"), QStringLiteral("0120"), QStringLiteral("0130"),
