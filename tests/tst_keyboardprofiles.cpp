@@ -25,6 +25,7 @@
 #include "widget/popup/configmenupopup.h"
 #include "widget/popup/filedialog.h"
 #include "widget/popup/onboardpopup.h"
+#include "widget/popup/tooltipinfopopup.h"
 #include "window/mainwindow.h"
 
 #include "simhid.h"
@@ -603,6 +604,35 @@ private slots:
         popup->close();
         page->setCurrentDevice(K10);
         QVERIFY(showsIcon(button, ":/image/icon_onboard_in1.png"));
+    }
+
+    // The pointer over the on-board button: its hover icon and tool tip, none
+    // while a name is edited; leaving it shows the lowest slot holding the profile.
+    void onboardButtonHover()
+    {
+        QVERIFY(writeProfiles(Q140, {1, 2}, 2));
+        Device withSlot = saved(Q140);
+        withSlot.mr1 = 2;
+        QVERIFY(SettingsXml::writeDeviceProfile(withSlot, dataPath + QStringLiteral("/xml")));
+        plug(keyboard(0x0140));
+        open(Q140);
+        auto *button = widget<QPushButton>("btnOnboard");
+        auto *tip = page->findChild<ToolTipInfoPopUp *>();
+        QVERIFY(tip);
+
+        pointerOver(button, true);
+        QVERIFY(showsIcon(button, ":/image/icon_onboard2.png"));
+        QVERIFY(tip->isVisible());
+        QCOMPARE(part<QLabel>(tip, "label1")->text(), languageText(QStringLiteral("onboard")));
+        QCOMPARE(part<QLabel>(tip, "label2")->text(), languageText(QStringLiteral("onboardTip")));
+        pointerOver(button, false);
+        QVERIFY(tip->isHidden());
+        QVERIFY(showsIcon(button, ":/image/icon_onboard_in1.png"));
+
+        choose("labRename");
+        pointerOver(button, true);
+        QVERIFY(tip->isHidden());
+        QVERIFY(showsIcon(button, ":/image/icon_onboard2.png"));
     }
 
     // ------------------------------------------------------------ Win-lock

@@ -95,7 +95,6 @@ void PageKeyboard::on_btnEditOk_clicked()
 
 void PageKeyboard::on_btnEditCancel_clicked()
 {
-
     ui->configBox->show();
     ui->rtEditLayout->hide();
 }
@@ -284,6 +283,7 @@ void PageKeyboard::showToolTip(QWidget *anchor, const QString &title, const QStr
     toolTipPopUp->show();
 }
 
+// Never consumes an event.
 bool PageKeyboard::profileEventFilter(QObject *watched, QEvent *event)
 {
     if (!currentManager)
