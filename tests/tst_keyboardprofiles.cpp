@@ -227,6 +227,13 @@ class TestKeyboardProfiles : public QuorTest::SimWindowTest
         QVERIFY(!reports.isEmpty());
     }
 
+    // Two pixels under the profile menu's button, on the screen.
+    QPoint underMenuButton() const
+    {
+        const QPushButton *button = widget<QPushButton>("btnConfigEdit");
+        return button->mapToGlobal(QPoint(0, button->height() + 2));
+    }
+
     void pointerOver(QWidget *w, bool over)
     {
         QEvent event(over ? QEvent::Enter : QEvent::Leave);
@@ -517,6 +524,7 @@ private slots:
             QTest::mouseClick(widget<QPushButton>("btnConfigEdit"), Qt::LeftButton);
             auto *menu = page->findChild<ConfigMenuPopUp *>();
             QVERIFY(menu);
+            QCOMPARE(menu->pos(), underMenuButton());
             QCOMPARE(part<QLabel>(menu, "labReset")->isVisible(), tab == QLatin1String("zdy"));
             QCOMPARE(part<QLabel>(menu, "labCreate")->isVisible(), true);
             menu->close();
@@ -548,6 +556,8 @@ private slots:
         QPointer<OnboardPopUp> popup = page->findChild<OnboardPopUp *>();
         QVERIFY(popup);
         QVERIFY(popup->isVisible());
+        // Where the profile menu opens.
+        QCOMPARE(popup->pos(), underMenuButton());
         int shown = 0;
         for (int slot = 1; slot <= 4; ++slot)
             shown += popup->findChild<QWidget *>(QStringLiteral("widget%1").arg(slot))->isVisible() ? 1 : 0;
@@ -623,6 +633,10 @@ private slots:
         pointerOver(button, true);
         QVERIFY(showsIcon(button, ":/image/icon_onboard2.png"));
         QVERIFY(tip->isVisible());
+        // Beside the profile column, its foot level with the button's.
+        const QWidget *column = widget<QWidget>("rtBoxLayout");
+        const QPoint corner = column->mapToGlobal(QPoint(column->width() + 1, column->height() - button->height()));
+        QCOMPARE(tip->pos(), corner);
         QCOMPARE(part<QLabel>(tip, "label1")->text(), languageText(QStringLiteral("onboard")));
         QCOMPARE(part<QLabel>(tip, "label2")->text(), languageText(QStringLiteral("onboardTip")));
         pointerOver(button, false);

@@ -103,15 +103,9 @@ void PageKeyboard::on_btnEditCancel_clicked()
 
 QPoint PageKeyboard::profileMenuPoint() const
 {
-    // The left panels push the right part of the page over.
-    QPoint p = ui->rtBoxLayout->pos() + ui->btnConfigEdit->pos();
-    if (ui->leftLayout1->isVisible() || ui->leftLayout2->isVisible())
-        p.rx() += int(360 * scaleFactor);
-    else if (ui->leftLayout3->isVisible())
-        p.rx() += int(180 * scaleFactor);
-    QPoint g = mapToGlobal(p);
-    g.ry() += ui->btnConfigEdit->height() + int(2 * scaleFactor);
-    return g;
+    // Right under the profile menu's button, wherever the left panels have
+    // pushed the right part of the page.
+    return ui->btnConfigEdit->mapToGlobal(QPoint(0, ui->btnConfigEdit->height() + int(2 * scaleFactor)));
 }
 
 void PageKeyboard::on_btnConfigEdit_clicked()
@@ -271,12 +265,7 @@ void PageKeyboard::onDeviceBatteryState(QString pid, int number, int state)
 void PageKeyboard::showToolTip(QWidget *anchor, const QString &title, const QString &text)
 {
     // Beside the profile column, its foot level with the anchor's.
-    QPoint p = ui->rtBoxLayout->pos();
-    if (ui->leftLayout1->isVisible() || ui->leftLayout2->isVisible())
-        p.setX(int(p.x() + 360 * scaleFactor));
-    else if (ui->leftLayout3->isVisible())
-        p.setX(int(p.x() + 180 * scaleFactor));
-    const QPoint g = mapToGlobal(p);
+    const QPoint g = ui->rtBoxLayout->mapToGlobal(QPoint(0, 0));
     toolTipPopUp->move(int(g.x() + ui->rtBoxLayout->width() + scaleFactor),
                        g.y() + ui->rtBoxLayout->height() - anchor->height());
     toolTipPopUp->setText(title, text);
