@@ -225,6 +225,10 @@ protected:
     int binSize = 0;
     QByteArray binData;
 
+    // Puts the working profile into the device's list, where the slot
+    // images and the settings file are built from.
+    void storeCurrentConfig();
+
 private:
     void enqueue(const unsigned char *report, int type, bool delay, int frame);
     void writeSettings(bool upload);
