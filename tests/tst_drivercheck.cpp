@@ -15,6 +15,8 @@
 #include "window/mainwindow.h"
 #include "manager/filemanager.h"
 #include "page/devicepage.h"
+#include "page/keyboard/pagekeyboard.h"
+#include "manager/dkmanager.h"
 
 #include "simhid.h"
 #include "simmodels.h"
@@ -113,7 +115,7 @@ private slots:
         QVERIFY(isOpen(w, "kestro-m1"));
         QVERIFY(q140->transcript().isEmpty());
         QVERIFY(d1->transcript().isEmpty());
-        QCOMPARE(QuorTest::names(w.findChild<StandInDevicePage *>("pageKeyboard")->deviceList()),
+        QCOMPARE(QuorTest::names(w.findChild<PageKeyboard *>("pageKeyboard")->deviceList()),
                  QStringList({"kestro-k10"}));
 
         plug(mouse(0x0202));
@@ -193,7 +195,7 @@ private slots:
         bus->broadcast(CUSTOM_EVENT_DRIVER, QVariant("kestro-q140"));
         QCOMPARE(steps, QStringList({"out kestro-q140: handles open", "start kestro-q140/qsetup: handles closed"}));
         QVERIFY(!isOpen(w, "kestro-q140"));
-        QVERIFY(w.findChild<StandInDevicePage *>("pageKeyboard")->deviceList().isEmpty());
+        QVERIFY(w.findChild<PageKeyboard *>("pageKeyboard")->deviceList().isEmpty());
 
         steps.clear();
         fake.shipped.insert("kestro-d1", "1.0.0.1");

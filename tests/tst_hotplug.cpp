@@ -20,6 +20,8 @@
 #include "platform/devicemonitor.h"
 #include "platform/powermonitor.h"
 #include "page/devicepage.h"
+#include "page/keyboard/pagekeyboard.h"
+#include "manager/dkmanager.h"
 #include "thread/datathread.h"
 #include "thread/readthread2.h"
 
@@ -39,9 +41,10 @@ using QuorTest::leave;
 
 namespace {
 
-StandInDevicePage *page(MainWindow &w, const char *name)
+template<class Page = StandInDevicePage>
+Page *page(MainWindow &w, const char *name)
 {
-    return w.findChild<StandInDevicePage *>(name);
+    return w.findChild<Page *>(name);
 }
 
 bool closed(const HidHandles &h)
@@ -103,9 +106,10 @@ public:
                              open(handlesOf(name)) ? "open" : "closed");
         });
     }
-    void watch(StandInDevicePage *page, const QString &label)
+    template<class Page>
+    void watch(Page *page, const QString &label)
     {
-        connect(page, &StandInDevicePage::device_count_changed, this,
+        connect(page, &Page::device_count_changed, this,
                 [this, label](int count) { list << QStringLiteral("%1 %2").arg(label).arg(count); });
     }
 };
@@ -188,7 +192,7 @@ private slots:
         // Connected products first on the home page.
         QCOMPARE(homeRows(w), QStringList({"kestro-q140 on", "kestro-k10 on", "kestro-h1 on", "kestro-m1 on",
                                            "kestro-q150 off", "kestro-m2 off"}));
-        QCOMPARE(QuorTest::names(page(w, "pageKeyboard")->deviceList()), QStringList({"kestro-q140", "kestro-k10"}));
+        QCOMPARE(QuorTest::names(page<PageKeyboard>(w, "pageKeyboard")->deviceList()), QStringList({"kestro-q140", "kestro-k10"}));
         QCOMPARE(QuorTest::names(page(w, "pageMouse")->deviceList()), QStringList({"kestro-m1"}));
         QCOMPARE(QuorTest::names(page(w, "pageHandset")->deviceList()), QStringList({"kestro-h1"}));
     }
@@ -292,7 +296,7 @@ private slots:
         Workers workers(name, true);
         Steps steps;
         steps.workers.insert(name, &workers);
-        steps.watch(page(w, "pageKeyboard"), "keyboard page");
+        steps.watch(page<PageKeyboard>(w, "pageKeyboard"), "keyboard page");
         QuorTest::LogCapture log;
 
         unplug(q140);
@@ -572,7 +576,7 @@ private slots:
         QVERIFY(log.inOrder({"deviceTimerOut 刷新设备列表", "PageKeyboard setDeviceList 6",
                              "PageMouse setDeviceList 6", "PageHandset setDeviceList 6",
                              "PageLumera setDeviceList 6"}));
-        QCOMPARE(QuorTest::names(page(w, "pageKeyboard")->deviceList()), QStringList({"kestro-q140"}));
+        QCOMPARE(QuorTest::names(page<PageKeyboard>(w, "pageKeyboard")->deviceList()), QStringList({"kestro-q140"}));
     }
 
     // A product listed twice opens once per load, and after it leaves none

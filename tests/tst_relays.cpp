@@ -142,7 +142,7 @@ private slots:
         lumera.index = 2;
         lumera.modes = {mode(0), mode(1), mode(2)};
         emit w.findChild<PageLumera *>("pageLumera")->lumera_changed(lumera);
-        for (const char *page : {"pageKeyboard", "pageMouse", "pageHandset"})
+        for (const char *page : {"pageMouse", "pageHandset"})
             QVERIFY2(w.findChild<StandInDevicePage *>(page)->calls.contains("setLumera 2 3"), page);
     }
 };
