@@ -28,6 +28,7 @@
 #include "widget/picture/devicekeyboard.h"
 #include "widget/picture/keybutton.h"
 #include "widget/popup/filedialog.h"
+#include "widget/popup/tooltipinfopopup.h"
 #include "widget/virtualbutton.h"
 #include "widget/virtualkeyboard.h"
 
@@ -781,6 +782,61 @@ private slots:
         QCOMPARE(p.editKey->text(), QStringLiteral("Ctrl + A"));
         p.save->click();
         QCOMPARE(manager()->currentConfig.keySet.value(0).value, QStringLiteral("162,65"));
+    }
+
+    // The hover pictures of the page's small buttons, and the on-board
+    // button's tool tip beside the profile column.
+    void hoverPictures_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("gradient edit") << "btnRibEdit" << ":/image/icon_ribEdit2.png" << ":/image/icon_ribEdit1.png";
+        QTest::newRow("program chooser") << "btnTool" << ":/image/def_more2.png" << ":/image/def_more1.png";
+        QTest::newRow("profile menu") << "btnConfigEdit" << ":/image/def_more2.png" << ":/image/def_more1.png";
+        QTest::newRow("on-board, slot 2 holds the profile") << "btnOnboard" << ":/image/icon_onboard2.png"
+                                                            << ":/image/icon_onboard_in2.png";
+    }
+
+    void hoverPictures()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, entered);
+        QFETCH(QString, left);
+        showKeyboard();
+        manager()->device.mr2 = manager()->currentConfig.index;
+        auto *b = page->findChild<QPushButton *>(button);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(b, &enter);
+        QCOMPARE(b->property("iconPath").toString(), entered);
+        QVERIFY(!QIcon(entered).pixmap(16).isNull());
+        auto *tip = page->findChild<ToolTipInfoPopUp *>();
+        QCOMPARE(tip->isVisible(), button == QLatin1String("btnOnboard"));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(b, &leave);
+        QCOMPARE(b->property("iconPath").toString(), left);
+        QVERIFY(tip->isHidden());
+    }
+
+    // The tip stands right of the profile column, moved right past the
+    // open side panels, its bottom level with the column's bottom.
+    void toolTipPlace()
+    {
+        const Parts p = showKeyboard();
+        auto *column = part<QWidget>(page.get(), "rtBoxLayout");
+        auto *anchor = part<QPushButton>(page.get(), "btnOnboard");
+        auto *tip = page->findChild<ToolTipInfoPopUp *>();
+        const auto expected = [&](int shift) {
+            const QPoint g = page->mapToGlobal(column->pos() + QPoint(shift, 0));
+            return QPoint(g.x() + column->width() + 1, g.y() + column->height() - anchor->height());
+        };
+        page->showToolTip(anchor, QStringLiteral("T"), QStringLiteral("text"));
+        QCOMPARE(tip->pos(), expected(0));
+        p.clickKey(0);
+        QVERIFY(p.panel->isVisible());
+        page->showToolTip(anchor, QStringLiteral("T"), QStringLiteral("text"));
+        QCOMPARE(tip->pos(), expected(360));
+        QVERIFY(tip->isVisible());
     }
 
     // ---- the program chooser and the keyboard-settings label

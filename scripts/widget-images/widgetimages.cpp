@@ -634,6 +634,7 @@ void keyboardPagePictures()
         }
     };
     save(QStringLiteral("icon_onboard1.png"), 40, 40, [&](QPainter &p) { chip(p, Grey); });
+    save(QStringLiteral("icon_onboard2.png"), 40, 40, [&](QPainter &p) { chip(p, Accent); });
     for (int slot = 1; slot <= 4; ++slot) {
         save(QStringLiteral("icon_onboard_in%1.png").arg(slot), 40, 40, [&](QPainter &p) {
             chip(p, Accent);
@@ -676,6 +677,16 @@ void keyboardPagePictures()
         p.setPen(Qt::NoPen);
         p.setBrush(Grey);
         p.drawEllipse(QPointF(64, 64), 12, 12);
+    });
+}
+
+// The gradient-edit button under the mouse: the pen of icon_ribEdit1 in the accent colour.
+void hoverPictures()
+{
+    save(QStringLiteral("icon_ribEdit2.png"), 32, 32, [](QPainter &p) {
+        p.setPen(line(Accent, 2.5));
+        p.drawLine(QPointF(8, 24), QPointF(22, 10));
+        p.drawLine(QPointF(6, 27), QPointF(26, 27));
     });
 }
 
@@ -772,5 +783,6 @@ int main(int argc, char *argv[])
     macroPictures();
     keyboardPagePictures();
     keyPickerPicture();
+    hoverPictures();
     return 0;
 }
