@@ -540,12 +540,12 @@ private slots:
         QCOMPARE(text->font().pixelSize(), int(13 * factor));
         const QString radius = factor == 1.0f ? QStringLiteral("4") : QStringLiteral("6");
         QVERIFY(part<QWidget>(box, "layout")->styleSheet().contains(QStringLiteral("border-radius:%1px").arg(radius)));
+        QVERIFY(QFileInfo::exists(QuorTest::saveScreenshot(page.get(), QStringLiteral("keypanel-%1").arg(factor))));
         emit p.picture->itemHoverLeave();
 
         page->setCurrentTab(QStringLiteral("light"));
         p.hover(0);
         QVERIFY(box->isHidden());
-        QVERIFY(QFileInfo::exists(QuorTest::saveScreenshot(page.get(), QStringLiteral("keypanel-%1").arg(factor))));
     }
 
     // ---- the panel
