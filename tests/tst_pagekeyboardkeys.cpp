@@ -44,6 +44,8 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTextEdit>
+#include <QTimer>
+#include <QPointer>
 
 using namespace SimHid;
 using QuorTest::part;
@@ -837,6 +839,21 @@ private slots:
         page->showToolTip(anchor, QStringLiteral("T"), QStringLiteral("text"));
         QCOMPARE(tip->pos(), expected(360));
         QVERIFY(tip->isVisible());
+    }
+
+    // A keyboard's manager that the page lets go while the manager waits for
+    // its keyboard stays until the wait is over: its caller still runs on it.
+    void managerReleasedDuringItsWait()
+    {
+        showKeyboard(3, true, true);
+        QPointer<DKManager> m = manager();
+        QTimer::singleShot(5, page.get(), [this] { page->setDeviceList(QList<Device>{}); });
+        m->waitMs(50);
+        QVERIFY(m);
+        QVERIFY(page->managers().isEmpty());
+        QVERIFY(page->currentDevice().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!m);
     }
 
     // ---- the program chooser and the keyboard-settings label

@@ -229,7 +229,9 @@ void PageKeyboard::setCurrentDevice(const QString &name)
 
     if (device.configs.isEmpty())
         makeFirstProfile();
-    if (!currentManager->takeCurrentProfile())
+    // Writing the profile waits for the keyboard; the page may have let the
+    // manager go meanwhile.
+    if (!currentManager || !currentManager->takeCurrentProfile())
         return;
     const DeviceConfig &profile = currentManager->currentConfig;
     int position = 0;
