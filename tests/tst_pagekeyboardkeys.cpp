@@ -820,24 +820,24 @@ private slots:
         QVERIFY(tip->isHidden());
     }
 
-    // The tip stands right of the profile column, moved right past the
-    // open side panels, its bottom level with the column's bottom.
+    // The tip stands right of the profile column, its bottom level with the
+    // column's, whichever side panels are open.
     void toolTipPlace()
     {
         const Parts p = showKeyboard();
         auto *column = part<QWidget>(page.get(), "rtBoxLayout");
         auto *anchor = part<QPushButton>(page.get(), "btnOnboard");
         auto *tip = page->findChild<ToolTipInfoPopUp *>();
-        const auto expected = [&](int shift) {
-            const QPoint g = page->mapToGlobal(column->pos() + QPoint(shift, 0));
-            return QPoint(g.x() + column->width() + 1, g.y() + column->height() - anchor->height());
+        const auto expected = [&] {
+            return column->mapToGlobal(QPoint(column->width() + 1, column->height() - anchor->height()));
         };
         page->showToolTip(anchor, QStringLiteral("T"), QStringLiteral("text"));
-        QCOMPARE(tip->pos(), expected(0));
+        QCOMPARE(tip->pos(), expected());
         p.clickKey(0);
         QVERIFY(p.panel->isVisible());
+        QCoreApplication::processEvents();
         page->showToolTip(anchor, QStringLiteral("T"), QStringLiteral("text"));
-        QCOMPARE(tip->pos(), expected(360));
+        QCOMPARE(tip->pos(), expected());
         QVERIFY(tip->isVisible());
     }
 

@@ -253,7 +253,19 @@ private:
     // The readable text of a function; `text` stays as it is when there is none.
     void featureText(int type, const QString &value, QString &text) const;
     void keyEditEvent(QEvent *event);
-    void onboardButtonEvent(QEvent *event);
+
+    // Profiles, Win-lock and on-board slots (pagekeyboard_profiles.cpp).
+    void fillProfileBoxes(int position);
+    void startRename();
+    // Where the profile menu and the on-board pop-up open, in screen coordinates.
+    QPoint profileMenuPoint() const;
+    // After create, delete and import: the profile list changed.
+    void reloadAfterProfileListChange();
+    void showWinLock(const DeviceConfig &config);
+    void setWinLockOption(int option, bool on);
+    void setOnboardIcon(const QString &icon);
+    // The rename's focus rule and the on-board button's tool tip.
+    bool profileEventFilter(QObject *watched, QEvent *event);
 
     QString m_currentTab = QStringLiteral("zdy");
     QList<Device> m_deviceList;

@@ -817,19 +817,6 @@ void PageKeyboard::keyEditEvent(QEvent *event)
     }
 }
 
-void PageKeyboard::onboardButtonEvent(QEvent *event)
-{
-    if (event->type() == QEvent::Enter) {
-        setIconPath(ui->btnOnboard, QStringLiteral(":/image/icon_onboard2.png"));
-        if (ui->rtEditLayout->isHidden())
-            showToolTip(ui->btnOnboard, languageText(QStringLiteral("onboard")),
-                        languageText(QStringLiteral("onboardTip")));
-    } else if (event->type() == QEvent::Leave) {
-        toolTipPopUp->hide();
-        showOnboardIcon();
-    }
-}
-
 bool PageKeyboard::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
@@ -846,15 +833,6 @@ bool PageKeyboard::eventFilter(QObject *watched, QEvent *event)
             if (enter || leave)
                 setIconPath(static_cast<QAbstractButton *>(watched),
                             enter ? QStringLiteral(":/image/def_more2.png") : QStringLiteral(":/image/def_more1.png"));
-        } else if (watched == ui->btnEditOk) {
-            if (enter || leave)
-                editOkHovered = enter;
-        } else if (watched == ui->lineEdit) {
-            // Leaving the rename by its OK button must not cancel it.
-            if (type == QEvent::FocusOut && !editOkHovered)
-                on_btnEditCancel_clicked();
-        } else if (watched == ui->btnOnboard) {
-            onboardButtonEvent(event);
         } else if (watched == ui->labWinBtn) {
             if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
                 ControlPanel::instance().openKeyboardSettings();
@@ -865,19 +843,7 @@ bool PageKeyboard::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
+    // The rename row and the on-board button.
+    profileEventFilter(watched, event);
     return QWidget::eventFilter(watched, event);
-}
-
-void PageKeyboard::showToolTip(QWidget *anchor, const QString &title, const QString &text)
-{
-    QPoint p = ui->rtBoxLayout->pos();
-    if (!ui->leftLayout1->isHidden() || !ui->leftLayout2->isHidden())
-        p.setX(int(p.x() + 360 * scaleFactor));
-    else if (!ui->leftLayout3->isHidden())
-        p.setX(int(p.x() + 180 * scaleFactor));
-    const QPoint g = mapToGlobal(p);
-    toolTipPopUp->move(int(g.x() + ui->rtBoxLayout->width() + scaleFactor),
-                       g.y() + ui->rtBoxLayout->height() - anchor->height());
-    toolTipPopUp->setText(title, text);
-    toolTipPopUp->show();
 }

@@ -104,7 +104,9 @@ PageLumera::PageLumera(QWidget *parent)
 
     lumeraPath = QStringLiteral("%1/%2").arg(dataPath, QStringLiteral("xml/quor_lumera.xml"));
     scalePath = QStringLiteral("%1/%2").arg(dataPath, QStringLiteral("xml/quor_lumeraScale.xml"));
+    readScale();
     readLumeraFile();
+    readQuickSelections();
 
     listCover = new QFrame(this);
     listCover->setStyleSheet(CoverStyle);
@@ -142,14 +144,6 @@ PageLumera::~PageLumera()
         delete engine;
     }
     delete ui;
-}
-
-// The editor's file is read by the light-mode area; until then the working
-// value read at start is the history's first entry.
-void PageLumera::readLumeraFile()
-{
-    noteIndex = 0;
-    noteList = {lumera};
 }
 
 void PageLumera::setDeviceList(QList<Device> list)
@@ -307,6 +301,14 @@ void PageLumera::rescaleCanvases(int n)
 void PageLumera::reloadFile()
 {
     readLumeraFile();
+    // The downloaded state is the new starting point: an Undo or a discard
+    // must not bring back what was shown before the download.
+    noteList = {lumera};
+    noteIndex = 0;
+    edited = false;
+    ui->btnBack->setEnabled(false);
+    ui->btnForword->setEnabled(false);
+    ui->btnSave->setEnabled(false);
     setScale();
     setDeviceList(QList<Device>(deviceList));
 }
@@ -377,16 +379,7 @@ void PageLumera::finishEdit(int choice)
     } else if (choice == 1) {
         if (!noteList.isEmpty())
             lumera = noteList.first();
-        ui->cboxMode->clear();
-        int row = 0;
-        for (int i = 0; i < lumera.modes.size(); ++i) {
-            ui->cboxMode->addItem(lumera.modes.at(i).name);
-            if (lumera.modes.at(i).index == lumera.index)
-                row = i;
-        }
-        currentMode = lumera.modes.value(row);
-        ui->cboxMode->setCurrentIndex(row);
-        on_cboxMode_activated(row);
+        showSelectedMode();
         noteIndex = 0;
         noteList = {lumera};
         edited = false;
@@ -411,17 +404,6 @@ void PageLumera::showWriteFailure()
     box->open();
 }
 
-void PageLumera::initNoteList()
-{
-    qDebug() << "initNoteList";
-    if (noteLocked)
-        return;
-    noteList.append(lumera);
-    noteIndex = noteList.size() - 1;
-    if (isVisible())
-        markEdited();
-}
-
 void PageLumera::markEdited()
 {
     edited = true;
@@ -444,6 +426,7 @@ void PageLumera::clearKeySelection()
     listCover->setFixedSize(ui->leftListLayout->size());
     listCover->move(0, 0);
     listCover->raise();
+    setEffectRowSelected(-1);
     hideEffectProperties();
 }
 
@@ -475,6 +458,7 @@ void PageLumera::on_btnEditCancel_clicked()
 
 void PageLumera::btnCenterOk_clicked()
 {
+    updateToolCursor();
     ui->label->hide();
     centerMarker->hide();
     leftCover->hide();
@@ -521,6 +505,12 @@ void PageLumera::showInfoTip(QWidget *widget, const QString &title, const QStrin
 // UI scale whenever they are rebuilt.
 void PageLumera::setScale()
 {
+    initEffectList();
+    // Laying the page out again is no edit: nothing is recorded.
+    const bool locked = noteLocked;
+    noteLocked = true;
+    showSelectedMode();
+    noteLocked = locked;
 }
 
 void PageLumera::setLanguage()
@@ -549,49 +539,3 @@ void PageLumera::setLanguage()
     }
     ui->btnQuick->setFixedSize(languageCode == QLatin1String("zh") ? scaledSize(70, 17) : scaledSize(105, 17));
 }
-
-// The slots' work arrives with the editor's behaviour; the form binds them now.
-void PageLumera::on_listView1_clicked(QModelIndex) {}
-void PageLumera::on_radioDirection1_clicked() {}
-void PageLumera::on_radioDirection2_clicked() {}
-void PageLumera::on_radioDirection3_clicked() {}
-void PageLumera::on_radioDirection4_clicked() {}
-void PageLumera::on_spinAngle_valueChanged(int) {}
-void PageLumera::on_btnRibEdit_clicked() {}
-void PageLumera::on_radioColor1_clicked() {}
-void PageLumera::on_radioColor2_clicked() {}
-void PageLumera::on_btnColor1_clicked() {}
-void PageLumera::on_btnColor2_clicked() {}
-void PageLumera::on_btnStaticColor_clicked() {}
-void PageLumera::on_sliderSpeed_valueChanged(int) {}
-void PageLumera::on_sliderWidth_valueChanged(int) {}
-void PageLumera::on_btnCenter_clicked() {}
-void PageLumera::on_palette1_colorChanged(QColor) {}
-void PageLumera::on_palette1_ribbonChanged(QList<RibbonItem>) {}
-void PageLumera::on_palette1_btnCancel_clicked() {}
-void PageLumera::on_palette1_btnOk_clicked() {}
-void PageLumera::onQuickAllChecked(bool) {}
-void PageLumera::onQuickItemChecked(QString, int, bool) {}
-void PageLumera::onQuickShow(bool) {}
-void PageLumera::on_btnCon1_clicked() {}
-void PageLumera::on_btnCon2_clicked() {}
-void PageLumera::on_btnCon3_clicked() {}
-void PageLumera::on_btnCon4_clicked() {}
-void PageLumera::on_btnCon5_clicked() {}
-void PageLumera::on_btnCon6_clicked() {}
-void PageLumera::on_btnConMax_clicked() {}
-void PageLumera::on_btnConMin_clicked() {}
-void PageLumera::on_btnBack_clicked() {}
-void PageLumera::on_btnForword_clicked() {}
-void PageLumera::on_btnAdd_clicked() {}
-void PageLumera::on_btnDelete_clicked() {}
-void PageLumera::on_cboxMode_activated(int) {}
-void PageLumera::on_btnEditOk_clicked() {}
-void PageLumera::onMenuPopUpItemClicked(QString) {}
-void PageLumera::on_listView2_clicked(QModelIndex) {}
-void PageLumera::onLayerItemPowerChanged(int, bool) {}
-void PageLumera::onLayerItemTranChanged(int, int) {}
-void PageLumera::keyboard_btn_clicked(QString, int) {}
-void PageLumera::keyboard_btn_hover(QString, int) {}
-void PageLumera::keyboard_btn_leave(QString, int) {}
-void PageLumera::onTimerOut() {}
