@@ -163,6 +163,11 @@ protected slots:
 protected:
     DeviceManager(int deviceType, QObject *parent);
 
+    // A deletion that arrives while the manager waits in waitMs (the page
+    // released it from an event the wait let through) is held until the
+    // wait is over: the caller still runs on this manager.
+    bool event(QEvent *event) override;
+
     // The steps of setDevice and releaseDevice that differ between kinds.
     virtual void readLayout(Device &device) = 0;
     virtual void syncResources(const Device &device);
@@ -237,4 +242,6 @@ private:
     static void retire(DataThread *worker);
 
     const int m_type;
+    int waitDepth = 0;
+    bool deleteAfterWait = false;
 };
