@@ -17,6 +17,8 @@
 #include "page/devicepage.h"
 #include "page/keyboard/pagekeyboard.h"
 #include "manager/dkmanager.h"
+#include "manager/dmmanager.h"
+#include "page/mouse/pagemouse.h"
 #include "widget/popup/mmessagebox.h"
 #include "window/mainwindow.h"
 
@@ -42,6 +44,11 @@ template<class Page = StandInDevicePage>
 Page *page(MainWindow &w, const char *name)
 {
     return w.findChild<Page *>(name);
+}
+
+PageMouse *mousePage(MainWindow &w)
+{
+    return w.findChild<PageMouse *>("pageMouse");
 }
 
 template<class Page>
@@ -129,7 +136,7 @@ private slots:
         plug(m1);
         plug(h1);
         MainWindow &w = start();
-        StandInDevicePage *mice = page(w, "pageMouse");
+        PageMouse *mice = mousePage(w);
         DeviceManager *mouseManager = mice->managers().first();
         QSignalSpy changed(mouseManager, &DeviceManager::deviceChanged);
 
@@ -159,22 +166,22 @@ private slots:
             plug(d);
         MainWindow &w = start();
         QCOMPARE(managedNames(page<PageKeyboard>(w, "pageKeyboard")), QStringList{"kestro-q140"});
-        QCOMPARE(managedNames(page(w, "pageMouse")), QStringList{"kestro-m1"});
+        QCOMPARE(managedNames(mousePage(w)), QStringList{"kestro-m1"});
         QCOMPARE(managedNames(page(w, "pageHandset")), QStringList{"kestro-h1"});
         // The page is their parent, and each talks to its device.
-        const QPointer<DeviceManager> mouseManager = page(w, "pageMouse")->managers().first();
-        QCOMPARE(mouseManager->parent(), page(w, "pageMouse"));
+        const QPointer<DeviceManager> mouseManager = mousePage(w)->managers().first();
+        QCOMPARE(mouseManager->parent(), mousePage(w));
         QCOMPARE(mouseManager->currentWorker()->path(), QStringLiteral("kestro-m1"));
 
         unplug(m1);
         leave(w, "0201");
-        QVERIFY(page(w, "pageMouse")->managers().isEmpty());
+        QVERIFY(mousePage(w)->managers().isEmpty());
         QTRY_VERIFY(!mouseManager);
         QCOMPARE(managedNames(page<PageKeyboard>(w, "pageKeyboard")), QStringList{"kestro-q140"});
 
         plug(m1);
         arrive(w, "0201");
-        QTRY_COMPARE(managedNames(page(w, "pageMouse")), QStringList{"kestro-m1"});
+        QTRY_COMPARE(managedNames(mousePage(w)), QStringList{"kestro-m1"});
 
         // A new list replaces every manager.
         const QPointer<DeviceManager> keyboardManager = page<PageKeyboard>(w, "pageKeyboard")->managers().first();
@@ -203,7 +210,7 @@ private slots:
             plug(m1);
             arrive(w, "0201");
             QTRY_COMPARE(managedNames(page<PageKeyboard>(w, "pageKeyboard")), QStringList{"kestro-q140"});
-            QTRY_COMPARE(managedNames(page(w, "pageMouse")), QStringList{"kestro-m1"});
+            QTRY_COMPARE(managedNames(mousePage(w)), QStringList{"kestro-m1"});
         }
         QTRY_COMPARE(threadCount(), before);
         QVERIFY2(misuse().isEmpty(), qPrintable(misuse().join('\n')));
@@ -258,7 +265,7 @@ private slots:
 
         // A mouse with profiles: the one its file names is current, the file untouched.
         w.findChild<QPushButton *>("btnMouse")->click();
-        QCOMPARE(page(w, "pageMouse")->managers().first()->currentConfig.index, 2);
+        QCOMPARE(mousePage(w)->managers().first()->currentConfig.index, 2);
         QCOMPARE(fileBytes("kestro-m1"), mouseFile);
     }
 

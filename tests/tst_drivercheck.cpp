@@ -17,6 +17,7 @@
 #include "page/devicepage.h"
 #include "page/keyboard/pagekeyboard.h"
 #include "manager/dkmanager.h"
+#include "page/mouse/pagemouse.h"
 
 #include "simhid.h"
 #include "simmodels.h"
@@ -123,7 +124,7 @@ private slots:
         QTRY_COMPARE(fake.started.size(), 3);
         QCOMPARE(fake.started.last(), QStringLiteral("kestro-m2/msetup"));
         QVERIFY(!isOpen(w, "kestro-m2"));
-        QCOMPARE(QuorTest::names(w.findChild<StandInDevicePage *>("pageMouse")->deviceList()),
+        QCOMPARE(QuorTest::names(w.findChild<PageMouse *>("pageMouse")->deviceList()),
                  QStringList({"kestro-m1"}));
     }
 

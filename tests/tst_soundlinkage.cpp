@@ -124,7 +124,7 @@ private slots:
         MainWindow w;
         const Pages pages = prepare(w);
         emit pages.keyboard->soundLinkage();
-        auto volumes = [&](StandInDevicePage *page) { return matching(page->calls, "setVolume"); };
+        auto volumes = [&](auto *page) { return matching(page->calls, "setVolume"); };
 
         w.audioDataChanged(block(16384));   // no tick yet
         isSuspended = true;
@@ -140,8 +140,8 @@ private slots:
         isSuspended = false;
         w.audioDataChanged(block(16384));
         w.audioDataChanged(block(32000));   // the gate closed after one block
-        for (StandInDevicePage *page : std::initializer_list<StandInDevicePage *>{pages.mouse, pages.handset})
-            QCOMPARE(volumes(page), QStringList({"setVolume 0.5"}));
+        for (const QStringList &calls : {pages.mouse->calls, pages.handset->calls})
+            QCOMPARE(matching(calls, "setVolume"), QStringList({"setVolume 0.5"}));
         // The editor hands the level to its effect engine.
         QCOMPARE(pages.lumera->engine->currentVolume(), 0.5f);
         QCOMPARE(matching(pages.mouse->calls, "setSpectrum"), QStringList());
