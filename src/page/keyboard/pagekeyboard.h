@@ -31,6 +31,7 @@ class KeyButtonPopUp;
 class QButtonGroup;
 class QFrame;
 class QLabel;
+class QListView;
 class QModelIndex;
 class QPushButton;
 class QStandardItemModel;
@@ -267,6 +268,32 @@ private:
     // The rename's focus rule and the on-board button's tool tip.
     bool profileEventFilter(QObject *watched, QEvent *event);
 
+    // Lighting tab.
+    void hideEffectOptions();
+    void setLightButtonsEnabled(bool enabled);
+    // Emits the zone list's clicked for `row` and makes it the current row, so
+    // that Save and the palette read the effect shown; rows outside the list
+    // are ignored.
+    void clickEffectRow(int zone, int row);
+    // The row that shows `mode` in a zone's list (model 10 keeps the modes in
+    // the device's lists); -1 when no row does.
+    int rowOfMode(int zone, int mode) const;
+    // The list's current row, else the zone's saved mode (no row is current
+    // after a reload until one is clicked).
+    int effectRow(const QListView *view, int savedMode) const;
+    void showMainZoneEffect(int kind, int row);
+    void showModel5Effect(int row);
+    void showModel2Effect(int row);
+    void showZone2Effect(int row);
+    void showModel10Zone2Effect(int row);
+    void showZone3Effect(int row);
+    void showPaintPanel();
+    void setZoneTabSheets(int selected);
+    void openPalettePanel(QPushButton *button);
+    void closePalettePanel();
+    LightZone mainZoneToSave(int kind) const;
+    LightSubZone subZoneToSave(int kind) const;
+
     QString m_currentTab = QStringLiteral("zdy");
     QList<Device> m_deviceList;
     Ui::PageKeyboard *ui;
@@ -282,6 +309,8 @@ private:
     QRect bandRect;
     bool bandPressed = false;
     bool bandMoved = false;
+    // 0 idle, 1 a band is being dragged, 2 blocked while the editor's effects show.
+    int bandState = 0;
     QPoint bandStart;
     QPoint bandEnd;
 
