@@ -117,6 +117,35 @@ private slots:
         QuorTest::closeAndCheckHandles();
     }
 
+    // The window's lighting calls reach the manager of the device they name.
+    void lightingForwardsReachTheManagers()
+    {
+        const DevicePtr m1 = mouse(0x0201);
+        const DevicePtr h1 = headset(0x0301);
+        plug(m1);
+        plug(h1);
+        MainWindow &w = start();
+        StandInDevicePage *mice = page(w, "pageMouse");
+        DeviceManager *mouseManager = mice->managers().first();
+        QSignalSpy changed(mouseManager, &DeviceManager::deviceChanged);
+
+        mice->setLumeraPower(QStringLiteral("kestro-m2"), true);   // not connected
+        QCOMPARE(mouseManager->device.lumera, 0);
+        mice->setLumeraPower(QStringLiteral("kestro-m1"), true);
+        QCOMPARE(mouseManager->device.lumera, 1);
+        QCOMPARE(changed.count(), 0);
+        const XmlTree::Node root = XmlTree::fromFile(dataPath + QStringLiteral("/xml/quor_kestro-m1.xml"));
+        QCOMPARE(root.attributes.value("lumera"), QStringLiteral("1"));
+
+        mice->setDevicePoint(QStringLiteral("kestro-m1"), 30, 40);
+        QCOMPARE(mouseManager->device.point, QPoint(30, 40));
+
+        // The headset in its own effect leaves host-driven lighting again.
+        const int before = received(h1, "00 03 19 88");
+        page(w, "pageHandset")->restoreLighting();
+        QTRY_COMPARE(received(h1, "00 03 19 88"), before + 1);
+    }
+
     void oneManagerPerDeviceComesAndGoes()
     {
         const DevicePtr q140 = keyboard(0x0140);

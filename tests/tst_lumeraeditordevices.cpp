@@ -114,9 +114,9 @@ private slots:
 
         QVERIFY(QMetaObject::invokeMethod(&w, "onDeviceButtonClicked", Q_ARG(QString, WideMouse), Q_ARG(bool, true)));
         QCOMPARE(editor->mouseCanvases.size(), 1);
-        // The manager's own leave report may come before; the editor sends the enter report.
-        QTRY_VERIFY(received(wide, 0x19).contains(report("000319 66")));
-        QCOMPARE(received(wide, 0x19).count(report("000319 66")), 1);
+        // The manager switches the mouse into host-driven lighting for the
+        // editor, and the editor sends its own enter report.
+        QTRY_COMPARE(received(wide, 0x19).count(report("000319 66")), 2);
 
         LumeraEffect red;
         red.mode = EffectStatic;

@@ -101,11 +101,15 @@ public:
     virtual void setLumeraMode(bool lumera) { Q_UNUSED(lumera) }
     virtual void setLumeraPower(bool on) { Q_UNUSED(on) }
     virtual void applyLighting() {}
+    // The lighting of the current profile again, after the system resumed.
+    virtual void restoreLighting() {}
     // Host-driven colour frames, each behind its gate (mode, power, free).
     virtual void sendChromaFrame(QList<RibbonItem> gradient);
     virtual void sendLevelFrame(float level);
     void writeChromaFrame(QList<RibbonItem> gradient);
     void writeLevelFrame(float level);
+    // The level frame drawn with the gradient of that profile (a sender's own copy).
+    void writeLevelFrameOf(const DeviceConfig &config, float level);
     // The gradient table of the main zone; empty without stops.
     void mainGradientTable(QList<QColor> &table) const;
     // The colour table pages of a zone (table byte t); keyboards and mice then
@@ -193,6 +197,21 @@ protected:
     // Keyboards and mice wait here for the colour table's acknowledgement.
     virtual void awaitRibbonAck() {}
     int kind() const { return m_type; }
+
+    // The zone's own gradient, else defaultRibbon; false when both are empty.
+    bool zoneRibbon(const QList<RibbonItem> &own, QList<RibbonItem> &ribbon) const;
+    // A lighting report of 65 bytes as an output report with the pause after it.
+    void sendLightingReport(const std::array<unsigned char, ReportBytes> &report);
+    // The first step of a zone setter: the stops sorted, then stored.
+    template <typename Zone>
+    static void storeZone(Zone zone, Zone &into)
+    {
+        SettingsXml::sortRibbonItems(zone.ribbon);
+        into = zone;
+    }
+    // The settings file with the device as last stored and its Lumera flag,
+    // uploaded while logged in; deviceChanged is not emitted.
+    void writeLumeraFlag();
 
     // Sends a report made of these leading bytes, the rest 00.
     void sendBytes(std::initializer_list<unsigned char> bytes, int type, bool delay);

@@ -81,14 +81,16 @@ void DeviceManager::writeChromaFrame(QList<RibbonItem> gradient)
 
 void DeviceManager::writeLevelFrame(float level)
 {
+    writeLevelFrameOf(currentConfig, level);
+}
+
+void DeviceManager::writeLevelFrameOf(const DeviceConfig &config, float level)
+{
     FrameLayout layout;
     if (!frameLayout(m_type, device.model, LevelFrame, layout))
         return;
-    QList<QColor> table;
-    if (m_type == DeviceType::Keyboard)
-        table = ColourMath::gradientTable(currentConfig.light2.ribbon);
-    else
-        mainGradientTable(table);
+    const QList<QColor> table =
+        ColourMath::gradientTable(m_type == DeviceType::Keyboard ? config.light2.ribbon : config.light.ribbon);
     if (table.isEmpty())
         return;
     const int length = table.size();

@@ -24,11 +24,6 @@ void DHManager::applyAll()
     applyLighting();
 }
 
-void DHManager::leaveAdvancedMode()
-{
-    sendBytes({0x00, 0x03, 0x19, 0x88, 0x00}, ReportItem::Output, true);
-}
-
 void DHManager::resetConfig()
 {
     DeviceConfig fresh;

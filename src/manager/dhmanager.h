@@ -28,9 +28,22 @@ public:
     virtual void sendAudioSettings();
 
     // ---- lighting
-    virtual void enterAdvancedMode(bool editor) { Q_UNUSED(editor) }
+    void sendLightPower(DeviceConfig config) override;
+    void sendLight(DeviceConfig config) override;
+    void setLight(LightZone zone) override;
+    void setLightPower(bool on) override;
+    void setLumeraMode(bool lumera) override;
+    void setLumeraPower(bool on) override;
+    void restoreLighting() override;
+    void applyLighting() override;
+    // Host-driven lighting: for the lighting editor (`editor`) or for the
+    // headset's own zone; a dark level frame follows.
+    virtual void enterAdvancedMode(bool editor);
     void leaveAdvancedMode();
 
 protected:
     void applyNewProfile() override { applyAll(); }
+    void enterAdvancedModeOf(bool editor, const DeviceConfig &config);
+    // Modes 11 to 13 of the headset's zone: its colours come from the host.
+    static bool isHostMode(int mode) { return mode >= 11 && mode <= 13; }
 };

@@ -31,18 +31,6 @@ void DKManager::leaveHostLighting()
         outSoundRazerMode(type);
 }
 
-void DKManager::leaveLumeraMode()
-{
-    sendBytes({0x00, 0x03, 0x19, 0x88, 0x00}, ReportItem::Output, true);
-    qDebug().noquote() << "--------" << device.name << QStringLiteral("退出Lumera模式");
-}
-
-void DKManager::outSoundRazerMode(int type)
-{
-    sendBytes({0x00, 0x03, 0x19, 0x88, static_cast<unsigned char>(type)}, ReportItem::Output, true);
-    qDebug().noquote() << "--------" << device.name << QStringLiteral("退出高级模式!type =") << type;
-}
-
 void DKManager::onDeviceDongleState(const QString &pid, int state)
 {
     // 2: the keyboard behind the dongle is not connected.

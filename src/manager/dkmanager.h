@@ -48,15 +48,33 @@ public:
     using KeyDeviceManager::checkMacroIsBind;
 
     // ---- lighting
-    virtual void enterLumeraMode() {}
+    // The zones' reports and tables, from the profile copy they are given.
+    void sendLightPower(DeviceConfig config) override;
+    void sendLight(DeviceConfig config) override;
+    void sendLight2(DeviceConfig config) override;
+    void sendLight3(DeviceConfig config) override;
+    // Store the zone, save, then send it or hand it to the host.
+    void setLight(LightZone zone) override;
+    void setLight2(LightSubZone zone) override;
+    void setLight3(LightSubZone zone) override;
+    void setLightPower(bool on) override;
+    void setLumeraMode(bool lumera) override;
+    // As setLumeraMode, with a write of the file that tells the page nothing.
+    void setLumeraPower(bool on) override;
+    void restoreLighting() override;
+    void applyLighting() override;
+    // The lighting editor drives the whole keyboard (zone 0).
+    virtual void enterLumeraMode();
     virtual void leaveLumeraMode();
-    virtual void enterAdvancedMode(int type) { Q_UNUSED(type) }
+    // Zone 1, 2 or 3 takes host-driven frames; its first frame follows.
+    virtual void enterAdvancedMode(int type);
     // Wheel angles or wave phases per key (models 3, 4 and 10).
     virtual void sendEffectTable(DeviceConfig config);
     // The per-key colour pages of the keyboard's model.
     void sendKeyLightTable(const QList<KeyLight> &keyLights);
     void sendSpectrumFrame(QVector<SpectrumBar> bars);
     void writeSpectrumFrame(QVector<SpectrumBar> bars);
+    void writeSpectrumFrameOf(const DeviceConfig &config, const QVector<SpectrumBar> &bars);
     void light2GradientTable(QList<QColor> &table) const;
     // The bars of the last spectrum frame sent.
     QVector<SpectrumBar> previousSpectrum = QVector<SpectrumBar>(40);
@@ -72,7 +90,9 @@ private slots:
     void onDeviceDongleState(const QString &pid, int state);
     virtual void device_isWindLock(bool isLock);
     void device_batteryState(const QString &pid, int number, int state) { emit batteryState(pid, number, state); }
-    virtual void refreshData() {}
+    // The current profile's slot, lock options and lighting again (after a
+    // profile was created, deleted or imported).
+    virtual void refreshData();
     void outSoundRazerMode(int type);
 
 protected slots:
@@ -90,6 +110,13 @@ protected:
     // After the zone reports: the lighting editor's or the audio modes' host
     // lighting, or the device's own.
     void lightingTail();
+    // The lighting editor takes the keyboard over, or gives it back to the zones.
+    void editorEntry();
+    void editorExit();
+    // enterAdvancedMode with the first frame drawn from `config`.
+    void enterHostZone(int type, const DeviceConfig &config);
+    // The main zone's reports and tables after its power report.
+    void sendMainZone(const DeviceConfig &config);
 
     bool keysInSlots() const override;
     int macroLimit() const override { return 15; }

@@ -32,12 +32,16 @@ void DKManager::sendSpectrumFrame(QVector<SpectrumBar> bars)
 
 void DKManager::writeSpectrumFrame(QVector<SpectrumBar> bars)
 {
+    writeSpectrumFrameOf(currentConfig, bars);
+}
+
+void DKManager::writeSpectrumFrameOf(const DeviceConfig &config, const QVector<SpectrumBar> &bars)
+{
     FrameLayout layout;
     // Columns pair bar k with bar 39 - k: nothing else can be drawn.
     if (bars.size() != 40 || !frameLayout(kind(), device.model, SpectrumFrame, layout))
         return;
-    QList<QColor> table;
-    mainGradientTable(table);
+    const QList<QColor> table = ColourMath::gradientTable(config.light.ribbon);
     if (table.isEmpty())
         return;
     const int columns = bars.size() / 2;

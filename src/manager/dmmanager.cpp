@@ -24,9 +24,3 @@ void DMManager::deviceTaken()
         firstInitPending = true;
     }
 }
-
-void DMManager::leaveAdvancedMode()
-{
-    sendBytes({0x00, 0x03, 0x19, 0x88, 0x00}, ReportItem::Output, false);
-    qDebug().noquote() << "--------" << device.name << QStringLiteral("退出高级模式!");
-}

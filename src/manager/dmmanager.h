@@ -72,10 +72,29 @@ public:
     void buildDataImage(DeviceConfig profile);
 
     // ---- lighting
-    virtual void setLightLinkage(bool linkage, bool save, bool zone2) { Q_UNUSED(linkage) Q_UNUSED(save) Q_UNUSED(zone2) }
-    virtual void sendLinkage(DeviceConfig config) { Q_UNUSED(config) }
-    virtual void enterAdvancedMode() {}
+    void sendLightPower(DeviceConfig config) override;
+    void sendLight(DeviceConfig config) override;
+    void sendLight2(DeviceConfig config) override;
+    void sendLight3(DeviceConfig config) override;
+    void setLight(LightZone zone) override;
+    void setLight2(LightSubZone zone) override;
+    void setLight3(LightSubZone zone) override;
+    void setLightPower(bool on) override;
+    void setLumeraMode(bool lumera) override;
+    void setLumeraPower(bool on) override;
+    void restoreLighting() override;
+    void applyLighting() override;
+    // The logo zone's linkage when `zone2`, else the scroll wheel's; saved only with `save`.
+    virtual void setLightLinkage(bool linkage, bool save, bool zone2);
+    virtual void sendLinkage(DeviceConfig config);
+    // The whole mouse takes host-driven frames; a dark level frame follows.
+    virtual void enterAdvancedMode();
     virtual void leaveAdvancedMode();
+    // The main zone's modes whose colours the host streams: sound (level)
+    // and colour broadcast. The mouse of model 6 numbers them differently.
+    bool isSoundMode(int mode) const;
+    bool isBroadcastMode(int mode) const;
+    bool isHostMode(int mode) const { return isSoundMode(mode) || isBroadcastMode(mode); }
 
 signals:
     void dpiChanged(int index);
@@ -100,6 +119,8 @@ protected:
     // Options, DPI and lighting; the keys went as a slot image.
     void sendPlain();
     void lightingTail();
+    // The logo (2) or scroll-wheel (3) zone.
+    void sendSubZone(const LightSubZone &zone, int number);
 
     bool keysInSlots() const override;
     int macroLimit() const override { return 6; }

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int AudioMode = 9;
-constexpr int HostFrameMode = 10;
-
 struct DefaultStage
 {
     int dpi;
@@ -56,10 +53,10 @@ void DMManager::lightingTail()
         return;
     if (device.lumera != 0) {
         enterAdvancedMode();
-    } else if (currentConfig.light.mode == AudioMode) {
+    } else if (isSoundMode(currentConfig.light.mode)) {
         enterAdvancedMode();
         emit soundLinkage();
-    } else if (currentConfig.light.mode == HostFrameMode) {
+    } else if (isBroadcastMode(currentConfig.light.mode)) {
         enterAdvancedMode();
     } else {
         leaveAdvancedMode();

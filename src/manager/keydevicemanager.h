@@ -66,7 +66,6 @@ public:
     virtual void sendLight3(DeviceConfig config) { Q_UNUSED(config) }
     virtual void setLight2(LightSubZone zone) { Q_UNUSED(zone) }
     virtual void setLight3(LightSubZone zone) { Q_UNUSED(zone) }
-    virtual void restoreLighting() {}
     // The driver package brought up to date with the web service.
     virtual void initDeviceDriver(const Device &device);
 

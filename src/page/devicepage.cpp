@@ -186,10 +186,8 @@ void StandInDevicePage::setCurrentTab(const QString &tab)
 void StandInDevicePage::restoreLighting()
 {
     qDebug().noquote() << metaObject()->className() << "restoreLighting";
-    for (DeviceManager *manager : qAsConst(m_managers)) {
-        if (auto *keys = qobject_cast<KeyDeviceManager *>(manager))
-            keys->restoreLighting();
-    }
+    for (DeviceManager *manager : qAsConst(m_managers))
+        manager->restoreLighting();
 }
 
 void StandInDevicePage::updateMacros()
