@@ -199,8 +199,6 @@ private slots:
     void sliderDrag()
     {
         Shown s;
-        QSignalSpy saved(s.m, &DeviceManager::deviceChanged);
-        s.page->findChild<QWidget *>("btnDpi2");
         emit s.item(2)->clicked();
         for (int dpi : {1600, 1700, 1800}) {
             emit s.editor()->slider_valueChanged(1, dpi);
@@ -212,7 +210,6 @@ private slots:
         QStringList levels = DefaultLevels;
         levels[1] = "01 00 00 11 11 00 FF 00";
         QCOMPARE(s.sent(), QStringList{table(levels)});
-        Q_UNUSED(saved)
     }
 
     void separateXY()

@@ -5,6 +5,7 @@
 #include "manager/dmmanager.h"
 #include "widget/dpi/dpiitem.h"
 #include "widget/dpi/dpipalette.h"
+#include "widget/mslider.h"
 
 #include <QDebug>
 
@@ -54,6 +55,17 @@ void PageMouse::showDpiLevels()
 
 void PageMouse::scaleDpiControls()
 {
+    for (MSlider *slider : {ui->sliderReportRate, ui->sliderCorrection}) {
+        slider->setMinimum(0);
+        slider->setMaximum(3);
+        slider->setStep(1);
+    }
+    ui->rbLayout3->setFixedSize(scaledSize(356, 233));
+    ui->rbLayout3->setContentsMargins(scaledMargins(7, 5, 12, 12));
+    ui->rbItemLayout7->setFixedWidth(scaled(100));
+    ui->rbItemLayout8->setContentsMargins(scaledMargins(0, 60, 0, 55));
+    ui->rbItemLayout9->setContentsMargins(scaledMargins(18, 18, 14, 10));
+    ui->rbItemLayout9_1->setSpacing(scaled(13));
     for (DpiItem *item : qAsConst(dpiItems)) {
         item->setFixedHeight(scaled(16));
         item->setScale();
