@@ -1,6 +1,6 @@
 // Draws the pictures of the shared styled controls (sliders, battery, feature
-// and effect icons, check marks, list highlight), of the home page and of the
-// macro editor into resources/image/.
+// and effect icons, check marks, list highlight), of the home page, of the
+// macro editor and the lighting editor's tool cursors into resources/image/.
 // Built and run by scripts/make-widget-images.sh; the PNGs are committed.
 
 #include <QDir>
@@ -646,6 +646,73 @@ void dpiPictures()
     });
 }
 
+// Cursors of the lighting editor's canvas tools, drawn at twice their size
+// (the page scales them down keeping the aspect): white strokes with a dark
+// edge, the working point where the page puts the hot spot.
+void cursorPictures()
+{
+    auto outlined = [](QPainter &p, const QPainterPath &path, qreal width) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(0, 0, 0), width + 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(path);
+        p.setPen(QPen(Qt::white, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(path);
+    };
+    // Magic wand: the sparkle at the top-left corner.
+    save(QStringLiteral("cursorSimilar.png"), 34, 38, [&](QPainter &p) {
+        QPainterPath path;
+        path.moveTo(2, 2);
+        path.lineTo(10, 2);
+        path.moveTo(2, 2);
+        path.lineTo(2, 10);
+        path.moveTo(2, 2);
+        path.lineTo(8, 8);
+        path.moveTo(12, 12);
+        path.lineTo(31, 35);
+        outlined(p, path, 3);
+    });
+    // Pen: the nib at the bottom-left corner.
+    save(QStringLiteral("cursorPen.png"), 36, 32, [&](QPainter &p) {
+        QPainterPath path;
+        path.moveTo(2, 30);
+        path.lineTo(5, 21);
+        path.lineTo(24, 3);
+        path.lineTo(31, 10);
+        path.lineTo(12, 28);
+        path.closeSubpath();
+        outlined(p, path, 2.5);
+    });
+    // Paint bucket: the drop at the middle of the right edge.
+    save(QStringLiteral("cursorPaint.png"), 38, 36, [&](QPainter &p) {
+        QPainterPath path;
+        path.moveTo(4, 18);
+        path.lineTo(17, 5);
+        path.lineTo(30, 18);
+        path.lineTo(17, 31);
+        path.closeSubpath();
+        outlined(p, path, 2.5);
+        p.setPen(QPen(QColor(0, 0, 0), 1.5));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(34, 19), 3, 4);
+    });
+    // Move: four arrows around the centre.
+    save(QStringLiteral("cursorMove.png"), 36, 36, [&](QPainter &p) {
+        QPainterPath path;
+        path.moveTo(18, 2);
+        path.lineTo(18, 34);
+        path.moveTo(2, 18);
+        path.lineTo(34, 18);
+        for (const QPointF &tip : {QPointF(18, 2), QPointF(18, 34), QPointF(2, 18), QPointF(34, 18)}) {
+            const QPointF d = (QPointF(18, 18) - tip) / 16.0 * 6;
+            const QPointF n(-d.y(), d.x());
+            path.moveTo(tip + d + n);
+            path.lineTo(tip);
+            path.lineTo(tip + d - n);
+        }
+        outlined(p, path, 2.5);
+    });
+}
+
 // Pictures of the keyboard page: the on-board memory button (empty, and
 // holding the profile in slot 1 to 4), the Win-lock and Windows-properties
 // marks, the properties boxes' background and the colour-broadcast mark.
@@ -776,5 +843,6 @@ int main(int argc, char *argv[])
     macroPictures();
     dpiPictures();
     keyboardPagePictures();
+    cursorPictures();
     return 0;
 }
