@@ -11,6 +11,7 @@
 #include "widgettest.h"
 #include "xmltree.h"
 
+#include "core/languagesettings.h"
 #include "widget/dpi/dpiitem.h"
 #include "widget/dpi/dpipalette.h"
 #include "widget/mslider.h"
@@ -319,18 +320,24 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("top");
         QTest::addColumn<bool>("xy");
-        QTest::newRow("model 6") << QuorTest::MouseM6 << 160 << true;
-        QTest::newRow("model 10") << QuorTest::MouseM10 << 62 << false;
+        QTest::addColumn<QString>("title");
+        QTest::newRow("model 6") << QuorTest::MouseM6 << 160 << true << "Enable X/Y";
+        QTest::newRow("model 10") << QuorTest::MouseM10 << 62 << false << "DPI：";
     }
     void limitsPerModel()
     {
         QFETCH(QString, name);
         QFETCH(int, top);
         QFETCH(bool, xy);
+        QFETCH(QString, title);
         Shown s(name);
         QCOMPARE(part<QSlider>(s.editor(), "hSlider1")->maximum(), top);
         QCOMPARE(part<QLabel>(s.editor(), "labMax")->text(), QString::number(top * 100));
         QCOMPARE(!part<QCheckBox>(s.editor(), "checkBox")->isHidden(), xy);
+        // A language chosen later reaches the editor's title.
+        languageSettings = new LanguageSettings(QStringLiteral(":/language/language_en.ini"));
+        s.page->setLanguage();
+        QCOMPARE(part<QLabel>(s.editor(), "labTitle")->text(), title);
     }
 
     // The sixth button is the sniper level after every scaling.
