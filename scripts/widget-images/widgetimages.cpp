@@ -1,6 +1,7 @@
 // Draws the pictures of the shared styled controls (sliders, battery, feature
-// and effect icons, check marks, list highlight), of the home page, of the
-// macro editor and the lighting editor's tool cursors into resources/image/.
+// and effect icons, check marks, list highlight, on-board memory button), of
+// the home page, of the macro editor and the lighting editor's tool cursors
+// into resources/image/.
 // Built and run by scripts/make-widget-images.sh; the PNGs are committed.
 
 #include <QDir>
@@ -572,6 +573,38 @@ void macroPictures()
     }
 }
 
+
+// The on-board memory button's icons, 26 x 12 at design size: a memory chip,
+// grey at rest, accent under the pointer; when a slot holds the shown profile,
+// the chip is filled with that slot's colour in the on-board pop-up and
+// carries one dot per slot number.
+void onboardPictures()
+{
+    auto chip = [](QPainter &p, const QColor &edge, const QColor &body, int dots) {
+        p.setPen(line(edge, 2));
+        for (int i = 0; i < 5; ++i) {
+            const qreal x = 15 + i * 5.5;
+            p.drawLine(QPointF(x, 1.5), QPointF(x, 4.5));
+            p.drawLine(QPointF(x, 19.5), QPointF(x, 22.5));
+        }
+        p.setBrush(body);
+        p.drawRoundedRect(QRectF(10, 5, 32, 14), 2.5, 2.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(15, 15, 15));
+        for (int i = 0; i < dots; ++i)
+            p.drawEllipse(QPointF(26 - (dots - 1) * 3.5 + i * 7, 12), 2.2, 2.2);
+    };
+    save(QStringLiteral("icon_onboard1.png"), 52, 24,
+         [&](QPainter &p) { chip(p, Grey, Qt::transparent, 0); });
+    save(QStringLiteral("icon_onboard2.png"), 52, 24,
+         [&](QPainter &p) { chip(p, Accent, Qt::transparent, 0); });
+    const QColor slotColours[] = {QColor(255, 0, 0), QColor(255, 0, 255), QColor(0, 255, 0), QColor(0, 255, 255)};
+    for (int slot = 1; slot <= 4; ++slot) {
+        const QColor c = slotColours[slot - 1];
+        save(QStringLiteral("icon_onboard_in%1.png").arg(slot), 52, 24,
+             [&](QPainter &p) { chip(p, Grey, c, slot); });
+    }
+}
 } // namespace
 
 // Pictures of the device pictures: the edited-key flag, the L-shaped Enter
@@ -713,34 +746,10 @@ void cursorPictures()
     });
 }
 
-// Pictures of the keyboard page: the on-board memory button (empty, and
-// holding the profile in slot 1 to 4), the Win-lock and Windows-properties
-// marks, the properties boxes' background and the colour-broadcast mark.
+// Pictures of the keyboard page: the Win-lock and Windows-properties marks,
+// the properties boxes' background and the colour-broadcast mark.
 void keyboardPagePictures()
 {
-    const auto chip = [](QPainter &p, const QColor &c) {
-        p.setPen(line(c, 3));
-        p.drawRoundedRect(QRectF(8, 8, 24, 24), 3, 3);
-        for (int i = 0; i < 3; ++i) {
-            const qreal at = 13 + i * 7;
-            p.drawLine(QPointF(at, 2), QPointF(at, 8));
-            p.drawLine(QPointF(at, 32), QPointF(at, 38));
-            p.drawLine(QPointF(2, at), QPointF(8, at));
-            p.drawLine(QPointF(32, at), QPointF(38, at));
-        }
-    };
-    save(QStringLiteral("icon_onboard1.png"), 40, 40, [&](QPainter &p) { chip(p, Grey); });
-    for (int slot = 1; slot <= 4; ++slot) {
-        save(QStringLiteral("icon_onboard_in%1.png").arg(slot), 40, 40, [&](QPainter &p) {
-            chip(p, Accent);
-            QFont font;
-            font.setPixelSize(16);
-            font.setBold(true);
-            p.setFont(font);
-            p.setPen(Accent);
-            p.drawText(QRectF(8, 8, 24, 24), Qt::AlignCenter, QString::number(slot));
-        });
-    }
     save(QStringLiteral("icon_win_lock.png"), 64, 64, [](QPainter &p) {
         p.setPen(line(Accent, 4));
         p.drawRoundedRect(QRectF(14, 28, 36, 28), 4, 4);
@@ -842,6 +851,7 @@ int main(int argc, char *argv[])
     devicePictures();
     macroPictures();
     dpiPictures();
+    onboardPictures();
     keyboardPagePictures();
     cursorPictures();
     return 0;
