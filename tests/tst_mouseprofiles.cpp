@@ -13,6 +13,7 @@
 #include "widget/mslider.h"
 #include "widget/popup/configmenupopup.h"
 #include "widget/popup/filedialog.h"
+#include "widget/popup/onboardpopup.h"
 #include "widget/popup/tooltipinfopopup.h"
 
 #include <QComboBox>
@@ -341,6 +342,26 @@ private slots:
         QCOMPARE(*nowHeld[mr - 1], index);
         QPushButton *button = part<QPushButton>(s.page.get(), "btnOnboard");
         QCOMPARE(iconImage(button->icon()), iconImage(QIcon(QStringLiteral(":/image/icon_onboard%1.png").arg(icon))));
+    }
+
+    // The on-board pop-up opens under the menu button with the mouse's slots;
+    // a slot it changes reaches the manager and the icon.
+    void onboardPopUp()
+    {
+        Shown s({1, 2});
+        s.page->show();
+        QTest::mouseClick(part<QPushButton>(s.page.get(), "btnOnboard"), Qt::LeftButton);
+        OnboardPopUp *popUp = s.page->findChild<OnboardPopUp *>();
+        QVERIFY(popUp);
+        QPushButton *more = part<QPushButton>(s.page.get(), "btnConfigEdit");
+        QPoint expected = s.page->mapToGlobal(part<QWidget>(s.page.get(), "rtBoxLayout")->pos() + more->pos());
+        expected.ry() += more->height() + 2;
+        QCOMPARE(popUp->pos(), expected);
+        emit popUp->mrIndexChanged(1, 1);
+        QTRY_COMPARE(s.m->device.mr1, 1);
+        QCOMPARE(iconImage(part<QPushButton>(s.page.get(), "btnOnboard")->icon()),
+                 iconImage(QIcon(QStringLiteral(":/image/icon_onboard_in1.png"))));
+        delete popUp;
     }
 
     // Hovering swaps the icons.

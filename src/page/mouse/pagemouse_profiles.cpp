@@ -5,6 +5,7 @@
 #include "manager/dmmanager.h"
 #include "widget/popup/configmenupopup.h"
 #include "widget/popup/filedialog.h"
+#include "widget/popup/onboardpopup.h"
 #include "widget/popup/tooltipinfopopup.h"
 #include "widget/dpi/dpiitem.h"
 
@@ -119,12 +120,13 @@ void PageMouse::on_btnOnboard_clicked()
 {
     if (!currentManager)
         return;
-    // TODO(on-board pop-up): once OnboardPopUp is on main, open it here:
-    //   auto *popUp = new OnboardPopUp(this);
-    //   popUp->setDevice(currentManager->device);
-    //   popUp->move(popUpPosition());
-    //   popUp->show();
-    //   connect(popUp, &OnboardPopUp::mrIndexChanged, this, &PageMouse::onMrIndexChanged);
+    auto *popUp = new OnboardPopUp(this);
+    popUp->setDevice(currentManager->device);
+    popUp->move(popUpPosition());
+    popUp->show();
+    // Queued: writing a slot may wait on the mouse, and the pop-up may close
+    // and be freed meanwhile.
+    connect(popUp, &OnboardPopUp::mrIndexChanged, this, &PageMouse::onMrIndexChanged, Qt::QueuedConnection);
 }
 
 void PageMouse::onMrIndexChanged(int mr, int index)
