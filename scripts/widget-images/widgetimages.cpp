@@ -650,6 +650,35 @@ void devicePictures()
     });
 }
 
+// The DPI strip and the DPI editor.
+void dpiPictures()
+{
+    // The close cross at rest; the about box's dpi_close2.png is its hover look.
+    save(QStringLiteral("dpi_close1.png"), 36, 36, [](QPainter &p) {
+        p.setPen(line(Grey, 3));
+        p.drawLine(QPointF(8, 8), QPointF(28, 28));
+        p.drawLine(QPointF(28, 8), QPointF(8, 28));
+    });
+    // Check box of a DPI level: an empty frame, or the accent with a tick.
+    save(QStringLiteral("def_checkbox3.png"), 44, 44, [](QPainter &p) {
+        p.setPen(line(Dim, 4));
+        p.drawRoundedRect(QRectF(4, 4, 36, 36), 6, 6);
+    });
+    save(QStringLiteral("def_checkbox4.png"), 44, 44, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Accent);
+        p.drawRoundedRect(QRectF(2, 2, 40, 40), 7, 7);
+        p.setPen(line(Panel, 5));
+        p.drawPolyline(QVector<QPointF>{QPointF(11, 22), QPointF(19, 30), QPointF(33, 13)});
+    });
+    // The mark on a level's colour swatch: a small dark diamond.
+    save(QStringLiteral("icon_logo2.png"), 22, 22, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 90));
+        p.drawPolygon(QVector<QPointF>{QPointF(11, 5), QPointF(17, 11), QPointF(11, 17), QPointF(5, 11)});
+    });
+}
+
 // Cursors of the lighting editor's canvas tools, drawn at twice their size
 // (the page scales them down keeping the aspect): white strokes with a dark
 // edge, the working point where the page puts the hot spot.
@@ -856,6 +885,7 @@ int main(int argc, char *argv[])
     colourPictures();
     devicePictures();
     macroPictures();
+    dpiPictures();
     onboardPictures();
     keyboardPagePictures();
     cursorPictures();

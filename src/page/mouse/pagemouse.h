@@ -7,8 +7,10 @@
 // (_keys), lighting (_lighting), DPI and performance (_dpi), scaling and
 // texts (_layout).
 
+#include <QColor>
 #include <QList>
 #include <QModelIndex>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -21,6 +23,7 @@
 #include "core/settingsxml.h"
 
 class DMManager;
+class DpiItem;
 class QButtonGroup;
 class QListView;
 class QStandardItemModel;
@@ -80,6 +83,8 @@ public:
     static bool isHostDrivenMode(int model, int mode);
     // The on-board picture for a profile: the lowest slot that holds it.
     static QString onboardIcon(const Device &device, int profileIndex);
+    // A profile's colour text: "rrggbb", lower case.
+    static QString colorToHex(const QColor &color);
 
     // The window's calls, noted only when tests ask for it (they would hold
     // captured key names otherwise).
@@ -192,14 +197,16 @@ private slots:
 public slots:
     void onMacroChanged(QList<int> edList);
 
-private:
-    // Slots once dpiPalette and the zone buttons take their own classes; as
-    // slots now they would find no signal to connect to.
+private slots:
     void on_dpiPalette_closed();
     void on_dpiPalette_colorChanged(QColor color);
     void on_dpiPalette_slider_valueChanged(int no, int value);
     void on_dpiPalette_slider_valueChanged();
     void on_dpiPalette_checkStateChanged(bool checked);
+
+private:
+    // Slots once the zone buttons take their own class; as slots now they
+    // would find no signal to connect to.
     void on_btnLight2_linkageChanged(bool linkage, bool focus);
     void on_btnLight3_linkageChanged(bool linkage, bool focus);
 
@@ -236,6 +243,22 @@ private:
     void connectDpiItems();
     void configureDpiEditor(int model);
     void showDpiLevels();
+    // Position of the DPI button open in the editor, -1 for none.
+    int openDpiPosition() const;
+    void openDpiLevel(int position);
+    void restyleDpiItems();
+    // The DPI strip and the editor at the current scale; the sixth button is the sniper level.
+    void scaleDpiControls();
+
+    // ---- profile menu and on-board memory
+    // Where the profile menu and the on-board pop-up open, under btnConfigEdit.
+    QPoint popUpPosition() const;
+    // After a profile was created, deleted or imported.
+    void showAgain();
+    void showOnboardIcon();
+    // The profile controls' part of the event filter: hover looks, the
+    // rename's focus rule and the on-board tip. Never consumes the event.
+    void profileControlsEvent(QObject *watched, QEvent *event);
     void createVirtualKeyboard();
     void initFeatureOptions(int feature);
     QMap<int, QString> buttonTexts() const;
@@ -261,8 +284,8 @@ private:
     QStringList effectNames3;
     QStringList mediaNames;
     QStringList mouseNames;
-    // Placeholders of the DPI level buttons until their own class lands.
-    QList<QWidget *> dpiItems;
+    // btnDpi1 to btnDpi6.
+    QList<DpiItem *> dpiItems;
     QStandardItemModel *featureModel = nullptr;
     QStandardItemModel *effectModel1 = nullptr;
     QStandardItemModel *effectModel2 = nullptr;

@@ -37,12 +37,16 @@ void PageMouse::setScale()
         ui->listViewZdy->setIndexWidget(model->index(i, 0), feature);
     }
     ui->listViewZdy->setCurrentIndex(model->index(0, 0));
+    scaleDpiControls();
 
     if (currentManager && !currentManager->device.name.isEmpty())
         setCurrentDevice(currentManager->device.name);
 }
 
-void PageMouse::setLanguage() {}
+void PageMouse::setLanguage()
+{
+    ui->dpiPalette->setLanguage();
+}
 
 void PageMouse::resizeEvent(QResizeEvent *event)
 {
