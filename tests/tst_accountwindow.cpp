@@ -17,6 +17,8 @@
 #include "account/userinfopopup.h"
 #include "manager/keydevicemanager.h"
 #include "page/devicepage.h"
+#include "page/keyboard/pagekeyboard.h"
+#include "manager/dkmanager.h"
 #include "widget/popup/loadingdialog.h"
 #include "window/mainwindow.h"
 
@@ -103,7 +105,7 @@ class TestAccountWindow : public QuorTest::SimWindowTest
         return *window;
     }
 
-    StandInDevicePage *keyboardPage() const { return window->findChild<StandInDevicePage *>("pageKeyboard"); }
+    PageKeyboard *keyboardPage() const { return window->findChild<PageKeyboard *>("pageKeyboard"); }
 
     bool loginIconShown(const char *name) const
     {

@@ -292,8 +292,10 @@ private slots:
         meter.clock = [&] { return now; };
         meter.onTimerOut();   // no peak yet
         QCOMPARE(meter.updateLevel(0.0), 0.0f);
+        QVERIFY(!meter.isDecaying());   // an idle meter wakes nobody
 
         QCOMPARE(meter.updateLevel(0.5), 0.5f);
+        QVERIFY(meter.isDecaying());
         now = 30;
         QCOMPARE(meter.updateLevel(0.0), 0.5f);   // no tick yet
         const QList<QPair<int, double>> steps{{40, 0.42}, {80, 0.34}, {120, 0.26}, {160, 0.18},
@@ -303,6 +305,9 @@ private slots:
             meter.onTimerOut();
             QVERIFY2(qAbs(meter.updateLevel(0.0) - step.second) < 1e-6, qPrintable(QString::number(step.first)));
         }
+        QVERIFY(!meter.isDecaying());
+        QCOMPARE(meter.updateLevel(0.25), 0.25f);   // a new peak starts the fall again
+        QVERIFY(meter.isDecaying());
     }
 
     void lowerPeakChangesNothing()

@@ -15,6 +15,10 @@
 #include "core/settingsxml.h"
 #include "manager/devicemanager.h"
 #include "page/devicepage.h"
+#include "page/keyboard/pagekeyboard.h"
+#include "manager/dkmanager.h"
+#include "manager/dmmanager.h"
+#include "page/mouse/pagemouse.h"
 #include "widget/popup/mmessagebox.h"
 #include "window/mainwindow.h"
 
@@ -36,12 +40,19 @@ using QuorTest::leave;
 
 namespace {
 
-StandInDevicePage *page(MainWindow &w, const char *name)
+template<class Page = StandInDevicePage>
+Page *page(MainWindow &w, const char *name)
 {
-    return w.findChild<StandInDevicePage *>(name);
+    return w.findChild<Page *>(name);
 }
 
-QStringList managedNames(StandInDevicePage *p)
+PageMouse *mousePage(MainWindow &w)
+{
+    return w.findChild<PageMouse *>("pageMouse");
+}
+
+template<class Page>
+QStringList managedNames(Page *p)
 {
     QStringList names;
     for (const DeviceManager *m : p->managers())
@@ -125,7 +136,7 @@ private slots:
         plug(m1);
         plug(h1);
         MainWindow &w = start();
-        StandInDevicePage *mice = page(w, "pageMouse");
+        PageMouse *mice = mousePage(w);
         DeviceManager *mouseManager = mice->managers().first();
         QSignalSpy changed(mouseManager, &DeviceManager::deviceChanged);
 
@@ -154,29 +165,29 @@ private slots:
         for (const DevicePtr &d : {q140, m1, h1})
             plug(d);
         MainWindow &w = start();
-        QCOMPARE(managedNames(page(w, "pageKeyboard")), QStringList{"kestro-q140"});
-        QCOMPARE(managedNames(page(w, "pageMouse")), QStringList{"kestro-m1"});
+        QCOMPARE(managedNames(page<PageKeyboard>(w, "pageKeyboard")), QStringList{"kestro-q140"});
+        QCOMPARE(managedNames(mousePage(w)), QStringList{"kestro-m1"});
         QCOMPARE(managedNames(page(w, "pageHandset")), QStringList{"kestro-h1"});
         // The page is their parent, and each talks to its device.
-        const QPointer<DeviceManager> mouseManager = page(w, "pageMouse")->managers().first();
-        QCOMPARE(mouseManager->parent(), page(w, "pageMouse"));
+        const QPointer<DeviceManager> mouseManager = mousePage(w)->managers().first();
+        QCOMPARE(mouseManager->parent(), mousePage(w));
         QCOMPARE(mouseManager->currentWorker()->path(), QStringLiteral("kestro-m1"));
 
         unplug(m1);
         leave(w, "0201");
-        QVERIFY(page(w, "pageMouse")->managers().isEmpty());
+        QVERIFY(mousePage(w)->managers().isEmpty());
         QTRY_VERIFY(!mouseManager);
-        QCOMPARE(managedNames(page(w, "pageKeyboard")), QStringList{"kestro-q140"});
+        QCOMPARE(managedNames(page<PageKeyboard>(w, "pageKeyboard")), QStringList{"kestro-q140"});
 
         plug(m1);
         arrive(w, "0201");
-        QTRY_COMPARE(managedNames(page(w, "pageMouse")), QStringList{"kestro-m1"});
+        QTRY_COMPARE(managedNames(mousePage(w)), QStringList{"kestro-m1"});
 
         // A new list replaces every manager.
-        const QPointer<DeviceManager> keyboardManager = page(w, "pageKeyboard")->managers().first();
+        const QPointer<DeviceManager> keyboardManager = page<PageKeyboard>(w, "pageKeyboard")->managers().first();
         QMetaObject::invokeMethod(&w, "deviceTimerOut");
-        QCOMPARE(managedNames(page(w, "pageKeyboard")), QStringList{"kestro-q140"});
-        QVERIFY(page(w, "pageKeyboard")->managers().first() != keyboardManager);
+        QCOMPARE(managedNames(page<PageKeyboard>(w, "pageKeyboard")), QStringList{"kestro-q140"});
+        QVERIFY(page<PageKeyboard>(w, "pageKeyboard")->managers().first() != keyboardManager);
         QTRY_VERIFY(!keyboardManager);
     }
 
@@ -198,8 +209,8 @@ private slots:
             arrive(w, "0140");
             plug(m1);
             arrive(w, "0201");
-            QTRY_COMPARE(managedNames(page(w, "pageKeyboard")), QStringList{"kestro-q140"});
-            QTRY_COMPARE(managedNames(page(w, "pageMouse")), QStringList{"kestro-m1"});
+            QTRY_COMPARE(managedNames(page<PageKeyboard>(w, "pageKeyboard")), QStringList{"kestro-q140"});
+            QTRY_COMPARE(managedNames(mousePage(w)), QStringList{"kestro-m1"});
         }
         QTRY_COMPARE(threadCount(), before);
         QVERIFY2(misuse().isEmpty(), qPrintable(misuse().join('\n')));
@@ -216,7 +227,7 @@ private slots:
         QCOMPARE(known(w, "kestro-q140")->list1, (QList<int>{1, 2}));
         QCOMPARE(known(w, "kestro-q140")->configs.size(), 3);
         QCOMPARE(known(w, "kestro-q140")->index, 2);
-        QCOMPARE(page(w, "pageKeyboard")->deviceList().first().configs.size(), 3);
+        QCOMPARE(page<PageKeyboard>(w, "pageKeyboard")->deviceList().first().configs.size(), 3);
 
         // On its return the record takes what the new manager read.
         unplug(q140);
@@ -224,7 +235,7 @@ private slots:
         QVERIFY(writeLayout("kestro_q140", 5));
         plug(q140);
         arrive(w, "0140");
-        QTRY_COMPARE(managedNames(page(w, "pageKeyboard")), QStringList{"kestro-q140"});
+        QTRY_COMPARE(managedNames(page<PageKeyboard>(w, "pageKeyboard")), QStringList{"kestro-q140"});
         QCOMPARE(known(w, "kestro-q140")->keys.size(), 5);
         QCOMPARE(known(w, "kestro-q140")->configs.size(), 3);
     }
@@ -240,21 +251,21 @@ private slots:
         plug(q140);
         plug(m1);
         MainWindow &w = start();
-        QSignalSpy keyboardChanged(page(w, "pageKeyboard"), SIGNAL(deviceChanged(Device)));
+        QSignalSpy keyboardChanged(page<PageKeyboard>(w, "pageKeyboard"), SIGNAL(deviceChanged(Device)));
 
         w.findChild<QPushButton *>("btnKeyboard")->click();
-        QCOMPARE(page(w, "pageKeyboard")->currentDevice(), QStringLiteral("kestro-q140"));
+        QCOMPARE(page<PageKeyboard>(w, "pageKeyboard")->currentDevice(), QStringLiteral("kestro-q140"));
         const XmlTree::Node root = XmlTree::fromFile(dataPath + QStringLiteral("/xml/quor_kestro-q140.xml"));
         QCOMPARE(root.attributes.value("index"), QStringLiteral("1"));
         QCOMPARE(root.children.size(), 1);
         QCOMPARE(root.children.first().attributes.value("name"), QStringLiteral("PROFILE1"));
         QCOMPARE(keyboardChanged.count(), 1);
         QCOMPARE(known(w, "kestro-q140")->configs.size(), 1);
-        QCOMPARE(page(w, "pageKeyboard")->managers().first()->currentConfig.index, 1);
+        QCOMPARE(page<PageKeyboard>(w, "pageKeyboard")->managers().first()->currentConfig.index, 1);
 
         // A mouse with profiles: the one its file names is current, the file untouched.
         w.findChild<QPushButton *>("btnMouse")->click();
-        QCOMPARE(page(w, "pageMouse")->managers().first()->currentConfig.index, 2);
+        QCOMPARE(mousePage(w)->managers().first()->currentConfig.index, 2);
         QCOMPARE(fileBytes("kestro-m1"), mouseFile);
     }
 
@@ -288,10 +299,10 @@ private slots:
         DeviceManager::saveFailureSignalled = false;
         SettingsXml::beforeCommit = [](const QString &) { return false; };
         w.findChild<QPushButton *>("btnKeyboard")->click();
-        page(w, "pageKeyboard")->managers().first()->renameConfig(QStringLiteral("again"));
+        page<PageKeyboard>(w, "pageKeyboard")->managers().first()->renameConfig(QStringLiteral("again"));
         SettingsXml::beforeCommit = nullptr;
 
-        const QList<MMessageBox *> boxes = page(w, "pageKeyboard")->findChildren<MMessageBox *>();
+        const QList<MMessageBox *> boxes = page<PageKeyboard>(w, "pageKeyboard")->findChildren<MMessageBox *>();
         QCOMPARE(boxes.size(), 1);
         QVERIFY(boxes.first()->isVisible());
         QVERIFY(!languageText(QStringLiteral("saveFail")).isEmpty());

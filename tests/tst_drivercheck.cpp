@@ -15,6 +15,9 @@
 #include "window/mainwindow.h"
 #include "manager/filemanager.h"
 #include "page/devicepage.h"
+#include "page/keyboard/pagekeyboard.h"
+#include "manager/dkmanager.h"
+#include "page/mouse/pagemouse.h"
 
 #include "simhid.h"
 #include "simmodels.h"
@@ -113,7 +116,7 @@ private slots:
         QVERIFY(isOpen(w, "kestro-m1"));
         QVERIFY(q140->transcript().isEmpty());
         QVERIFY(d1->transcript().isEmpty());
-        QCOMPARE(QuorTest::names(w.findChild<StandInDevicePage *>("pageKeyboard")->deviceList()),
+        QCOMPARE(QuorTest::names(w.findChild<PageKeyboard *>("pageKeyboard")->deviceList()),
                  QStringList({"kestro-k10"}));
 
         plug(mouse(0x0202));
@@ -121,7 +124,7 @@ private slots:
         QTRY_COMPARE(fake.started.size(), 3);
         QCOMPARE(fake.started.last(), QStringLiteral("kestro-m2/msetup"));
         QVERIFY(!isOpen(w, "kestro-m2"));
-        QCOMPARE(QuorTest::names(w.findChild<StandInDevicePage *>("pageMouse")->deviceList()),
+        QCOMPARE(QuorTest::names(w.findChild<PageMouse *>("pageMouse")->deviceList()),
                  QStringList({"kestro-m1"}));
     }
 
@@ -193,7 +196,7 @@ private slots:
         bus->broadcast(CUSTOM_EVENT_DRIVER, QVariant("kestro-q140"));
         QCOMPARE(steps, QStringList({"out kestro-q140: handles open", "start kestro-q140/qsetup: handles closed"}));
         QVERIFY(!isOpen(w, "kestro-q140"));
-        QVERIFY(w.findChild<StandInDevicePage *>("pageKeyboard")->deviceList().isEmpty());
+        QVERIFY(w.findChild<PageKeyboard *>("pageKeyboard")->deviceList().isEmpty());
 
         steps.clear();
         fake.shipped.insert("kestro-d1", "1.0.0.1");

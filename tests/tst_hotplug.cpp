@@ -20,6 +20,9 @@
 #include "platform/devicemonitor.h"
 #include "platform/powermonitor.h"
 #include "page/devicepage.h"
+#include "page/keyboard/pagekeyboard.h"
+#include "manager/dkmanager.h"
+#include "page/mouse/pagemouse.h"
 #include "thread/datathread.h"
 #include "thread/readthread2.h"
 
@@ -39,9 +42,15 @@ using QuorTest::leave;
 
 namespace {
 
-StandInDevicePage *page(MainWindow &w, const char *name)
+template<class Page = StandInDevicePage>
+Page *page(MainWindow &w, const char *name)
 {
-    return w.findChild<StandInDevicePage *>(name);
+    return w.findChild<Page *>(name);
+}
+
+PageMouse *mousePage(MainWindow &w)
+{
+    return w.findChild<PageMouse *>("pageMouse");
 }
 
 bool closed(const HidHandles &h)
@@ -103,9 +112,10 @@ public:
                              open(handlesOf(name)) ? "open" : "closed");
         });
     }
-    void watch(StandInDevicePage *page, const QString &label)
+    template<class Page>
+    void watch(Page *page, const QString &label)
     {
-        connect(page, &StandInDevicePage::device_count_changed, this,
+        connect(page, &Page::device_count_changed, this,
                 [this, label](int count) { list << QStringLiteral("%1 %2").arg(label).arg(count); });
     }
 };
@@ -188,8 +198,8 @@ private slots:
         // Connected products first on the home page.
         QCOMPARE(homeRows(w), QStringList({"kestro-q140 on", "kestro-k10 on", "kestro-h1 on", "kestro-m1 on",
                                            "kestro-q150 off", "kestro-m2 off"}));
-        QCOMPARE(QuorTest::names(page(w, "pageKeyboard")->deviceList()), QStringList({"kestro-q140", "kestro-k10"}));
-        QCOMPARE(QuorTest::names(page(w, "pageMouse")->deviceList()), QStringList({"kestro-m1"}));
+        QCOMPARE(QuorTest::names(page<PageKeyboard>(w, "pageKeyboard")->deviceList()), QStringList({"kestro-q140", "kestro-k10"}));
+        QCOMPARE(QuorTest::names(mousePage(w)->deviceList()), QStringList({"kestro-m1"}));
         QCOMPARE(QuorTest::names(page(w, "pageHandset")->deviceList()), QStringList({"kestro-h1"}));
     }
 
@@ -204,7 +214,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         qint64 handledAt = -1;
-        connect(page(w, "pageMouse"), &StandInDevicePage::device_count_changed, this,
+        connect(mousePage(w), &PageMouse::device_count_changed, this,
                 [&] { handledAt = clock.elapsed(); });
         for (int i = 0; i < 5; ++i) {
             if (i)
@@ -218,7 +228,7 @@ private slots:
         QCOMPARE(log.count("devInTimerOut"), 1);
         QCOMPARE(received(m1, "00 03 03 8F"), 1);
         QVERIFY(isOpen(w, "kestro-m1"));
-        QCOMPARE(QuorTest::names(page(w, "pageMouse")->deviceList()), QStringList({"kestro-m1"}));
+        QCOMPARE(QuorTest::names(mousePage(w)->deviceList()), QStringList({"kestro-m1"}));
         QCOMPARE(homeRows(w).value(0), QStringLiteral("kestro-m1 on"));
     }
 
@@ -292,7 +302,7 @@ private slots:
         Workers workers(name, true);
         Steps steps;
         steps.workers.insert(name, &workers);
-        steps.watch(page(w, "pageKeyboard"), "keyboard page");
+        steps.watch(page<PageKeyboard>(w, "pageKeyboard"), "keyboard page");
         QuorTest::LogCapture log;
 
         unplug(q140);
@@ -325,14 +335,14 @@ private slots:
         QVERIFY(known(w, "kestro-m2")->viaDongle);
         const HidHandles handles = handlesOf("kestro-d1");
         QCOMPARE(handlesOf("kestro-m2"), handles);
-        QCOMPARE(QuorTest::names(page(w, "pageMouse")->deviceList()), QStringList({"kestro-m2"}));
+        QCOMPARE(QuorTest::names(mousePage(w)->deviceList()), QStringList({"kestro-m2"}));
 
         Workers dongleWorker("kestro-d1", false);
         Workers mouseWorkers("kestro-m2", true);
         Steps steps;
         steps.workers.insert("kestro-d1", &dongleWorker);
         steps.workers.insert("kestro-m2", &mouseWorkers);
-        steps.watch(page(w, "pageMouse"), "mouse page");
+        steps.watch(mousePage(w), "mouse page");
 
         unplug(d1);
         leave(w, "0D01");
@@ -374,8 +384,8 @@ private slots:
         QCOMPARE(d1.device.name, QStringLiteral("kestro-m2"));
         QVERIFY(d1.device.viaDongle);
         QCOMPARE(handlesOf("kestro-m2"), handles);
-        QCOMPARE(page(w, "pageMouse")->deviceList().size(), 1);
-        QVERIFY(page(w, "pageMouse")->deviceList().first().viaDongle);
+        QCOMPARE(mousePage(w)->deviceList().size(), 1);
+        QVERIFY(mousePage(w)->deviceList().first().viaDongle);
         QCOMPARE(homeRows(w).value(0), QStringLiteral("kestro-m2 on"));
         QVERIFY(log.inOrder({"====================== kestro-d1", "--------------- 0202 0202"}));
 
@@ -386,7 +396,7 @@ private slots:
 
         bus->broadcast(CUSTOM_EVENT_DONGLE_NOTCONNECTED, QVariantList{"0202"});
         QVERIFY(!isOpen(w, "kestro-m2"));
-        QVERIFY(page(w, "pageMouse")->deviceList().isEmpty());
+        QVERIFY(mousePage(w)->deviceList().isEmpty());
         QCOMPARE(handlesOf("kestro-m2"), HidHandles());
         QCOMPARE(handlesOf("kestro-d1"), handles);
         QVERIFY(open(handles));
@@ -572,7 +582,7 @@ private slots:
         QVERIFY(log.inOrder({"deviceTimerOut 刷新设备列表", "PageKeyboard setDeviceList 6",
                              "PageMouse setDeviceList 6", "PageHandset setDeviceList 6",
                              "PageLumera setDeviceList 6"}));
-        QCOMPARE(QuorTest::names(page(w, "pageKeyboard")->deviceList()), QStringList({"kestro-q140"}));
+        QCOMPARE(QuorTest::names(page<PageKeyboard>(w, "pageKeyboard")->deviceList()), QStringList({"kestro-q140"}));
     }
 
     // A product listed twice opens once per load, and after it leaves none

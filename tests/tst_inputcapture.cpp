@@ -95,41 +95,41 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QStringList>("events");
-        QTest::addColumn<QStringList>("keyboard");
+        // What the keyboard page shows in its key box.
+        QTest::addColumn<QString>("keyboard");
         QTest::addColumn<QStringList>("mouse");
         QTest::addColumn<QStringList>("macro");
 
         const QStringList none;
-        QTest::newRow("no mode") << "" << QStringList{"+A", "-A", "L+", "L-"} << none << none << none;
+        QTest::newRow("no mode") << "" << QStringList{"+A", "-A", "L+", "L-"} << "" << none << none;
         QTest::newRow("key") << "key" << QStringList{"+A", "-A", "L+", "L-", "s+Left Alt", "s-Left Alt"}
-                             << QStringList{"onVirtualKeyboardClicked A", "onVirtualKeyboardClicked Left Alt"}
+                             << QStringLiteral("Left Alt")
                              << none << none;
         QTest::newRow("key held, repeating") << "key" << QStringList{"+A", "+A", "+A", "-A", "+A", "-A"}
-                                             << QStringList{"onVirtualKeyboardClicked A",
-                                                            "onVirtualKeyboardClicked A"}
+                                             << QStringLiteral("A")
                                              << none << none;
-        QTest::newRow("mouseKey") << "mouseKey" << QStringList{"+Right Shift", "-Right Shift", "+F5"} << none
+        QTest::newRow("mouseKey") << "mouseKey" << QStringList{"+Right Shift", "-Right Shift", "+F5"} << ""
                                   << QStringList{"onVirtualKeyboardClicked Right Shift",
                                                  "onVirtualKeyboardClicked F5"}
                                   << none;
         QTest::newRow("comKey") << "comKey"
                                 << QStringList{"+A", "-A", "+Left Ctrl", "+A", "-A", "-Left Ctrl", "+B", "-B"}
-                                << QStringList{"addComKey Left Ctrl", "addComKey A"} << none << none;
+                                << QStringLiteral("Ctrl + A") << none << none;
         QTest::newRow("comKey, two modifiers")
             << "comKey" << QStringList{"+Right Alt", "+Left Shift", "+Q", "-Q", "-Left Shift", "-Right Alt"}
-            << QStringList{"addComKey Right Alt", "addComKey Left Shift", "addComKey Q"} << none << none;
+            << QStringLiteral("Alt + Shift + Q") << none << none;
         QTest::newRow("mouseComKey") << "mouseComKey"
                                      << QStringList{"+Right Windows", "+Tab", "-Tab", "-Right Windows", "+Tab"}
-                                     << none << QStringList{"addComKey Right Windows", "addComKey Tab"} << none;
+                                     << "" << QStringList{"addComKey Right Windows", "addComKey Tab"} << none;
         QTest::newRow("macro") << "macro"
                                << QStringList{"+A", "L+", "move", "L-", "R+", "R-", "M+", "M-", "wheel", "X+", "-A"}
-                               << none << none
+                               << "" << none
                                << QStringList{"key A 65 down",        "mouse Left 232 down",  "mouse Left 232 up",
                                               "mouse Right 233 down", "mouse Right 233 up",   "mouse Middle 234 down",
                                               "mouse Middle 234 up",  "key A 65 up"};
-        QTest::newRow("editMacro") << "editMacro" << QStringList{"+Num 5", "-Num 5", "L+", "L-"} << none << none
+        QTest::newRow("editMacro") << "editMacro" << QStringList{"+Num 5", "-Num 5", "L+", "L-"} << "" << none
                                    << QStringList{"editKey Num 5"};
-        QTest::newRow("unknown mode") << "Key" << QStringList{"+A", "-A"} << none << none << none;
+        QTest::newRow("unknown mode") << "Key" << QStringList{"+A", "-A"} << "" << none << none;
     }
 
     void routesByMode()
@@ -151,7 +151,7 @@ private slots:
             const bool isKey = QStringLiteral("+-s").contains(event.at(0));
             QCOMPARE(swallowed, isKey && !mode.isEmpty());
         }
-        QTEST(pages.pageKeyboard->calls, "keyboard");
+        QTEST(pages.pageKeyboard->findChild<QLineEdit *>("editKey")->text(), "keyboard");
         QTEST(pages.pageMouse->calls, "mouse");
         QTEST(macroSeen(pages.pageMacro), "macro");
         QVERIFY(pages.pageHandset->calls.isEmpty());
@@ -163,11 +163,11 @@ private slots:
         MainWindow window;
         const QuorTest::WindowParts pages(window);
         StandIn::record = false;
-        emit pages.pageKeyboard->recordStart("comKey");
+        emit pages.pageMouse->recordStart("mouseComKey");
         feed(pages.hooks, "+Left Ctrl");
         StandIn::record = true;
-        emit pages.pageKeyboard->recordStop();
-        QVERIFY(pages.pageKeyboard->calls.isEmpty());
+        emit pages.pageMouse->recordStop();
+        QVERIFY(pages.pageMouse->calls.isEmpty());
     }
 
     // Stopping forgets the modifiers held so far; any page's stop ends any capture.
@@ -184,7 +184,7 @@ private slots:
         emit pages.pageMouse->recordStart("mouseComKey");
         feed(pages.hooks, "-A");
         feed(pages.hooks, "+A");
-        QCOMPARE(pages.pageKeyboard->calls, QStringList{"addComKey Left Ctrl"});
+        QCOMPARE(pages.pageKeyboard->findChild<QLineEdit *>("editKey")->text(), QStringLiteral("Ctrl"));
         QVERIFY(pages.pageMouse->calls.isEmpty());
     }
 
@@ -204,7 +204,7 @@ private slots:
         pages.broadcast->callback(ColourBroadcast::ColourEffect, colours);
         isSuspended = false;
         QVERIFY(macroSeen(pages.pageMacro).isEmpty());
-        QVERIFY(pages.pageKeyboard->calls.isEmpty());
+        QVERIFY(pages.pageMouse->calls.isEmpty());
     }
 
     // A capture ends with its page leaving the screen, or with the window, so
@@ -249,8 +249,8 @@ private slots:
         emit pages.pageKeyboard->recordStop();
         startRecording(pages.pageMacro);
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(600, 400));
-        QCOMPARE(pages.pageKeyboard->calls,
-                 (QStringList{"onVirtualKeyboardClicked Left Ctrl", "onVirtualKeyboardClicked F2"}));
+        // The last captured key is the one shown.
+        QCOMPARE(pages.pageKeyboard->findChild<QLineEdit *>("editKey")->text(), QStringLiteral("F2"));
         QCOMPARE(macroSeen(pages.pageMacro), (QStringList{"mouse Left 232 down", "mouse Left 232 up"}));
     }
 
@@ -325,7 +325,6 @@ private slots:
             QCOMPARE(pages.broadcast->callback(b.type, b.data), 0);
         }
         const QString shown = QStringLiteral("setChromaColors ff0000 00ff00 0000ff 996633");
-        QCOMPARE(pages.pageKeyboard->calls, QStringList({shown, shown}));
         QCOMPARE(pages.pageMouse->calls, QStringList({shown, shown}));
         QCOMPARE(pages.pageHandset->calls, QStringList({shown, shown}));
     }

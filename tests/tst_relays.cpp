@@ -142,8 +142,9 @@ private slots:
         lumera.index = 2;
         lumera.modes = {mode(0), mode(1), mode(2)};
         emit w.findChild<PageLumera *>("pageLumera")->lumera_changed(lumera);
-        for (const char *page : {"pageKeyboard", "pageMouse", "pageHandset"})
+        for (const char *page : {"pageHandset"})
             QVERIFY2(w.findChild<StandInDevicePage *>(page)->calls.contains("setLumera 2 3"), page);
+        QVERIFY(w.findChild<PageMouse *>("pageMouse")->calls.contains("setLumera 2 3"));
     }
 };
 

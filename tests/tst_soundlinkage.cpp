@@ -124,7 +124,7 @@ private slots:
         MainWindow w;
         const Pages pages = prepare(w);
         emit pages.keyboard->soundLinkage();
-        auto volumes = [&](StandInDevicePage *page) { return matching(page->calls, "setVolume"); };
+        auto volumes = [&](auto *page) { return matching(page->calls, "setVolume"); };
 
         w.audioDataChanged(block(16384));   // no tick yet
         isSuspended = true;
@@ -132,7 +132,7 @@ private slots:
         w.audioDataChanged(block(16384));
         isSuspended = false;
         w.audioDataChanged(block(16384));
-        QCOMPARE(volumes(pages.keyboard), QStringList());
+        QCOMPARE(volumes(pages.mouse), QStringList());
 
         w.onTimerOut();
         isSuspended = true;
@@ -140,11 +140,10 @@ private slots:
         isSuspended = false;
         w.audioDataChanged(block(16384));
         w.audioDataChanged(block(32000));   // the gate closed after one block
-        for (StandInDevicePage *page : std::initializer_list<StandInDevicePage *>{pages.keyboard, pages.mouse, pages.handset})
-            QCOMPARE(volumes(page), QStringList({"setVolume 0.5"}));
+        for (const QStringList &calls : {pages.mouse->calls, pages.handset->calls})
+            QCOMPARE(matching(calls, "setVolume"), QStringList({"setVolume 0.5"}));
         // The editor hands the level to its effect engine.
         QCOMPARE(pages.lumera->engine->currentVolume(), 0.5f);
-        QCOMPARE(matching(pages.keyboard->calls, "setSpectrum"), QStringList({"setSpectrum 40"}));
         QCOMPARE(matching(pages.mouse->calls, "setSpectrum"), QStringList());
 
         // A block of nothing above zero does not lower the shown level.
@@ -162,7 +161,6 @@ private slots:
         emit pages.handset->soundLinkage();
         w.onTimerOut();
         QTRY_COMPARE(matching(pages.handset->calls, "setVolume"), QStringList({"setVolume 0.25"}));
-        QCOMPARE(matching(pages.keyboard->calls, "setSpectrum"), QStringList({"setSpectrum 40"}));
     }
 
     void spectrumBarsToTheKeyboard()
@@ -183,7 +181,6 @@ private slots:
         QCOMPARE(w.spectrumBars[20].level, 1.0);
         QVERIFY(w.spectrumBars[20].clipped);
         QCOMPARE(w.spectrumBars[39].level, 0.0);
-        QCOMPARE(matching(pages.keyboard->calls, "setSpectrum"), QStringList({"setSpectrum 40"}));
     }
 
     // The window stops the capture and waits for its thread as it goes.

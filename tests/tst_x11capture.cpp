@@ -6,6 +6,8 @@
 
 #include "logcapture.h"
 #include "windowparts.h"
+
+#include <QLineEdit>
 #include "xserver.h"
 
 #include <QScopeGuard>
@@ -94,16 +96,18 @@ private slots:
         XSetInputFocus(x, other, RevertToParent, CurrentTime);
         XSync(x, False);
         // The recorded click may have switched pages, handing the new macro over.
-        parts.pageKeyboard->calls.clear();
+        auto *keyBox = parts.pageKeyboard->findChild<QLineEdit *>("editKey");
+        keyBox->clear();
         emit parts.pageKeyboard->recordStart("key");
         typeA();
-        QTRY_COMPARE(parts.pageKeyboard->calls, QStringList{"onVirtualKeyboardClicked A"});
+        QTRY_COMPARE(keyBox->text(), QStringLiteral("A"));
+        keyBox->clear();
         QCOMPARE(keysReceived(), 0);
         emit parts.pageKeyboard->recordStop();
         typeA();
         QCOMPARE(keysReceived(), 1);
         QTest::qWait(100);
-        QCOMPARE(parts.pageKeyboard->calls.size(), 1);
+        QVERIFY(keyBox->text().isEmpty());
 
         // The captured key never reached the log.
         for (const QString &line : log.messages())

@@ -696,6 +696,68 @@ void mousePictures()
     });
 }
 
+// Pictures of the keyboard page: the on-board memory button (empty, and
+// holding the profile in slot 1 to 4), the Win-lock and Windows-properties
+// marks, the properties boxes' background and the colour-broadcast mark.
+void keyboardPagePictures()
+{
+    const auto chip = [](QPainter &p, const QColor &c) {
+        p.setPen(line(c, 3));
+        p.drawRoundedRect(QRectF(8, 8, 24, 24), 3, 3);
+        for (int i = 0; i < 3; ++i) {
+            const qreal at = 13 + i * 7;
+            p.drawLine(QPointF(at, 2), QPointF(at, 8));
+            p.drawLine(QPointF(at, 32), QPointF(at, 38));
+            p.drawLine(QPointF(2, at), QPointF(8, at));
+            p.drawLine(QPointF(32, at), QPointF(38, at));
+        }
+    };
+    save(QStringLiteral("icon_onboard1.png"), 40, 40, [&](QPainter &p) { chip(p, Grey); });
+    for (int slot = 1; slot <= 4; ++slot) {
+        save(QStringLiteral("icon_onboard_in%1.png").arg(slot), 40, 40, [&](QPainter &p) {
+            chip(p, Accent);
+            QFont font;
+            font.setPixelSize(16);
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(Accent);
+            p.drawText(QRectF(8, 8, 24, 24), Qt::AlignCenter, QString::number(slot));
+        });
+    }
+    save(QStringLiteral("icon_win_lock.png"), 64, 64, [](QPainter &p) {
+        p.setPen(line(Accent, 4));
+        p.drawRoundedRect(QRectF(14, 28, 36, 28), 4, 4);
+        arc(p, QPointF(32, 28), 11, 180, 360);
+        p.drawLine(QPointF(21, 28), QPointF(21, 22));
+        p.drawLine(QPointF(43, 28), QPointF(43, 22));
+        p.drawLine(QPointF(32, 38), QPointF(32, 46));
+    });
+    // A plain window with a title bar: the desktop's keyboard settings.
+    save(QStringLiteral("icon_windows.png"), 64, 64, [](QPainter &p) {
+        p.setPen(line(Accent, 4));
+        p.drawRoundedRect(QRectF(8, 12, 48, 40), 4, 4);
+        p.drawLine(QPointF(8, 22), QPointF(56, 22));
+        p.drawLine(QPointF(18, 34), QPointF(46, 34));
+        p.drawLine(QPointF(18, 42), QPointF(38, 42));
+    });
+    save(QStringLiteral("key_shuxing_bg.png"), 120, 80, [](QPainter &p) {
+        p.setPen(QPen(QColor(60, 60, 60), 2));
+        p.setBrush(Panel);
+        p.drawRoundedRect(QRectF(1, 1, 118, 78), 8, 8);
+    });
+    // Four coloured rays from one point: colours broadcast by another program.
+    save(QStringLiteral("colour_broadcast.png"), 128, 128, [](QPainter &p) {
+        const QColor colours[4] = {QColor(230, 60, 60), QColor(60, 200, 90), QColor(60, 120, 230), QColor(240, 200, 40)};
+        for (int i = 0; i < 4; ++i) {
+            p.setPen(line(colours[i], 10));
+            p.drawLine(onCircle(QPointF(64, 64), 18, i * 90 + 45), onCircle(QPointF(64, 64), 54, i * 90 + 45));
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(Grey);
+        p.drawEllipse(QPointF(64, 64), 12, 12);
+    });
+}
+
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
@@ -763,5 +825,6 @@ int main(int argc, char *argv[])
     devicePictures();
     macroPictures();
     mousePictures();
+    keyboardPagePictures();
     return 0;
 }

@@ -16,7 +16,7 @@ LevelMeter::LevelMeter(QObject *parent)
 
     m_timer->setInterval(DecayIntervalMs);
     connect(m_timer, &QTimer::timeout, this, &LevelMeter::onTimerOut);
-    m_timer->start();
+    // Runs only while a peak falls: an idle program is not woken 25 times a second.
     qDebug() << "LevelMeter created";
 }
 
@@ -27,14 +27,27 @@ float LevelMeter::updateLevel(double peakLevel)
         m_decayedPeakLevel = peakLevel;
         m_peakTime = clock();
         m_hasPeak = true;
+        if (!m_timer->isActive())
+            m_timer->start();
     }
     return float(m_decayedPeakLevel);
 }
 
 void LevelMeter::onTimerOut()
 {
-    if (!m_hasPeak)
+    if (!m_hasPeak) {
+        m_timer->stop();
         return;
+    }
     const double decay = PeakDecayRate * double(clock() - m_peakTime);
     m_decayedPeakLevel = m_peakLevel > decay ? m_peakLevel - decay : 0.0;
+    if (m_decayedPeakLevel <= 0.0) {
+        m_hasPeak = false;
+        m_timer->stop();
+    }
+}
+
+bool LevelMeter::isDecaying() const
+{
+    return m_timer->isActive();
 }

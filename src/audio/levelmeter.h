@@ -1,6 +1,6 @@
 #pragma once
 // The level shown for the captured sound: it jumps to each new peak and then
-// falls by 0.002 per millisecond, updated every 40 ms.
+// falls by 0.002 per millisecond, updated every 40 ms while it falls.
 
 #include <QObject>
 
@@ -23,6 +23,8 @@ public:
 
     // Milliseconds of a monotonic clock; tests put their own clock here.
     std::function<qint64()> clock;
+
+    bool isDecaying() const;
 
 public slots:
     void onTimerOut();

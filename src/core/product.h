@@ -41,6 +41,13 @@ inline const QString SpecialLayoutKeyboardPid = QStringLiteral("0180");
 inline const QStringList PlainPicturePids = {QStringLiteral("0110"), QStringLiteral("0120"), QStringLiteral("0130"),
                                              QStringLiteral("0160"), QStringLiteral("0170")};
 
+// Keyboard models the keyboard page and the on-board pop-up treat apart
+// (placeholders until the maker names the products): four on-board slots, no
+// Win-lock panel, and a button row kept 200 pixels from the right edge.
+inline const QString pidFourSlotKeyboard = QStringLiteral("0110");
+inline const QString pidNoWinLock = QStringLiteral("01B0");
+inline const QString pidWideButtonRow = QStringLiteral("01C0");
+
 // ---- Keyboards the lighting editor treats apart: the special-layout keyboard
 // above, and the keyboard with a numeric keypad.
 inline const QString NumpadKeyboardPid = QStringLiteral("0150");

@@ -32,6 +32,7 @@
 #include "platform/windowframe.h"
 
 class ColourBroadcast;
+struct ChromaEffect;
 class DeviceMonitor;
 class DongleSet;
 class FirmwareDialog;
@@ -377,7 +378,7 @@ private:
     void endCapture();
     void routeKeyboardHook(int message, int vkCode);
     void routeMouseHook(int message);
-    void routeColourBroadcast(const void *colours);
+    void routeColourBroadcast(const ChromaEffect *colours);
     void setModifierHeld(int vkCode, bool held);
 
     InputHooks *inputHooks = nullptr;

@@ -5,6 +5,7 @@
 #include "window/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "core/chromaeffect.h"
 #include "core/global.h"
 #include "platform/colourbroadcast.h"
 #include "platform/inputhooks.h"
@@ -107,7 +108,7 @@ void MainWindow::customEvent(QEvent *event)
     else if (type == WM_HOOK_MOUSE)
         routeMouseHook(message->message);
     else
-        routeColourBroadcast(message->data);
+        routeColourBroadcast(static_cast<const ChromaEffect *>(message->data));
 }
 
 void MainWindow::setModifierHeld(int vkCode, bool held)
@@ -191,7 +192,7 @@ void MainWindow::routeMouseHook(int message)
     }
 }
 
-void MainWindow::routeColourBroadcast(const void *colours)
+void MainWindow::routeColourBroadcast(const ChromaEffect *colours)
 {
     ui->pageKeyboard->setChromaColors(colours);
     ui->pageMouse->setChromaColors(colours);

@@ -1,12 +1,284 @@
 #pragma once
-// The keyboard page (placeholder until the page itself is built).
+// The keyboard page: one DKManager per connected keyboard, the current one's
+// profile shown in the form's widgets, and the main window's calls and the
+// bus's reports relayed to the managers. The page has no tab widget: the tab
+// ("zdy" customize, "light" lighting) only shows and hides panels of the form.
+//
+// Split by area: pagekeyboard.cpp construction and the current keyboard,
+// _devices the managers and relays, _keys key assignment and capture,
+// _profiles profiles, Win-lock, on-board slots and battery, _lighting the
+// lighting zones, _paint per-key colours and the effect centre, _layout scale
+// and texts. Everything runs on the GUI thread.
 
-#include "page/devicepage.h"
+#include <QList>
+#include <QRect>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
 
-class PageKeyboard : public StandInDevicePage
+#include "core/chromaeffect.h"
+#include "core/device.h"
+#include "core/keyrecords.h"
+#include "core/lumera.h"
+#include "core/settingsxml.h"
+#include "core/spectrumbar.h"
+
+class DKManager;
+class QButtonGroup;
+class QFrame;
+class QLabel;
+class QModelIndex;
+class QPushButton;
+class QStandardItemModel;
+class ToolTipInfoPopUp;
+
+namespace Ui {
+class PageKeyboard;
+}
+
+class PageKeyboard : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit PageKeyboard(QWidget *parent = nullptr);
+    ~PageKeyboard() override;
+
+    // The window's records: each opened keyboard's loaded record is written back.
+    void setDeviceList(QList<Device> &devices);
+    // An arrival (opened) fills the caller's record; a departure releases its manager.
+    void updateDevice(Device &device);
+    // For lists and records nobody keeps.
+    void setDeviceList(QList<Device> &&devices) { setDeviceList(devices); }
+    void updateDevice(Device &&device) { updateDevice(device); }
+    void setCurrentDevice(const QString &name);
+    void setCurrentTab(const QString &tab);
+    void refreshConfig();
+
+    QString currentTab() const { return m_currentTab; }
+    QList<Device> deviceList() const { return m_deviceList; }
+    // The current keyboard's name; empty while none is current.
+    QString currentDevice() const;
+    QList<DKManager *> managers() const { return managerList; }
+    DKManager *current() const { return currentManager; }
+
+    // Relays to the managers.
+    void updateMacros();
+    void restoreLighting();
+    void setLumeraPower(const QString &devName, bool power);
+    void setSpectrum(QVector<SpectrumBar> bars);
+    void setVolume(float level);
+    void sendLumeraReport(const QString &devName, const unsigned char report[65], int sendType, bool delay);
+    void setDevicePoint(const QString &devName, int x, int y);
+    void openBoot(const QString &pid);
+    void setChromaColors(const ChromaEffect *effect);
+
+    void setLanguage();
+    void setScale();
+    void setLumeraIndex(int index);
+    void setLumera(Lumera lumera);
+    // Key capture: a captured key and a key of a captured combination.
+    void onVirtualKeyboardClicked(Key key);
+    void addComKey(Key key);
+
+signals:
+    void deviceChanged(Device device);
+    void device_count_changed(int count);
+    void deviceDongleState(QString pid, int state);
+    void macroChanged();
+    void recordStart(QString type);
+    void recordStop();
+    void soundLinkage();
+    void lumeraPowerChanged(QString devName, bool power);
+    void lumeraIndexChanged(int index);
+    void lumeraEdit();
+
+public slots:
+    void onMacroChanged(QList<int> edList);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    // Manager signals.
+    void onDeviceChanged(Device device);
+    void onDeviceConfigSwitched(int index);
+    void onDeviceMacroChanged();
+    void onDeviceSoundLinkage();
+    void onDeviceBatteryState(QString pid, int number, int state);
+
+    // Profiles.
+    void on_configBox_activated(int index);
+    void on_btnEditOk_clicked();
+    void on_btnEditCancel_clicked();
+    void on_btnConfigEdit_clicked();
+    void onMenuPopUpItemClicked(const QString &key);
+
+    // Win-lock, on-board slots.
+    void on_btnOnboard_clicked();
+    void onMrIndexChanged(int slot, int number);
+    void on_wlCheckBox1_clicked(bool checked);
+    void on_wlCheckBox2_clicked(bool checked);
+    void on_wlCheckBox3_clicked(bool checked);
+    void on_wlCheckBox4_clicked(bool checked);
+
+    // Key assignment.
+    void on_listViewZdy_clicked(const QModelIndex &index);
+    void on_editCount_editingFinished();
+    void on_radioMacro1_clicked();
+    void on_radioMacro2_clicked();
+    void on_radioMacro3_clicked();
+    void on_radioMacro4_clicked();
+    void on_radioMedia1_clicked();
+    void on_radioMedia2_clicked();
+    void on_radioMedia3_clicked();
+    void on_radioMedia4_clicked();
+    void on_radioMedia5_clicked();
+    void on_radioMedia6_clicked();
+    void on_radioMedia7_clicked();
+    void on_radioMouse1_clicked();
+    void on_radioMouse2_clicked();
+    void on_radioMouse3_clicked();
+    void on_radioMouse4_clicked();
+    void on_radioMouse5_clicked();
+    void on_textEdit_textChanged();
+    void on_cBoxMacro_activated(int index);
+    void on_cBoxConfig_activated(int index);
+    void on_btnTool_clicked();
+    void on_btnKeyCancel_clicked();
+    void on_btnKeySave_clicked();
+    void on_btnKeyDefault_clicked();
+    void on_btnKeyFn_clicked();
+    void on_device_itemHoverEnter(QPoint pos, KeyBtn keybtn);
+    void on_device_itemHoverLeave();
+    void on_device_itemClicked(bool checked, KeyBtn keybtn);
+    void onVirtualKeyboardClicked(QList<VirKeyBtn> keys);
+
+    // Lighting.
+    void on_lightPower_clicked(bool checked);
+    void on_btnLightDefault_clicked();
+    void on_btnLightLumera_clicked();
+    void on_btnLight1_clicked();
+    void on_btnLight2_clicked();
+    void on_btnLight3_clicked();
+    void on_checkBox_clicked(bool checked);
+    void on_listView1_clicked(const QModelIndex &index);
+    void on_listView2_clicked(const QModelIndex &index);
+    void on_listView3_clicked(const QModelIndex &index);
+    void on_btnStaticColor_clicked();
+    void on_radioDirection1_clicked();
+    void on_radioDirection2_clicked();
+    void on_radioDirection3_clicked();
+    void on_radioDirection4_clicked();
+    void on_radioDirection5_clicked();
+    void on_radioDirection6_clicked();
+    void on_radioDirection7_clicked();
+    void on_radioDirection8_clicked();
+    void on_btnRibEdit_clicked();
+    void on_radioColor1_clicked();
+    void on_radioColor2_clicked();
+    void on_btnColor1_clicked();
+    void on_btnColor2_clicked();
+    void on_sliderBrightness_valueChanged(int value);
+    void on_sliderSpeed_valueChanged(int value);
+    void on_sliderWidth_valueChanged(int value);
+    void on_btnLightCancel_clicked();
+    void on_btnLightSave_clicked();
+    void on_palette1_colorChanged(QColor color);
+    void on_palette1_ribbonChanged(QList<RibbonItem> list);
+    void on_palette1_btnOk_clicked();
+    void on_palette1_btnCancel_clicked();
+
+    // Per-key colours, effect centre and the editor's list.
+    void on_listViewN_clicked(const QModelIndex &index);
+    void on_btnEditLumera_clicked();
+    void on_btnLightErase_clicked();
+    void on_btnCenter_clicked();
+    void btnCenterOk_clicked();
+    void on_device_keyLightListChanged(QList<KeyLight> list);
+    void on_palette2_colorChanged(QColor color);
+
+private:
+    DKManager *addManager(Device &device);
+    void releaseManager(DKManager *manager);
+    void onOpenBootEvent(const QVariant &pid);
+    void onLumeraReportEvent(const QVariantList &data);
+    float computePageZoom() const;
+    // The profile a keyboard without one gets on first showing.
+    void makeFirstProfile();
+    void fillZoneLists();
+    void showOnboardIcon();
+    // The last battery report, for the current keyboard.
+    void showBattery();
+
+    QString m_currentTab = QStringLiteral("zdy");
+    QList<Device> m_deviceList;
+    Ui::PageKeyboard *ui;
+
+    QFrame *centerFrame = nullptr;
+    QPushButton *centerOkButton = nullptr;
+    QLabel *bandOverlay = nullptr;
+    // Rubber band of the per-key painting.
+    int bandX = 0;
+    int bandY = 0;
+    int bandWidth = 0;
+    int bandHeight = 0;
+    QRect bandRect;
+    bool bandPressed = false;
+    bool bandMoved = false;
+    QPoint bandStart;
+    QPoint bandEnd;
+
+    QButtonGroup *macroGroup = nullptr;
+    QButtonGroup *mediaGroup = nullptr;
+    QButtonGroup *mouseGroup = nullptr;
+    QButtonGroup *directionGroup = nullptr;
+    QButtonGroup *colorGroup = nullptr;
+    QButtonGroup *keyLayerGroup = nullptr;
+    QButtonGroup *lightKindGroup = nullptr;
+
+    QStringList featureKeys;
+    QStringList zoneEffects1;
+    QStringList zoneEffects2;
+    QStringList zoneEffects3;
+    QStringList mediaKeys;
+    QStringList mouseKeys;
+
+    QStandardItemModel *featureModel = nullptr;
+    QStandardItemModel *zoneModel1 = nullptr;
+    QStandardItemModel *zoneModel2 = nullptr;
+    QStandardItemModel *zoneModel3 = nullptr;
+
+    int chosenMode1 = 0;
+    int chosenMode2 = 0;
+    int chosenMode3 = 0;
+    bool editingColor1 = false;
+
+    float pageZoom = 1;
+    SettingsXml settingsXml;
+    QList<DKManager *> managerList;
+    DKManager *currentManager = nullptr;
+
+    KeyBtn selectedKeyBtn;
+    Key capturedKey;
+    QList<Key> comboKeys;
+    bool capturing = false;
+    bool comboCapturing = false;
+
+    QString mainZoneRgbhx;
+    int centerX = 0;
+    int centerY = 0;
+    QList<RibbonItem> mainZoneRibbon;
+    QList<KeyLight> keyLights;
+
+    QString batteryDeviceName;
+    int batteryNumber = 0;
+    int batteryState = 0;
+
+    ToolTipInfoPopUp *toolTipPopUp = nullptr;
+
 };

@@ -1,0 +1,532 @@
+// The keyboard page with real managers on simulated keyboards: the managers it
+// keeps, the keyboard it shows, its two tabs and the relays to the managers.
+
+#include "quortest.h"
+
+#include "simmanager.h"
+#include "simtest.h"
+#include "xmltree.h"
+
+#include "core/global.h"
+#include "core/handlemap.h"
+#include "core/product.h"
+#include "core/quorbroadcast.h"
+#include "core/settingsxml.h"
+#include "manager/devicelayout.h"
+#include "manager/dkmanager.h"
+#include "page/keyboard/pagekeyboard.h"
+#include "widget/item/featureitem.h"
+#include "widget/picture/devicekeyboard.h"
+#include "widget/picture/keybutton.h"
+
+#include "simhid.h"
+#include "simmodels.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace SimHid;
+
+namespace {
+
+// Named "dev-<pid>" (the handle map's key), titled "<pid>".
+Device pluggedKeyboard(const DevicePtr &sim, int model, int type = DeviceType::Keyboard)
+{
+    Device d = QuorTest::pluggedDevice(sim, type, model);
+    d.title = d.pid;
+    d.width = 800;
+    d.height = 300;
+    return d;
+}
+
+// Profiles numbered 1..count in the keyboard's settings file, `current` current.
+bool writeProfiles(Device d, int count, int current, int lumera = 0, int mode = 0)
+{
+    d.index = current;
+    d.lumera = lumera;
+    d.configs.clear();
+    for (int i = 1; i <= count; ++i) {
+        DeviceConfig c;
+        c.index = i;
+        c.name = QStringLiteral("P%1").arg(i);
+        c.light.mode = mode;
+        d.configs.append(c);
+    }
+    return SettingsXml::writeDeviceProfile(d, dataPath + QStringLiteral("/xml"));
+}
+
+bool writeLayout(const Device &d, int keys)
+{
+    QString children;
+    for (int i = 0; i < keys; ++i)
+        children += QStringLiteral("<key index='%1' x='%2' y='0' w='40' h='40'/>").arg(i).arg(i * 42);
+    const QString path = DeviceLayout::filePath(d);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QStringLiteral("<layout>%1</layout>").arg(children).toUtf8().toBase64());
+    return true;
+}
+
+QList<XmlTree::Node> configs(const XmlTree::Node &node)
+{
+    QList<XmlTree::Node> found;
+    for (const XmlTree::Node &child : node.children) {
+        if (child.tag == QLatin1String("config"))
+            found << child;
+        found << configs(child);
+    }
+    return found;
+}
+
+QStringList names(const QList<DKManager *> &managers)
+{
+    QStringList list;
+    for (const DKManager *m : managers)
+        list << m->device.name;
+    return list;
+}
+
+QStringList rowKeys(const QListView *view)
+{
+    QStringList keys;
+    if (!view->model())
+        return keys;
+    for (int r = 0; r < view->model()->rowCount(); ++r) {
+        const auto *item = qobject_cast<FeatureItem *>(view->indexWidget(view->model()->index(r, 0)));
+        keys << (item ? item->key : QStringLiteral("?"));
+    }
+    return keys;
+}
+
+template<class T>
+T *part(const QWidget *page, const char *name)
+{
+    T *w = page->findChild<T *>(QLatin1String(name));
+    if (!w)
+        qFatal("no %s", name);
+    return w;
+}
+
+} // namespace
+
+class TestPageKeyboard : public QObject
+{
+    Q_OBJECT
+
+    QObject busOwner;
+
+private slots:
+    void initTestCase()
+    {
+        QuorBroadcast::create(&busOwner);
+        KeyDeviceManager::readerTimeoutMs = 50;
+        lightNames.clear();
+        for (int i = 1; i <= 19; ++i)
+            lightNames << QStringLiteral("mode%1").arg(i - 1);
+    }
+
+    void init() { QuorTest::freshManagerState(); }
+
+    void cleanup() { QuorTest::endManagerTest(); }
+
+    void setDeviceListTakesOpenedKeyboards_data()
+    {
+        QTest::addColumn<QList<int>>("types");    // one record per entry
+        QTest::addColumn<QList<bool>>("opened");
+        QTest::addColumn<QList<int>>("pids");
+        QTest::addColumn<QList<int>>("managed");   // records that get a manager
+
+        QTest::newRow("other kinds, unopened keyboard")
+            << QList<int>{2, 3, 1} << QList<bool>{true, true, false} << QList<int>{0x0201, 0x0301, 0x0140}
+            << QList<int>{};
+        QTest::newRow("two of one product id")
+            << QList<int>{1, 1} << QList<bool>{true, true} << QList<int>{0x0140, 0x0140} << QList<int>{0};
+        QTest::newRow("two keyboards")
+            << QList<int>{1, 1} << QList<bool>{true, true} << QList<int>{0x0140, 0x0150} << QList<int>{0, 1};
+    }
+
+    void setDeviceListTakesOpenedKeyboards()
+    {
+        QFETCH(QList<int>, types);
+        QFETCH(QList<bool>, opened);
+        QFETCH(QList<int>, pids);
+        QFETCH(QList<int>, managed);
+
+        QList<DevicePtr> sims;
+        QList<Device> devices;
+        for (int i = 0; i < types.size(); ++i) {
+            const unsigned short pid = static_cast<unsigned short>(pids.at(i));
+            // A second record of one product is the same device.
+            const bool again = i > 0 && pids.at(i - 1) == pids.at(i);
+            const DevicePtr sim = again ? sims.last()
+                                  : types.at(i) == 2 ? mouse(pid) : types.at(i) == 3 ? headset(pid) : keyboard(pid);
+            sims << sim;
+            Device d = again ? devices.last() : pluggedKeyboard(sim, 3, types.at(i));
+            d.opened = opened.at(i);
+            QVERIFY(writeProfiles(d, 3, 2));
+            devices << d;
+        }
+        const QList<Device> before = devices;
+
+        PageKeyboard page;
+        QSignalSpy counted(&page, &PageKeyboard::device_count_changed);
+        page.setDeviceList(devices);
+
+        QStringList expected;
+        for (int i : managed)
+            expected << before.at(i).name;
+        QCOMPARE(names(page.managers()), expected);
+        QStringList listed;
+        for (const Device &d : page.deviceList())
+            listed << d.name;
+        QCOMPARE(listed, expected);
+        QCOMPARE(counted.size(), 1);
+        QCOMPARE(counted.first().first().toInt(), managed.size());
+        // Loaded records went back to the caller; the others are as they were.
+        for (int i = 0; i < devices.size(); ++i) {
+            const bool taken = managed.contains(i);
+            QCOMPARE(devices.at(i).configs.size(), taken ? 3 : 0);
+            QCOMPARE(devices.at(i).index, taken ? 2 : before.at(i).index);
+        }
+        // Nothing to show, so no tab is taken.
+        if (managed.isEmpty()) {
+            page.setCurrentTab(QStringLiteral("light"));
+            QCOMPARE(page.currentTab(), QStringLiteral("zdy"));
+            QVERIFY(page.currentDevice().isEmpty());
+        }
+    }
+
+    // The current keyboard leaving makes another current; the last leaving
+    // leaves none; an unknown one only reports the count.
+    void hotPlug()
+    {
+        const DevicePtr a = keyboard(0x0140);
+        const DevicePtr b = keyboard(0x0150);
+        QList<Device> devices{pluggedKeyboard(a, 3), pluggedKeyboard(b, 3)};
+        PageKeyboard page;
+        page.setDeviceList(devices);
+        page.setCurrentDevice("dev-0140");
+        QSignalSpy counted(&page, &PageKeyboard::device_count_changed);
+        auto *title = part<QLabel>(&page, "labDeviceName");
+        QCOMPARE(title->text(), QStringLiteral("0140"));
+
+        Device unknown = devices.at(0);
+        unknown.name = "other";
+        unknown.pid = "0999";
+        unknown.opened = false;
+        page.updateDevice(unknown);
+        QCOMPARE(counted.takeFirst().first().toInt(), 2);
+
+        Device gone = devices.at(0);
+        gone.opened = false;
+        page.updateDevice(gone);
+        QCOMPARE(counted.takeFirst().first().toInt(), 1);
+        QCOMPARE(page.currentDevice(), QStringLiteral("dev-0150"));
+        QCOMPARE(title->text(), QStringLiteral("0150"));
+
+        gone = devices.at(1);
+        gone.opened = false;
+        page.updateDevice(gone);
+        QCOMPARE(counted.takeFirst().first().toInt(), 0);
+        QVERIFY(page.currentDevice().isEmpty());
+        QVERIFY(page.deviceList().isEmpty());
+
+        // Back again: a new manager, filled from its settings file.
+        Device back = devices.at(0);
+        page.updateDevice(back);
+        QCOMPARE(counted.takeFirst().first().toInt(), 1);
+        QCOMPARE(names(page.managers()), QStringList{"dev-0140"});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void setCurrentDeviceByModel_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QStringList>("zone1");
+        QTest::addColumn<QStringList>("zone2");
+        QTest::addColumn<bool>("zoneButtons");
+        QTest::addColumn<bool>("thirdZone");
+        QTest::addColumn<QString>("firstZoneText");
+
+        const QStringList defaults = {"light1", "light2", "light3", "light4",  "light5",  "light6", "light7",
+                                      "light8", "light9", "light10", "light11", "light12", "light13"};
+        const QStringList zone2 = {"light2", "light4", "light3", "light9", "light5", "light15"};
+        QTest::newRow("model 2") << 2
+                                 << QStringList{"light1", "light2", "light3", "light4", "light5", "light6",
+                                                "light8", "light11"}
+                                 << zone2 << true << false << languageText("AuroraMode");
+        QTest::newRow("model 3") << 3 << defaults << zone2 << false << false << QStringLiteral("按键区域");
+        QTest::newRow("model 4") << 4 << defaults << zone2 << true << false << languageText("keyArea");
+        QTest::newRow("model 5") << 5
+                                 << QStringList{"light14", "light1", "light2", "light4", "light5", "light6",
+                                                "light7", "light8", "light9", "light10", "light11"}
+                                 << zone2 << false << false << QStringLiteral("按键区域");
+        // Layout modes 0, 17 and one the table does not name (an empty row).
+        QTest::newRow("model 10") << 10 << QStringList{"mode0", "mode17", ""} << QStringList{"mode1"} << true
+                                  << true << languageText("keyArea");
+    }
+
+    void setCurrentDeviceByModel()
+    {
+        QFETCH(int, model);
+        QFETCH(QStringList, zone1);
+        QFETCH(QStringList, zone2);
+        const DevicePtr sim = keyboard(0x0140);
+        Device d = pluggedKeyboard(sim, model);
+        d.list1 = {0, 17, 40};
+        d.list2 = {1};
+        QVERIFY(writeProfiles(d, 2, 1));
+        QList<Device> devices{d};
+        PageKeyboard page;
+        page.setDeviceList(devices);
+        page.setCurrentDevice(d.name);
+
+        QCOMPARE(rowKeys(part<QListView>(&page, "listView1")), zone1);
+        QCOMPARE(rowKeys(part<QListView>(&page, "listView2")), zone2);
+        QTEST(!part<QWidget>(&page, "listBtnLayout")->isHidden(), "zoneButtons");
+        QTEST(!part<QPushButton>(&page, "btnLight3")->isHidden(), "thirdZone");
+        QTEST(part<QPushButton>(&page, "btnLight1")->text(), "firstZoneText");
+        QCOMPARE(part<QLabel>(&page, "labDeviceName")->text(), QStringLiteral("0140"));
+        QCOMPARE(part<QComboBox>(&page, "configBox")->count(), 2);
+    }
+    // A keyboard without profiles gets one, once: in its settings file and on the keyboard.
+    void firstProfile()
+    {
+        const DevicePtr sim = keyboard(0x0140);
+        QList<Device> devices{pluggedKeyboard(sim, 3)};
+        PageKeyboard page;
+        page.setDeviceList(devices);
+        DKManager *manager = page.managers().first();
+        QuorTest::settledReports(*manager, sim);
+        SimHid::clearTranscript();
+
+        page.setCurrentDevice(devices.first().name);
+        const QStringList sent = QuorTest::settledReports(*manager, sim);
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(manager->device.configs.size(), 1);
+        QCOMPARE(manager->currentConfig.name, QStringLiteral("PROFILE1"));
+        QCOMPARE(manager->device.index, 1);
+        const QList<XmlTree::Node> profiles = configs(XmlTree::fromFile(dataPath + "/xml/quor_dev-0140.xml"));
+        QCOMPARE(profiles.size(), 1);
+        QCOMPARE(profiles.first().attributes.value("name"), QStringLiteral("PROFILE1"));
+
+        SimHid::clearTranscript();
+        page.setCurrentDevice(devices.first().name);
+        QCOMPARE(manager->device.configs.size(), 1);
+        QCOMPARE(QuorTest::settledReports(*manager, sim), QStringList());
+    }
+
+    void onboardIcon_data()
+    {
+        QTest::addColumn<QList<int>>("held");   // mr1..mr4
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("in no slot") << QList<int>{0, 2, 0, 0} << ":/image/icon_onboard1.png";
+        QTest::newRow("slots 1 and 3") << QList<int>{1, 0, 1, 0} << ":/image/icon_onboard_in1.png";
+        QTest::newRow("slots 2 and 4") << QList<int>{0, 1, 0, 1} << ":/image/icon_onboard_in2.png";
+        QTest::newRow("slot 4") << QList<int>{0, 0, 0, 1} << ":/image/icon_onboard_in4.png";
+    }
+
+    void onboardIcon()
+    {
+        QFETCH(QList<int>, held);
+        QFETCH(QString, icon);
+        const DevicePtr sim = keyboard(0x0140);
+        Device d = pluggedKeyboard(sim, 3);
+        d.mr1 = held.at(0);
+        d.mr2 = held.at(1);
+        d.mr3 = held.at(2);
+        d.mr4 = held.at(3);
+        QVERIFY(writeProfiles(d, 2, 1));
+        QList<Device> devices{d};
+        PageKeyboard page;
+        page.setDeviceList(devices);
+        page.setCurrentDevice(d.name);
+        const QImage shown = part<QPushButton>(&page, "btnOnboard")->icon().pixmap(32).toImage();
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown, QIcon(icon).pixmap(32).toImage());
+    }
+
+    void setCurrentTab_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QString>("pid");
+        QTest::addColumn<bool>("dongle");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("lumera");
+        QTest::addColumn<QString>("tab");
+        // Shown: customize panel hidden always; lighting panel, editor list,
+        // power box, on-board button, Win-lock box, bottom row; then per-key
+        // painting and the button row's right margin.
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("painting");
+        QTest::addColumn<int>("rightMargin");
+        QTest::addColumn<QString>("storedTab");
+
+        QTest::newRow("customize") << 3 << "0140" << false << 0 << 0 << "zdy" << "onboard winlock bottom" << true << 0 << "zdy";
+        QTest::newRow("lighting") << 3 << "0140" << false << 0 << 0 << "light" << "lighting power" << false << 0 << "light";
+        QTest::newRow("lighting, editor") << 3 << "0140" << false << 0 << 1 << "light" << "editor power" << false << 0 << "light";
+        QTest::newRow("other text") << 3 << "0140" << false << 0 << 0 << "other" << "onboard winlock bottom" << true << 0 << "other";
+        QTest::newRow("no Win-lock") << 3 << Product::pidNoWinLock << false << 0 << 0 << "zdy" << "onboard bottom" << true << 0 << "zdy";
+        QTest::newRow("wide button row") << 3 << Product::pidWideButtonRow << false << 0 << 0 << "zdy" << "onboard winlock bottom" << true << 200 << "zdy";
+        QTest::newRow("behind a dongle") << 3 << "0140" << true << 0 << 0 << "zdy" << "winlock bottom" << true << 0 << "zdy";
+        QTest::newRow("model 2, mode 7: painting") << 2 << "0140" << false << 7 << 0 << "light" << "lighting power" << true << 0 << "light";
+        QTest::newRow("model 10, mode 10: painting") << 10 << "0140" << false << 10 << 0 << "light" << "lighting power" << true << 0 << "light";
+        QTest::newRow("model 10, mode 10, editor: none") << 10 << "0140" << false << 10 << 1 << "light" << "editor power" << false << 0 << "light";
+        QTest::newRow("model 3, mode 10: painting") << 3 << "0140" << false << 10 << 0 << "light" << "lighting power" << true << 0 << "light";
+    }
+
+    void setCurrentTab()
+    {
+        QFETCH(int, model);
+        QFETCH(QString, pid);
+        QFETCH(bool, dongle);
+        QFETCH(int, mode);
+        QFETCH(int, lumera);
+        QFETCH(QString, tab);
+        const DevicePtr sim = keyboard(0x0140);
+        Device d = pluggedKeyboard(sim, model);
+        d.pid = pid;
+        d.viaDongle = dongle;
+        d.list1 = {0, 10, 17};
+        QVERIFY(writeLayout(d, 3));
+        QVERIFY(writeProfiles(d, 1, 1, lumera, mode));
+        QList<Device> devices{d};
+        PageKeyboard page;
+        page.setCurrentTab(tab);   // no keyboard yet: not taken
+        QCOMPARE(page.currentTab(), QStringLiteral("zdy"));
+        page.setDeviceList(devices);
+        page.setCurrentDevice(d.name);
+        page.setCurrentTab(tab);
+        QTEST(page.currentTab(), "storedTab");
+
+        const QList<QPair<QString, const char *>> panels = {
+            {"lighting", "leftLayout2"}, {"editor", "leftLayout3"}, {"power", "lightPower"},
+            {"onboard", "btnOnboard"},   {"winlock", "rbLayout1"},  {"bottom", "rightBottomLayout"}};
+        QStringList shown;
+        for (const auto &panel : panels)
+            if (part<QWidget>(&page, panel.second)->isVisibleTo(&page))
+                shown << panel.first;
+        QTEST(shown.join(' '), "shown");
+        QVERIFY(part<QWidget>(&page, "leftLayout1")->isHidden());
+        const QList<KeyButton *> &keys = part<DeviceKeyboard>(&page, "device")->buttons();
+        QCOMPARE(keys.size(), 3);
+        QTEST(keys.first()->isCheckable(), "painting");
+        QTEST(part<QWidget>(&page, "rtbLayout")->contentsMargins().right(), "rightMargin");
+    }
+
+    // The bus's bootloader request reaches only the keyboard of that product;
+    // an editor report only the keyboard it names, a short one padded.
+    void busRelays()
+    {
+        const DevicePtr a = keyboard(0x0140);
+        const DevicePtr b = keyboard(0x0150);
+        QList<Device> devices{pluggedKeyboard(a, 3), pluggedKeyboard(b, 3)};
+        for (const Device &d : devices)
+            QVERIFY(writeProfiles(d, 1, 1, 1));
+        PageKeyboard page;
+        page.setDeviceList(devices);
+        DKManager *ma = page.managers().at(0);
+        DKManager *mb = page.managers().at(1);
+        QuorTest::settledReports(*ma, a);
+        QuorTest::settledReports(*mb, b);
+        SimHid::clearTranscript();
+        SimHid::clearTranscript();
+
+        emit QuorBroadcast::instance()->custom_event_open_boot(QVariant(QStringLiteral("0150")));
+        emit QuorBroadcast::instance()->custom_event_lumera_keyboard(
+            {QStringLiteral("dev-0140"), QByteArray::fromHex("00035a01"), 2, false});
+        emit QuorBroadcast::instance()->custom_event_lumera_keyboard(
+            {QStringLiteral("nobody"), QByteArray::fromHex("00035a02"), 2, false});
+        QCOMPARE(QuorTest::settledReports(*ma, a), QStringList{"O 00 03 5A 01"});
+        QCOMPARE(QuorTest::settledReports(*mb, b), QStringList{"O 00 03 8F"});
+    }
+
+    // Every keyboard takes the broadcast's four colours as the stops red at 0,
+    // green at 1/3, blue at 2/3 and white at 1.
+    void chromaColours()
+    {
+        const DevicePtr a = keyboard(0x0140);
+        const DevicePtr b = keyboard(0x0150);
+        QList<Device> devices{pluggedKeyboard(a, 3), pluggedKeyboard(b, 3)};
+        for (const Device &d : devices)
+            QVERIFY(writeProfiles(d, 1, 1, 0, 12));
+        PageKeyboard page;
+        page.setDeviceList(devices);
+        const QList<QPair<DKManager *, DevicePtr>> both = {{page.managers().at(0), a}, {page.managers().at(1), b}};
+        for (const auto &m : both)
+            QuorTest::settledReports(*m.first, m.second);
+
+        ChromaEffect effect;
+        effect.colours[0] = 0x0000ff;
+        effect.colours[1] = 0x00ff00;
+        effect.colours[2] = 0xff0000;
+        effect.colours[3] = 0xffffff;
+        const QList<RibbonItem> stops = {
+            {QColor(255, 0, 0), 0.0f}, {QColor(0, 255, 0), 1.0f / 3}, {QColor(0, 0, 255), 2.0f / 3}, {Qt::white, 1.0f}};
+        for (const auto &m : both) {
+            SimHid::clearTranscript();
+            m.first->sendChromaFrame(stops);
+            const QStringList direct = QuorTest::settledReports(*m.first, m.second);
+            QVERIFY(!direct.isEmpty());
+            SimHid::clearTranscript();
+            page.setChromaColors(&effect);
+            QCOMPARE(QuorTest::settledReports(*m.first, m.second), direct);
+        }
+    }
+
+    // The battery shows only for the keyboard its report was for.
+    void batteryOfItsOwnKeyboard()
+    {
+        const DevicePtr a = keyboard(0x0140);
+        const DevicePtr b = keyboard(0x0150);
+        QList<Device> devices{pluggedKeyboard(a, 3), pluggedKeyboard(b, 3)};
+        devices[0].hasBT = true;
+        devices[1].hasBT = true;
+        PageKeyboard page;
+        page.setDeviceList(devices);
+        DKManager *ma = page.managers().at(0);
+        DKManager *mb = page.managers().at(1);
+        auto *battery = part<QWidget>(&page, "battery");
+        page.setCurrentDevice(devices.at(0).name);
+        QVERIFY(battery->isHidden());
+
+        emit ma->batteryState("0140", 0, 1);   // state 1, nothing left: hidden
+        QVERIFY(battery->isHidden());
+        emit ma->batteryState("0140", 80, 1);
+        QVERIFY(!battery->isHidden());
+        emit mb->batteryState("0150", 60, 1);   // not the one shown: dropped
+        page.setCurrentDevice(devices.at(1).name);
+        QVERIFY(battery->isHidden());
+        page.setCurrentDevice(devices.at(0).name);
+        QVERIFY(!battery->isHidden());
+    }
+
+    // Reloading the keyboard, as every profile switch does, leaves nothing behind.
+    void reloadKeepsNoWidgets()
+    {
+        const DevicePtr sim = keyboard(0x0140);
+        Device d = pluggedKeyboard(sim, 10);
+        d.list1 = {0, 1, 2, 17};
+        d.list2 = {1, 3};
+        QVERIFY(writeProfiles(d, 2, 1));
+        QList<Device> devices{d};
+        PageKeyboard page;
+        page.setDeviceList(devices);
+        page.setCurrentDevice(d.name);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const int children = page.findChildren<QObject *>().size();
+        for (int i = 0; i < 100; ++i)
+            page.setCurrentDevice(d.name);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(page.findChildren<QObject *>().size(), children);
+    }
+};
+
+QUOR_TEST_MAIN(TestPageKeyboard)
+#include "tst_pagekeyboard.moc"
