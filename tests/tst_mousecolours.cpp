@@ -100,6 +100,11 @@ private slots:
         if (field == QLatin1String("ribbon"))
             QCOMPARE(stopsBefore, stopsText(Gradient));
 
+        if (QByteArray(QTest::currentDataTag()) == "m6 snake with width") {
+            page.resize(1280, 720);
+            QuorTest::saveScreenshot(&page, QStringLiteral("mousegradienteditor"));
+        }
+
         // A preset replaces the stops only in the gradient editor.
         const QList<RibbonItem> preset = {{QColor(0, 255, 0), 0.0f}, {QColor(255, 255, 0), 0.5f}, {QColor(255, 255, 255), 1.0f}};
         emit palette->ribbonChanged(preset);
