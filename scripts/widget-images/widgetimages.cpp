@@ -1,7 +1,8 @@
 // Draws the pictures of the shared styled controls (sliders, battery, feature
 // and effect icons, check marks, list highlight, on-board memory button), of
-// the home page, of the macro editor, the lighting editor's tool cursors and
-// the on-screen key picker into resources/image/.
+// the home page, of the macro editor, of the mouse's lighting zones, the
+// lighting editor's tool cursors and the on-screen key picker into
+// resources/image/.
 // Built and run by scripts/make-widget-images.sh; the PNGs are committed.
 
 #include <QDir>
@@ -679,6 +680,85 @@ void dpiPictures()
     });
 }
 
+// Pictures of the mouse's lighting zones: a mouse seen from above with the
+// zone lit (grey for an unchecked button, dark on the accent of a checked
+// one), the linkage arrows between the main zone and a secondary zone, and
+// the panel behind the zone buttons.
+namespace {
+
+enum class MouseZone { Edge, Logo, Scroll };
+
+void mouseZone(QPainter &p, MouseZone zone, const QColor &c)
+{
+    // 72 x 88: the body, the split between the two buttons, the wheel, the logo.
+    const QRectF body(10, 4, 52, 80);
+    QPainterPath shell;
+    shell.addRoundedRect(body, 26, 30);
+    p.setPen(line(c, zone == MouseZone::Edge ? 6 : 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shell);
+    p.setPen(line(c, 3));
+    p.drawLine(QPointF(36, 4), QPointF(36, 22));
+    const QRectF wheel(31, 14, 10, 18);
+    const QPointF logo(36, 60);
+    if (zone == MouseZone::Scroll) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRoundedRect(wheel.adjusted(-2, -2, 2, 2), 6, 6);
+    } else {
+        p.setPen(line(c, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(wheel, 5, 5);
+    }
+    if (zone == MouseZone::Logo) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawPolygon(QVector<QPointF>{logo + QPointF(0, -12), logo + QPointF(11, 8), logo + QPointF(-11, 8)});
+    } else {
+        p.setPen(line(c, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(QVector<QPointF>{logo + QPointF(0, -9), logo + QPointF(8, 6), logo + QPointF(-8, 6)});
+    }
+}
+
+// 44 x 40: a downward arrow from the main zone to a secondary zone; solid in
+// the accent colour when linked, dashed grey when not.
+void linkageArrow(QPainter &p, bool linked)
+{
+    QPen pen = line(linked ? Accent : Dim, 4);
+    if (!linked)
+        pen.setDashPattern({1.5, 1.5});
+    p.setPen(pen);
+    p.drawLine(QPointF(22, 4), QPointF(22, 34));
+    p.setPen(line(linked ? Accent : Dim, 4));
+    arrowHead(p, QPointF(22, 36), 90, 12);
+}
+
+} // namespace
+
+void mousePictures()
+{
+    const QColor Dark(15, 15, 15);
+    const std::pair<int, MouseZone> zones[] = {{1, MouseZone::Edge}, {2, MouseZone::Logo}, {3, MouseZone::Scroll}};
+    for (const auto &[n, zone] : zones) {
+        const MouseZone z = zone;
+        save(QStringLiteral("icon_mouse_light%1_1.png").arg(n), 72, 88, [z](QPainter &p) { mouseZone(p, z, Grey); });
+        save(QStringLiteral("icon_mouse_light%1_2.png").arg(n), 72, 88, [z, Dark](QPainter &p) { mouseZone(p, z, Dark); });
+    }
+    save(QStringLiteral("mouse_linkage_arrow1.png"), 44, 40, [](QPainter &p) { linkageArrow(p, true); });
+    save(QStringLiteral("mouse_linkage_arrow2.png"), 44, 40, [](QPainter &p) { linkageArrow(p, false); });
+    save(QStringLiteral("mouse_linkage_bg.png"), 376, 416, [](QPainter &p) {
+        p.setPen(QPen(QColor(51, 51, 51), 2));
+        p.setBrush(Panel);
+        p.drawRoundedRect(QRectF(1, 1, 374, 414), 12, 12);
+    });
+    // Unchecked mark of the zone buttons' linkage box (the checked one is def_radio3).
+    save(QStringLiteral("def_radio4.png"), 44, 44, [](QPainter &p) {
+        p.setPen(line(Accent, 4));
+        p.drawEllipse(QPointF(22, 22), 18, 18);
+    });
+}
+
 // Cursors of the lighting editor's canvas tools, drawn at twice their size
 // (the page scales them down keeping the aspect): white strokes with a dark
 // edge, the working point where the page puts the hot spot.
@@ -886,6 +966,7 @@ int main(int argc, char *argv[])
     devicePictures();
     macroPictures();
     dpiPictures();
+    mousePictures();
     onboardPictures();
     keyboardPagePictures();
     cursorPictures();

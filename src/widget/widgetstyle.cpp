@@ -2,6 +2,8 @@
 
 #include "core/global.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace WidgetStyle {
@@ -52,6 +54,16 @@ QString colorButtonStyle(const QColor &color)
         .arg(color.red())
         .arg(color.green())
         .arg(color.blue());
+}
+
+QColor colorOfButtonStyle(const QString &styleSheet)
+{
+    static const QRegularExpression first(
+        QStringLiteral("^QPushButton\\{background-color:rgb\\((\\d{1,3}),(\\d{1,3}),(\\d{1,3})\\);"));
+    const QRegularExpressionMatch m = first.match(styleSheet);
+    if (!m.hasMatch())
+        return QColor();
+    return QColor(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
 } // namespace WidgetStyle

@@ -36,5 +36,7 @@ QPen tickPen();
 // Style of a lighting page's colour button: the colour as its background,
 // a grey frame under the pointer. The button shows its colour only through it.
 QString colorButtonStyle(const QColor &color);
+// The colour a style sheet made by colorButtonStyle shows; invalid for any other sheet.
+QColor colorOfButtonStyle(const QString &styleSheet);
 
 } // namespace WidgetStyle

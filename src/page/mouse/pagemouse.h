@@ -26,6 +26,7 @@ class DMManager;
 class DpiItem;
 class QButtonGroup;
 class QListView;
+class QPushButton;
 class QStandardItemModel;
 class ToolTipInfoPopUp;
 class VirtualKeyboard;
@@ -193,6 +194,8 @@ private slots:
     void on_btnLight1_clicked(bool checked);
     void on_btnLight2_clicked(bool checked);
     void on_btnLight3_clicked(bool checked);
+    void on_btnLight2_linkageChanged(bool linkage, bool focus);
+    void on_btnLight3_linkageChanged(bool linkage, bool focus);
 
 public slots:
     void onMacroChanged(QList<int> edList);
@@ -203,12 +206,6 @@ private slots:
     void on_dpiPalette_slider_valueChanged(int no, int value);
     void on_dpiPalette_slider_valueChanged();
     void on_dpiPalette_checkStateChanged(bool checked);
-
-private:
-    // Slots once the zone buttons take their own class; as slots now they
-    // would find no signal to connect to.
-    void on_btnLight2_linkageChanged(bool linkage, bool focus);
-    void on_btnLight3_linkageChanged(bool linkage, bool focus);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -240,6 +237,18 @@ private:
     // ---- hooks of the lighting, DPI and assignment areas
     void readDefaultRibbons();
     void showZoneLinkage(int zone, bool linkage);
+    // Lighting tab (zones 1 to 3 as the effect lists number them).
+    void hideEffectOptions();
+    void updateLinkageArrow(QPushButton *arrow, bool linkage);
+    void chooseEffect(int zone, const QModelIndex &index);
+    void showZone(int zone);
+    void reselectEffect(int zone, bool firstRowWhenMissing);
+    void loadPendingFrom(int zone);
+    int visibleZone() const;
+    int editedZone() const;
+    void openColourEditor(QPushButton *button);
+    void enableLightingButtons();
+    QListView *effectView(int zone) const;
     void connectDpiItems();
     void configureDpiEditor(int model);
     void showDpiLevels();
