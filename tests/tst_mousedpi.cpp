@@ -16,6 +16,7 @@
 #include "widget/dpi/dpipalette.h"
 #include "widget/mslider.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -73,6 +74,17 @@ struct Shown
     {
         const QStringList list = QuorTest::settledReports(*m, sim);
         clearTranscript();
+        return list;
+    }
+
+    // Showing a profile also sends the zones' linkage flags (the lighting
+    // tab's part); the DPI and performance controls send nothing.
+    QStringList sentBesidesLinkage()
+    {
+        QStringList list = sent();
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [](const QString &r) { return r.startsWith(QLatin1String("O 00 03 0F")); }),
+                   list.end());
         return list;
     }
 
@@ -161,7 +173,7 @@ private slots:
         s.page->setCurrentDevice(QuorTest::MouseM6);
         QCOMPARE(part<MSlider>(s.page.get(), "sliderReportRate")->value(), 3);
         QCOMPARE(part<MSlider>(s.page.get(), "sliderCorrection")->value(), 2);
-        QCOMPARE(s.sent(), QStringList{});
+        QCOMPARE(s.sentBesidesLinkage(), QStringList{});
     }
 
     // ------------------------------------------------------------ levels
@@ -312,7 +324,7 @@ private slots:
         QVERIFY(s.shows("rbLayout"));
         QVERIFY(!s.shows("dpiLayout"));
         QCOMPARE(part<QLabel>(s.item(5), "labDpi1")->styleSheet(), QStringLiteral("QLabel{color:rgb(204,204,204);}"));
-        QCOMPARE(s.sent(), QStringList{});
+        QCOMPARE(s.sentBesidesLinkage(), QStringList{});
     }
 
     void limitsPerModel_data()
