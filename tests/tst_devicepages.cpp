@@ -14,9 +14,12 @@
 #include "core/quorbroadcast.h"
 #include "core/settingsxml.h"
 #include "manager/devicemanager.h"
-#include "page/devicepage.h"
+#include "manager/dhmanager.h"
+#include "page/handset/pagehandset.h"
 #include "page/keyboard/pagekeyboard.h"
 #include "manager/dkmanager.h"
+#include "manager/dmmanager.h"
+#include "page/mouse/pagemouse.h"
 #include "widget/popup/mmessagebox.h"
 #include "window/mainwindow.h"
 
@@ -38,10 +41,15 @@ using QuorTest::leave;
 
 namespace {
 
-template<class Page = StandInDevicePage>
+template<class Page = PageHandset>
 Page *page(MainWindow &w, const char *name)
 {
     return w.findChild<Page *>(name);
+}
+
+PageMouse *mousePage(MainWindow &w)
+{
+    return w.findChild<PageMouse *>("pageMouse");
 }
 
 template<class Page>
@@ -129,7 +137,7 @@ private slots:
         plug(m1);
         plug(h1);
         MainWindow &w = start();
-        StandInDevicePage *mice = page(w, "pageMouse");
+        PageMouse *mice = mousePage(w);
         DeviceManager *mouseManager = mice->managers().first();
         QSignalSpy changed(mouseManager, &DeviceManager::deviceChanged);
 
@@ -146,7 +154,7 @@ private slots:
 
         // The headset in its own effect leaves host-driven lighting again.
         const int before = received(h1, "00 03 19 88");
-        page(w, "pageHandset")->restoreLighting();
+        page(w, "pageHandset")->managers().first()->restoreLighting();
         QTRY_COMPARE(received(h1, "00 03 19 88"), before + 1);
     }
 
@@ -159,22 +167,22 @@ private slots:
             plug(d);
         MainWindow &w = start();
         QCOMPARE(managedNames(page<PageKeyboard>(w, "pageKeyboard")), QStringList{"kestro-q140"});
-        QCOMPARE(managedNames(page(w, "pageMouse")), QStringList{"kestro-m1"});
+        QCOMPARE(managedNames(mousePage(w)), QStringList{"kestro-m1"});
         QCOMPARE(managedNames(page(w, "pageHandset")), QStringList{"kestro-h1"});
         // The page is their parent, and each talks to its device.
-        const QPointer<DeviceManager> mouseManager = page(w, "pageMouse")->managers().first();
-        QCOMPARE(mouseManager->parent(), page(w, "pageMouse"));
+        const QPointer<DeviceManager> mouseManager = mousePage(w)->managers().first();
+        QCOMPARE(mouseManager->parent(), mousePage(w));
         QCOMPARE(mouseManager->currentWorker()->path(), QStringLiteral("kestro-m1"));
 
         unplug(m1);
         leave(w, "0201");
-        QVERIFY(page(w, "pageMouse")->managers().isEmpty());
+        QVERIFY(mousePage(w)->managers().isEmpty());
         QTRY_VERIFY(!mouseManager);
         QCOMPARE(managedNames(page<PageKeyboard>(w, "pageKeyboard")), QStringList{"kestro-q140"});
 
         plug(m1);
         arrive(w, "0201");
-        QTRY_COMPARE(managedNames(page(w, "pageMouse")), QStringList{"kestro-m1"});
+        QTRY_COMPARE(managedNames(mousePage(w)), QStringList{"kestro-m1"});
 
         // A new list replaces every manager.
         const QPointer<DeviceManager> keyboardManager = page<PageKeyboard>(w, "pageKeyboard")->managers().first();
@@ -203,7 +211,7 @@ private slots:
             plug(m1);
             arrive(w, "0201");
             QTRY_COMPARE(managedNames(page<PageKeyboard>(w, "pageKeyboard")), QStringList{"kestro-q140"});
-            QTRY_COMPARE(managedNames(page(w, "pageMouse")), QStringList{"kestro-m1"});
+            QTRY_COMPARE(managedNames(mousePage(w)), QStringList{"kestro-m1"});
         }
         QTRY_COMPARE(threadCount(), before);
         QVERIFY2(misuse().isEmpty(), qPrintable(misuse().join('\n')));
@@ -258,7 +266,7 @@ private slots:
 
         // A mouse with profiles: the one its file names is current, the file untouched.
         w.findChild<QPushButton *>("btnMouse")->click();
-        QCOMPARE(page(w, "pageMouse")->managers().first()->currentConfig.index, 2);
+        QCOMPARE(mousePage(w)->managers().first()->currentConfig.index, 2);
         QCOMPARE(fileBytes("kestro-m1"), mouseFile);
     }
 
@@ -334,14 +342,15 @@ private slots:
             QuorBroadcast::instance()->broadcast(event, QVariantList{name, report, 2, false});
         };
         post(CUSTOM_EVENT_LUMERA_HANDSET, "kestro-h1", bytes("00 03 18 00 00 01"));
-        post(CUSTOM_EVENT_LUMERA_HANDSET, "kestro-h1", bytes("00 03 18 00 00 02", 64));   // not a whole report
+        post(CUSTOM_EVENT_LUMERA_HANDSET, "kestro-h1", bytes("00 03 18 00 00 02", 64));   // short: padded
         post(CUSTOM_EVENT_LUMERA_HANDSET, "kestro-h9", bytes("00 03 18 00 00 03"));       // no such device
         post(CUSTOM_EVENT_LUMERA_KEYBOARD, "kestro-h1", bytes("00 03 18 00 00 04"));      // the keyboards' event
         const QByteArray marker = bytes("00 03 7F");   // everything posted before it was sent by then
         headset->sendReport(reinterpret_cast<const unsigned char *>(marker.constData()), 2, false);
         QTRY_COMPARE(received(h1, "00 03 7F"), 1);
-        QCOMPARE(received(h1, "00 03 18"), 1);
+        QCOMPARE(received(h1, "00 03 18"), 2);
         QCOMPARE(received(h1, "00 03 18 00 00 01"), 1);
+        QCOMPARE(received(h1, "00 03 18 00 00 02"), 1);
         QCOMPARE(received(q140, "00 03 18"), 0);
     }
 };

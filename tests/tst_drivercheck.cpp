@@ -14,9 +14,9 @@
 #include "core/quorbroadcast.h"
 #include "window/mainwindow.h"
 #include "manager/filemanager.h"
-#include "page/devicepage.h"
 #include "page/keyboard/pagekeyboard.h"
 #include "manager/dkmanager.h"
+#include "page/mouse/pagemouse.h"
 
 #include "simhid.h"
 #include "simmodels.h"
@@ -123,7 +123,7 @@ private slots:
         QTRY_COMPARE(fake.started.size(), 3);
         QCOMPARE(fake.started.last(), QStringLiteral("kestro-m2/msetup"));
         QVERIFY(!isOpen(w, "kestro-m2"));
-        QCOMPARE(QuorTest::names(w.findChild<StandInDevicePage *>("pageMouse")->deviceList()),
+        QCOMPARE(QuorTest::names(w.findChild<PageMouse *>("pageMouse")->deviceList()),
                  QStringList({"kestro-m1"}));
     }
 

@@ -19,9 +19,10 @@
 #include "page/home/pagehome.h"
 #include "platform/devicemonitor.h"
 #include "platform/powermonitor.h"
-#include "page/devicepage.h"
+#include "page/handset/pagehandset.h"
 #include "page/keyboard/pagekeyboard.h"
 #include "manager/dkmanager.h"
+#include "page/mouse/pagemouse.h"
 #include "thread/datathread.h"
 #include "thread/readthread2.h"
 
@@ -41,10 +42,15 @@ using QuorTest::leave;
 
 namespace {
 
-template<class Page = StandInDevicePage>
+template<class Page = PageHandset>
 Page *page(MainWindow &w, const char *name)
 {
     return w.findChild<Page *>(name);
+}
+
+PageMouse *mousePage(MainWindow &w)
+{
+    return w.findChild<PageMouse *>("pageMouse");
 }
 
 bool closed(const HidHandles &h)
@@ -193,7 +199,7 @@ private slots:
         QCOMPARE(homeRows(w), QStringList({"kestro-q140 on", "kestro-k10 on", "kestro-h1 on", "kestro-m1 on",
                                            "kestro-q150 off", "kestro-m2 off"}));
         QCOMPARE(QuorTest::names(page<PageKeyboard>(w, "pageKeyboard")->deviceList()), QStringList({"kestro-q140", "kestro-k10"}));
-        QCOMPARE(QuorTest::names(page(w, "pageMouse")->deviceList()), QStringList({"kestro-m1"}));
+        QCOMPARE(QuorTest::names(mousePage(w)->deviceList()), QStringList({"kestro-m1"}));
         QCOMPARE(QuorTest::names(page(w, "pageHandset")->deviceList()), QStringList({"kestro-h1"}));
     }
 
@@ -208,7 +214,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         qint64 handledAt = -1;
-        connect(page(w, "pageMouse"), &StandInDevicePage::device_count_changed, this,
+        connect(mousePage(w), &PageMouse::device_count_changed, this,
                 [&] { handledAt = clock.elapsed(); });
         for (int i = 0; i < 5; ++i) {
             if (i)
@@ -222,7 +228,7 @@ private slots:
         QCOMPARE(log.count("devInTimerOut"), 1);
         QCOMPARE(received(m1, "00 03 03 8F"), 1);
         QVERIFY(isOpen(w, "kestro-m1"));
-        QCOMPARE(QuorTest::names(page(w, "pageMouse")->deviceList()), QStringList({"kestro-m1"}));
+        QCOMPARE(QuorTest::names(mousePage(w)->deviceList()), QStringList({"kestro-m1"}));
         QCOMPARE(homeRows(w).value(0), QStringLiteral("kestro-m1 on"));
     }
 
@@ -329,14 +335,14 @@ private slots:
         QVERIFY(known(w, "kestro-m2")->viaDongle);
         const HidHandles handles = handlesOf("kestro-d1");
         QCOMPARE(handlesOf("kestro-m2"), handles);
-        QCOMPARE(QuorTest::names(page(w, "pageMouse")->deviceList()), QStringList({"kestro-m2"}));
+        QCOMPARE(QuorTest::names(mousePage(w)->deviceList()), QStringList({"kestro-m2"}));
 
         Workers dongleWorker("kestro-d1", false);
         Workers mouseWorkers("kestro-m2", true);
         Steps steps;
         steps.workers.insert("kestro-d1", &dongleWorker);
         steps.workers.insert("kestro-m2", &mouseWorkers);
-        steps.watch(page(w, "pageMouse"), "mouse page");
+        steps.watch(mousePage(w), "mouse page");
 
         unplug(d1);
         leave(w, "0D01");
@@ -378,8 +384,8 @@ private slots:
         QCOMPARE(d1.device.name, QStringLiteral("kestro-m2"));
         QVERIFY(d1.device.viaDongle);
         QCOMPARE(handlesOf("kestro-m2"), handles);
-        QCOMPARE(page(w, "pageMouse")->deviceList().size(), 1);
-        QVERIFY(page(w, "pageMouse")->deviceList().first().viaDongle);
+        QCOMPARE(mousePage(w)->deviceList().size(), 1);
+        QVERIFY(mousePage(w)->deviceList().first().viaDongle);
         QCOMPARE(homeRows(w).value(0), QStringLiteral("kestro-m2 on"));
         QVERIFY(log.inOrder({"====================== kestro-d1", "--------------- 0202 0202"}));
 
@@ -390,7 +396,7 @@ private slots:
 
         bus->broadcast(CUSTOM_EVENT_DONGLE_NOTCONNECTED, QVariantList{"0202"});
         QVERIFY(!isOpen(w, "kestro-m2"));
-        QVERIFY(page(w, "pageMouse")->deviceList().isEmpty());
+        QVERIFY(mousePage(w)->deviceList().isEmpty());
         QCOMPARE(handlesOf("kestro-m2"), HidHandles());
         QCOMPARE(handlesOf("kestro-d1"), handles);
         QVERIFY(open(handles));

@@ -162,6 +162,8 @@ private slots:
         isLogin = false;
         SettingsXml::beforeCommit = nullptr;
         QDir(dataPath + QStringLiteral("/xml")).removeRecursively();
+        // Canvases at their design points: zoom step 1.0.
+        SettingsXml::writeScale(5, xmlPath(QStringLiteral("quor_lumeraScale.xml")));
     }
 
     // The six layouts: first and last key coloured, keys beside the range

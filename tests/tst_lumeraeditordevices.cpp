@@ -14,7 +14,8 @@
 #include "lumera/lumerathread.h"
 #include "manager/devicelayout.h"
 #include "manager/devicemanager.h"
-#include "page/devicepage.h"
+#include "manager/dmmanager.h"
+#include "page/mouse/pagemouse.h"
 #include "page/lumera/pagelumera.h"
 
 #include "simhid.h"
@@ -103,7 +104,7 @@ private slots:
         plug(wide);
         plug(plain);
         MainWindow &w = start();
-        auto *mice = w.findChild<StandInDevicePage *>("pageMouse");
+        auto *mice = w.findChild<PageMouse *>("pageMouse");
         auto *editor = w.findChild<PageLumera *>("pageLumera");
         mice->setCurrentDevice(WideMouse);
         // The managers' gate: light on, and the wide mouse switched into the editor.

@@ -143,7 +143,7 @@ private slots:
         lumera.index = 2;
         lumera.modes = {mode(0), mode(1), mode(2)};
         emit w.findChild<PageLumera *>("pageLumera")->lumera_changed(lumera);
-        QVERIFY(w.findChild<StandInDevicePage *>("pageMouse")->calls.contains("setLumera 2 3"));
+        QVERIFY(w.findChild<PageMouse *>("pageMouse")->calls.contains("setLumera 2 3"));
         // The headset page lists the modes.
         const auto *modes = w.findChild<PageHandset *>("pageHandset")->findChild<QListView *>("listViewN");
         QCOMPARE(modes->model()->rowCount(), 3);

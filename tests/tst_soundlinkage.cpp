@@ -124,7 +124,7 @@ private slots:
         MainWindow w;
         const Pages pages = prepare(w);
         emit pages.keyboard->soundLinkage();
-        auto volumes = [&](StandInDevicePage *page) { return matching(page->calls, "setVolume"); };
+        auto volumes = [&](auto *page) { return matching(page->calls, "setVolume"); };
 
         w.audioDataChanged(block(16384));   // no tick yet
         isSuspended = true;

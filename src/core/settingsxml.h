@@ -115,6 +115,16 @@ public:
     // One mode; unlike the settings file it keeps zone entries without keys.
     static bool exportLightMode(const LumeraMode &mode, const QString &path);
     static bool writeScale(int step, const QString &path);
+    // Every light mode of the editor's settings file and the selected mode's
+    // number; index 0 and no modes for a missing or unreadable file. Each
+    // gradient is put in position order and every device name passes through
+    // `renameDevice` when given.
+    static Lumera readLumera(const QString &path, void (*renameDevice)(QString &) = nullptr);
+    // The first light mode of an export file, names and stop order as stored;
+    // the empty mode, and `found` false, when the file holds none.
+    // Both readers: missing or malformed numbers read as 0, a colour with a
+    // component outside 0..255 stays invalid, nothing is clamped.
+    static LumeraMode importLightMode(const QString &path, bool *found = nullptr);
 
     // ---- writing procedure shared by every writer (the lighting editor's too)
     // Loads the file at `path` and drops its root element, keeping the other

@@ -155,6 +155,7 @@ void MainWindow::onResume()
     isSuspended = false;
     qDebug() << "---------" << isSuspended.load();
     ui->pageKeyboard->restoreLighting();
+    ui->pageMouse->restoreLighting();
 }
 
 void MainWindow::onDeviceArrived(const QString &vid, const QString &pid)

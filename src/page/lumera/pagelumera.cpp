@@ -104,6 +104,7 @@ PageLumera::PageLumera(QWidget *parent)
 
     lumeraPath = QStringLiteral("%1/%2").arg(dataPath, QStringLiteral("xml/quor_lumera.xml"));
     scalePath = QStringLiteral("%1/%2").arg(dataPath, QStringLiteral("xml/quor_lumeraScale.xml"));
+    readScale();
     readLumeraFile();
 
     listCover = new QFrame(this);
@@ -142,14 +143,6 @@ PageLumera::~PageLumera()
         delete engine;
     }
     delete ui;
-}
-
-// The editor's file is read by the light-mode area; until then the working
-// value read at start is the history's first entry.
-void PageLumera::readLumeraFile()
-{
-    noteIndex = 0;
-    noteList = {lumera};
 }
 
 void PageLumera::setDeviceList(QList<Device> list)
@@ -307,6 +300,14 @@ void PageLumera::rescaleCanvases(int n)
 void PageLumera::reloadFile()
 {
     readLumeraFile();
+    // The downloaded state is the new starting point: an Undo or a discard
+    // must not bring back what was shown before the download.
+    noteList = {lumera};
+    noteIndex = 0;
+    edited = false;
+    ui->btnBack->setEnabled(false);
+    ui->btnForword->setEnabled(false);
+    ui->btnSave->setEnabled(false);
     setScale();
     setDeviceList(QList<Device>(deviceList));
 }
@@ -377,16 +378,7 @@ void PageLumera::finishEdit(int choice)
     } else if (choice == 1) {
         if (!noteList.isEmpty())
             lumera = noteList.first();
-        ui->cboxMode->clear();
-        int row = 0;
-        for (int i = 0; i < lumera.modes.size(); ++i) {
-            ui->cboxMode->addItem(lumera.modes.at(i).name);
-            if (lumera.modes.at(i).index == lumera.index)
-                row = i;
-        }
-        currentMode = lumera.modes.value(row);
-        ui->cboxMode->setCurrentIndex(row);
-        on_cboxMode_activated(row);
+        showSelectedMode();
         noteIndex = 0;
         noteList = {lumera};
         edited = false;
@@ -409,17 +401,6 @@ void PageLumera::showWriteFailure()
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setText(languageText(QStringLiteral("warning")), languageText(QStringLiteral("writeFail")));
     box->open();
-}
-
-void PageLumera::initNoteList()
-{
-    qDebug() << "initNoteList";
-    if (noteLocked)
-        return;
-    noteList.append(lumera);
-    noteIndex = noteList.size() - 1;
-    if (isVisible())
-        markEdited();
 }
 
 void PageLumera::markEdited()
@@ -521,6 +502,11 @@ void PageLumera::showInfoTip(QWidget *widget, const QString &title, const QStrin
 // UI scale whenever they are rebuilt.
 void PageLumera::setScale()
 {
+    // Laying the page out again is no edit: nothing is recorded.
+    const bool locked = noteLocked;
+    noteLocked = true;
+    showSelectedMode();
+    noteLocked = locked;
 }
 
 void PageLumera::setLanguage()
@@ -579,18 +565,6 @@ void PageLumera::on_btnCon3_clicked() {}
 void PageLumera::on_btnCon4_clicked() {}
 void PageLumera::on_btnCon5_clicked() {}
 void PageLumera::on_btnCon6_clicked() {}
-void PageLumera::on_btnConMax_clicked() {}
-void PageLumera::on_btnConMin_clicked() {}
-void PageLumera::on_btnBack_clicked() {}
-void PageLumera::on_btnForword_clicked() {}
-void PageLumera::on_btnAdd_clicked() {}
-void PageLumera::on_btnDelete_clicked() {}
-void PageLumera::on_cboxMode_activated(int) {}
-void PageLumera::on_btnEditOk_clicked() {}
-void PageLumera::onMenuPopUpItemClicked(QString) {}
-void PageLumera::on_listView2_clicked(QModelIndex) {}
-void PageLumera::onLayerItemPowerChanged(int, bool) {}
-void PageLumera::onLayerItemTranChanged(int, int) {}
 void PageLumera::keyboard_btn_clicked(QString, int) {}
 void PageLumera::keyboard_btn_hover(QString, int) {}
 void PageLumera::keyboard_btn_leave(QString, int) {}

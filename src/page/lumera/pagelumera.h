@@ -93,6 +93,32 @@ public:
     void sendMouseColors(const QString &devName, const QMap<int, QColor> &colours);
     void sendHandsetColors(const QString &devName, const QMap<int, QColor> &colours);
 
+    // ---- light modes and layers, the editor's files, zoom and undo history
+    // Write the working copies back: currentLayer into currentMode, and
+    // currentMode into the working value (each by its index; none matching: no change).
+    void updateLayer();
+    void updateLightMode();
+    // One row per layer of currentMode, in stack order.
+    void initLayerList();
+    // The smallest layer index from 1 up that currentMode does not use.
+    int nextLayerIndex() const;
+    // Refills the light-mode box from the working value and activates the
+    // selected mode (the first row when no mode has its index). Undo, Redo,
+    // a discard and the page's scaling share it.
+    void showSelectedMode();
+    // Device names written by older versions, rewritten in place.
+    static void upgradeDeviceName(QString &name);
+    // A Wheel over no keys, red and green, with a one-stop gradient.
+    static LumeraEffect defaultNewEffect();
+    void readScale();
+    // False (logged) when the zoom file could not be written.
+    bool saveScale();
+    // The selection's effect or the mixed-effect hint; filled by the selection tools.
+    void setKeySelection(const QMap<QString, QList<KeyBtn>> &selection);
+    // The checked keys of every canvas that has some, as records and as
+    // indexes; filled by the selection tools.
+    void selectedKeyMaps(QMap<QString, QList<KeyBtn>> &selection, QMap<QString, QList<int>> &indexForm) const;
+
     // ---- the editor's state, shared by the page's areas
     QList<Device> deviceList;               // each entry carries its canvas point
     LumeraThread *engine = nullptr;         // owned
@@ -182,6 +208,16 @@ private slots:
 
 private:
     void readLumeraFile();
+    // Light-mode menu: a fresh mode appended under the next number, then chosen.
+    void appendLightMode(LumeraMode mode);
+    void fillModeBox();
+    void importLightModeFile();
+    void exportLightModeFile();
+    // The canvases' checked keys reach the property panel, or the Pen and
+    // Paintbucket go off when nothing is checked.
+    void showCheckedKeys();
+    // Undo and Redo: the working value becomes the entry under the cursor.
+    void restoreNote();
     void onKeyPressEvent(const QVariantList &data);
     void sendColors(const QString &devName, int deviceType, const QMap<int, QColor> &colours);
     void showWriteFailure();

@@ -1,12 +1,289 @@
 #pragma once
-// The mouse page (placeholder until the page itself is built).
+// The mouse page: one DMManager per connected mouse, the mouse shown (the
+// current manager) and its current profile in the widgets, the CUSTOMIZE
+// ("zdy") and LIGHTING ("light") tabs, and the window's, the bus's and the
+// managers' requests passed on to the managers. The class is split by area:
+// devices and managers (_devices), profiles (_profiles), button assignment
+// (_keys), lighting (_lighting), DPI and performance (_dpi), scaling and
+// texts (_layout).
 
-#include "page/devicepage.h"
+#include <QList>
+#include <QModelIndex>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
 
-class PageMouse : public StandInDevicePage
+#include "core/chromaeffect.h"
+#include "core/device.h"
+#include "core/keyrecords.h"
+#include "core/lumera.h"
+#include "core/settingsxml.h"
+
+class DMManager;
+class QButtonGroup;
+class QListView;
+class QStandardItemModel;
+class ToolTipInfoPopUp;
+class VirtualKeyboard;
+
+namespace Ui {
+class PageMouse;
+}
+
+class PageMouse : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit PageMouse(QWidget *parent = nullptr);
+    ~PageMouse() override;
+
+    // ---- what the main window calls
+    // Replaces every manager: one per opened mouse, the first of a product id
+    // only; the devices the managers completed are written back into the list.
+    void setDeviceList(QList<Device> &devices);
+    void setDeviceList(QList<Device> &&devices) { setDeviceList(devices); }
+    // A mouse arrived (opened) or left.
+    void updateDevice(Device &device);
+    void updateDevice(Device &&device) { updateDevice(device); }
+    void setCurrentDevice(const QString &name);
+    // Nothing without a current mouse.
+    void setCurrentTab(const QString &tab);
+    void refreshConfig();
+    void updateMacros();
+    void setLumeraPower(const QString &devName, bool power);
+    void setVolume(float level);
+    void setDevicePoint(const QString &devName, int x, int y);
+    // The colour broadcast's record: four 0x00BBGGRR words after its first word.
+    void setChromaColors(const ChromaEffect *effect);
+    void restoreLighting();
+    void setLumera(Lumera lumera);
+    void setLumeraIndex(int index);
+    void setScale();
+    void setLanguage();
+    void onVirtualKeyboardClicked(Key key);
+    void addComKey(Key key);
+
+    // Bus handlers' targets.
+    void sendLumeraReport(const QString &name, const QByteArray &report, int type, bool pause);
+    void openBoot(const QString &pid);
+
+    QString currentTab() const { return m_currentTab; }
+    QList<Device> deviceList() const { return m_deviceList; }
+    const QList<DMManager *> &managers() const { return managerList; }
+    DMManager *current() const { return currentManager; }
+    QString currentDevice() const;
+
+    // Lighting modes the host drives frame by frame: 9 and 10 on a model-6
+    // mouse, 11 to 13 on the others.
+    static bool isHostDrivenMode(int model, int mode);
+    // The on-board picture for a profile: the lowest slot that holds it.
+    static QString onboardIcon(const Device &device, int profileIndex);
+
+    // The window's calls, noted only when tests ask for it (they would hold
+    // captured key names otherwise).
+    QStringList calls;
+
+signals:
+    void deviceChanged(Device device);
+    void device_count_changed(int count);
+    void macroChanged();
+    void recordStart(QString type);
+    void recordStop();
+    void soundLinkage();
+    void lumeraPowerChanged(QString devName, bool power);
+    void lumeraIndexChanged(int index);
+    void lumeraEdit();
+
+private slots:
+    void onVirtualKeyboardClicked(QList<VirKeyBtn> vkList);
+    void on_listViewZdy_clicked(QModelIndex index);
+    void on_editCount_editingFinished();
+    void on_radioMacro1_clicked();
+    void on_radioMacro2_clicked();
+    void on_radioMacro3_clicked();
+    void on_radioMacro4_clicked();
+    void on_radioMedia1_clicked();
+    void on_radioMedia2_clicked();
+    void on_radioMedia3_clicked();
+    void on_radioMedia4_clicked();
+    void on_radioMedia5_clicked();
+    void on_radioMedia6_clicked();
+    void on_radioMedia7_clicked();
+    void on_radioMouse1_clicked();
+    void on_radioMouse2_clicked();
+    void on_radioMouse3_clicked();
+    void on_radioMouse4_clicked();
+    void on_radioMouse5_clicked();
+    void on_radioMouse6_clicked();
+    void on_radioMouse7_clicked();
+    void on_radioMouse8_clicked();
+    void on_radioMouse9_clicked();
+    void on_radioMouse10_clicked();
+    void on_radioMouse11_clicked();
+    void on_textEdit_textChanged();
+    void on_btnTool_clicked();
+    void on_cBoxMacro_activated(int index);
+    void on_cBoxConfig_activated(int index);
+    void on_btnKeyCancel_clicked();
+    void on_btnKeySave_clicked();
+    void onDeviceChanged(Device device);
+    void onDeviceConfigSwitched(int index);
+    void onDeviceDpiChanged(int index);
+    void onDeviceSoundLinkage();
+    void onDeviceMacroChanged();
+    void on_device_itemClicked(bool checked, KeyBtn keybtn);
+    void on_lightPower_clicked(bool checked);
+    void on_btnKeyDefault_clicked();
+    void on_btnKeyFn_clicked();
+    void on_btnLightDefault_clicked();
+    void on_btnLightLumera_clicked();
+    void on_configBox_activated(int index);
+    void on_btnEditOk_clicked();
+    void on_btnEditCancel_clicked();
+    void on_btnConfigEdit_clicked();
+    void on_btnOnboard_clicked();
+    void onMenuPopUpItemClicked(QString type);
+    void onMrIndexChanged(int mr, int index);
+    void on_listView1_clicked(QModelIndex index);
+    void on_listView2_clicked(QModelIndex index);
+    void on_listView3_clicked(QModelIndex index);
+    void on_listViewN_clicked(QModelIndex index);
+    void on_btnEditLumera_clicked();
+    void on_radioDirection1_clicked();
+    void on_radioDirection2_clicked();
+    void on_radioDirection3_clicked();
+    void on_radioDirection4_clicked();
+    void on_radioDirection5_clicked();
+    void on_radioDirection6_clicked();
+    void on_radioDirection7_clicked();
+    void on_radioDirection8_clicked();
+    void on_radioStyle1_clicked();
+    void on_radioStyle2_clicked();
+    void on_btnRibEdit_clicked();
+    void on_radioColor1_clicked();
+    void on_radioColor2_clicked();
+    void on_btnStaticColor_clicked();
+    void on_btnColor1_clicked();
+    void on_btnColor2_clicked();
+    void on_sliderBrightness_valueChanged(int value);
+    void on_sliderSpeed_valueChanged(int value);
+    void on_btnLightCancel_clicked();
+    void on_btnLightSave_clicked();
+    void on_palette1_colorChanged(QColor color);
+    void on_palette1_ribbonChanged(QList<RibbonItem> list);
+    void on_palette1_btnCancel_clicked();
+    void on_palette1_btnOk_clicked();
+    void on_sliderReportRate_valueChanged(int value);
+    void on_sliderCorrection_valueChanged(int value);
+    void on_btnDpi1_clicked();
+    void on_btnDpi2_clicked();
+    void on_btnDpi3_clicked();
+    void on_btnDpi4_clicked();
+    void on_btnDpi5_clicked();
+    void on_btnDpi6_clicked();
+    void btnDpi_boxChecked(int index, bool checked);
+    void btnDpi_radioClicked(int index);
+    void on_btnLight1_clicked(bool checked);
+    void on_btnLight2_clicked(bool checked);
+    void on_btnLight3_clicked(bool checked);
+
+public slots:
+    void onMacroChanged(QList<int> edList);
+
+private:
+    // Slots once dpiPalette and the zone buttons take their own classes; as
+    // slots now they would find no signal to connect to.
+    void on_dpiPalette_closed();
+    void on_dpiPalette_colorChanged(QColor color);
+    void on_dpiPalette_slider_valueChanged(int no, int value);
+    void on_dpiPalette_slider_valueChanged();
+    void on_dpiPalette_checkStateChanged(bool checked);
+    void on_btnLight2_linkageChanged(bool linkage, bool focus);
+    void on_btnLight3_linkageChanged(bool linkage, bool focus);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // ---- managers
+    DMManager *addManager(Device &device);
+    void connectManager(DMManager *manager);
+    void disconnectManager(DMManager *manager);
+    void releaseManager(DMManager *manager);
+    void onOpenBootEvent(const QVariant &value);
+    void onLumeraReportEvent(const QVariantList &data);
+
+    // ---- showing the current mouse
+    void createFirstProfile();
+    // A new, empty model for the list; the old one and its row widgets are freed.
+    void replaceModel(QListView *view, QStandardItemModel **model);
+    void fillEffectLists();
+    QStringList zoneKeys(int zone) const;
+    void fillProfileBoxes();
+    void fillLightingSource();
+    void fillZones();
+    void fillPerformance();
+    void showPicture(int extraWidth);
+    void fillLayer();
+    void showZoneRow(QListView *view, int row, bool current);
+
+    // ---- hooks of the lighting, DPI and assignment areas
+    void readDefaultRibbons();
+    void showZoneLinkage(int zone, bool linkage);
+    void connectDpiItems();
+    void configureDpiEditor(int model);
+    void showDpiLevels();
+    void createVirtualKeyboard();
+    void initFeatureOptions(int feature);
+    QMap<int, QString> buttonTexts() const;
+    QMap<int, QString> fnButtonTexts() const;
+    void showToolTip(QWidget *anchor, const QString &title, const QString &text);
+    void computeZoom();
+    void note(const QString &call);
+
+    QString m_currentTab = QStringLiteral("zdy");
+    QList<Device> m_deviceList;
+    Ui::PageMouse *ui;
+    QButtonGroup *macroModeGroup = nullptr;
+    QButtonGroup *mediaGroup = nullptr;
+    QButtonGroup *mouseFunctionGroup = nullptr;
+    QButtonGroup *directionGroup = nullptr;
+    QButtonGroup *colorModeGroup = nullptr;
+    QButtonGroup *styleGroup = nullptr;
+    QButtonGroup *layerGroup = nullptr;
+    QButtonGroup *lightSourceGroup = nullptr;
+    QStringList featureNames;
+    QStringList effectNames1;
+    QStringList effectNames2;
+    QStringList effectNames3;
+    QStringList mediaNames;
+    QStringList mouseNames;
+    // Placeholders of the DPI level buttons until their own class lands.
+    QList<QWidget *> dpiItems;
+    QStandardItemModel *featureModel = nullptr;
+    QStandardItemModel *effectModel1 = nullptr;
+    QStandardItemModel *effectModel2 = nullptr;
+    QStandardItemModel *effectModel3 = nullptr;
+    QStandardItemModel *lumeraModel = nullptr;
+    int pendingMode1 = 0;
+    int pendingMode2 = 0;
+    int pendingMode3 = 0;
+    float zoom = 1.0f;
+    SettingsXml settingsXml;
+    QList<DMManager *> managerList;
+    DMManager *currentManager = nullptr;
+    bool renameHover = false;
+    KeyBtn selectedKeyBtn;
+    Key capturedKey;
+    QList<Key> comKeys;
+    VirtualKeyboard *virtualKeyboard = nullptr;
+    bool capturing = false;
+    bool editingColor1 = false;
+    QString pendingRgb;
+    QString pendingRgbhx;
+    QList<RibbonItem> pendingRibbon;
+    ToolTipInfoPopUp *toolTipPopUp = nullptr;
 };

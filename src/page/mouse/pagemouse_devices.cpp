@@ -1,0 +1,111 @@
+#include "page/mouse/pagemouse.h"
+
+#include "core/global.h"
+#include "manager/dmmanager.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include <algorithm>
+#include <utility>
+
+void PageMouse::connectManager(DMManager *manager)
+{
+    connect(manager, &DMManager::deviceChanged, this, &PageMouse::onDeviceChanged);
+    connect(manager, &DMManager::configSwitched, this, &PageMouse::onDeviceConfigSwitched);
+    connect(manager, &DMManager::dpiChanged, this, &PageMouse::onDeviceDpiChanged);
+    connect(manager, &DMManager::macroChanged, this, &PageMouse::onDeviceMacroChanged);
+    connect(manager, &DMManager::soundLinkage, this, &PageMouse::onDeviceSoundLinkage);
+}
+
+void PageMouse::disconnectManager(DMManager *manager)
+{
+    disconnect(manager, &DMManager::deviceChanged, this, &PageMouse::onDeviceChanged);
+    disconnect(manager, &DMManager::configSwitched, this, &PageMouse::onDeviceConfigSwitched);
+    disconnect(manager, &DMManager::dpiChanged, this, &PageMouse::onDeviceDpiChanged);
+    disconnect(manager, &DMManager::macroChanged, this, &PageMouse::onDeviceMacroChanged);
+    disconnect(manager, &DMManager::soundLinkage, this, &PageMouse::onDeviceSoundLinkage);
+}
+
+void PageMouse::releaseManager(DMManager *manager)
+{
+    disconnectManager(manager);
+    if (manager == currentManager)
+        currentManager = nullptr;
+    manager->releaseDevice();
+    manager->deleteLater();
+}
+
+DMManager *PageMouse::addManager(Device &device)
+{
+    auto *manager = new DMManager(this);
+    connectManager(manager);
+    // The manager may go while it sets up (its device vanished meanwhile).
+    QPointer<DMManager> guard(manager);
+    manager->setDevice(device);
+    if (!guard)
+        return nullptr;
+    managerList.append(manager);
+    m_deviceList.append(device);
+    return manager;
+}
+
+void PageMouse::setDeviceList(QList<Device> &devices)
+{
+    qDebug().noquote() << "PageMouse setDeviceList" << devices.size();
+    const QList<DMManager *> old = std::exchange(managerList, {});
+    for (DMManager *manager : old)
+        releaseManager(manager);
+    currentManager = nullptr;
+    m_deviceList.clear();
+
+    for (int i = 0; i < devices.size(); ++i) {
+        Device d = devices.at(i);
+        const bool served = std::any_of(managerList.cbegin(), managerList.cend(),
+                                        [&](const DMManager *m) { return m->device.pid == d.pid; });
+        if (served || d.type != DeviceType::Mouse || !d.opened)
+            continue;
+        if (!addManager(d))
+            continue;
+        // Written back unless the list changed while the manager set up.
+        if (i < devices.size() && devices.at(i).pid == d.pid)
+            devices[i] = d;
+    }
+    emit device_count_changed(managerList.size());
+}
+
+void PageMouse::updateDevice(Device &device)
+{
+    qDebug().noquote() << "PageMouse updateDevice" << device.name << device.opened;
+    // An arrival for a mouse that still has a manager replaces that manager:
+    // two managers never drive one mouse.
+    const auto held = std::find_if(managerList.cbegin(), managerList.cend(),
+                                   [&](const DMManager *m) { return m->device.pid == device.pid; });
+    DMManager *old = held == managerList.cend() ? nullptr : *held;
+    if (!old && !device.opened) {
+        emit device_count_changed(managerList.size());
+        return;
+    }
+    bool wasCurrent = false;
+    if (old) {
+        wasCurrent = old == currentManager;
+        managerList.removeOne(old);
+        releaseManager(old);
+        Device probe;
+        probe.pid = device.pid;
+        probe.name = device.name;
+        m_deviceList.removeOne(probe);
+    }
+
+    if (device.opened) {
+        DMManager *manager = addManager(device);
+        if (manager && (wasCurrent || (currentManager && currentManager->device.pid == device.pid))) {
+            currentManager = manager;
+            if (isVisible())
+                setCurrentTab(m_currentTab);
+        }
+    } else if (wasCurrent && !m_deviceList.isEmpty()) {
+        setCurrentDevice(m_deviceList.first().name);
+    }
+    emit device_count_changed(managerList.size());
+}
