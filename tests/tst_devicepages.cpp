@@ -342,15 +342,15 @@ private slots:
             QuorBroadcast::instance()->broadcast(event, QVariantList{name, report, 2, false});
         };
         post(CUSTOM_EVENT_LUMERA_HANDSET, "kestro-h1", bytes("00 03 18 00 00 01"));
-        post(CUSTOM_EVENT_LUMERA_HANDSET, "kestro-h1", bytes("00 03 18 00 00 02", 64));   // short: padded
+        post(CUSTOM_EVENT_LUMERA_HANDSET, "kestro-h1", bytes("00 03 5A 00 00 02", 64));   // short: padded
         post(CUSTOM_EVENT_LUMERA_HANDSET, "kestro-h9", bytes("00 03 18 00 00 03"));       // no such device
         post(CUSTOM_EVENT_LUMERA_KEYBOARD, "kestro-h1", bytes("00 03 18 00 00 04"));      // the keyboards' event
         const QByteArray marker = bytes("00 03 7F");   // everything posted before it was sent by then
         headset->sendReport(reinterpret_cast<const unsigned char *>(marker.constData()), 2, false);
         QTRY_COMPARE(received(h1, "00 03 7F"), 1);
-        QCOMPARE(received(h1, "00 03 18"), 2);
+        QCOMPARE(received(h1, "00 03 18"), 1);
         QCOMPARE(received(h1, "00 03 18 00 00 01"), 1);
-        QCOMPARE(received(h1, "00 03 18 00 00 02"), 1);
+        QCOMPARE(received(h1, "00 03 5A 00 00 02"), 1);
         QCOMPARE(received(q140, "00 03 18"), 0);
     }
 };
