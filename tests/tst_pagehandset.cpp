@@ -18,6 +18,7 @@
 #include "page/handset/pagehandset.h"
 #include "widget/item/lumeraitem.h"
 #include "widget/mvslider.h"
+#include "widget/popup/configmenupopup.h"
 #include "widget/popup/filedialog.h"
 #include "window/mainwindow.h"
 
@@ -473,6 +474,28 @@ private slots:
             QVERIFY(QFile::exists(exported));
             QFile::remove(exported);
         }
+    }
+
+    // The edit button's menu: no reset on the lighting tab, and a choice
+    // other than the rename runs once the menu is gone.
+    void menuFromTheButton()
+    {
+        const DevicePtr sim = headset(0x0301);
+        Device d = pluggedHeadset(sim, 11);
+        QVERIFY(writeProfiles(d, 2, 1));
+        QList<Device> devices{d};
+        PageHandset page;
+        page.setDeviceList(devices);
+        page.setCurrentDevice(d.name);
+        page.setCurrentTab(QStringLiteral("light"));
+        part<QPushButton>(&page, "btnConfigEdit")->click();
+        auto *menu = page.findChild<ConfigMenuPopUp *>();
+        QVERIFY(menu);
+        QVERIFY(part<QLabel>(menu, "labReset")->isHidden());
+        auto *box = part<QComboBox>(&page, "configBox");
+        emit menu->itemClicked(QStringLiteral("delete"));
+        QCOMPARE(box->count(), 2);
+        QTRY_COMPARE(box->count(), 1);
     }
 
     // A headset of another model keeps its audio values in its settings file;

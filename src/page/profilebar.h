@@ -37,7 +37,9 @@ struct Widgets
 // the left panels shown.
 QPoint menuPoint(const Widgets &w);
 
-// A new menu for that tab at menuPoint; its choice goes to `onChoice`.
+// A new menu for that tab at menuPoint; its choice goes to `onChoice`. The
+// rename at once, so the name field takes the focus back from the menu; the
+// other choices once the menu is gone, as they may run a modal file chooser.
 template<class Receiver, class Slot>
 void openMenu(const Widgets &w, const QString &tab, Receiver *receiver, Slot onChoice);
 
@@ -70,6 +72,8 @@ After runChoice(QWidget *page, DeviceManager *manager, const QString &type,
 
 #include "widget/popup/configmenupopup.h"
 
+#include <QTimer>
+
 template<class Receiver, class Slot>
 void ProfileBar::openMenu(const Widgets &w, const QString &tab, Receiver *receiver, Slot onChoice)
 {
@@ -77,5 +81,10 @@ void ProfileBar::openMenu(const Widgets &w, const QString &tab, Receiver *receiv
     menu->setType(tab);
     menu->move(menuPoint(w));
     menu->show();
-    QObject::connect(menu, &ConfigMenuPopUp::itemClicked, receiver, onChoice);
+    QObject::connect(menu, &ConfigMenuPopUp::itemClicked, receiver, [receiver, onChoice](const QString &type) {
+        if (type == QLatin1String("rename"))
+            (receiver->*onChoice)(type);
+        else
+            QTimer::singleShot(0, receiver, [receiver, onChoice, type] { (receiver->*onChoice)(type); });
+    });
 }
