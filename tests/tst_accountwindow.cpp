@@ -16,7 +16,6 @@
 #include "account/updatedialog.h"
 #include "account/userinfopopup.h"
 #include "manager/keydevicemanager.h"
-#include "page/devicepage.h"
 #include "page/keyboard/pagekeyboard.h"
 #include "manager/dkmanager.h"
 #include "widget/popup/loadingdialog.h"

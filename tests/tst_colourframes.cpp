@@ -17,7 +17,7 @@
 #include "manager/dkmanager.h"
 #include "manager/dmmanager.h"
 #include "manager/lightingreports.h"
-#include "page/devicepage.h"
+#include "page/handset/pagehandset.h"
 
 #include "simhid.h"
 #include "simmodels.h"
@@ -537,7 +537,7 @@ private slots:
         const DevicePtr h1 = headset(0x0301);
         plug(h1);
         MainWindow &w = start();
-        auto *page = w.findChild<StandInDevicePage *>("pageHandset");
+        auto *page = w.findChild<PageHandset *>("pageHandset");
         QCOMPARE(page->managers().size(), 1);
         DeviceManager *m = page->managers().first();
         m->device.width = 200;
@@ -548,10 +548,10 @@ private slots:
         QTest::qWait(50);
         clearTranscript();
 
-        unsigned char data[20] = {};
+        ChromaEffect effect;
         const quint32 colours[4] = {0x000000ff, 0x0000ff00, 0x00ff0000, 0x00ffffff};
-        std::memcpy(data + 4, colours, sizeof colours);
-        page->setChromaColors(data);
+        std::memcpy(effect.colours, colours, sizeof colours);
+        page->setChromaColors(&effect);
         const QList<QColor> table = ColourMath::gradientTable({{QColor(255, 0, 0), 0}, {QColor(0, 255, 0), 1 / 3.0f},
                                                                {QColor(0, 0, 255), 2 / 3.0f}, {QColor(255, 255, 255), 1}});
         auto frames = [&] {
@@ -572,7 +572,6 @@ private slots:
 
         m->currentConfig.light.mode = 11;
         page->setVolume(1.0f);
-        page->setSpectrum(bars(0.5));   // headsets take no spectrum
         QTRY_COMPARE(frames().size(), 6);
         QCOMPARE(frames().at(3), QStringLiteral("02 00 00 00 ff 00 00 ff"));
         QTest::qWait(50);

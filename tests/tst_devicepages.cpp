@@ -14,7 +14,8 @@
 #include "core/quorbroadcast.h"
 #include "core/settingsxml.h"
 #include "manager/devicemanager.h"
-#include "page/devicepage.h"
+#include "manager/dhmanager.h"
+#include "page/handset/pagehandset.h"
 #include "page/keyboard/pagekeyboard.h"
 #include "manager/dkmanager.h"
 #include "manager/dmmanager.h"
@@ -40,7 +41,7 @@ using QuorTest::leave;
 
 namespace {
 
-template<class Page = StandInDevicePage>
+template<class Page = PageHandset>
 Page *page(MainWindow &w, const char *name)
 {
     return w.findChild<Page *>(name);
@@ -153,7 +154,7 @@ private slots:
 
         // The headset in its own effect leaves host-driven lighting again.
         const int before = received(h1, "00 03 19 88");
-        page(w, "pageHandset")->restoreLighting();
+        page(w, "pageHandset")->managers().first()->restoreLighting();
         QTRY_COMPARE(received(h1, "00 03 19 88"), before + 1);
     }
 
@@ -341,7 +342,7 @@ private slots:
             QuorBroadcast::instance()->broadcast(event, QVariantList{name, report, 2, false});
         };
         post(CUSTOM_EVENT_LUMERA_HANDSET, "kestro-h1", bytes("00 03 18 00 00 01"));
-        post(CUSTOM_EVENT_LUMERA_HANDSET, "kestro-h1", bytes("00 03 18 00 00 02", 64));   // not a whole report
+        post(CUSTOM_EVENT_LUMERA_HANDSET, "kestro-h1", bytes("00 03 5A 00 00 02", 64));   // short: padded
         post(CUSTOM_EVENT_LUMERA_HANDSET, "kestro-h9", bytes("00 03 18 00 00 03"));       // no such device
         post(CUSTOM_EVENT_LUMERA_KEYBOARD, "kestro-h1", bytes("00 03 18 00 00 04"));      // the keyboards' event
         const QByteArray marker = bytes("00 03 7F");   // everything posted before it was sent by then
@@ -349,6 +350,7 @@ private slots:
         QTRY_COMPARE(received(h1, "00 03 7F"), 1);
         QCOMPARE(received(h1, "00 03 18"), 1);
         QCOMPARE(received(h1, "00 03 18 00 00 01"), 1);
+        QCOMPARE(received(h1, "00 03 5A 00 00 02"), 1);
         QCOMPARE(received(q140, "00 03 18"), 0);
     }
 };

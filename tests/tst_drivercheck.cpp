@@ -14,7 +14,6 @@
 #include "core/quorbroadcast.h"
 #include "window/mainwindow.h"
 #include "manager/filemanager.h"
-#include "page/devicepage.h"
 #include "page/keyboard/pagekeyboard.h"
 #include "manager/dkmanager.h"
 #include "page/mouse/pagemouse.h"

@@ -19,7 +19,7 @@
 #include "page/home/pagehome.h"
 #include "platform/devicemonitor.h"
 #include "platform/powermonitor.h"
-#include "page/devicepage.h"
+#include "page/handset/pagehandset.h"
 #include "page/keyboard/pagekeyboard.h"
 #include "manager/dkmanager.h"
 #include "page/mouse/pagemouse.h"
@@ -42,7 +42,7 @@ using QuorTest::leave;
 
 namespace {
 
-template<class Page = StandInDevicePage>
+template<class Page = PageHandset>
 Page *page(MainWindow &w, const char *name)
 {
     return w.findChild<Page *>(name);

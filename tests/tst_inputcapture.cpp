@@ -154,7 +154,6 @@ private slots:
         QTEST(pages.pageKeyboard->findChild<QLineEdit *>("editKey")->text(), "keyboard");
         QTEST(pages.pageMouse->calls, "mouse");
         QTEST(macroSeen(pages.pageMacro), "macro");
-        QVERIFY(pages.pageHandset->calls.isEmpty());
     }
 
     // Outside the tests the stand-in pages keep no record of routed keys.
@@ -326,7 +325,6 @@ private slots:
         }
         const QString shown = QStringLiteral("setChromaColors ff0000 00ff00 0000ff 996633");
         QCOMPARE(pages.pageMouse->calls, QStringList({shown, shown}));
-        QCOMPARE(pages.pageHandset->calls, QStringList({shown, shown}));
     }
 
     // The runtime calls from a thread of its own; its data is handed over

@@ -14,7 +14,6 @@
 #include "lumera/lumerathread.h"
 #include "manager/devicelayout.h"
 #include "manager/devicemanager.h"
-#include "page/devicepage.h"
 #include "manager/dmmanager.h"
 #include "page/mouse/pagemouse.h"
 #include "page/lumera/pagelumera.h"

@@ -300,10 +300,9 @@ private slots:
         QObject *sender = window.findChild<QObject *>(source);
         QVERIFY(QMetaObject::invokeMethod(sender, qPrintable(signal), args[0], args[1]));
 
-        // The keyboard page passes these on to its managers; that is proven
-        // against simulated keyboards in the page's own tests.
+        // The keyboard and headset pages pass these on to their managers;
+        // that is proven against simulated devices in the pages' own tests.
         QTEST(form.pageMouse->calls, "mouse");
-        QTEST(form.pageHandset->calls, "handset");
         QStringList editorCalls;
         for (const QString &line : log.messages()) {
             if (line.startsWith("PageLumera "))
@@ -360,14 +359,12 @@ private slots:
         QuorTest::LogCapture log;
         buttons.at(1)->findChild<QCheckBox *>()->click();
         QCOMPARE(form.pageMouse->calls, (QStringList{"setLumeraPower ms1 1", "setDevicePoint ms1 0 0"}));
-        QCOMPARE(form.pageHandset->calls, QStringList{"setDevicePoint ms1 0 0"});
         QCOMPARE(log.count("PageLumera setDeviceList 3"), 1);
         QCOMPARE(known(window).at(1).lumera, 1);
 
         // A device the window does not know: no page is told, the editor still is.
         QMetaObject::invokeMethod(&window, "onDeviceButtonClicked", Q_ARG(QString, "gone"), Q_ARG(bool, true));
-        for (const QStringList &calls : {form.pageMouse->calls, form.pageHandset->calls})
-            QVERIFY(!calls.join(',').contains("gone"));
+        QVERIFY(!form.pageMouse->calls.join(',').contains("gone"));
         QCOMPARE(log.count("PageLumera setDeviceList 3"), 2);
     }
 

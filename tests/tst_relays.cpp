@@ -14,6 +14,7 @@
 #include "widget/popup/aboutdialog.h"
 #include "widget/popup/mmessagebox.h"
 
+#include <QListView>
 #include <QPushButton>
 #include <QSettings>
 
@@ -142,9 +143,10 @@ private slots:
         lumera.index = 2;
         lumera.modes = {mode(0), mode(1), mode(2)};
         emit w.findChild<PageLumera *>("pageLumera")->lumera_changed(lumera);
-        for (const char *page : {"pageHandset"})
-            QVERIFY2(w.findChild<StandInDevicePage *>(page)->calls.contains("setLumera 2 3"), page);
         QVERIFY(w.findChild<PageMouse *>("pageMouse")->calls.contains("setLumera 2 3"));
+        // The headset page lists the modes.
+        const auto *modes = w.findChild<PageHandset *>("pageHandset")->findChild<QListView *>("listViewN");
+        QCOMPARE(modes->model()->rowCount(), 3);
     }
 };
 

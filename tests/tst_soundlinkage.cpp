@@ -140,8 +140,7 @@ private slots:
         isSuspended = false;
         w.audioDataChanged(block(16384));
         w.audioDataChanged(block(32000));   // the gate closed after one block
-        for (const QStringList &calls : {pages.mouse->calls, pages.handset->calls})
-            QCOMPARE(matching(calls, "setVolume"), QStringList({"setVolume 0.5"}));
+        QCOMPARE(volumes(pages.mouse), QStringList({"setVolume 0.5"}));
         // The editor hands the level to its effect engine.
         QCOMPARE(pages.lumera->engine->currentVolume(), 0.5f);
         QCOMPARE(matching(pages.mouse->calls, "setSpectrum"), QStringList());
@@ -160,7 +159,7 @@ private slots:
         script->packets = {block(8192, 882)};
         emit pages.handset->soundLinkage();
         w.onTimerOut();
-        QTRY_COMPARE(matching(pages.handset->calls, "setVolume"), QStringList({"setVolume 0.25"}));
+        QTRY_COMPARE(matching(pages.mouse->calls, "setVolume"), QStringList({"setVolume 0.25"}));
     }
 
     void spectrumBarsToTheKeyboard()

@@ -1,20 +1,91 @@
 #pragma once
-// What the keyboard and headset pages do alike with their managers: release
-// one, find them by name or product id, turn the bus's and the broadcast's
-// data into what the managers take, and tell the user of a failed save.
+// What the keyboard and headset pages do alike with their managers: take the
+// devices of their kind over, let one go, find them by name or product id,
+// turn the bus's and the broadcast's data into what the managers take, and
+// tell the user of a failed save.
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
+
+#include <algorithm>
 
 #include "core/chromaeffect.h"
+#include "core/device.h"
 #include "core/global.h"
 #include "thread/datathread.h"
 
-class QWidget;
-
 namespace PageManagers {
+
+// Tells the user once, without a nested loop: the failed save may sit inside
+// a device operation.
+void showSaveFailure(QWidget *page);
+
+// A new manager (child of `page`) takes the device over and joins both lists;
+// `connectSignals` wires it to the page first. Null when the manager went
+// while it set up (its first writes may run the event loop).
+template<class Manager, class Connect>
+Manager *adopt(QWidget *page, Device &device, QList<Manager *> &managers, QList<Device> &devices,
+               Connect connectSignals)
+{
+    auto *manager = new Manager(page);
+    connectSignals(manager);
+    QObject::connect(manager, &Manager::saveFailed, page, [page] { showSaveFailure(page); });
+    QPointer<Manager> guard(manager);
+    manager->setDevice(device);
+    if (!guard)
+        return nullptr;
+    managers.append(manager);
+    devices.append(device);
+    return manager;
+}
+
+// One manager per opened device of `kind`, one for each product id; each
+// loaded record is written back into `devices`. `add` is the page's adopt.
+template<class Manager, class Add>
+void takeDevices(const QList<Manager *> &managers, QList<Device> &devices, int kind, Add add)
+{
+    for (int i = 0; i < devices.size(); ++i) {
+        Device d = devices.at(i);
+        const bool held = std::any_of(managers.cbegin(), managers.cend(),
+                                      [&](const Manager *m) { return m->device.pid == d.pid; });
+        if (held || d.type != kind || !d.opened)
+            continue;
+        if (!add(d))
+            continue;
+        // Written back unless the list changed while the manager set up.
+        if (i < devices.size() && devices.at(i).pid == d.pid)
+            devices[i] = d;
+    }
+}
+
+// The manager of a device that left, taken out of `managers`, and its entry
+// out of `devices`; null when no manager had that product id.
+template<class Manager>
+Manager *takeLeaving(QList<Manager *> &managers, QList<Device> &devices, const Device &device)
+{
+    const auto found = std::find_if(managers.cbegin(), managers.cend(),
+                                    [&](const Manager *m) { return m->device.pid == device.pid; });
+    if (found == managers.cend())
+        return nullptr;
+    Manager *manager = *found;
+    managers.removeOne(manager);
+    const int at = devices.indexOf(device);
+    if (at >= 0)
+        devices.removeAt(at);
+    return manager;
+}
+
+// A saved record replaces the page's entry of the same product or name.
+inline void replaceEntry(QList<Device> &devices, const Device &device)
+{
+    const int at = devices.indexOf(device);
+    if (at >= 0)
+        devices[at] = device;
+}
 
 // Signals to the page cut, the device let go, the manager deleted later (a
 // second deletion request is harmless).
@@ -66,9 +137,5 @@ QList<RibbonItem> chromaStops(const ChromaEffect &effect);
 // A bus report as a whole report: a short one is padded with zeros, a long
 // one cut, so the managers never read past its end.
 QByteArray wholeReport(const QByteArray &bytes);
-
-// Tells the user once, without a nested loop: the failed save may sit inside
-// a device operation.
-void showSaveFailure(QWidget *page);
 
 } // namespace PageManagers

@@ -1,9 +1,211 @@
 #include "page/handset/pagehandset.h"
+#include "ui_pagehandset.h"
 
+#include "core/global.h"
+#include "core/quorbroadcast.h"
+#include "manager/dhmanager.h"
+#include "page/pagelists.h"
+#include "page/profilebar.h"
+
+#include <QButtonGroup>
 #include <QDebug>
+#include <QStandardItemModel>
+
+namespace {
+
+QButtonGroup *buttonGroup(QWidget *page, std::initializer_list<QAbstractButton *> buttons)
+{
+    auto *group = new QButtonGroup(page);
+    for (QAbstractButton *button : buttons)
+        group->addButton(button);
+    return group;
+}
+
+} // namespace
 
 PageHandset::PageHandset(QWidget *parent)
-    : StandInDevicePage(3, parent)
+    : QWidget(parent)
+    , ui(new Ui::PageHandset)
 {
     qDebug() << "PageHandset created";
+    ui->setupUi(this);
+    pageZoom = computePageZoom();
+
+    zoneEffects1 = QStringList{QStringLiteral("light14"), QStringLiteral("light2"), QStringLiteral("light3"),
+                               QStringLiteral("light9"),  QStringLiteral("light12"), QStringLiteral("light13")};
+    // Literal in every language, as the headset's own menus name them.
+    v3dModes = QStringList{QStringLiteral("Wide Normal"),    QStringLiteral("Wide Expanded"),
+                           QStringLiteral("Middle Clarity"), QStringLiteral("Middle Clarity Expanded"),
+                           QStringLiteral("Mono"),           QStringLiteral("Stereo Enhance"),
+                           QStringLiteral("Stereo Enhance Max")};
+    scenes = QStringList{QStringLiteral("电影模式"), QStringLiteral("音乐模式"), QStringLiteral("游戏模式")};
+
+    directionGroup = buttonGroup(this, {ui->radioDirection1, ui->radioDirection2, ui->radioDirection3,
+                                        ui->radioDirection4, ui->radioDirection5, ui->radioDirection6,
+                                        ui->radioDirection7, ui->radioDirection8});
+    colorGroup = buttonGroup(this, {ui->radioColor1, ui->radioColor2});
+    lightKindGroup = buttonGroup(this, {ui->btnLightDefault, ui->btnLightLumera});
+
+    ui->itemLayout2_2->hide();
+    ui->rtEditLayout->hide();
+
+    setScale();
+
+    if (QuorBroadcast *bus = QuorBroadcast::instance()) {
+        bus->subscribe(CUSTOM_EVENT_LUMERA_HANDSET, this, &PageHandset::onLumeraReportEvent);
+        bus->subscribe(CUSTOM_EVENT_OPEN_BOOT, this, &PageHandset::onOpenBootEvent);
+    }
+}
+
+PageHandset::~PageHandset()
+{
+    const QList<DHManager *> managers = std::exchange(managerList, {});
+    currentManager = nullptr;
+    for (DHManager *manager : managers)
+        releaseManager(manager);
+    delete ui;
+}
+
+float PageHandset::computePageZoom() const
+{
+    return qMin(width() / (1280 * scaleFactor), height() / (564 * scaleFactor));
+}
+
+QString PageHandset::currentDevice() const
+{
+    return currentManager ? currentManager->device.name : QString();
+}
+
+// ---- the current headset -----------------------------------------------------
+
+void PageHandset::setCurrentDevice(const QString &name)
+{
+    qDebug().noquote() << "setCurrentDevice" << name;
+    for (DHManager *manager : qAsConst(managerList)) {
+        if (manager->device.name == name) {
+            currentManager = manager;
+            break;
+        }
+    }
+    if (!currentManager)
+        return;
+    const Device &device = currentManager->device;
+
+    ui->rtLayout2->setFixedWidth(int((device.width + 300) * scaleFactor));
+
+    zoneEffects1.clear();
+    for (int mode : device.list1)
+        zoneEffects1.append(mode >= 0 && mode < lightNames.size() ? lightNames.at(mode) : QString());
+
+    if (m_currentTab == QLatin1String("light")) {
+        ui->rtbLayout->show();
+        ui->btnLightDefault->show();
+        ui->btnLightLumera->show();
+    }
+    ui->btnLightDefault->setChecked(device.lumera == 0);
+    ui->btnLightLumera->setChecked(device.lumera != 0);
+
+    PageLists::fillFeatureRows(this, ui->listView1, zoneModel1, zoneEffects1);
+
+    if (device.configs.isEmpty())
+        makeFirstProfile();
+    if (!currentManager->takeCurrentProfile())
+        return;
+    ProfileBar::fillBox(ui->configBox, device);
+
+    loadAudio(true);
+
+    // The zone's values, as far as the lighting tab shows them.
+    const LightZone &zone = currentManager->currentConfig.light;
+    const bool power = zone.power != 0;
+    ui->lightPower->setChecked(power);
+    ui->leftLayout2->setVisible(ui->btnLightDefault->isChecked() && power);
+    ui->leftLayout3->setVisible(ui->btnLightLumera->isChecked() && power);
+    ui->btnLightDefault->setEnabled(power);
+    ui->btnLightLumera->setEnabled(power);
+    ui->sliderWidth->setValue(zone.width);
+    mainZoneRgbhx = zone.rgbhx;
+    centerX = zone.centerX;
+    centerY = zone.centerY;
+    mainZoneRibbon = zone.ribbon;
+    keyLights = zone.keyLights;
+
+    ui->device->setFixedSize(scaledSize(device.width, device.height));
+    ui->device->setDevice(device);
+    ui->labDeviceName->setText(device.title);
+
+    if (m_currentTab == QLatin1String("zdy")) {
+        setCurrentTab(QStringLiteral("zdy"));
+    } else if (m_currentTab == QLatin1String("light")) {
+        const int row = device.list1.indexOf(zone.mode);
+        if (row >= 0 && zoneModel1 && row < zoneModel1->rowCount())
+            emit ui->listView1->clicked(zoneModel1->index(row, 0));
+    }
+}
+
+void PageHandset::makeFirstProfile()
+{
+    Device &device = currentManager->device;
+    int number = 1;
+    currentManager->nextConfigIndex(number);
+    device.configs.append(currentManager->newProfile(number, ui->colorRibbon->ribbonList()));
+    device.index = number;
+    currentManager->takeCurrentProfile();
+    currentManager->applyAllAndSave();
+}
+
+void PageHandset::setCurrentTab(const QString &tab)
+{
+    if (!currentManager)
+        return;
+    m_currentTab = tab;
+    ui->rtbLayout->setContentsMargins(0, 0, 0, 0);
+    const DeviceConfig &profile = currentManager->currentConfig;
+
+    if (tab == QLatin1String("zdy")) {
+        ui->leftLayout1->setVisible(profile.dpsPower != 0);
+        ui->leftLayout2->hide();
+        ui->leftLayout3->hide();
+        ui->dpsPower->show();
+        ui->lightPower->hide();
+        ui->rtbLayout->hide();
+        ui->rightBottomLayout->show();
+    } else if (tab == QLatin1String("light")) {
+        const bool power = ui->lightPower->isChecked();
+        ui->leftLayout1->hide();
+        ui->leftLayout2->setVisible(ui->btnLightDefault->isChecked() && power);
+        ui->leftLayout3->setVisible(ui->btnLightLumera->isChecked() && power);
+        const int row = qMax(0, currentManager->device.list1.indexOf(profile.light.mode));
+        if (zoneModel1 && row < zoneModel1->rowCount()) {
+            const QModelIndex index = zoneModel1->index(row, 0);
+            emit ui->listView1->clicked(index);
+            ui->listView1->setCurrentIndex(index);
+        }
+        ui->btnLightCancel->setEnabled(false);
+        ui->btnLightSave->setEnabled(false);
+        ui->dpsPower->hide();
+        ui->lightPower->show();
+        ui->rtbLayout->show();
+        ui->btnLightDefault->show();
+        ui->btnLightLumera->show();
+        ui->btnLightDefault->setEnabled(profile.light.power != 0);
+        ui->btnLightLumera->setEnabled(profile.light.power != 0);
+        ui->rightBottomLayout->hide();
+    }
+}
+
+void PageHandset::refreshConfig()
+{
+    if (!currentManager)
+        return;
+    setCurrentDevice(currentManager->device.name);
+    setCurrentTab(m_currentTab);
+}
+
+void PageHandset::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    pageZoom = computePageZoom();
+    const float zoom = pageZoom * scaleFactor;
+    ui->device->setFixedSize(int(zoom * ui->device->imageWidth), int(zoom * ui->device->imageHeight));
 }

@@ -8,13 +8,13 @@
 #include "manager/dkmanager.h"
 #include "page/keyboard/keybuttonpopup.h"
 #include "widget/item/featureitem.h"
+#include "page/pagelists.h"
 #include "widget/popup/tooltipinfopopup.h"
 #include "widget/virtualkeyboard.h"
 
 #include <QButtonGroup>
 #include <QDebug>
 #include <QIntValidator>
-#include <QItemSelectionModel>
 #include <QStandardItemModel>
 
 namespace {
@@ -311,34 +311,9 @@ void PageKeyboard::setCurrentDevice(const QString &name)
 
 void PageKeyboard::fillZoneLists()
 {
-    QListView *views[3] = {ui->listView1, ui->listView2, ui->listView3};
-    QStandardItemModel **models[3] = {&zoneModel1, &zoneModel2, &zoneModel3};
-    const QStringList *names[3] = {&zoneEffects1, &zoneEffects2, &zoneEffects3};
-    for (int k = 0; k < 3; ++k) {
-        // The rows' widgets go with the old model's rows; the page reloads on
-        // every profile switch, so nothing may pile up.
-        QStandardItemModel *old = *models[k];
-        if (old) {
-            for (int r = 0; r < old->rowCount(); ++r)
-                delete views[k]->indexWidget(old->index(r, 0));
-        }
-        auto *model = new QStandardItemModel(this);
-        *models[k] = model;
-        // A view keeps the selection model of its previous model.
-        QItemSelectionModel *oldSelection = views[k]->selectionModel();
-        views[k]->setModel(model);
-        delete oldSelection;
-        delete old;
-        for (int r = 0; r < names[k]->size(); ++r) {
-            auto *item = new QStandardItem;
-            item->setSizeHint(scaledSize(148, 35));
-            model->appendRow(item);
-            auto *row = new FeatureItem(this);
-            row->setFeature(r, names[k]->at(r));
-            row->setSelected(r == 0);
-            views[k]->setIndexWidget(model->index(r, 0), row);
-        }
-    }
+    PageLists::fillFeatureRows(this, ui->listView1, zoneModel1, zoneEffects1);
+    PageLists::fillFeatureRows(this, ui->listView2, zoneModel2, zoneEffects2);
+    PageLists::fillFeatureRows(this, ui->listView3, zoneModel3, zoneEffects3);
 }
 
 void PageKeyboard::makeFirstProfile()

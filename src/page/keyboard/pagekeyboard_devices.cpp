@@ -9,27 +9,18 @@
 #include "page/pagemanagers.h"
 
 #include <QDebug>
-#include <QPointer>
 
 #include <utility>
 
 DKManager *PageKeyboard::addManager(Device &device)
 {
-    auto *manager = new DKManager(this);
-    connect(manager, &DKManager::deviceChanged, this, &PageKeyboard::onDeviceChanged);
-    connect(manager, &DKManager::configSwitched, this, &PageKeyboard::onDeviceConfigSwitched);
-    connect(manager, &DKManager::macroChanged, this, &PageKeyboard::onDeviceMacroChanged);
-    connect(manager, &DKManager::soundLinkage, this, &PageKeyboard::onDeviceSoundLinkage);
-    connect(manager, &DKManager::batteryState, this, &PageKeyboard::onDeviceBatteryState);
-    connect(manager, &DKManager::saveFailed, this, [this] { PageManagers::showSaveFailure(this); });
-    // setDevice may run the event loop (its first writes wait for replies).
-    QPointer<DKManager> guard(manager);
-    manager->setDevice(device);
-    if (!guard)
-        return nullptr;
-    managerList.append(manager);
-    m_deviceList.append(device);
-    return manager;
+    return PageManagers::adopt(this, device, managerList, m_deviceList, [this](DKManager *manager) {
+        connect(manager, &DKManager::deviceChanged, this, &PageKeyboard::onDeviceChanged);
+        connect(manager, &DKManager::configSwitched, this, &PageKeyboard::onDeviceConfigSwitched);
+        connect(manager, &DKManager::macroChanged, this, &PageKeyboard::onDeviceMacroChanged);
+        connect(manager, &DKManager::soundLinkage, this, &PageKeyboard::onDeviceSoundLinkage);
+        connect(manager, &DKManager::batteryState, this, &PageKeyboard::onDeviceBatteryState);
+    });
 }
 
 void PageKeyboard::releaseManager(DKManager *manager)
@@ -47,18 +38,8 @@ void PageKeyboard::setDeviceList(QList<Device> &devices)
     for (DKManager *manager : old)
         releaseManager(manager);
 
-    for (int i = 0; i < devices.size(); ++i) {
-        Device d = devices.at(i);
-        const bool held = std::any_of(managerList.cbegin(), managerList.cend(),
-                                      [&](const DKManager *m) { return m->device.pid == d.pid; });
-        if (held || d.type != DeviceType::Keyboard || !d.opened)
-            continue;
-        if (!addManager(d))
-            continue;
-        // Written back unless the list changed while the manager set up.
-        if (i < devices.size() && devices.at(i).pid == d.pid)
-            devices[i] = d;
-    }
+    PageManagers::takeDevices(managerList, devices, DeviceType::Keyboard,
+                              [this](Device &d) { return addManager(d) != nullptr; });
     emit device_count_changed(managerList.count());
 }
 
@@ -73,16 +54,9 @@ void PageKeyboard::updateDevice(Device &device)
             setCurrentTab(m_currentTab);
         }
     } else {
-        const auto found = std::find_if(managerList.cbegin(), managerList.cend(),
-                                        [&](const DKManager *m) { return m->device.pid == device.pid; });
-        if (found != managerList.cend()) {
-            DKManager *manager = *found;
+        if (DKManager *manager = PageManagers::takeLeaving(managerList, m_deviceList, device)) {
             const bool currentLeft = manager == currentManager;
-            managerList.removeOne(manager);
             releaseManager(manager);
-            const int at = m_deviceList.indexOf(device);
-            if (at >= 0)
-                m_deviceList.removeAt(at);
             if (currentLeft && !m_deviceList.isEmpty())
                 setCurrentDevice(m_deviceList.first().name);
         }
@@ -94,9 +68,7 @@ void PageKeyboard::updateDevice(Device &device)
 
 void PageKeyboard::onDeviceChanged(Device device)
 {
-    const int at = m_deviceList.indexOf(device);
-    if (at >= 0)
-        m_deviceList[at] = device;
+    PageManagers::replaceEntry(m_deviceList, device);
     emit deviceChanged(device);
 }
 

@@ -1,0 +1,96 @@
+// The headset page's profile bar: the profile box, the rename row and the
+// profile menu.
+
+#include "page/handset/pagehandset.h"
+#include "ui_pagehandset.h"
+
+#include "manager/dhmanager.h"
+#include "page/profilebar.h"
+
+namespace {
+
+ProfileBar::Widgets barOf(QWidget *page, Ui::PageHandset *ui)
+{
+    ProfileBar::Widgets w;
+    w.page = page;
+    w.boxPanel = ui->rtBoxLayout;
+    w.editButton = ui->btnConfigEdit;
+    w.box = ui->configBox;
+    w.renameRow = ui->rtEditLayout;
+    w.nameEdit = ui->lineEdit;
+    w.widePanels[0] = ui->leftLayout1;
+    w.widePanels[1] = ui->leftLayout2;
+    w.narrowPanel = ui->leftLayout3;
+    return w;
+}
+
+} // namespace
+
+void PageHandset::on_configBox_activated(int index)
+{
+    if (!currentManager)
+        return;
+    // Headsets that keep their settings themselves refuse; the reload shows
+    // the current profile again.
+    currentManager->switchConfig(index);
+    refreshConfig();
+}
+
+void PageHandset::onDeviceConfigSwitched(int index)
+{
+    if (index >= ui->configBox->count())
+        return;
+    refreshConfig();
+    if (isVisible())
+        ui->configBox->setCurrentIndex(index);
+}
+
+void PageHandset::on_btnConfigEdit_clicked()
+{
+    ProfileBar::openMenu(barOf(this, ui), m_currentTab, this, &PageHandset::onMenuPopUpItemClicked);
+}
+
+void PageHandset::onMenuPopUpItemClicked(const QString &type)
+{
+    if (!currentManager)
+        return;
+    const ProfileBar::After after = ProfileBar::runChoice(this, currentManager, type, ui->colorRibbon->ribbonList(),
+                                                          ui->configBox->currentIndex());
+    // A file chooser may have run the event loop: the headset may have gone.
+    if (!currentManager)
+        return;
+    switch (after) {
+    case ProfileBar::After::Rename:
+        ProfileBar::startRename(barOf(this, ui), currentManager->currentConfig.name);
+        break;
+    case ProfileBar::After::Reload: {
+        refreshConfig();
+        // Only when the editor no longer drives it: a refused delete leaves the flag as it was.
+        const Device &device = currentManager->device;
+        if (device.lumera == 0)
+            emit lumeraPowerChanged(device.name, false);
+        break;
+    }
+    case ProfileBar::After::Reset:
+        refreshConfig();
+        break;
+    case ProfileBar::After::Nothing:
+        break;
+    }
+}
+
+void PageHandset::on_btnEditOk_clicked()
+{
+    const QString name = ui->lineEdit->text();
+    if (!name.isEmpty() && currentManager) {
+        currentManager->renameConfig(name);
+        if (currentManager->takeCurrentProfile())
+            ProfileBar::fillBox(ui->configBox, currentManager->device);
+    }
+    ProfileBar::endRename(barOf(this, ui));
+}
+
+void PageHandset::on_btnEditCancel_clicked()
+{
+    ProfileBar::endRename(barOf(this, ui));
+}

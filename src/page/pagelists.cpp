@@ -1,0 +1,77 @@
+#include "page/pagelists.h"
+
+#include "core/global.h"
+#include "widget/item/featureitem.h"
+#include "widget/item/lumeraitem.h"
+
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QStandardItemModel>
+
+namespace PageLists {
+
+namespace {
+
+// A new empty model on the view; the old one, its row widgets and the view's
+// old selection model are freed.
+QStandardItemModel *replaceModel(QWidget *page, QListView *view, QStandardItemModel *&model)
+{
+    QStandardItemModel *old = model;
+    if (old) {
+        for (int r = 0; r < old->rowCount(); ++r)
+            delete view->indexWidget(old->index(r, 0));
+    }
+    model = new QStandardItemModel(page);
+    QItemSelectionModel *oldSelection = view->selectionModel();
+    view->setModel(model);
+    delete oldSelection;
+    delete old;
+    return model;
+}
+
+QStandardItem *sizedRow()
+{
+    auto *item = new QStandardItem;
+    item->setSizeHint(scaledSize(148, 35));
+    return item;
+}
+
+} // namespace
+
+void fillFeatureRows(QWidget *page, QListView *view, QStandardItemModel *&model, const QStringList &keys)
+{
+    QStandardItemModel *rows = replaceModel(page, view, model);
+    for (int r = 0; r < keys.size(); ++r) {
+        rows->appendRow(sizedRow());
+        auto *row = new FeatureItem(page);
+        row->setFeature(r, keys.at(r));
+        row->setSelected(r == 0);
+        view->setIndexWidget(rows->index(r, 0), row);
+    }
+}
+
+void fillLumeraRows(QWidget *page, QListView *view, QStandardItemModel *&model, const Lumera &lumera)
+{
+    QStandardItemModel *rows = replaceModel(page, view, model);
+    for (int r = 0; r < lumera.modes.size(); ++r) {
+        const LumeraMode &mode = lumera.modes.at(r);
+        rows->appendRow(sizedRow());
+        auto *row = new LumeraItem(page);
+        row->setText(mode.name);
+        row->setSelected(mode.index == lumera.index);
+        view->setIndexWidget(rows->index(r, 0), row);
+    }
+}
+
+void selectLumeraRow(QListView *view, QStandardItemModel *model, int index)
+{
+    if (!model || index >= model->rowCount())
+        return;
+    view->setCurrentIndex(index < 0 ? QModelIndex() : model->index(index, 0));
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (auto *row = qobject_cast<LumeraItem *>(view->indexWidget(model->index(r, 0))))
+            row->setSelected(r == index);
+    }
+}
+
+} // namespace PageLists

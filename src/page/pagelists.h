@@ -1,0 +1,29 @@
+#pragma once
+// The lists the device pages fill alike: effect rows of FeatureItem widgets
+// and the lighting editor's modes as LumeraItem rows. A refill frees the
+// model and row widgets it replaces, since the pages refill on every reload.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "core/lumera.h"
+
+class QListView;
+class QStandardItemModel;
+class QWidget;
+
+namespace PageLists {
+
+// One row per language key, row 0 drawn as selected; the new model (child of
+// `page`) replaces `model` on the view.
+void fillFeatureRows(QWidget *page, QListView *view, QStandardItemModel *&model, const QStringList &keys);
+
+// One row per editor mode, selected where the mode's index is the record's.
+void fillLumeraRows(QWidget *page, QListView *view, QStandardItemModel *&model, const Lumera &lumera);
+
+// Row `index` current and drawn as selected, the others not; -1 leaves none.
+// Nothing without a model or for an index past its rows.
+void selectLumeraRow(QListView *view, QStandardItemModel *model, int index);
+
+} // namespace PageLists

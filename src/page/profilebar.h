@@ -1,0 +1,90 @@
+#pragma once
+// The profile bar the keyboard and headset pages share: the profile box, the
+// rename row in its place, and the menu of profile actions under the edit
+// button. The page hands its own widgets in and keeps what differs (what a
+// reload shows, what a reset puts back).
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QList>
+#include <QPoint>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include "core/device.h"
+#include "core/keyrecords.h"
+
+class DeviceManager;
+
+namespace ProfileBar {
+
+struct Widgets
+{
+    QWidget *page = nullptr;
+    QWidget *boxPanel = nullptr;        // rtBoxLayout, the menu's anchor
+    QPushButton *editButton = nullptr;  // btnConfigEdit
+    QComboBox *box = nullptr;           // configBox
+    QWidget *renameRow = nullptr;       // rtEditLayout
+    QLineEdit *nameEdit = nullptr;      // lineEdit
+    // The left panels that push the bar to the right: the customize and
+    // lighting panels, then the editor's list.
+    QWidget *widePanels[2] = {nullptr, nullptr};
+    QWidget *narrowPanel = nullptr;
+};
+
+// Where the menu opens, in global coordinates: under the edit button, past
+// the left panels shown.
+QPoint menuPoint(const Widgets &w);
+
+// A new menu for that tab at menuPoint; its choice goes to `onChoice`. The
+// rename at once, so the name field takes the focus back from the menu; the
+// other choices once the menu is gone, as they may run a modal file chooser.
+template<class Receiver, class Slot>
+void openMenu(const Widgets &w, const QString &tab, Receiver *receiver, Slot onChoice);
+
+// The box refilled with the profiles' names, and the row of the profile
+// whose number is the device's current one (0 when none has it) selected.
+// Returns that row.
+int fillBox(QComboBox *box, const Device &device);
+
+// The rename row in place of the box, with the name to edit and the focus.
+void startRename(const Widgets &w, const QString &name);
+// The box back in place of the rename row.
+void endRename(const Widgets &w);
+
+// What a page does after a menu choice the manager carried out.
+enum class After {
+    Nothing,
+    Rename,   // the page starts the rename
+    Reload,   // the page reloads its current device and tab
+    Reset     // the page reloads what a reset changed
+};
+
+// Carries a menu choice out on the current manager: "create" with the
+// gradient shown, "delete" the profile at `position`, "import" and "export"
+// through the file choosers (parent `page`), "reset". The manager may go
+// while a chooser is open: then nothing is done.
+After runChoice(QWidget *page, DeviceManager *manager, const QString &type,
+                const QList<RibbonItem> &gradient, int position);
+
+} // namespace ProfileBar
+
+#include "widget/popup/configmenupopup.h"
+
+#include <QTimer>
+
+template<class Receiver, class Slot>
+void ProfileBar::openMenu(const Widgets &w, const QString &tab, Receiver *receiver, Slot onChoice)
+{
+    auto *menu = new ConfigMenuPopUp(w.page);
+    menu->setType(tab);
+    menu->move(menuPoint(w));
+    menu->show();
+    QObject::connect(menu, &ConfigMenuPopUp::itemClicked, receiver, [receiver, onChoice](const QString &type) {
+        if (type == QLatin1String("rename"))
+            (receiver->*onChoice)(type);
+        else
+            QTimer::singleShot(0, receiver, [receiver, onChoice, type] { (receiver->*onChoice)(type); });
+    });
+}
