@@ -6,6 +6,7 @@
 #include "quortest.h"
 
 #include "simmanager.h"
+#include "windowparts.h"
 #include "simtest.h"
 #include "xmltree.h"
 
@@ -96,7 +97,6 @@ struct Shown
         page.setDeviceList(QList<Device>{mouseRecord(name)});
         manager = page.managers().first();
         page.setCurrentDevice(name);
-        QuorTest::settledReports(*manager, sim);
     }
 
     template <typename T>
@@ -370,41 +370,43 @@ private slots:
         QVERIFY(s.w<QPushButton>("btnKeySave")->isEnabled());
     }
 
-    void featureText_data()
-    {
-        QTest::addColumn<int>("type");
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("default") << 0 << "" << "";
-        QTest::newRow("macro") << 1 << "7" << "Burst";
-        QTest::newRow("macro gone") << 1 << "99" << "";
-        QTest::newRow("remap") << 2 << "162" << "Left Ctrl";
-        QTest::newRow("remap unknown") << 2 << "9999" << "";
-        QTest::newRow("combination") << 3 << "162,65" << "Ctrl+A";
-        QTest::newRow("media") << 4 << "6" << "Mute";
-        QTest::newRow("media beyond") << 4 << "7" << "";
-        QTest::newRow("media negative") << 4 << "-1" << "";
-        QTest::newRow("mouse") << 5 << "10" << "Sniper Key";
-        QTest::newRow("mouse beyond") << 5 << "11" << "";
-        QTest::newRow("mouse not a number") << 5 << "x" << "";
-        QTest::newRow("text") << 6 << "abc" << "abc";
-        QTest::newRow("program") << 7 << "/bin/x" << "/bin/x";
-        QTest::newRow("disable") << 8 << "0" << "Disable";
-        QTest::newRow("profile") << 9 << "1" << "PROFILE1";
-        QTest::newRow("profile gone") << 9 << "5" << "";
-        QTest::newRow("fn") << 10 << "500" << "Fn";
-        QTest::newRow("unknown type") << 11 << "1" << "";
-    }
-
+    // The short texts of every type, values outside the lists included.
     void featureText()
     {
-        QFETCH(int, type);
-        QFETCH(QString, value);
-        QFETCH(QString, text);
+        struct Case
+        {
+            int type;
+            const char *value;
+            const char *text;
+        };
+        const Case cases[] = {
+            {0, "", ""},
+            {1, "7", "Burst"},
+            {1, "99", ""},             // macro gone
+            {2, "162", "Left Ctrl"},
+            {2, "9999", ""},           // no such key
+            {3, "162,65", "Ctrl+A"},
+            {4, "6", "Mute"},
+            {4, "7", ""},
+            {4, "-1", ""},
+            {5, "10", "Sniper Key"},
+            {5, "11", ""},
+            {5, "x", ""},
+            {6, "abc", "abc"},
+            {7, "/bin/x", "/bin/x"},
+            {8, "0", "Disable"},
+            {9, "1", "PROFILE1"},
+            {9, "5", ""},              // profile gone
+            {10, "500", "Fn"},
+            {11, "1", ""},             // no such type
+        };
         PageMouse none;
-        QCOMPARE(none.featureText(type, value), QString());
         Shown s(M6);
-        QCOMPARE(s.page.featureText(type, value), text);
+        for (const Case &c : cases) {
+            const QString what = QStringLiteral("type %1 value %2").arg(c.type).arg(QLatin1String(c.value));
+            QVERIFY2(none.featureText(c.type, QLatin1String(c.value)).isEmpty(), qPrintable(what));
+            QVERIFY2(s.page.featureText(c.type, QLatin1String(c.value)) == QLatin1String(c.text), qPrintable(what));
+        }
     }
 
     // The Fn-key row: never without an Fn layer; on an Fn mouse only for the
@@ -547,6 +549,19 @@ private slots:
         count->setFocus(Qt::MouseFocusReason);
         edit->setFocus(Qt::MouseFocusReason);
         QCOMPARE(starts.size(), 3);
+    }
+
+    // The window routes keys pressed in mode "mouseComKey" to the page's combination.
+    void windowRoutesCombination()
+    {
+        MainWindow window;
+        const QuorTest::WindowParts pages(window);
+        emit pages.pageMouse->recordStart(QStringLiteral("mouseComKey"));
+        for (int code : {162, 65, 66})
+            pages.hooks->keyboardHook(HookMessage::KeyDown, code);
+        QCOMPARE(pages.pageMouse->findChild<QLineEdit *>("editKey")->text(), QStringLiteral("Ctrl + A"));
+        emit pages.pageMouse->recordStop();
+        QVERIFY(recordMode.isEmpty());
     }
 
     // Hover looks of the panel's own buttons.
