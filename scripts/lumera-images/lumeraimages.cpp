@@ -146,6 +146,14 @@ int main(int argc, char *argv[])
     // The pen and the bucket start in their resting look.
     for (int tool : {3, 4})
         save(QStringLiteral("icon_lumera%1_4.png").arg(tool), 48, 48, [tool](QPainter &p) { glyph(p, tool, Dim); });
+    // The active tool: its glyph in the accent colour on a raised panel.
+    for (int tool = 1; tool <= 5; ++tool)
+        save(QStringLiteral("icon_lumera%1_3.png").arg(tool), 48, 48, [tool](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(51, 51, 51));
+            p.drawRoundedRect(QRectF(1, 1, 46, 46), 8, 8);
+            glyph(p, tool, Accent);
+        });
 
     powerSwitch(QStringLiteral("layer_power1.png"), Grey);
     powerSwitch(QStringLiteral("layer_power2.png"), QColor(68, 68, 68));

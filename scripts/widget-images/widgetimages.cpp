@@ -1,6 +1,7 @@
 // Draws the pictures of the shared styled controls (sliders, battery, feature
-// and effect icons, check marks, list highlight), of the home page and of the
-// macro editor into resources/image/.
+// and effect icons, check marks, list highlight, on-board memory button), of
+// the home page, of the macro editor and the lighting editor's tool cursors
+// into resources/image/.
 // Built and run by scripts/make-widget-images.sh; the PNGs are committed.
 
 #include <QDir>
@@ -572,6 +573,38 @@ void macroPictures()
     }
 }
 
+
+// The on-board memory button's icons, 26 x 12 at design size: a memory chip,
+// grey at rest, accent under the pointer; when a slot holds the shown profile,
+// the chip is filled with that slot's colour in the on-board pop-up and
+// carries one dot per slot number.
+void onboardPictures()
+{
+    auto chip = [](QPainter &p, const QColor &edge, const QColor &body, int dots) {
+        p.setPen(line(edge, 2));
+        for (int i = 0; i < 5; ++i) {
+            const qreal x = 15 + i * 5.5;
+            p.drawLine(QPointF(x, 1.5), QPointF(x, 4.5));
+            p.drawLine(QPointF(x, 19.5), QPointF(x, 22.5));
+        }
+        p.setBrush(body);
+        p.drawRoundedRect(QRectF(10, 5, 32, 14), 2.5, 2.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(15, 15, 15));
+        for (int i = 0; i < dots; ++i)
+            p.drawEllipse(QPointF(26 - (dots - 1) * 3.5 + i * 7, 12), 2.2, 2.2);
+    };
+    save(QStringLiteral("icon_onboard1.png"), 52, 24,
+         [&](QPainter &p) { chip(p, Grey, Qt::transparent, 0); });
+    save(QStringLiteral("icon_onboard2.png"), 52, 24,
+         [&](QPainter &p) { chip(p, Accent, Qt::transparent, 0); });
+    const QColor slotColours[] = {QColor(255, 0, 0), QColor(255, 0, 255), QColor(0, 255, 0), QColor(0, 255, 255)};
+    for (int slot = 1; slot <= 4; ++slot) {
+        const QColor c = slotColours[slot - 1];
+        save(QStringLiteral("icon_onboard_in%1.png").arg(slot), 52, 24,
+             [&](QPainter &p) { chip(p, Grey, c, slot); });
+    }
+}
 } // namespace
 
 // Pictures of the device pictures: the edited-key flag, the L-shaped Enter
@@ -617,34 +650,77 @@ void devicePictures()
     });
 }
 
-// Pictures of the keyboard page: the on-board memory button (empty, and
-// holding the profile in slot 1 to 4), the Win-lock and Windows-properties
-// marks, the properties boxes' background and the colour-broadcast mark.
+// Cursors of the lighting editor's canvas tools, drawn at twice their size
+// (the page scales them down keeping the aspect): white strokes with a dark
+// edge, the working point where the page puts the hot spot.
+void cursorPictures()
+{
+    auto outlined = [](QPainter &p, const QPainterPath &path, qreal width) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(0, 0, 0), width + 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(path);
+        p.setPen(QPen(Qt::white, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(path);
+    };
+    // Magic wand: the sparkle at the top-left corner.
+    save(QStringLiteral("cursorSimilar.png"), 34, 38, [&](QPainter &p) {
+        QPainterPath path;
+        path.moveTo(2, 2);
+        path.lineTo(10, 2);
+        path.moveTo(2, 2);
+        path.lineTo(2, 10);
+        path.moveTo(2, 2);
+        path.lineTo(8, 8);
+        path.moveTo(12, 12);
+        path.lineTo(31, 35);
+        outlined(p, path, 3);
+    });
+    // Pen: the nib at the bottom-left corner.
+    save(QStringLiteral("cursorPen.png"), 36, 32, [&](QPainter &p) {
+        QPainterPath path;
+        path.moveTo(2, 30);
+        path.lineTo(5, 21);
+        path.lineTo(24, 3);
+        path.lineTo(31, 10);
+        path.lineTo(12, 28);
+        path.closeSubpath();
+        outlined(p, path, 2.5);
+    });
+    // Paint bucket: the drop at the middle of the right edge.
+    save(QStringLiteral("cursorPaint.png"), 38, 36, [&](QPainter &p) {
+        QPainterPath path;
+        path.moveTo(4, 18);
+        path.lineTo(17, 5);
+        path.lineTo(30, 18);
+        path.lineTo(17, 31);
+        path.closeSubpath();
+        outlined(p, path, 2.5);
+        p.setPen(QPen(QColor(0, 0, 0), 1.5));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(34, 19), 3, 4);
+    });
+    // Move: four arrows around the centre.
+    save(QStringLiteral("cursorMove.png"), 36, 36, [&](QPainter &p) {
+        QPainterPath path;
+        path.moveTo(18, 2);
+        path.lineTo(18, 34);
+        path.moveTo(2, 18);
+        path.lineTo(34, 18);
+        for (const QPointF &tip : {QPointF(18, 2), QPointF(18, 34), QPointF(2, 18), QPointF(34, 18)}) {
+            const QPointF d = (QPointF(18, 18) - tip) / 16.0 * 6;
+            const QPointF n(-d.y(), d.x());
+            path.moveTo(tip + d + n);
+            path.lineTo(tip);
+            path.lineTo(tip + d - n);
+        }
+        outlined(p, path, 2.5);
+    });
+}
+
+// Pictures of the keyboard page: the Win-lock and Windows-properties marks,
+// the properties boxes' background and the colour-broadcast mark.
 void keyboardPagePictures()
 {
-    const auto chip = [](QPainter &p, const QColor &c) {
-        p.setPen(line(c, 3));
-        p.drawRoundedRect(QRectF(8, 8, 24, 24), 3, 3);
-        for (int i = 0; i < 3; ++i) {
-            const qreal at = 13 + i * 7;
-            p.drawLine(QPointF(at, 2), QPointF(at, 8));
-            p.drawLine(QPointF(at, 32), QPointF(at, 38));
-            p.drawLine(QPointF(2, at), QPointF(8, at));
-            p.drawLine(QPointF(32, at), QPointF(38, at));
-        }
-    };
-    save(QStringLiteral("icon_onboard1.png"), 40, 40, [&](QPainter &p) { chip(p, Grey); });
-    for (int slot = 1; slot <= 4; ++slot) {
-        save(QStringLiteral("icon_onboard_in%1.png").arg(slot), 40, 40, [&](QPainter &p) {
-            chip(p, Accent);
-            QFont font;
-            font.setPixelSize(16);
-            font.setBold(true);
-            p.setFont(font);
-            p.setPen(Accent);
-            p.drawText(QRectF(8, 8, 24, 24), Qt::AlignCenter, QString::number(slot));
-        });
-    }
     save(QStringLiteral("icon_win_lock.png"), 64, 64, [](QPainter &p) {
         p.setPen(line(Accent, 4));
         p.drawRoundedRect(QRectF(14, 28, 36, 28), 4, 4);
@@ -745,6 +821,8 @@ int main(int argc, char *argv[])
     colourPictures();
     devicePictures();
     macroPictures();
+    onboardPictures();
     keyboardPagePictures();
+    cursorPictures();
     return 0;
 }

@@ -49,6 +49,14 @@ void DKManager::resetConfig()
     currentConfig.feature3 = 0;
     currentConfig.feature4 = 1;
     if (modelRules(DeviceType::Keyboard, device.model).slotImages) {
+        // The slot image is built from the stored profile, which would bring
+        // the old assignments back: store the reset one first.
+        for (DeviceConfig &config : device.configs) {
+            if (config.index == currentConfig.index) {
+                config = currentConfig;
+                break;
+            }
+        }
         writeCurrentSlot(currentConfig.index);
         sendWinLock(currentConfig);
     } else {

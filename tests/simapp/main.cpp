@@ -134,9 +134,9 @@ void scheduleScreenshots()
                 return;
             }
             QPixmap shot = window->grab();
-            // Dialogs are windows of their own: laid over the window where they are.
+            // Dialogs and pop-ups are windows of their own: laid over the window where they are.
             QPainter painter(&shot);
-            for (QDialog *dialog : window->findChildren<QDialog *>()) {
+            for (QWidget *dialog : window->findChildren<QWidget *>()) {
                 if (dialog->isVisible() && dialog->isWindow())
                     painter.drawPixmap(dialog->pos() - window->pos(), dialog->grab());
             }

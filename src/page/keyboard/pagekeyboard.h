@@ -82,6 +82,8 @@ public:
     // Key capture: a captured key and a key of a captured combination.
     void onVirtualKeyboardClicked(Key key);
     void addComKey(Key key);
+    // Places and shows the tool tip beside the profile column.
+    void showToolTip(QWidget *anchor, const QString &title, const QString &text);
 
 signals:
     void deviceChanged(Device device);
@@ -215,6 +217,19 @@ private:
     // The last battery report, for the current keyboard.
     void showBattery();
 
+    // Profiles, Win-lock and on-board slots (pagekeyboard_profiles.cpp).
+    void fillProfileBoxes(int position);
+    void startRename();
+    // Where the profile menu and the on-board pop-up open, in screen coordinates.
+    QPoint profileMenuPoint() const;
+    // After create, delete and import: the profile list changed.
+    void reloadAfterProfileListChange();
+    void showWinLock(const DeviceConfig &config);
+    void setWinLockOption(int option, bool on);
+    void setOnboardIcon(const QString &icon);
+    // The rename's focus rule and the on-board button's tool tip.
+    bool profileEventFilter(QObject *watched, QEvent *event);
+
     QString m_currentTab = QStringLiteral("zdy");
     QList<Device> m_deviceList;
     Ui::PageKeyboard *ui;
@@ -280,5 +295,7 @@ private:
     int batteryState = 0;
 
     ToolTipInfoPopUp *toolTipPopUp = nullptr;
+    // The mouse is over the rename's OK button, so leaving the edit keeps the rename.
+    bool editOkHovered = false;
 
 };

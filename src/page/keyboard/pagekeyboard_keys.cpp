@@ -173,5 +173,6 @@ void PageKeyboard::addComKey(Key key)
 
 bool PageKeyboard::eventFilter(QObject *watched, QEvent *event)
 {
+    profileEventFilter(watched, event);
     return QWidget::eventFilter(watched, event);
 }

@@ -1,66 +1,253 @@
-// Profiles, Win-lock options, on-board slots and the battery of the keyboard page.
+// Profiles, Win-lock options, on-board slots and the battery of the keyboard
+// page. The manager does the work on profiles, files and the keyboard; the
+// page collects the choice, calls it and reloads its widgets.
 
 #include "page/keyboard/pagekeyboard.h"
 #include "ui_pagekeyboard.h"
 
+#include "core/global.h"
 #include "manager/dkmanager.h"
+#include "widget/popup/configmenupopup.h"
+#include "widget/popup/filedialog.h"
+#include "widget/popup/onboardpopup.h"
+#include "widget/popup/tooltipinfopopup.h"
+
+#include <QEvent>
+#include <QIcon>
+#include <QPointer>
+
+namespace {
+
+QString slotIcon(int slot)
+{
+    return QStringLiteral(":/image/icon_onboard_in%1.png").arg(slot);
+}
+
+const QString RestingOnboardIcon = QStringLiteral(":/image/icon_onboard1.png");
+const QString HoveredOnboardIcon = QStringLiteral(":/image/icon_onboard2.png");
+
+} // namespace
+
+// ------------------------------------------------------------ profile box
 
 void PageKeyboard::on_configBox_activated(int index)
 {
-    Q_UNUSED(index)
-}
-
-void PageKeyboard::on_btnEditOk_clicked()
-{
-}
-
-void PageKeyboard::on_btnEditCancel_clicked()
-{
-}
-
-void PageKeyboard::on_btnConfigEdit_clicked()
-{
-}
-
-void PageKeyboard::onMenuPopUpItemClicked(const QString &key)
-{
-    Q_UNUSED(key)
-}
-
-void PageKeyboard::on_btnOnboard_clicked()
-{
-}
-
-void PageKeyboard::onMrIndexChanged(int slot, int number)
-{
-    Q_UNUSED(slot)
-    Q_UNUSED(number)
-}
-
-void PageKeyboard::on_wlCheckBox1_clicked(bool checked)
-{
-    Q_UNUSED(checked)
-}
-
-void PageKeyboard::on_wlCheckBox2_clicked(bool checked)
-{
-    Q_UNUSED(checked)
-}
-
-void PageKeyboard::on_wlCheckBox3_clicked(bool checked)
-{
-    Q_UNUSED(checked)
-}
-
-void PageKeyboard::on_wlCheckBox4_clicked(bool checked)
-{
-    Q_UNUSED(checked)
+    if (!currentManager)
+        return;
+    currentManager->switchConfig(index);
+    refreshConfig();
 }
 
 void PageKeyboard::onDeviceConfigSwitched(int index)
 {
-    Q_UNUSED(index)
+    // Another keyboard's switch says nothing about the one shown.
+    if (!currentManager || (sender() && sender() != currentManager))
+        return;
+    if (index < 0 || index >= ui->configBox->count())
+        return;
+    refreshConfig();
+    if (isVisible())
+        ui->configBox->setCurrentIndex(index);
 }
+
+void PageKeyboard::fillProfileBoxes(int position)
+{
+    ui->configBox->clear();
+    ui->cBoxConfig->clear();
+    for (const DeviceConfig &config : qAsConst(currentManager->device.configs)) {
+        ui->configBox->addItem(config.name);
+        ui->cBoxConfig->addItem(config.name);
+    }
+    ui->configBox->setCurrentIndex(position);
+}
+
+// ------------------------------------------------------------ rename
+
+void PageKeyboard::startRename()
+{
+    ui->configBox->hide();
+    ui->rtEditLayout->show();
+    ui->lineEdit->setText(currentManager->currentConfig.name);
+    ui->lineEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void PageKeyboard::on_btnEditOk_clicked()
+{
+    const QString name = ui->lineEdit->text();
+    if (!name.isEmpty() && currentManager) {
+        currentManager->renameConfig(name);
+        const Device &device = currentManager->device;
+        int position = 0;
+        for (int i = 0; i < device.configs.size(); ++i) {
+            if (device.configs.at(i).index == device.index) {
+                position = i;
+                break;
+            }
+        }
+        if (!device.configs.isEmpty()) {
+            currentManager->currentConfig = device.configs.at(position);
+            fillProfileBoxes(position);
+        }
+    }
+    ui->configBox->show();
+    ui->rtEditLayout->hide();
+}
+
+void PageKeyboard::on_btnEditCancel_clicked()
+{
+    ui->configBox->show();
+    ui->rtEditLayout->hide();
+}
+
+// ------------------------------------------------------------ profile menu
+
+QPoint PageKeyboard::profileMenuPoint() const
+{
+    // Right under the profile menu's button, wherever the left panels have
+    // pushed the right part of the page.
+    return ui->btnConfigEdit->mapToGlobal(QPoint(0, ui->btnConfigEdit->height() + int(2 * scaleFactor)));
+}
+
+void PageKeyboard::on_btnConfigEdit_clicked()
+{
+    if (!currentManager)
+        return;
+    auto *menu = new ConfigMenuPopUp(this);
+    menu->setType(m_currentTab);
+    menu->move(profileMenuPoint());
+    menu->show();
+    // The menu closes and frees itself right after it reports. The rename
+    // starts at once, so the name field takes the focus back from the menu;
+    // every other action may run a modal dialog or wait on the keyboard, so it
+    // runs once the menu is gone.
+    connect(menu, &ConfigMenuPopUp::itemClicked, this, [this](const QString &type) {
+        if (type == QLatin1String("rename"))
+            onMenuPopUpItemClicked(type);
+        else
+            QMetaObject::invokeMethod(this, "onMenuPopUpItemClicked", Qt::QueuedConnection, Q_ARG(QString, type));
+    });
+}
+
+void PageKeyboard::reloadAfterProfileListChange()
+{
+    const QString name = currentManager->device.name;
+    setCurrentDevice(name);
+    setCurrentTab(m_currentTab);
+    // A refused delete or a failed import leaves the editor's hold on the keyboard.
+    if (currentManager && currentManager->device.lumera == 0)
+        emit lumeraPowerChanged(name, false);
+}
+
+void PageKeyboard::onMenuPopUpItemClicked(const QString &key)
+{
+    if (!currentManager)
+        return;
+    if (key == QLatin1String("create")) {
+        currentManager->createConfig(ui->colorRibbon->ribbonList());
+        reloadAfterProfileListChange();
+    } else if (key == QLatin1String("rename")) {
+        startRename();
+    } else if (key == QLatin1String("delete")) {
+        currentManager->deleteConfig(ui->configBox->currentIndex());
+        reloadAfterProfileListChange();
+    } else if (key == QLatin1String("import")) {
+        const QPointer<DKManager> manager = currentManager;
+        const QString path = FileDialog::openFileName(this, tr("Open File"), QStringLiteral("."),
+                                                      QStringLiteral("*.tp"));
+        // The keyboard may have left, or another become current, while the dialog was open.
+        if (path.isEmpty() || !manager || manager != currentManager)
+            return;
+        currentManager->importConfig(path);
+        reloadAfterProfileListChange();
+    } else if (key == QLatin1String("export")) {
+        const QPointer<DKManager> manager = currentManager;
+        const QString path = FileDialog::saveFileName(this, tr("Save File"), QString(), QStringLiteral("*.tp"));
+        if (path.isEmpty() || !manager || manager != currentManager)
+            return;
+        currentManager->exportConfig(path);
+    } else if (key == QLatin1String("reset")) {
+        currentManager->resetConfig();
+        showWinLock(currentManager->currentConfig);
+        const DeviceConfig &config = currentManager->currentConfig;
+        if (ui->btnKeyDefault->isChecked())
+            ui->device->markEditedKeys(config.keySet.keys());
+        if (ui->btnKeyFn->isChecked()) {
+            QList<int> fnKeys;
+            currentManager->getFnKeys(fnKeys);
+            ui->device->markEditedFnKeys(config.fnSet.keys(), fnKeys);
+        }
+        on_btnKeyCancel_clicked();
+    }
+}
+
+// ------------------------------------------------------------ Win-lock
+
+void PageKeyboard::showWinLock(const DeviceConfig &config)
+{
+    ui->wlCheckBox1->setChecked(config.feature1 != 0);
+    ui->wlCheckBox2->setChecked(config.feature2 != 0);
+    ui->wlCheckBox3->setChecked(config.feature3 != 0);
+    ui->wlCheckBox4->setChecked(config.feature4 != 0);
+}
+
+void PageKeyboard::setWinLockOption(int option, bool on)
+{
+    if (currentManager)
+        currentManager->setWinLock(option, on);
+}
+
+void PageKeyboard::on_wlCheckBox1_clicked(bool checked)
+{
+    setWinLockOption(1, checked);
+}
+
+void PageKeyboard::on_wlCheckBox2_clicked(bool checked)
+{
+    setWinLockOption(2, checked);
+}
+
+void PageKeyboard::on_wlCheckBox3_clicked(bool checked)
+{
+    setWinLockOption(3, checked);
+}
+
+void PageKeyboard::on_wlCheckBox4_clicked(bool checked)
+{
+    setWinLockOption(4, checked);
+}
+
+// ------------------------------------------------------------ on-board slots
+
+void PageKeyboard::on_btnOnboard_clicked()
+{
+    if (!currentManager)
+        return;
+    auto *popup = new OnboardPopUp(this);
+    popup->setDevice(currentManager->device);
+    popup->move(profileMenuPoint());
+    popup->show();
+    // Queued: writing a slot may wait on the keyboard, and the pop-up may
+    // close and be freed meanwhile.
+    connect(popup, &OnboardPopUp::mrIndexChanged, this, &PageKeyboard::onMrIndexChanged, Qt::QueuedConnection);
+}
+
+void PageKeyboard::onMrIndexChanged(int slot, int number)
+{
+    if (!currentManager)
+        return;
+    currentManager->setMrConfig(slot, number);
+    // The icon shows the slot changed last, until the next reload.
+    if (slot >= 1 && slot <= 4)
+        setOnboardIcon(number != 0 ? slotIcon(slot) : RestingOnboardIcon);
+}
+
+void PageKeyboard::setOnboardIcon(const QString &icon)
+{
+    ui->btnOnboard->setIcon(QIcon(icon));
+    ui->btnOnboard->setProperty("iconPath", icon);
+}
+
+// ------------------------------------------------------------ battery
 
 void PageKeyboard::onDeviceBatteryState(QString pid, int number, int state)
 {
@@ -71,4 +258,45 @@ void PageKeyboard::onDeviceBatteryState(QString pid, int number, int state)
     batteryNumber = number;
     batteryState = state;
     showBattery();
+}
+
+// ------------------------------------------------------------ tool tip and event filter
+
+void PageKeyboard::showToolTip(QWidget *anchor, const QString &title, const QString &text)
+{
+    // Beside the profile column, its foot level with the anchor's.
+    const QPoint g = ui->rtBoxLayout->mapToGlobal(QPoint(0, 0));
+    toolTipPopUp->move(int(g.x() + ui->rtBoxLayout->width() + scaleFactor),
+                       g.y() + ui->rtBoxLayout->height() - anchor->height());
+    toolTipPopUp->setText(title, text);
+    toolTipPopUp->show();
+}
+
+// Never consumes an event.
+bool PageKeyboard::profileEventFilter(QObject *watched, QEvent *event)
+{
+    if (!currentManager)
+        return false;
+    const QEvent::Type type = event->type();
+    if (watched == ui->btnEditOk) {
+        if (type == QEvent::Enter)
+            editOkHovered = true;
+        else if (type == QEvent::Leave)
+            editOkHovered = false;
+    } else if (watched == ui->lineEdit) {
+        // Leaving the name field cancels the rename, unless it is left for OK.
+        if (type == QEvent::FocusOut && !editOkHovered)
+            on_btnEditCancel_clicked();
+    } else if (watched == ui->btnOnboard) {
+        if (type == QEvent::Enter) {
+            setOnboardIcon(HoveredOnboardIcon);
+            if (ui->rtEditLayout->isHidden())
+                showToolTip(ui->btnOnboard, languageText(QStringLiteral("onboard")),
+                            languageText(QStringLiteral("onboardTip")));
+        } else if (type == QEvent::Leave) {
+            toolTipPopUp->hide();
+            showOnboardIcon();
+        }
+    }
+    return false;
 }

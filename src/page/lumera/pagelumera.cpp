@@ -106,6 +106,7 @@ PageLumera::PageLumera(QWidget *parent)
     scalePath = QStringLiteral("%1/%2").arg(dataPath, QStringLiteral("xml/quor_lumeraScale.xml"));
     readScale();
     readLumeraFile();
+    readQuickSelections();
 
     listCover = new QFrame(this);
     listCover->setStyleSheet(CoverStyle);
@@ -425,6 +426,7 @@ void PageLumera::clearKeySelection()
     listCover->setFixedSize(ui->leftListLayout->size());
     listCover->move(0, 0);
     listCover->raise();
+    setEffectRowSelected(-1);
     hideEffectProperties();
 }
 
@@ -456,6 +458,7 @@ void PageLumera::on_btnEditCancel_clicked()
 
 void PageLumera::btnCenterOk_clicked()
 {
+    updateToolCursor();
     ui->label->hide();
     centerMarker->hide();
     leftCover->hide();
@@ -502,6 +505,7 @@ void PageLumera::showInfoTip(QWidget *widget, const QString &title, const QStrin
 // UI scale whenever they are rebuilt.
 void PageLumera::setScale()
 {
+    initEffectList();
     // Laying the page out again is no edit: nothing is recorded.
     const bool locked = noteLocked;
     noteLocked = true;
@@ -535,37 +539,3 @@ void PageLumera::setLanguage()
     }
     ui->btnQuick->setFixedSize(languageCode == QLatin1String("zh") ? scaledSize(70, 17) : scaledSize(105, 17));
 }
-
-// The slots' work arrives with the editor's behaviour; the form binds them now.
-void PageLumera::on_listView1_clicked(QModelIndex) {}
-void PageLumera::on_radioDirection1_clicked() {}
-void PageLumera::on_radioDirection2_clicked() {}
-void PageLumera::on_radioDirection3_clicked() {}
-void PageLumera::on_radioDirection4_clicked() {}
-void PageLumera::on_spinAngle_valueChanged(int) {}
-void PageLumera::on_btnRibEdit_clicked() {}
-void PageLumera::on_radioColor1_clicked() {}
-void PageLumera::on_radioColor2_clicked() {}
-void PageLumera::on_btnColor1_clicked() {}
-void PageLumera::on_btnColor2_clicked() {}
-void PageLumera::on_btnStaticColor_clicked() {}
-void PageLumera::on_sliderSpeed_valueChanged(int) {}
-void PageLumera::on_sliderWidth_valueChanged(int) {}
-void PageLumera::on_btnCenter_clicked() {}
-void PageLumera::on_palette1_colorChanged(QColor) {}
-void PageLumera::on_palette1_ribbonChanged(QList<RibbonItem>) {}
-void PageLumera::on_palette1_btnCancel_clicked() {}
-void PageLumera::on_palette1_btnOk_clicked() {}
-void PageLumera::onQuickAllChecked(bool) {}
-void PageLumera::onQuickItemChecked(QString, int, bool) {}
-void PageLumera::onQuickShow(bool) {}
-void PageLumera::on_btnCon1_clicked() {}
-void PageLumera::on_btnCon2_clicked() {}
-void PageLumera::on_btnCon3_clicked() {}
-void PageLumera::on_btnCon4_clicked() {}
-void PageLumera::on_btnCon5_clicked() {}
-void PageLumera::on_btnCon6_clicked() {}
-void PageLumera::keyboard_btn_clicked(QString, int) {}
-void PageLumera::keyboard_btn_hover(QString, int) {}
-void PageLumera::keyboard_btn_leave(QString, int) {}
-void PageLumera::onTimerOut() {}

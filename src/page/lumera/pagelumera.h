@@ -14,11 +14,14 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 #include "account/httpmanager.h"
 #include "core/device.h"
 #include "core/keyrecords.h"
 #include "core/lumera.h"
 #include "core/settingsxml.h"
+#include "page/lumera/keyzones.h"
 
 class QButtonGroup;
 class QFrame;
@@ -113,11 +116,6 @@ public:
     void readScale();
     // False (logged) when the zoom file could not be written.
     bool saveScale();
-    // The selection's effect or the mixed-effect hint; filled by the selection tools.
-    void setKeySelection(const QMap<QString, QList<KeyBtn>> &selection);
-    // The checked keys of every canvas that has some, as records and as
-    // indexes; filled by the selection tools.
-    void selectedKeyMaps(QMap<QString, QList<KeyBtn>> &selection, QMap<QString, QList<int>> &indexForm) const;
 
     // ---- the editor's state, shared by the page's areas
     QList<Device> deviceList;               // each entry carries its canvas point
@@ -146,6 +144,43 @@ public:
     static constexpr int DesignWidth = 2510;
     static constexpr int DesignHeight = 1800;
 
+    // ---- key selection, effects on it, canvas tools and quick selections
+    // Shows what the selected keys hold: the one effect under all of them with
+    // its properties, or the hint that they mix effects.
+    void setKeySelection(const KeySelection &selection);
+    // Marks effect kind `kind` and shows its controls filled from `effect`;
+    // a kind outside the list marks nothing and shows nothing.
+    void showEffectProperties(const LumeraEffect &effect, int kind);
+    QPoint selectionCenter(const KeySelection &selection) const;
+    int nextEffectIndex() const;
+    static QString colorButtonStyle(const QColor &colour);
+    static void sortRibbon(QList<RibbonItem> &list);
+    // The checked keys of every canvas, as records and as indexes.
+    void selectedKeyMaps(KeySelection &selection, KeyZone &indexForm) const;
+    static void removeKeysFromLayer(const KeyZone &keys, LumeraLayer &layer);
+    void updateToolCursor();
+    void readQuickSelections();
+    bool quickZoneChecked(const QString &name, int number, const QList<int> &checked) const;
+    void quickCheckedMap(QMap<QString, QList<int>> &map) const;
+    // Where the quick-selection pop-up opens: just below its button.
+    QPoint quickPopUpPosition() const;
+
+    bool bandMoved = false;
+    LumeraKeyboard *dragKeyboard = nullptr;
+    LumeraMouse *dragMouse = nullptr;
+    LumeraHandset *dragHandset = nullptr;
+    QPoint dragOffset;
+    int bandState = 0;                      // 0 idle, 1 band held, 2 being released
+    QPoint bandStart;
+    QPoint bandEnd;
+    QRect bandRect;
+    bool quickShown = false;
+    bool quickClosed = false;               // closed, and the design area has not heard of it yet
+    QPointer<QuickPopUp> quickPopUp;
+    QMap<int, QList<int>> quickSets;        // key groups of the quick boxes 1 to 6
+    // Pause before the pop-up follows its button again; tests shorten it.
+    int quickFollowMs = 100;
+
 signals:
     void deviceList_changed(QList<Device> deviceList);
     void devicePoint_changed(QString name, QPoint point);
@@ -153,6 +188,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The design area's tools and the quick-selection button; consumes nothing.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void on_listView1_clicked(QModelIndex index);
@@ -223,6 +260,34 @@ private:
     void showWriteFailure();
     void uploadLumeraFile();
 
+    // ---- key selection, effects, tools and quick selections
+    QList<LumeraCanvas *> allCanvases() const;
+    KeySelection gatherSelection() const;
+    void initEffectList();
+    void setEffectRowSelected(int row);
+    // Nothing selected: the effect list is covered and the panel is empty.
+    void showNoKeyState();
+    // A copy of the shown effect for the selected keys, with a fresh index.
+    LumeraEffect effectForSelection(const KeySelection &selection) const;
+    // Gives the selected keys their new effect; a selection without keys
+    // changes nothing.
+    void commitEffect(const LumeraEffect &effect);
+    // One property of the shown effect changed: the selection gets its own copy.
+    void changeProperty(const std::function<void(LumeraEffect &, const KeySelection &)> &set);
+    // Writes the current layer through to the working value, records it and
+    // hands the mode to the engine.
+    void recordChange();
+    void showButtonColour(QPushButton *button, const QColor &colour);
+    QColor buttonColour(const QPushButton *button) const;
+    void chooseTool(int tool);
+    void designAreaEvent(QObject *watched, QEvent *event);
+    void moveToolEvent(QEvent *event);
+    void bandEvent(QEvent *event);
+    void pickCenter(const QPoint &position);
+    void paintBand();
+    void openQuickPopUp();
+    void followQuickPopUp();
+
     bool noteLocked = false;
     bool edited = false;
     Ui::PageLumera *ui;
@@ -237,11 +302,6 @@ private:
     QButtonGroup *toolGroup = nullptr;
     QStandardItemModel *effectModel = nullptr;
     QStandardItemModel *layerModel = nullptr;
-    // Quick selections: the pop-up while open, and the rows checked in it.
-    bool quickAllChecked = false;
-    bool quickShown = false;
-    QPointer<QuickPopUp> quickPopUp;
-    QMap<QString, QList<int>> quickCheckedMap;
     HttpManager httpManager;
     SettingsXml settings;
     QLabel *centerMarker = nullptr;

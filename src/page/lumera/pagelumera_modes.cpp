@@ -275,29 +275,3 @@ void PageLumera::on_btnEditOk_clicked()
     ui->btnTool->show();
     ui->midEditLayout->hide();
 }
-
-// Shows the selection's effect or the mixed-effect hint; filled by the selection tools.
-void PageLumera::setKeySelection(const QMap<QString, QList<KeyBtn>> &)
-{
-}
-
-// Gathers the checked keys by canvas; filled by the selection tools.
-void PageLumera::selectedKeyMaps(QMap<QString, QList<KeyBtn>> &selection, QMap<QString, QList<int>> &indexForm) const
-{
-    auto gather = [&](const auto &canvases) {
-        for (const LumeraCanvas *canvas : canvases) {
-            const QList<KeyBtn> checked = canvas->checkedKeyBtns();
-            if (!checked.isEmpty())
-                selection.insert(canvas->deviceName(), checked);
-        }
-    };
-    gather(keyboardCanvases);
-    gather(mouseCanvases);
-    gather(handsetCanvases);
-    for (auto it = selection.cbegin(); it != selection.cend(); ++it) {
-        QList<int> indexes;
-        for (const KeyBtn &key : it.value())
-            indexes.append(key.index);
-        indexForm.insert(it.key(), indexes);
-    }
-}
