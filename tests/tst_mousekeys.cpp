@@ -16,10 +16,12 @@
 #include "core/languagesettings.h"
 #include "manager/dmmanager.h"
 #include "page/mouse/pagemouse.h"
+#include "platform/controlpanel.h"
 #include "widget/item/featureitem.h"
 #include "widget/picture/devicemouse.h"
 #include "widget/picture/keybutton.h"
 #include "widget/popup/filedialog.h"
+#include "widget/virtualkeyboard.h"
 
 #include "simhid.h"
 #include "simmodels.h"
@@ -180,6 +182,18 @@ XmlTree::Node assignmentNode(const Key &key, int keyIndex, int type, const QStri
                     {"repeat", QString::number(repeat)}};
     return n;
 }
+
+class FakeControlPanel : public ControlPanel
+{
+public:
+    FakeControlPanel() { ControlPanel::setInstance(this); }
+    ~FakeControlPanel() override { ControlPanel::setInstance(nullptr); }
+    void openKeyboardSettings() override { ++keyboard; }
+    void openMouseSettings() override { ++mouse; }
+
+    int keyboard = 0;
+    int mouse = 0;
+};
 
 } // namespace
 
@@ -562,6 +576,70 @@ private slots:
         QCOMPARE(pages.pageMouse->findChild<QLineEdit *>("editKey")->text(), QStringLiteral("Ctrl + A"));
         emit pages.pageMouse->recordStop();
         QVERIFY(recordMode.isEmpty());
+    }
+
+    // The on-screen picker: a left press on the key field of rows 2 and 3
+    // opens it in the row's mode; its keys fill the field, and moving the
+    // focus onto it keeps the capture.
+    void keyPicker()
+    {
+        Shown s(M6);
+        s.page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&s.page));
+        auto *picker = s.page.findChild<VirtualKeyboard *>();
+        QVERIFY(picker && picker->isHidden());
+        auto *edit = s.w<QLineEdit>("editKey");
+        QSignalSpy starts(&s.page, &PageMouse::recordStart);
+        QSignalSpy stops(&s.page, &PageMouse::recordStop);
+
+        s.choose(2);
+        s.chooseRow(3);
+        QTest::mousePress(edit, Qt::LeftButton);
+        QVERIFY(picker->isVisible());
+        QVERIFY(!picker->isSingleKey());
+        QCOMPARE(starts.size(), 1);
+        VirKeyBtn ctrl;
+        ctrl.vkCode = 162;
+        VirKeyBtn a;
+        a.vkCode = 65;
+        emit picker->keyClicked(QList<VirKeyBtn>{ctrl, a});
+        QCOMPARE(edit->text(), QStringLiteral("Ctrl + A"));
+        picker->setFocus(Qt::MouseFocusReason);
+        QVERIFY(edit->hasFocus());
+        QCOMPARE(stops.size(), 0);
+        QCOMPARE(starts.size(), 1);
+        s.save();
+        QCOMPARE(s.stored(QStringLiteral("keySet"), 2).attributes.value("value"), QStringLiteral("162,65"));
+        QVERIFY(picker->isHidden());
+
+        s.chooseRow(2);
+        QTest::mousePress(edit, Qt::LeftButton);
+        QVERIFY(picker->isVisible());
+        QVERIFY(picker->isSingleKey());
+        emit picker->keyClicked(tableKey(162));
+        QCOMPARE(edit->text(), QStringLiteral("Left Ctrl"));
+        s.w<QPushButton>("btnKeyCancel")->click();
+        QVERIFY(picker->isHidden());
+
+        // Other rows and other buttons open nothing.
+        QTest::mousePress(edit, Qt::RightButton);
+        QVERIFY(picker->isHidden());
+        s.chooseRow(7);
+        QTest::mousePress(edit, Qt::LeftButton);
+        QVERIFY(picker->isHidden());
+    }
+
+    // The link opens the desktop's mouse settings on a left press only.
+    void settingsLink()
+    {
+        FakeControlPanel panel;
+        PageMouse page;
+        auto *link = page.findChild<QLabel *>("labWinBtn");
+        QTest::mousePress(link, Qt::RightButton);
+        QCOMPARE(panel.mouse, 0);
+        QTest::mousePress(link, Qt::LeftButton);
+        QCOMPARE(panel.mouse, 1);
+        QCOMPARE(panel.keyboard, 0);
     }
 
     // Hover looks of the panel's own buttons.

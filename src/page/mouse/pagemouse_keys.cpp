@@ -8,8 +8,12 @@
 
 #include "core/global.h"
 #include "manager/dmmanager.h"
+#include "platform/controlpanel.h"
 #include "widget/item/featureitem.h"
 #include "widget/popup/filedialog.h"
+#include "widget/virtualkeyboard.h"
+
+#include <QApplication>
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -669,19 +673,39 @@ void PageMouse::addComKey(Key key)
 
 // ---- the on-screen picker ----------------------------------------------------------
 
-void PageMouse::createVirtualKeyboard() {}
+void PageMouse::createVirtualKeyboard()
+{
+    virtualKeyboard = new VirtualKeyboard(this);
+    virtualKeyboard->hide();
+    connect(virtualKeyboard, QOverload<Key>::of(&VirtualKeyboard::keyClicked), this,
+            QOverload<Key>::of(&PageMouse::onVirtualKeyboardClicked));
+    connect(virtualKeyboard, QOverload<QList<VirKeyBtn>>::of(&VirtualKeyboard::keyClicked), this,
+            QOverload<QList<VirKeyBtn>>::of(&PageMouse::onVirtualKeyboardClicked));
+    virtualKeyboard->installEventFilter(this);
+}
 
 bool PageMouse::keyPickerHasFocus() const
 {
-    return false;
+    // During the key field's focus-out the new focus is already set; a key
+    // of the picker counts as the picker.
+    const QWidget *focus = QApplication::focusWidget();
+    return virtualKeyboard && focus && (focus == virtualKeyboard || virtualKeyboard->isAncestorOf(focus));
 }
 
 void PageMouse::showKeyPicker(bool singleKey)
 {
-    Q_UNUSED(singleKey)
+    virtualKeyboard->setSingleKey(singleKey);
+    const QPoint p = ui->btnLightCancel->pos();
+    virtualKeyboard->move(int(p.x() + 180 * scaleFactor), int(p.y() + 120 * scaleFactor));
+    virtualKeyboard->raise();
+    virtualKeyboard->show();
 }
 
-void PageMouse::hideKeyPicker() {}
+void PageMouse::hideKeyPicker()
+{
+    if (virtualKeyboard)
+        virtualKeyboard->hide();
+}
 
 // ---- the event filter --------------------------------------------------------------
 
@@ -739,6 +763,15 @@ bool PageMouse::eventFilter(QObject *watched, QEvent *event)
         if (enter || leave)
             setIconPath(ui->btnTool,
                         enter ? QStringLiteral(":/image/def_more2.png") : QStringLiteral(":/image/def_more1.png"));
+    } else if (watched == ui->labWinBtn) {
+        if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            ControlPanel::instance().openMouseSettings();
+    } else if (virtualKeyboard && watched == virtualKeyboard) {
+        // A click on the picker keeps the capture and the field's text.
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
+            capturing = true;
+            ui->editKey->setFocus(Qt::OtherFocusReason);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
