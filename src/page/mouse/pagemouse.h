@@ -30,6 +30,7 @@ class QPushButton;
 class QStandardItemModel;
 class ToolTipInfoPopUp;
 class VirtualKeyboard;
+class FeatureItem;
 
 namespace Ui {
 class PageMouse;
@@ -68,6 +69,8 @@ public:
     void setLanguage();
     void onVirtualKeyboardClicked(Key key);
     void addComKey(Key key);
+    // The short text of an assignment beside the picture; empty without a mouse.
+    QString featureText(int type, const QString &value) const;
 
     // Bus handlers' targets.
     void sendLumeraReport(const QString &name, const QByteArray &report, int type, bool pause);
@@ -275,6 +278,33 @@ private:
     void showToolTip(QWidget *anchor, const QString &title, const QString &text);
     void computeZoom();
     void note(const QString &call);
+
+    // ---- the key panel
+    FeatureItem *featureItem(int row) const;
+    int currentFeatureRow() const;
+    void hideFeatureOptions();
+    void showKeyAssignment(KeyBtn keybtn);
+    void showKeyEdit(const QString &text, Qt::Alignment horizontal, bool enabled);
+    void setKeyButtonsEnabled(bool enabled);
+    // Fn-key row only for the main layer of a mouse with an Fn layer.
+    void showFnRow();
+    bool fnLayerShown() const;
+    const QMap<int, KeyAssignment> &layerAssignments() const;
+    Key tableKey(int vkCode) const;
+    QString defaultFunction(const KeyBtn &keybtn) const;
+    // Codes joined by ","; modifiers by legend, other keys by name.
+    QString combinationText(const QString &value, const QString &separator) const;
+    void fillMacroOptions(const KeyAssignment &entry);
+    void selectProfileEntry(const QString &value);
+    void checkStoredRadio(const KeyAssignment &entry);
+    // Nothing captured: a save of Remap Key or Key Combination stores nothing.
+    void clearCapture();
+    void endKeyEdit();
+    void optionChanged();
+    void keyEditEvent(QEvent *event);
+    bool keyPickerHasFocus() const;
+    void showKeyPicker(bool singleKey);
+    void hideKeyPicker();
 
     QString m_currentTab = QStringLiteral("zdy");
     QList<Device> m_deviceList;
