@@ -174,5 +174,6 @@ void PageKeyboard::addComKey(Key key)
 bool PageKeyboard::eventFilter(QObject *watched, QEvent *event)
 {
     profileEventFilter(watched, event);
+    bandEventFilter(watched, event);
     return QWidget::eventFilter(watched, event);
 }
