@@ -1,7 +1,7 @@
 // Draws the pictures of the shared styled controls (sliders, battery, feature
 // and effect icons, check marks, list highlight, on-board memory button), of
-// the home page, of the macro editor and the lighting editor's tool cursors
-// into resources/image/.
+// the home page, of the macro editor, the lighting editor's tool cursors and
+// the on-screen key picker into resources/image/.
 // Built and run by scripts/make-widget-images.sh; the PNGs are committed.
 
 #include <QDir>
@@ -755,6 +755,41 @@ void keyboardPagePictures()
     });
 }
 
+// The gradient-edit button under the mouse: the pen of icon_ribEdit1 in the accent colour.
+void hoverPictures()
+{
+    save(QStringLiteral("icon_ribEdit2.png"), 32, 32, [](QPainter &p) {
+        p.setPen(line(Accent, 2.5));
+        p.drawLine(QPointF(8, 24), QPointF(22, 10));
+        p.drawLine(QPointF(6, 27), QPointF(26, 27));
+    });
+}
+
+// Background of the on-screen key picker, stretched over the whole picker
+// (997 x 340 design pixels): a dark card whose top strip holds the title.
+void keyPickerPicture()
+{
+    save(QStringLiteral("virtual_keyboard.png"), 1496, 496, [](QPainter &p) {
+        const QRectF card(1, 1, 1494, 494);
+        p.setPen(QPen(QColor(64, 64, 64), 2));
+        p.setBrush(QColor(26, 26, 26, 245));
+        p.drawRoundedRect(card, 14, 14);
+        // Title strip: the label is 38 design pixels high.
+        QPainterPath strip;
+        strip.addRoundedRect(card, 14, 14);
+        QPainterPath top;
+        top.addRect(QRectF(0, 0, 1496, 56));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(34, 34, 34, 245));
+        p.drawPath(strip.intersected(top));
+        p.setPen(QPen(QColor(64, 64, 64), 2));
+        p.drawLine(QPointF(2, 56), QPointF(1494, 56));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Accent);
+        p.drawRect(QRectF(2, 16, 5, 24));
+    });
+}
+
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
@@ -824,5 +859,7 @@ int main(int argc, char *argv[])
     onboardPictures();
     keyboardPagePictures();
     cursorPictures();
+    keyPickerPicture();
+    hoverPictures();
     return 0;
 }

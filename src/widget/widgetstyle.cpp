@@ -44,4 +44,14 @@ QPen tickPen()
     return QPen(QColor(204, 204, 204), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
 }
 
+QString colorButtonStyle(const QColor &color)
+{
+    return QStringLiteral("QPushButton{background-color:rgb(%1,%2,%3);border-radius:2px}"
+                          "QPushButton:hover{border:2px solid rgb(204,204,204);background-color:rgb(%1,%2,%3);"
+                          "border-radius:2px;}")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue());
+}
+
 } // namespace WidgetStyle

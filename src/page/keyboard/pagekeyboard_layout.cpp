@@ -6,6 +6,7 @@
 
 #include "core/global.h"
 #include "manager/dkmanager.h"
+#include "page/keyboard/keybuttonpopup.h"
 #include "widget/item/featureitem.h"
 #include "widget/widgetstyle.h"
 
@@ -173,20 +174,7 @@ void PageKeyboard::setScale()
     ui->leftLayout1->setFixedWidth(scaled(360));
     setMargins(this, "listLayout1", 32, 26, 0, 26);
     ui->itemLayout1->setFixedWidth(scaled(180));
-    replaceModel(ui->listViewZdy, featureModel);
-    for (int i = 0; i < featureKeys.size(); ++i) {
-        auto *item = new QStandardItem;
-        item->setSizeHint(scaledSize(148, 35));
-        featureModel->appendRow(item);
-        auto *row = new FeatureItem(this);
-        row->setFeature(i, featureKeys.at(i));
-        row->setSelected(i == 0);
-        if (i == 0)
-            ui->labGnTitle->setText(languageText(featureKeys.at(i)));
-        ui->listViewZdy->setIndexWidget(featureModel->index(i, 0), row);
-    }
-    if (featureModel->rowCount() > 0)
-        ui->listViewZdy->setCurrentIndex(featureModel->index(0, 0));
+    buildFeatureRows();
 
     // Lighting column.
     ui->leftLayout2->setFixedWidth(scaled(360));
@@ -204,7 +192,8 @@ void PageKeyboard::setScale()
     setMargins(this, "listLayout2_1", 32, 26, 0, 0);
     ui->itemLayout2->setFixedWidth(scaled(180));
 
-    // FIXME(key hover box): KeyButtonPopUp::setScale(1.0) on keyPopUp once the hover box lands.
+    if (keyPopUp)
+        keyPopUp->setScale(1.0f);
 
     // Editor column.
     ui->leftLayout3->setFixedWidth(scaled(180));
@@ -249,8 +238,8 @@ void PageKeyboard::setScale()
     ui->btnStaticColor->setFixedSize(scaledSize(20, 16));
     ui->btnColor1->setFixedSize(scaledSize(16, 16));
     ui->btnColor2->setFixedSize(scaledSize(16, 16));
-    // FIXME(lighting tab): the colour-button sheets (opaque red on btnColor1, green on
-    // btnColor2) come from colorButtonStyle once the lighting tab lands.
+    ui->btnColor1->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(255, 0, 0)));
+    ui->btnColor2->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(0, 255, 0)));
     setSpacing(this, "itemColorLayout", 2);
     ui->colorRibbon->setFixedHeight(scaled(18));
     ui->btnRibEdit->setFixedSize(scaledSize(18, 18));
