@@ -6,6 +6,7 @@
 
 #include "simmanager.h"
 #include "simtest.h"
+#include "xmltree.h"
 
 #include "core/global.h"
 #include "core/quorbroadcast.h"
@@ -95,6 +96,19 @@ void mouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt
 {
     QMouseEvent event(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &event);
+}
+
+// The first element below `node` with this tag and, when given, index.
+XmlTree::Node find(const XmlTree::Node &node, const QString &tag, const QString &index = QString())
+{
+    for (const XmlTree::Node &c : node.children) {
+        if (c.tag == tag && (index.isEmpty() || c.attributes.value("index") == index))
+            return c;
+        const XmlTree::Node below = find(c, tag, index);
+        if (!below.tag.isEmpty())
+            return below;
+    }
+    return {};
 }
 
 bool looksSelected(const LumeraItem *item)
@@ -333,6 +347,35 @@ private slots:
         page->centerOkButton->click();
         QVERIFY(page->centerFrame->isHidden());
         QCOMPARE(QPoint(page->centerX, page->centerY), QPoint(123, 45));
+    }
+
+    // The Custom effect's palette paints; Save writes the colours and the placed
+    // centre to the settings file; Cancel brings the saved centre back.
+    void saveAndCancel()
+    {
+        showKeyboard(3, 10);
+        picture->buttons().at(2)->setChecked(true);
+        emit part<Palette>(page, "palette1")->colorChanged(QColor(1, 2, 3));
+        QCOMPARE(page->keyLights.size(), 1);
+        part<QPushButton>(page, "btnCenter")->click();
+        picture->setCenter(321, 99);
+        page->centerOkButton->click();
+
+        part<QPushButton>(page, "btnLightSave")->click();
+        const QString path = dataPath + QStringLiteral("/xml/quor_%1.xml").arg(page->currentDevice());
+        const XmlTree::Node light = find(find(XmlTree::fromFile(path), "config", "1"), "light");
+        QCOMPARE(light.attributes.value("centerPoint"), QStringLiteral("321,99"));
+        const XmlTree::Node key = find(light, "keyLight");
+        QCOMPARE(key.attributes.value("keyIndex"), QStringLiteral("2"));
+        QCOMPARE(key.attributes.value("rgb").toLower(), QStringLiteral("010203"));
+
+        part<QPushButton>(page, "btnCenter")->click();
+        picture->setCenter(5, 6);
+        page->centerOkButton->click();
+        QCOMPARE(QPoint(page->centerX, page->centerY), QPoint(5, 6));
+        part<QPushButton>(page, "btnLightCancel")->setEnabled(true);
+        part<QPushButton>(page, "btnLightCancel")->click();
+        QCOMPARE(QPoint(page->centerX, page->centerY), QPoint(321, 99));
     }
 
     void editorList()
