@@ -282,6 +282,8 @@ private slots:
             << QStringList{"setDeviceList 3"} << none;
         QTest::newRow("edit in the editor") << "pageHandset" << "lumeraEdit" << QVariantList{} << none << none
                                             << none << none << none;
+        QTest::newRow("keyboard opens the editor") << "pageKeyboard" << "lumeraEdit" << QVariantList{} << none
+                                                   << none << none << none << none;
     }
 
     void relays()

@@ -28,6 +28,7 @@
 class DKManager;
 class FeatureItem;
 class KeyButtonPopUp;
+class QAbstractItemView;
 class QButtonGroup;
 class QFrame;
 class QLabel;
@@ -84,6 +85,8 @@ public:
     void setScale();
     void setLumeraIndex(int index);
     void setLumera(Lumera lumera);
+    // The band's rectangle: a zero extent counts as one pixel.
+    static QRect selectionRect(QPoint a, QPoint b);
     // One key of a physical combination (the window's "comKey" capture).
     void addComKey(Key key);
     // Places and shows the tool tip beside the profile column.
@@ -212,6 +215,8 @@ private slots:
     void on_palette2_colorChanged(QColor color);
 
 private:
+    friend class TestKeyboardPaint;
+
     DKManager *addManager(Device &device);
     void releaseManager(DKManager *manager);
     void onOpenBootEvent(const QVariant &pid);
@@ -267,6 +272,11 @@ private:
     void setOnboardIcon(const QString &icon);
     // The rename's focus rule and the on-board button's tool tip.
     bool profileEventFilter(QObject *watched, QEvent *event);
+    // The rubber band over the picture's panel (pagekeyboard_paint.cpp); never consumes.
+    void bandEventFilter(QObject *watched, QEvent *event);
+    void paintBand();
+    // Replaces a list view's model, freeing the old one with its row widgets.
+    void replaceModel(QAbstractItemView *view, QStandardItemModel *&model);
 
     // Lighting tab.
     void hideEffectOptions();
@@ -301,18 +311,14 @@ private:
     QFrame *centerFrame = nullptr;
     QPushButton *centerOkButton = nullptr;
     QLabel *bandOverlay = nullptr;
-    // Rubber band of the per-key painting.
-    int bandX = 0;
-    int bandY = 0;
-    int bandWidth = 0;
-    int bandHeight = 0;
-    QRect bandRect;
-    bool bandPressed = false;
-    bool bandMoved = false;
-    // 0 idle, 1 a band is being dragged, 2 blocked while the editor's effects show.
+    // Rubber band of the per-key painting: 0 idle, 1 dragged, 2 blocked while
+    // the editor's modes are shown. Corners in bandOverlay's coordinates,
+    // (0, 0) when there is no band.
     int bandState = 0;
+    bool bandMoved = false;
     QPoint bandStart;
     QPoint bandEnd;
+    QStandardItemModel *lumeraModel = nullptr;
 
     QButtonGroup *macroGroup = nullptr;
     QButtonGroup *mediaGroup = nullptr;

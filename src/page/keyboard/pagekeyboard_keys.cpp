@@ -16,6 +16,7 @@
 
 #include <QButtonGroup>
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QStandardItemModel>
 
@@ -73,14 +74,21 @@ void PageKeyboard::buildFeatureRows()
 {
     // The rows' widgets go with the old model, so repeated scalings leave
     // nothing behind.
+    // The view makes a new selection model for every model and keeps the old one.
+    QList<QItemSelectionModel *> oldSelections{ui->listViewZdy->selectionModel()};
     if (QStandardItemModel *old = featureModel) {
         ui->listViewZdy->setModel(nullptr);
+        oldSelections << ui->listViewZdy->selectionModel();
         for (int r = 0; r < old->rowCount(); ++r)
             delete ui->listViewZdy->indexWidget(old->index(r, 0));
         delete old;
     }
     featureModel = new QStandardItemModel(this);
     ui->listViewZdy->setModel(featureModel);
+    for (QItemSelectionModel *selection : qAsConst(oldSelections)) {
+        if (selection != ui->listViewZdy->selectionModel())
+            delete selection;
+    }
     for (int i = 0; i < featureKeys.size(); ++i) {
         auto *item = new QStandardItem;
         item->setSizeHint(scaledSize(148, 35));
@@ -845,5 +853,6 @@ bool PageKeyboard::eventFilter(QObject *watched, QEvent *event)
     }
     // The rename row and the on-board button.
     profileEventFilter(watched, event);
+    bandEventFilter(watched, event);
     return QWidget::eventFilter(watched, event);
 }

@@ -1,21 +1,505 @@
-// Scale and texts of the keyboard page.
+// Scale and texts of the keyboard page. The form holds design values at 96 dpi;
+// setScale re-applies every length times scaleFactor, setLanguage every text.
 
 #include "page/keyboard/pagekeyboard.h"
 #include "ui_pagekeyboard.h"
 
+#include "core/global.h"
 #include "manager/dkmanager.h"
 #include "page/keyboard/keybuttonpopup.h"
+#include "widget/item/featureitem.h"
+#include "widget/widgetstyle.h"
 
-void PageKeyboard::setLanguage()
+#include <QItemSelectionModel>
+#include <QLayout>
+#include <QListView>
+#include <QStandardItemModel>
+
+using WidgetStyle::scaledNumber;
+using WidgetStyle::uiFont;
+
+namespace {
+
+const QString TabSheet = QStringLiteral(
+    "QPushButton{background-color:rgb(26,26,26);color:rgb(204,204,204);}"
+    "QPushButton:checked{background-color:rgb(15,15,15);color:rgb(255,90,50);%1}");
+
+const QString EditorButtonSheet = QStringLiteral(
+    "QPushButton{background-color:rgb(15,15,15);color:rgb(255,90,50);border:2px solid rgb(255,90,50);"
+    "border-radius:4px;}QPushButton:hover{background-color:rgb(255,90,50);color:rgb(0,0,0);}");
+
+const QString RadioSheet = QStringLiteral(
+    "QRadioButton{color:rgb(204,204,204);}QRadioButton:checked{color:rgb(255,90,50);}"
+    "QRadioButton::indicator:checked{width:%1px;height:%1px;image:url(:/image/def_radio2.png);}"
+    "QRadioButton::indicator:unchecked{width:%1px;height:%1px;image:url(:/image/def_radio1.png);}");
+
+const QString CheckSheet = QStringLiteral(
+    "QCheckBox{color:rgb(204,204,204);}QCheckBox:checked{color:rgb(255,90,50);}"
+    "QCheckBox:disabled{color:rgb(102,102,102);}"
+    "QCheckBox::indicator{width:%1px;height:%1px;}"
+    "QCheckBox::indicator:checked{image:url(:/image/def_radio3.png);}"
+    "QCheckBox::indicator:unchecked{image:url(:/image/def_radio1.png);}"
+    "QCheckBox::indicator:checked:disabled{image:url(:/image/def_checkbox6.png);}"
+    "QCheckBox::indicator:unchecked:disabled{image:url(:/image/def_checkbox5.png);}");
+
+const QString CountEditSheet = QStringLiteral(
+    "QLineEdit{border-image:url(:/image/def_edit3.png);border-width:%1px %1px %1px %1px;"
+    "color:rgb(204,204,204);selection-background-color:rgba(255,90,50,128);}");
+
+// %2 the item background.
+const QString PopupListSheet = QStringLiteral(
+    "QListView{border:0px solid gray;outline:0px;}QListView::Item{color:rgb(204,204,204);"
+    "background-color:%2;padding-left:%1px;}QListView::item:selected{color:rgb(255,90,50);"
+    "background-color:%2;}");
+
+// The item view's scroll bar: %1 widths and paddings, %2 the handle's radius.
+const QString ComboScrollSheet = QStringLiteral(
+    "QComboBox QAbstractItemView QScrollBar:vertical{width:%1px;background:transparent;margin:0px,0px,0px,0px;"
+    "padding-top:%1px;padding-bottom:%1px;}"
+    "QComboBox QAbstractItemView QScrollBar::handle:vertical{width:%1px;background:rgba(128,128,128,50%);"
+    "min-height:20;border-radius:%2px;}"
+    "QComboBox QAbstractItemView QScrollBar::handle:vertical:hover{width:%1px;background:rgb(255,90,50);"
+    "min-height:20;border-radius:%2px;}"
+    "QComboBox QAbstractItemView QScrollBar::add-line:vertical{height:%1px;width:%1px;"
+    "border-image:url(:/image/scroll_arrow_down1.png);subcontrol-position:bottom;}"
+    "QComboBox QAbstractItemView QScrollBar::add-line:vertical:hover{height:%1px;width:%1px;"
+    "border-image:url(:/image/scroll_arrow_down2.png);subcontrol-position:bottom;}"
+    "QComboBox QAbstractItemView QScrollBar::sub-line:vertical{height:%1px;width:%1px;"
+    "border-image:url(:/image/scroll_arrow_up1.png);subcontrol-position:top;}"
+    "QComboBox QAbstractItemView QScrollBar::sub-line:vertical:hover{height:%1px;width:%1px;"
+    "border-image:url(:/image/scroll_arrow_up2.png);subcontrol-position:top;}"
+    "QComboBox QAbstractItemView QScrollBar::add-page:vertical,"
+    "QComboBox QAbstractItemView QScrollBar::sub-page:vertical{background:transparent;}");
+
+// %1 padding and arrow width, %2 item height.
+const QString ComboArrowSheet = QStringLiteral(
+    "QComboBox::drop-down{border:none;padding-right:%1px;}"
+    "QComboBox::down-arrow{image:url(:/image/drop_down_arrow1.png);width:%1px;}"
+    "QComboBox::down-arrow:hover{image:url(:/image/drop_down_arrow2.png);width:%1px;}"
+    "QComboBox QAbstractItemView::item{min-height:%2px;}");
+
+QString comboSheet()
 {
+    return QStringLiteral(
+               "QComboBox{border-image:url(:/image/def_border1.png);color:rgb(204,204,204);padding-left:%1px;}"
+               "QComboBox:hover{border-image:url(:/image/def_border2.png);}"
+               "QComboBox QAbstractItemView{color:rgb(204,204,204);background-color:rgb(26,26,26);}")
+               .arg(scaledNumber(7))
+        + ComboArrowSheet.arg(scaledNumber(7), scaledNumber(20))
+        + ComboScrollSheet.arg(scaledNumber(6), scaledNumber(3));
+}
+
+QString profileComboSheet()
+{
+    return QStringLiteral(
+               "QComboBox{background-color:rgb(15,15,15);border-radius:%2px;color:rgb(255,90,50);"
+               "padding-left:%1px;}QComboBox:disabled{color:rgb(102,102,102);}"
+               "QComboBox QAbstractItemView{color:rgb(204,204,204);background-color:rgb(15,15,15);}")
+               .arg(scaledNumber(7), scaledNumber(2))
+        + ComboArrowSheet.arg(scaledNumber(7), scaledNumber(20))
+        + ComboScrollSheet.arg(scaledNumber(6), scaledNumber(3));
+}
+
+QString borderImageSheet(const QString &normal, const QString &hover)
+{
+    return QStringLiteral("QPushButton{border-image:url(%2);border-width:%1px %1px %1px %1px;}"
+                          "QPushButton:hover{border-image:url(%3);border-width:%1px %1px %1px %1px;}")
+        .arg(scaledNumber(1), normal, hover);
+}
+
+// Margins and spacing belong to a layout itself, or to the layout a widget holds.
+void setMargins(QObject *page, const char *name, float l, float t, float r, float b)
+{
+    QObject *o = page->findChild<QObject *>(QLatin1String(name));
+    if (auto *layout = qobject_cast<QLayout *>(o))
+        layout->setContentsMargins(scaledMargins(l, t, r, b));
+    else if (auto *widget = qobject_cast<QWidget *>(o))
+        widget->setContentsMargins(scaledMargins(l, t, r, b));
+}
+
+void setSpacing(QObject *page, const char *name, float spacing)
+{
+    QObject *o = page->findChild<QObject *>(QLatin1String(name));
+    QLayout *layout = qobject_cast<QLayout *>(o);
+    if (auto *widget = qobject_cast<QWidget *>(o))
+        layout = widget->layout();
+    if (layout)
+        layout->setSpacing(scaled(spacing));
+}
+
+void setFonts(std::initializer_list<QWidget *> widgets, float pixelSize)
+{
+    const QFont font = uiFont(pixelSize);
+    for (QWidget *w : widgets)
+        w->setFont(font);
+}
+
+// Calls the click handler of the view's current row, after the rows were retranslated.
+void retranslateRows(QListView *view, QStandardItemModel *model)
+{
+    if (!model)
+        return;
+    const int current = view->currentIndex().row();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex index = model->index(r, 0);
+        if (auto *item = qobject_cast<FeatureItem *>(view->indexWidget(index)))
+            item->setLanguage();
+        if (r == current)
+            emit view->clicked(index);
+    }
+}
+
+} // namespace
+
+void PageKeyboard::replaceModel(QAbstractItemView *view, QStandardItemModel *&model)
+{
+    QStandardItemModel *old = model;
+    if (old) {
+        for (int r = 0; r < old->rowCount(); ++r)
+            delete view->indexWidget(old->index(r, 0));
+    }
+    model = new QStandardItemModel(this);
+    // A view keeps the selection model of its previous model.
+    QItemSelectionModel *oldSelection = view->selectionModel();
+    view->setModel(model);
+    delete oldSelection;
+    delete old;
 }
 
 void PageKeyboard::setScale()
 {
-    setCurrentTab(m_currentTab);
+    setCurrentTab(QString(m_currentTab));
+
+    // Customize column and its function list.
+    ui->leftLayout1->setFixedWidth(scaled(360));
+    setMargins(this, "listLayout1", 32, 26, 0, 26);
+    ui->itemLayout1->setFixedWidth(scaled(180));
     buildFeatureRows();
+
+    // Lighting column.
+    ui->leftLayout2->setFixedWidth(scaled(360));
+    ui->listBtnLayout->setFixedHeight(scaled(27));
+    ui->btnLight1->setGeometry(scaledRect(0, 0, 90, 27));
+    ui->btnLight2->setGeometry(scaledRect(91, 0, 90, 27));
+    ui->btnLight3->setGeometry(scaledRect(45, 0, 90, 27));
+    const QString radius = scaledNumber(8);
+    ui->btnLight1->setStyleSheet(TabSheet.arg(QStringLiteral("border-bottom-right-radius:%1px;").arg(radius)));
+    ui->btnLight2->setStyleSheet(TabSheet.arg(QStringLiteral("border-bottom-left-radius:%1px;").arg(radius)));
+    ui->btnLight3->setStyleSheet(TabSheet.arg(
+        QStringLiteral("border-bottom-left-radius:%1px;border-bottom-right-radius:%1px;").arg(radius)));
+    setMargins(this, "checkBoxLayout", 20, 0, 0, 0);
+    ui->checkBox->setFixedHeight(scaled(35));
+    setMargins(this, "listLayout2_1", 32, 26, 0, 0);
+    ui->itemLayout2->setFixedWidth(scaled(180));
+
     if (keyPopUp)
         keyPopUp->setScale(1.0f);
-    if (currentManager)
+
+    // Editor column.
+    ui->leftLayout3->setFixedWidth(scaled(180));
+    setMargins(this, "listLayout3", 32, 26, 0, 26);
+    setMargins(this, "btnLayout3", 0, 0, 32, 0);
+    ui->btnEditLumera->setFixedHeight(scaled(23));
+    ui->btnEditLumera->setStyleSheet(EditorButtonSheet);
+
+    // Key panel.
+    setMargins(this, "itemLayout1_1", 24, 36, 24, 0);
+    setSpacing(this, "itemLayout1_1", 7);
+    setMargins(this, "itemTitleLayout2", 0, 9, 0, 0);
+    setMargins(this, "itemRadioLayout1", 0, 3, 0, 3);
+    setSpacing(this, "itemRadioLayout1", 10);
+    setSpacing(this, "itemRadioLayout1_1", 5);
+    for (const char *name : {"itemRadioLayout2", "itemRadioLayout3"}) {
+        setMargins(this, name, 0, 3, 0, 3);
+        setSpacing(this, name, 10);
+    }
+    setMargins(this, "itemBtnLayout1", 0, 9, 0, 0);
+    setSpacing(this, "itemBtnLayout1", 5);
+    setSpacing(this, "itemEditLayout", 5);
+    ui->editKey->setFixedHeight(scaled(18));
+    ui->cBoxMacro->setFixedHeight(scaled(20));
+    ui->cBoxConfig->setFixedHeight(scaled(20));
+    ui->btnTool->setFixedSize(scaledSize(18, 18));
+    ui->btnTool->setIconSize(scaledSize(10, 10));
+    ui->btnKeyCancel->setFixedHeight(scaled(22));
+    ui->btnKeySave->setFixedHeight(scaled(22));
+
+    // Effect options.
+    setMargins(this, "itemLayout2_1", 24, 36, 24, 0);
+    setSpacing(this, "itemLayout2_1", 7);
+    setMargins(this, "itemRadioLayout4", 0, 3, 0, 12);
+    setSpacing(this, "itemRadioLayout4", 10);
+    setMargins(this, "itemColorLayout", 0, 3, 0, 12);
+    setSpacing(this, "colorRadioLayout", 10);
+    setSpacing(this, "colorRadioBtnLayout", 5);
+    setMargins(this, "sliderLayout1", 0, 3, 0, 12);
+    setMargins(this, "sliderLayout2", 0, 3, 0, 12);
+    setMargins(this, "itemImageLayout", 0, 0, 0, 12);
+    ui->btnStaticColor->setFixedSize(scaledSize(20, 16));
+    ui->btnColor1->setFixedSize(scaledSize(16, 16));
+    ui->btnColor2->setFixedSize(scaledSize(16, 16));
+    ui->btnColor1->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(255, 0, 0)));
+    ui->btnColor2->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(0, 255, 0)));
+    setSpacing(this, "itemColorLayout", 2);
+    ui->colorRibbon->setFixedHeight(scaled(18));
+    ui->btnRibEdit->setFixedSize(scaledSize(18, 18));
+    ui->btnRibEdit->setIconSize(scaledSize(16, 16));
+    ui->palette1->setScale();
+    ui->palette2->setScale();
+    ui->sliderBrightness->setMinimum(0);
+    ui->sliderBrightness->setMaximum(9);
+    ui->sliderBrightness->setStep(1);
+    ui->sliderSpeed->setMinimum(1);
+    ui->sliderSpeed->setMaximum(3);
+    ui->sliderSpeed->setStep(1);
+    ui->itemImageLayout->setFixedSize(scaledSize(132, 54));
+    ui->btnLightCancel->setFixedHeight(scaled(22));
+    ui->btnLightSave->setFixedHeight(scaled(22));
+    ui->btnLightErase->setFixedHeight(scaled(22));
+    ui->btnRibEdit->setStyleSheet(
+        QStringLiteral("QPushButton{background-color:rgb(26,26,26);border-radius:%1px;}").arg(scaledNumber(2)));
+    setMargins(this, "itemLayout2_2", 24, 36, 24, 0);
+    setSpacing(this, "itemLayout2_2", 7);
+    ui->ribbonSlider->setFixedHeight(scaled(35));
+    ui->ribbonSlider->setScale();
+    setMargins(this, "sliderLayout3", 0, 3, 0, 12);
+    ui->sliderWidth->setMinimum(0);
+    ui->sliderWidth->setMaximum(4);
+    ui->sliderWidth->setStep(1);
+    setMargins(this, "ribEditLayout", 0, 3, 0, 12);
+    setMargins(this, "centerBtnLayout", 0, 3, 0, 12);
+    ui->btnCenter->setFixedHeight(scaled(22));
+    setMargins(this, "itemBtnLayout2", 24, 12, 24, 0);
+    setSpacing(this, "itemBtnLayout2", 5);
+
+    const std::initializer_list<QWidget *> keyRadios = {
+        ui->radioMacro1, ui->radioMacro2, ui->radioMacro3, ui->radioMacro4, ui->radioMedia1, ui->radioMedia2,
+        ui->radioMedia3, ui->radioMedia4, ui->radioMedia5, ui->radioMedia6, ui->radioMedia7, ui->radioMouse1,
+        ui->radioMouse2, ui->radioMouse3, ui->radioMouse4, ui->radioMouse5};
+    const std::initializer_list<QWidget *> effectRadios = {
+        ui->radioDirection1, ui->radioDirection2, ui->radioDirection3, ui->radioDirection4, ui->radioDirection5,
+        ui->radioDirection6, ui->radioDirection7, ui->radioDirection8, ui->radioColor1, ui->radioColor2};
+    const QString radioSheet = RadioSheet.arg(scaledNumber(11));
+    for (QWidget *radio : keyRadios)
+        radio->setStyleSheet(radioSheet);
+    for (QWidget *radio : effectRadios)
+        radio->setStyleSheet(radioSheet);
+    ui->editCount->setStyleSheet(CountEditSheet.arg(scaledNumber(1)));
+    ui->editCount->setFixedSize(scaledSize(30, 16));
+
+    // Device column, top.
+    ui->rightTopLayout->setFixedHeight(scaled(100));
+    ui->rtLayout1->setFixedWidth(scaled(136));
+    setMargins(this, "rtLayout1", 26, 32, 0, 0);
+    setSpacing(this, "rtLayout1", 8);
+    setMargins(this, "rtLayout2", 0, 32, 0, 0);
+    setMargins(this, "rtLayout3", 0, 32, 26, 0);
+    setSpacing(this, "rtbLayout", 5);
+    ui->rtbLayout->setFixedHeight(scaled(35));
+    setSpacing(this, "rtBoxLayout", 4);
+    ui->rtBoxLayout->setFixedWidth(scaled(110));
+    ui->configBox->setFixedSize(scaledSize(110, 18));
+    ui->rtEditLayout->setFixedSize(scaledSize(110, 18));
+    setSpacing(this, "rtEditLayout", 5);
+    ui->lineEdit->setFixedHeight(scaled(18));
+    ui->btnEditOk->setFixedSize(scaledSize(12, 12));
+    ui->btnEditCancel->setFixedSize(scaledSize(12, 12));
+    for (QWidget *w : {ui->btnKeyDefault, ui->btnKeyFn, ui->btnLightDefault, ui->btnLightLumera})
+        w->setFixedSize(scaledSize(100, 22));
+
+    // Device column, bottom.
+    setMargins(this, "rightBottomLayout", 0, 44, 0, 0);
+    setSpacing(this, "rightBottomLayout", 22);
+    for (QWidget *w : {ui->rbLayout1, ui->rbLayout2}) {
+        w->setFixedSize(scaledSize(316, 134));
+        w->setContentsMargins(scaledMargins(7, 5, 12, 12));
+    }
+    ui->rbItemLayout1->setFixedWidth(scaled(142));
+    ui->rbItemLayout4->setFixedWidth(scaled(112));
+    setSpacing(this, "rbItemLayout1_1", 5);
+    setSpacing(this, "rbItemLayout4_1", 5);
+    setMargins(this, "rbItemLayout4_1", 25, 0, 0, 0);
+    setMargins(this, "rbItemLayout2", 0, 30, 0, 25);
+    setMargins(this, "rbItemLayout5", 0, 30, 0, 25);
+    setMargins(this, "rbItemLayout3", 18, 0, 0, 0);
+    setSpacing(this, "rbItemLayout3", 8);
+    setMargins(this, "rbItemLayout6", 18, 0, 0, 10);
+    ui->labWinLockIcon->setFixedSize(scaledSize(57, 50));
+    ui->labWindowsIcon->setFixedSize(scaledSize(57, 50));
+
+    setFonts({ui->cBoxMacro, ui->cBoxConfig}, 11);
+    setFonts(keyRadios, 11);
+    setFonts({ui->textEdit, ui->btnKeyCancel, ui->btnKeySave}, 11);
+    setFonts(effectRadios, 11);
+    setFonts({ui->btnLightCancel, ui->btnLightSave, ui->btnLightErase, ui->btnCenter, centerOkButton}, 11);
+
+    // Drop-downs. The combo box frees the view it replaces.
+    const QFont font11 = uiFont(11);
+    const QString popupSheet = PopupListSheet.arg(scaledNumber(6), QStringLiteral("rgb(26,26,26)"));
+    for (QComboBox *box : {ui->cBoxMacro, ui->cBoxConfig}) {
+        auto *view = new QListView(this);
+        view->setFont(font11);
+        view->setStyleSheet(popupSheet);
+        box->setView(view);
+        box->setFont(font11);
+        box->setStyleSheet(comboSheet());
+    }
+    auto *profileView = new QListView(this);
+    profileView->setFont(font11);
+    profileView->setStyleSheet(PopupListSheet.arg(scaledNumber(6), QStringLiteral("rgb(15,15,15)")));
+    ui->configBox->setView(profileView);
+    ui->configBox->setFont(font11);
+    ui->configBox->setStyleSheet(profileComboSheet());
+    ui->rtEditLayout->setStyleSheet(
+        QStringLiteral("QWidget#rtEditLayout{background-color:rgb(15,15,15);border:%1px solid rgb(15,15,15);"
+                       "border-radius:5px;padding:2px 5px;}")
+            .arg(scaledNumber(1)));
+    ui->lineEdit->setFont(font11);
+    ui->btnEditOk->setStyleSheet(
+        borderImageSheet(QStringLiteral(":/image/macro_ok1.png"), QStringLiteral(":/image/macro_ok2.png")));
+    ui->btnEditCancel->setStyleSheet(
+        borderImageSheet(QStringLiteral(":/image/macro_cancel1.png"), QStringLiteral(":/image/macro_cancel2.png")));
+    const QString barSheet =
+        QStringLiteral("QPushButton{background-color:rgb(15,15,15);border:outline;border-radius:%1px;}")
+            .arg(scaledNumber(2));
+    ui->btnConfigEdit->setFixedSize(scaledSize(53, 18));
+    ui->btnConfigEdit->setIconSize(scaledSize(10, 10));
+    ui->btnConfigEdit->setStyleSheet(barSheet);
+    ui->btnOnboard->setFixedSize(scaledSize(53, 18));
+    ui->btnOnboard->setIconSize(scaledSize(26, 12));
+    ui->btnOnboard->setStyleSheet(barSheet);
+
+    if (currentManager && !currentManager->device.name.isEmpty())
         setCurrentDevice(currentManager->device.name);
+
+    const QString checkSheet = CheckSheet.arg(scaledNumber(11));
+    for (QWidget *w : {ui->checkBox, ui->lightPower, ui->wlCheckBox1, ui->wlCheckBox2, ui->wlCheckBox3,
+                       ui->wlCheckBox4})
+        w->setStyleSheet(checkSheet);
+    ui->battery->setScale();
+    ui->battery->setFixedHeight(scaled(15));
+
+    setFonts({ui->wlCheckBox1, ui->wlCheckBox2, ui->wlCheckBox3, ui->wlCheckBox4, ui->labWinBtn, ui->btnKeyDefault,
+              ui->btnKeyFn, ui->btnLightDefault, ui->btnLightLumera, ui->editCount},
+             11);
+    setFonts({ui->labLd1, ui->labLd2, ui->labSd1, ui->labSd2, ui->labKd1, ui->labKd2}, 9);
+    setFonts({ui->labGnTitle, ui->labGnItemTitle, ui->btnLight1, ui->btnLight2, ui->btnLight3, ui->checkBox,
+              ui->labDirection, ui->labColor, ui->labBrightness, ui->labSpeed, ui->labWidth, ui->btnEditLumera,
+              ui->lightPower, ui->labWinLock, ui->labWindows},
+             11);
+    QFont nameFont = uiFont(16);
+    nameFont.setLetterSpacing(QFont::AbsoluteSpacing, -1);
+    ui->labDeviceName->setFont(nameFont);
+    QFont keyFont = uiFont(12);
+    keyFont.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    ui->editKey->setFont(keyFont);
+}
+
+void PageKeyboard::setLanguage()
+{
+    auto T = [](const char *key) { return languageText(QLatin1String(key)); };
+
+    retranslateRows(ui->listViewZdy, featureModel);
+
+    if (currentManager) {
+        switch (currentManager->device.model) {
+        case 2:
+            ui->btnLight1->setText(T("AuroraMode"));
+            ui->btnLight2->setText(T("oneColorMode"));
+            break;
+        case 4:
+            ui->btnLight1->setText(T("keyArea"));
+            ui->btnLight2->setText(T("lightEdge"));
+            break;
+        case 10:
+            ui->btnLight1->setText(T("keyArea"));
+            ui->btnLight2->setText(T("sideLight"));
+            ui->btnLight3->setText(T("lightEdge"));
+            break;
+        default:
+            break;
+        }
+    }
+
+    struct Text
+    {
+        QAbstractButton *button;
+        QLabel *label;
+        const char *key;
+    };
+    auto apply = [&](std::initializer_list<Text> texts) {
+        for (const Text &t : texts) {
+            if (t.button)
+                t.button->setText(T(t.key));
+            else
+                t.label->setText(T(t.key));
+        }
+    };
+
+    apply({{nullptr, ui->labGnItemTitle, "execution"},
+           {ui->radioMacro1, nullptr, "macroPlay1"},
+           {ui->radioMacro2, nullptr, "macroPlay2"},
+           {ui->radioMacro3, nullptr, "macroPlay3"},
+           {ui->radioMacro4, nullptr, "macroPlay4"},
+           {ui->radioMedia1, nullptr, "media1"},
+           {ui->radioMedia2, nullptr, "media2"},
+           {ui->radioMedia3, nullptr, "media3"},
+           {ui->radioMedia4, nullptr, "media4"},
+           {ui->radioMedia5, nullptr, "media5"},
+           {ui->radioMedia6, nullptr, "media6"},
+           {ui->radioMedia7, nullptr, "media7"},
+           {ui->radioMouse1, nullptr, "mouse1"},
+           {ui->radioMouse2, nullptr, "mouse2"},
+           {ui->radioMouse3, nullptr, "mouse3"},
+           {ui->radioMouse4, nullptr, "mouse4"},
+           {ui->radioMouse5, nullptr, "mouse5"},
+           {ui->btnKeySave, nullptr, "button4"},
+           {ui->btnKeyCancel, nullptr, "button3"},
+           {nullptr, ui->labWinLock, "winLock"},
+           {ui->wlCheckBox1, nullptr, "winLock1"},
+           {ui->wlCheckBox2, nullptr, "winLock2"},
+           {ui->wlCheckBox3, nullptr, "winLock3"},
+           {ui->wlCheckBox4, nullptr, "winLock4"},
+           {nullptr, ui->labWindows, "property1"},
+           {nullptr, ui->labWinBtn, "property1_1"}});
+
+    retranslateRows(ui->listView1, zoneModel1);
+    retranslateRows(ui->listView2, zoneModel2);
+    retranslateRows(ui->listView3, zoneModel3);
+
+    apply({{nullptr, ui->labDirection, "lightMode1"},
+           {nullptr, ui->labColor, "lightMode2"},
+           {nullptr, ui->labBrightness, "lightMode3"},
+           {nullptr, ui->labSpeed, "lightMode4"},
+           {nullptr, ui->labWidth, "lightMode5"},
+           {ui->radioDirection1, nullptr, "direction1"},
+           {ui->radioDirection2, nullptr, "direction2"},
+           {ui->radioDirection3, nullptr, "direction3"},
+           {ui->radioDirection4, nullptr, "direction4"},
+           {ui->radioDirection5, nullptr, "direction5"},
+           {ui->radioDirection6, nullptr, "direction6"},
+           {ui->radioDirection7, nullptr, "direction7"},
+           {ui->radioDirection8, nullptr, "direction8"},
+           {ui->radioColor1, nullptr, "color1"},
+           {ui->radioColor2, nullptr, "color2"},
+           {nullptr, ui->labLd1, "lightness1"},
+           {nullptr, ui->labLd2, "lightness2"},
+           {nullptr, ui->labSd1, "speed1"},
+           {nullptr, ui->labSd2, "speed2"},
+           {nullptr, ui->labKd1, "width1"},
+           {nullptr, ui->labKd2, "width2"}});
+    ui->palette1->setLanguage();
+    ui->palette2->setLanguage();
+    apply({{ui->btnCenter, nullptr, "setCenter"},
+           {centerOkButton, nullptr, "button2"},
+           {ui->btnLightSave, nullptr, "button4"},
+           {ui->btnLightCancel, nullptr, "button3"},
+           {ui->btnLightErase, nullptr, "button5"},
+           {ui->btnEditLumera, nullptr, "editLumera"}});
+    ui->battery->setLanguage();
+    apply({{ui->lightPower, nullptr, "lightPower"},
+           {ui->btnLightDefault, nullptr, "normalMode"},
+           {ui->btnLightLumera, nullptr, "lumeraMode"},
+           {ui->btnKeyDefault, nullptr, "normalKey"},
+           {ui->btnKeyFn, nullptr, "fnComKey"}});
 }
