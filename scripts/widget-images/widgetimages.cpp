@@ -755,6 +755,124 @@ void keyboardPagePictures()
     });
 }
 
+// The remaining pictures of the lighting editor and the mouse page: the
+// gradient edit button under the pointer, the side arrows of horizontal
+// scroll bars, the disabled check marks, the mouse page's zone buttons,
+// linkage arrows, panel backgrounds and panel icons. Twice the design size.
+void editorAndMousePictures()
+{
+    save(QStringLiteral("icon_ribEdit2.png"), 32, 32, [](QPainter &p) {
+        p.setPen(line(Accent, 2.5));
+        p.drawLine(QPointF(8, 24), QPointF(22, 10));
+        p.drawLine(QPointF(6, 27), QPointF(26, 27));
+    });
+    const std::pair<int, QColor> looks[] = {{1, Grey}, {2, Accent}};
+    for (const auto &[n, colour] : looks) {
+        const QColor c = colour;
+        save(QStringLiteral("scroll_arrow_left%1.png").arg(n), 12, 12, [c](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawPolygon(QVector<QPointF>{QPointF(9, 1), QPointF(9, 11), QPointF(3, 6)});
+        });
+        save(QStringLiteral("scroll_arrow_right%1.png").arg(n), 12, 12, [c](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawPolygon(QVector<QPointF>{QPointF(3, 1), QPointF(3, 11), QPointF(9, 6)});
+        });
+    }
+    // Disabled check marks: unchecked and checked, both dimmed.
+    save(QStringLiteral("def_checkbox5.png"), 44, 44, [](QPainter &p) {
+        p.setPen(line(Dim, 4));
+        p.drawEllipse(QPointF(22, 22), 18, 18);
+    });
+    save(QStringLiteral("def_checkbox6.png"), 44, 44, [](QPainter &p) {
+        p.setPen(line(Dim, 4));
+        p.drawEllipse(QPointF(22, 22), 18, 18);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Dim);
+        p.drawEllipse(QPointF(22, 22), 9, 9);
+    });
+
+    // Zone icons: the light edge (a mouse outline with a lit rim), the logo
+    // (a mouse with a mark on its back) and the scroll wheel.
+    auto mouseBody = [](QPainter &p, QRectF r) {
+        QPainterPath body;
+        body.addRoundedRect(r, r.width() / 2, r.width() / 2);
+        p.drawPath(body);
+        p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.top() + r.height() * 0.38));
+        p.drawLine(QPointF(r.left(), r.top() + r.height() * 0.38), QPointF(r.right(), r.top() + r.height() * 0.38));
+    };
+    save(QStringLiteral("icon_mouse_light1_1.png"), 72, 88, [&](QPainter &p) {
+        p.setPen(line(Grey, 3));
+        mouseBody(p, QRectF(16, 8, 40, 72));
+        p.setPen(line(Accent, 3));
+        p.drawLine(QPointF(10, 30), QPointF(10, 66));
+        p.drawLine(QPointF(62, 30), QPointF(62, 66));
+    });
+    for (const auto &[n, colour] : looks) {
+        const QColor c = colour;
+        save(QStringLiteral("icon_mouse_light2_%1.png").arg(n), 72, 88, [&, c](QPainter &p) {
+            p.setPen(line(c, 3));
+            mouseBody(p, QRectF(16, 8, 40, 72));
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawPolygon(QVector<QPointF>{QPointF(36, 48), QPointF(44, 58), QPointF(36, 68), QPointF(28, 58)});
+        });
+        save(QStringLiteral("icon_mouse_light3_%1.png").arg(n), 72, 88, [&, c](QPainter &p) {
+            p.setPen(line(c, 3));
+            mouseBody(p, QRectF(16, 8, 40, 72));
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawRoundedRect(QRectF(32, 14, 8, 16), 4, 4);
+        });
+    }
+    // The zone panel and the panels of the bottom row: a dark card with a faint edge.
+    auto panel = [](const QString &name, int w, int h) {
+        save(name, w, h, [w, h](QPainter &p) {
+            p.setPen(QPen(QColor(60, 60, 60), 2));
+            p.setBrush(Panel);
+            p.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), 10, 10);
+        });
+    };
+    panel(QStringLiteral("mouse_linkage_bg.png"), 376, 416);
+    panel(QStringLiteral("mouse_shuxing_bg1.png"), 632, 282);
+    panel(QStringLiteral("mouse_shuxing_bg2.png"), 632, 184);
+    panel(QStringLiteral("mouse_shuxing_bg3.png"), 712, 466);
+    // Linkage arrows: a bent arrow from the edge zone to the zone below.
+    const std::pair<int, QColor> arrows[] = {{1, Dim}, {2, Accent}};
+    for (const auto &[n, colour] : arrows) {
+        const QColor c = colour;
+        save(QStringLiteral("mouse_linkage_arrow%1.png").arg(n), 44, 40, [c](QPainter &p) {
+            p.setPen(line(c, 3));
+            p.drawLine(QPointF(22, 4), QPointF(22, 34));
+            arrowHead(p, QPointF(22, 35), 90, 9);
+        });
+    }
+    // DPI panel: a gauge; performance panel: a pulse.
+    save(QStringLiteral("icon_mouse_dpi.png"), 114, 138, [](QPainter &p) {
+        p.setPen(line(Accent, 6));
+        arc(p, QPointF(57, 76), 40, 150, 390);
+        p.drawLine(QPointF(57, 76), onCircle(QPointF(57, 76), 30, 300));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Accent);
+        p.drawEllipse(QPointF(57, 76), 6, 6);
+    });
+    save(QStringLiteral("icon_mouse_property.png"), 114, 138, [](QPainter &p) {
+        p.setPen(line(Accent, 6));
+        p.drawPolyline(QVector<QPointF>{QPointF(12, 76), QPointF(36, 76), QPointF(46, 50), QPointF(62, 104),
+                                        QPointF(74, 66), QPointF(82, 76), QPointF(102, 76)});
+    });
+    // The picture of the colour-broadcast effect: four coloured bars.
+    save(QStringLiteral("razer_chroma.png"), 264, 108, [](QPainter &p) {
+        const QColor colours[4] = {QColor(230, 60, 60), QColor(60, 200, 90), QColor(60, 120, 230), QColor(240, 200, 40)};
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 4; ++i) {
+            p.setBrush(colours[i]);
+            p.drawRoundedRect(QRectF(20 + i * 60, 24, 44, 60), 8, 8);
+        }
+    });
+}
+
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
@@ -824,5 +942,6 @@ int main(int argc, char *argv[])
     onboardPictures();
     keyboardPagePictures();
     cursorPictures();
+    editorAndMousePictures();
     return 0;
 }
