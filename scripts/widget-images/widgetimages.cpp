@@ -862,15 +862,6 @@ void editorAndMousePictures()
         p.drawPolyline(QVector<QPointF>{QPointF(12, 76), QPointF(36, 76), QPointF(46, 50), QPointF(62, 104),
                                         QPointF(74, 66), QPointF(82, 76), QPointF(102, 76)});
     });
-    // The picture of the colour-broadcast effect: four coloured bars.
-    save(QStringLiteral("razer_chroma.png"), 264, 108, [](QPainter &p) {
-        const QColor colours[4] = {QColor(230, 60, 60), QColor(60, 200, 90), QColor(60, 120, 230), QColor(240, 200, 40)};
-        p.setPen(Qt::NoPen);
-        for (int i = 0; i < 4; ++i) {
-            p.setBrush(colours[i]);
-            p.drawRoundedRect(QRectF(20 + i * 60, 24, 44, 60), 8, 8);
-        }
-    });
 }
 
 int main(int argc, char *argv[])
