@@ -243,7 +243,7 @@ private slots:
 
     // Scaling again rebuilds the effect list without keeping the old rows,
     // reopens the chosen mode (the last one carrying the stored index),
-    // records it while the history is open and announces the value.
+    // records nothing and announces the value.
     void rescaleRebuildsAndRecords()
     {
         PageLumera page;
@@ -264,12 +264,9 @@ private slots:
         QCOMPARE(box->count(), 4);
         QCOMPARE(box->currentIndex(), 2);
         QCOMPARE(page.currentMode.name, QStringLiteral("four b"));
-        QCOMPARE(page.noteList.size(), history + 3);
-        QCOMPARE(page.noteList.last().modes.size(), 4);
-
-        page.setNoteLocked(true);
-        page.setScale();
-        QCOMPARE(page.noteList.size(), history + 3);
+        QCOMPARE(page.noteList.size(), history);
+        QVERIFY(!page.isEdited());
+        QVERIFY(!page.isNoteLocked());
     }
 
     void rescaleWithoutModes()

@@ -468,7 +468,8 @@ void PageLumera::btnCenterOk_clicked()
 void PageLumera::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (listCover && listCover->isVisible()) {
+    // The page may be resized while another page is shown.
+    if (listCover && !listCover->isHidden()) {
         listCover->setFixedSize(ui->leftListLayout->size());
         listCover->move(0, 0);
     }

@@ -142,7 +142,11 @@ void PageLumera::setScale()
     ui->leftListLayout->setContentsMargins(scaledMargins(32, 26, 0, 26));
     ui->leftListLayout->setFixedWidth(scaled(180));
     ui->leftItemLayout->setFixedWidth(scaled(180));
+    // Until keys are chosen the effect list is covered.
+    listCover->setFixedSize(ui->leftListLayout->size());
+    listCover->move(0, 0);
     listCover->show();
+    listCover->raise();
     initEffectList();
 
     for (QWidget *w : {ui->itemLayout1, ui->itemLayout2}) {
@@ -247,7 +251,12 @@ void PageLumera::setScale()
         w->setFont(font11);
 
     ui->spinAngle->setStyleSheet(sheet(SpinSheet, {1.5f}));
+    // Laying the page out again is no edit: nothing is recorded and no save
+    // is asked for.
+    const bool locked = noteLocked;
+    noteLocked = true;
     showSelectedMode();
+    noteLocked = locked;
 
     // The box owns its drop-down view and frees the one it replaces.
     auto *view = new QListView(this);
