@@ -1,6 +1,6 @@
 #!/bin/sh
-# Redraws the pictures of the shared styled controls, the home page and the macro editor into
-# resources/image/.
+# Redraws the pictures of the shared styled controls, the home page, the macro editor and
+# the on-screen key picker into resources/image/.
 # Needs the Qt 5 development packages the build uses. Run from anywhere.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -40,6 +40,11 @@ const Device hs1 = device("hs1", DeviceType::Handset, "0301");
 
 bool shown(MainWindow &window)
 {
+    // The start-up hands the window's own device list to the pages once; done
+    // here, it cannot replace a list a test gives a page while that page
+    // waits for a device.
+    for (int tick = 0; tick < 9; ++tick)
+        QMetaObject::invokeMethod(&window, "httpTimerOut");
     window.show();
     return QTest::qWaitForWindowExposed(&window);
 }

@@ -329,6 +329,26 @@ private slots:
         QVERIFY(!m.initialWritePending);
     }
 
+    // A reset clears the keys on the device too: the slot is built from the
+    // reset profile, not from the one stored before it.
+    void mouseResetWritesTheClearedSlot()
+    {
+        const DevicePtr sim = onboardDevice(true, 0x0250);
+        Mouse m;
+        takeOver(m, sim, M, {profile(1, {300})});
+        m.resetConfig();
+        const QStringList sent = finishedWrite(m, sim, [&] { return m.writeBusy(); });
+        QVERIFY(m.currentConfig.keySet.isEmpty());
+        QVERIFY(m.device.configs.first().keySet.isEmpty());
+        QByteArray image;
+        m.buildKeyTables(m.device.configs.first(), image);
+        QByteArray old;
+        m.buildKeyTables(profile(1, {300}), old);
+        QVERIFY(image.mid(0, 45) != old.mid(0, 45));
+        QCOMPARE(heads(sent).first(), QStringLiteral("03 05 81 03"));
+        QCOMPARE(bytesOf(sent.first()).mid(9, 45), image.mid(0, 45));
+    }
+
     void mouseDataPages_data()
     {
         QTest::addColumn<bool>("hasFn");

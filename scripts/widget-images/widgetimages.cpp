@@ -1,7 +1,8 @@
 // Draws the pictures of the shared styled controls (sliders, battery, feature
 // and effect icons, check marks, list highlight, on-board memory button), of
-// the home page, of the macro editor and the lighting editor's tool cursors
-// into resources/image/.
+// the home page, of the macro editor, of the mouse's lighting zones, the
+// lighting editor's tool cursors and the on-screen key picker into
+// resources/image/.
 // Built and run by scripts/make-widget-images.sh; the PNGs are committed.
 
 #include <QDir>
@@ -650,6 +651,114 @@ void devicePictures()
     });
 }
 
+// The DPI strip and the DPI editor.
+void dpiPictures()
+{
+    // The close cross at rest; the about box's dpi_close2.png is its hover look.
+    save(QStringLiteral("dpi_close1.png"), 36, 36, [](QPainter &p) {
+        p.setPen(line(Grey, 3));
+        p.drawLine(QPointF(8, 8), QPointF(28, 28));
+        p.drawLine(QPointF(28, 8), QPointF(8, 28));
+    });
+    // Check box of a DPI level: an empty frame, or the accent with a tick.
+    save(QStringLiteral("def_checkbox3.png"), 44, 44, [](QPainter &p) {
+        p.setPen(line(Dim, 4));
+        p.drawRoundedRect(QRectF(4, 4, 36, 36), 6, 6);
+    });
+    save(QStringLiteral("def_checkbox4.png"), 44, 44, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Accent);
+        p.drawRoundedRect(QRectF(2, 2, 40, 40), 7, 7);
+        p.setPen(line(Panel, 5));
+        p.drawPolyline(QVector<QPointF>{QPointF(11, 22), QPointF(19, 30), QPointF(33, 13)});
+    });
+    // The mark on a level's colour swatch: a small dark diamond.
+    save(QStringLiteral("icon_logo2.png"), 22, 22, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 90));
+        p.drawPolygon(QVector<QPointF>{QPointF(11, 5), QPointF(17, 11), QPointF(11, 17), QPointF(5, 11)});
+    });
+}
+
+// Pictures of the mouse's lighting zones: a mouse seen from above with the
+// zone lit (grey for an unchecked button, dark on the accent of a checked
+// one), the linkage arrows between the main zone and a secondary zone, and
+// the panel behind the zone buttons.
+namespace {
+
+enum class MouseZone { Edge, Logo, Scroll };
+
+void mouseZone(QPainter &p, MouseZone zone, const QColor &c)
+{
+    // 72 x 88: the body, the split between the two buttons, the wheel, the logo.
+    const QRectF body(10, 4, 52, 80);
+    QPainterPath shell;
+    shell.addRoundedRect(body, 26, 30);
+    p.setPen(line(c, zone == MouseZone::Edge ? 6 : 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shell);
+    p.setPen(line(c, 3));
+    p.drawLine(QPointF(36, 4), QPointF(36, 22));
+    const QRectF wheel(31, 14, 10, 18);
+    const QPointF logo(36, 60);
+    if (zone == MouseZone::Scroll) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRoundedRect(wheel.adjusted(-2, -2, 2, 2), 6, 6);
+    } else {
+        p.setPen(line(c, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(wheel, 5, 5);
+    }
+    if (zone == MouseZone::Logo) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawPolygon(QVector<QPointF>{logo + QPointF(0, -12), logo + QPointF(11, 8), logo + QPointF(-11, 8)});
+    } else {
+        p.setPen(line(c, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(QVector<QPointF>{logo + QPointF(0, -9), logo + QPointF(8, 6), logo + QPointF(-8, 6)});
+    }
+}
+
+// 44 x 40: a downward arrow from the main zone to a secondary zone; solid in
+// the accent colour when linked, dashed grey when not.
+void linkageArrow(QPainter &p, bool linked)
+{
+    QPen pen = line(linked ? Accent : Dim, 4);
+    if (!linked)
+        pen.setDashPattern({1.5, 1.5});
+    p.setPen(pen);
+    p.drawLine(QPointF(22, 4), QPointF(22, 34));
+    p.setPen(line(linked ? Accent : Dim, 4));
+    arrowHead(p, QPointF(22, 36), 90, 12);
+}
+
+} // namespace
+
+void mousePictures()
+{
+    const QColor Dark(15, 15, 15);
+    const std::pair<int, MouseZone> zones[] = {{1, MouseZone::Edge}, {2, MouseZone::Logo}, {3, MouseZone::Scroll}};
+    for (const auto &[n, zone] : zones) {
+        const MouseZone z = zone;
+        save(QStringLiteral("icon_mouse_light%1_1.png").arg(n), 72, 88, [z](QPainter &p) { mouseZone(p, z, Grey); });
+        save(QStringLiteral("icon_mouse_light%1_2.png").arg(n), 72, 88, [z, Dark](QPainter &p) { mouseZone(p, z, Dark); });
+    }
+    save(QStringLiteral("mouse_linkage_arrow1.png"), 44, 40, [](QPainter &p) { linkageArrow(p, true); });
+    save(QStringLiteral("mouse_linkage_arrow2.png"), 44, 40, [](QPainter &p) { linkageArrow(p, false); });
+    save(QStringLiteral("mouse_linkage_bg.png"), 376, 416, [](QPainter &p) {
+        p.setPen(QPen(QColor(51, 51, 51), 2));
+        p.setBrush(Panel);
+        p.drawRoundedRect(QRectF(1, 1, 374, 414), 12, 12);
+    });
+    // Unchecked mark of the zone buttons' linkage box (the checked one is def_radio3).
+    save(QStringLiteral("def_radio4.png"), 44, 44, [](QPainter &p) {
+        p.setPen(line(Accent, 4));
+        p.drawEllipse(QPointF(22, 22), 18, 18);
+    });
+}
+
 // Cursors of the lighting editor's canvas tools, drawn at twice their size
 // (the page scales them down keeping the aspect): white strokes with a dark
 // edge, the working point where the page puts the hot spot.
@@ -755,17 +864,46 @@ void keyboardPagePictures()
     });
 }
 
-// The remaining pictures of the lighting editor and the mouse page: the
-// gradient edit button under the pointer, the side arrows of horizontal
-// scroll bars, the disabled check marks, the mouse page's zone buttons,
-// linkage arrows, panel backgrounds and panel icons. Twice the design size.
-void editorAndMousePictures()
+// The gradient-edit button under the mouse: the pen of icon_ribEdit1 in the accent colour.
+void hoverPictures()
 {
     save(QStringLiteral("icon_ribEdit2.png"), 32, 32, [](QPainter &p) {
         p.setPen(line(Accent, 2.5));
         p.drawLine(QPointF(8, 24), QPointF(22, 10));
         p.drawLine(QPointF(6, 27), QPointF(26, 27));
     });
+}
+
+// Background of the on-screen key picker, stretched over the whole picker
+// (997 x 340 design pixels): a dark card whose top strip holds the title.
+void keyPickerPicture()
+{
+    save(QStringLiteral("virtual_keyboard.png"), 1496, 496, [](QPainter &p) {
+        const QRectF card(1, 1, 1494, 494);
+        p.setPen(QPen(QColor(64, 64, 64), 2));
+        p.setBrush(QColor(26, 26, 26, 245));
+        p.drawRoundedRect(card, 14, 14);
+        // Title strip: the label is 38 design pixels high.
+        QPainterPath strip;
+        strip.addRoundedRect(card, 14, 14);
+        QPainterPath top;
+        top.addRect(QRectF(0, 0, 1496, 56));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(34, 34, 34, 245));
+        p.drawPath(strip.intersected(top));
+        p.setPen(QPen(QColor(64, 64, 64), 2));
+        p.drawLine(QPointF(2, 56), QPointF(1494, 56));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Accent);
+        p.drawRect(QRectF(2, 16, 5, 24));
+    });
+}
+
+// The remaining pictures of the lighting editor and the mouse page: the side
+// arrows of horizontal scroll bars, the disabled check marks, the mouse
+// page's panel backgrounds and panel icons. Twice the design size.
+void editorAndMousePictures()
+{
     const std::pair<int, QColor> looks[] = {{1, Grey}, {2, Accent}};
     for (const auto &[n, colour] : looks) {
         const QColor c = colour;
@@ -792,41 +930,7 @@ void editorAndMousePictures()
         p.setBrush(Dim);
         p.drawEllipse(QPointF(22, 22), 9, 9);
     });
-
-    // Zone icons: the light edge (a mouse outline with a lit rim), the logo
-    // (a mouse with a mark on its back) and the scroll wheel.
-    auto mouseBody = [](QPainter &p, QRectF r) {
-        QPainterPath body;
-        body.addRoundedRect(r, r.width() / 2, r.width() / 2);
-        p.drawPath(body);
-        p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.top() + r.height() * 0.38));
-        p.drawLine(QPointF(r.left(), r.top() + r.height() * 0.38), QPointF(r.right(), r.top() + r.height() * 0.38));
-    };
-    save(QStringLiteral("icon_mouse_light1_1.png"), 72, 88, [&](QPainter &p) {
-        p.setPen(line(Grey, 3));
-        mouseBody(p, QRectF(16, 8, 40, 72));
-        p.setPen(line(Accent, 3));
-        p.drawLine(QPointF(10, 30), QPointF(10, 66));
-        p.drawLine(QPointF(62, 30), QPointF(62, 66));
-    });
-    for (const auto &[n, colour] : looks) {
-        const QColor c = colour;
-        save(QStringLiteral("icon_mouse_light2_%1.png").arg(n), 72, 88, [&, c](QPainter &p) {
-            p.setPen(line(c, 3));
-            mouseBody(p, QRectF(16, 8, 40, 72));
-            p.setPen(Qt::NoPen);
-            p.setBrush(c);
-            p.drawPolygon(QVector<QPointF>{QPointF(36, 48), QPointF(44, 58), QPointF(36, 68), QPointF(28, 58)});
-        });
-        save(QStringLiteral("icon_mouse_light3_%1.png").arg(n), 72, 88, [&, c](QPainter &p) {
-            p.setPen(line(c, 3));
-            mouseBody(p, QRectF(16, 8, 40, 72));
-            p.setPen(Qt::NoPen);
-            p.setBrush(c);
-            p.drawRoundedRect(QRectF(32, 14, 8, 16), 4, 4);
-        });
-    }
-    // The zone panel and the panels of the bottom row: a dark card with a faint edge.
+    // The panels of the bottom row: a dark card with a faint edge.
     auto panel = [](const QString &name, int w, int h) {
         save(name, w, h, [w, h](QPainter &p) {
             p.setPen(QPen(QColor(60, 60, 60), 2));
@@ -834,20 +938,9 @@ void editorAndMousePictures()
             p.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), 10, 10);
         });
     };
-    panel(QStringLiteral("mouse_linkage_bg.png"), 376, 416);
     panel(QStringLiteral("mouse_shuxing_bg1.png"), 632, 282);
     panel(QStringLiteral("mouse_shuxing_bg2.png"), 632, 184);
     panel(QStringLiteral("mouse_shuxing_bg3.png"), 712, 466);
-    // Linkage arrows: a bent arrow from the edge zone to the zone below.
-    const std::pair<int, QColor> arrows[] = {{1, Dim}, {2, Accent}};
-    for (const auto &[n, colour] : arrows) {
-        const QColor c = colour;
-        save(QStringLiteral("mouse_linkage_arrow%1.png").arg(n), 44, 40, [c](QPainter &p) {
-            p.setPen(line(c, 3));
-            p.drawLine(QPointF(22, 4), QPointF(22, 34));
-            arrowHead(p, QPointF(22, 35), 90, 9);
-        });
-    }
     // DPI panel: a gauge; performance panel: a pulse.
     save(QStringLiteral("icon_mouse_dpi.png"), 114, 138, [](QPainter &p) {
         p.setPen(line(Accent, 6));
@@ -930,9 +1023,13 @@ int main(int argc, char *argv[])
     colourPictures();
     devicePictures();
     macroPictures();
+    dpiPictures();
+    mousePictures();
     onboardPictures();
     keyboardPagePictures();
     cursorPictures();
+    keyPickerPicture();
+    hoverPictures();
     editorAndMousePictures();
     return 0;
 }

@@ -65,6 +65,8 @@ struct RibbonItem
     float point = 0;
 };
 
-// Carried by the pictures' signals.
+// Carried by the pictures' and the key picker's signals.
+Q_DECLARE_METATYPE(Key)
 Q_DECLARE_METATYPE(KeyBtn)
 Q_DECLARE_METATYPE(KeyLight)
+Q_DECLARE_METATYPE(VirKeyBtn)

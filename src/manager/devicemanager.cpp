@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -229,7 +230,22 @@ void DeviceManager::waitMs(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    ++waitDepth;
     loop.exec();
+    --waitDepth;
+    if (waitDepth == 0 && deleteAfterWait) {
+        deleteAfterWait = false;
+        deleteLater();
+    }
+}
+
+bool DeviceManager::event(QEvent *event)
+{
+    if (event->type() == QEvent::DeferredDelete && waitDepth > 0) {
+        deleteAfterWait = true;
+        return true;
+    }
+    return QObject::event(event);
 }
 
 void DeviceManager::onTimerOut()

@@ -163,6 +163,11 @@ protected slots:
 protected:
     DeviceManager(int deviceType, QObject *parent);
 
+    // A deletion that arrives while the manager waits in waitMs (the page
+    // released it from an event the wait let through) is held until the
+    // wait is over: the caller still runs on this manager.
+    bool event(QEvent *event) override;
+
     // The steps of setDevice and releaseDevice that differ between kinds.
     virtual void readLayout(Device &device) = 0;
     virtual void syncResources(const Device &device);
@@ -225,6 +230,10 @@ protected:
     int binSize = 0;
     QByteArray binData;
 
+    // Puts the working profile into the device's list, where the slot
+    // images and the settings file are built from.
+    void storeCurrentConfig();
+
 private:
     void enqueue(const unsigned char *report, int type, bool delay, int frame);
     void writeSettings(bool upload);
@@ -233,4 +242,6 @@ private:
     static void retire(DataThread *worker);
 
     const int m_type;
+    int waitDepth = 0;
+    bool deleteAfterWait = false;
 };

@@ -22,7 +22,7 @@ void DeviceManager::saveConfigWithoutUpload()
     writeSettings(false);
 }
 
-void DeviceManager::writeSettings(bool upload)
+void DeviceManager::storeCurrentConfig()
 {
     for (DeviceConfig &config : device.configs) {
         if (config.index == currentConfig.index) {
@@ -30,6 +30,11 @@ void DeviceManager::writeSettings(bool upload)
             break;
         }
     }
+}
+
+void DeviceManager::writeSettings(bool upload)
+{
+    storeCurrentConfig();
     const QString path = SettingsXml::deviceFilePath(xmlPath, device.name);
     const bool written = !path.isEmpty() && SettingsXml::writeProfile(device, path);
     // The record in memory is current either way.

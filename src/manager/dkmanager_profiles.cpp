@@ -51,12 +51,7 @@ void DKManager::resetConfig()
     if (modelRules(DeviceType::Keyboard, device.model).slotImages) {
         // The slot image is built from the stored profile, which would bring
         // the old assignments back: store the reset one first.
-        for (DeviceConfig &config : device.configs) {
-            if (config.index == currentConfig.index) {
-                config = currentConfig;
-                break;
-            }
-        }
+        storeCurrentConfig();
         writeCurrentSlot(currentConfig.index);
         sendWinLock(currentConfig);
     } else {

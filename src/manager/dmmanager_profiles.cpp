@@ -105,6 +105,8 @@ void DMManager::resetConfig()
     } else {
         currentConfig.keySet.clear();
         currentConfig.fnSet.clear();
+        // As on keyboards: the slot image comes from the stored profile.
+        storeCurrentConfig();
         writeCurrentSlot(currentConfig.index);
     }
     currentConfig.dpiIndex = 1;

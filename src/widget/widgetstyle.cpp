@@ -2,6 +2,8 @@
 
 #include "core/global.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace WidgetStyle {
@@ -42,6 +44,26 @@ QVector<int> tickOffsets(int intervals, int usableLength)
 QPen tickPen()
 {
     return QPen(QColor(204, 204, 204), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+QString colorButtonStyle(const QColor &color)
+{
+    return QStringLiteral("QPushButton{background-color:rgb(%1,%2,%3);border-radius:2px}"
+                          "QPushButton:hover{border:2px solid rgb(204,204,204);background-color:rgb(%1,%2,%3);"
+                          "border-radius:2px;}")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue());
+}
+
+QColor colorOfButtonStyle(const QString &styleSheet)
+{
+    static const QRegularExpression first(
+        QStringLiteral("^QPushButton\\{background-color:rgb\\((\\d{1,3}),(\\d{1,3}),(\\d{1,3})\\);"));
+    const QRegularExpressionMatch m = first.match(styleSheet);
+    if (!m.hasMatch())
+        return QColor();
+    return QColor(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
 } // namespace WidgetStyle

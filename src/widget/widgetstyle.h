@@ -2,6 +2,7 @@
 // Small helpers shared by the styled controls: numbers for style sheets and
 // the interface font, both following the UI scale factor.
 
+#include <QColor>
 #include <QFont>
 #include <QPen>
 #include <QString>
@@ -31,5 +32,11 @@ QVector<int> tickOffsets(int intervals, int usableLength);
 
 // Pen of the painted ticks.
 QPen tickPen();
+
+// Style of a lighting page's colour button: the colour as its background,
+// a grey frame under the pointer. The button shows its colour only through it.
+QString colorButtonStyle(const QColor &color);
+// The colour a style sheet made by colorButtonStyle shows; invalid for any other sheet.
+QColor colorOfButtonStyle(const QString &styleSheet);
 
 } // namespace WidgetStyle

@@ -18,7 +18,9 @@
 //   QUOR_SIM_SCREENSHOT pictures of the window with the dialogs open over it,
 //                       comma-separated ms:file.png
 //   QUOR_SIM_CLICKS     buttons of the window clicked later on, comma-separated
-//                       ms:objectName (btnLumera opens the lighting editor)
+//                       ms:objectName (btnLumera opens the lighting editor);
+//                       ms:owner/objectName for a name several pages use
+//                       (pageKeyboard/btnRibEdit)
 //
 // The web service is out of reach (a root the program refuses), unless the
 // data folder's config.ini names one under "/service/root".
@@ -161,7 +163,11 @@ void scheduleClicks()
         }
         QTimer::singleShot(at, qApp, [name] {
             MainWindow *window = mainWindow();
-            QAbstractButton *button = window ? window->findChild<QAbstractButton *>(name) : nullptr;
+            const QObject *owner = window;
+            if (owner && name.contains(QLatin1Char('/')))
+                owner = window->findChild<QObject *>(name.section(QLatin1Char('/'), 0, 0));
+            QAbstractButton *button =
+                owner ? owner->findChild<QAbstractButton *>(name.section(QLatin1Char('/'), -1)) : nullptr;
             if (button)
                 button->click();
             else

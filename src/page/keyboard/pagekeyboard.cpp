@@ -6,8 +6,10 @@
 #include "core/product.h"
 #include "core/quorbroadcast.h"
 #include "manager/dkmanager.h"
+#include "page/keyboard/keybuttonpopup.h"
 #include "widget/item/featureitem.h"
 #include "widget/popup/tooltipinfopopup.h"
+#include "widget/virtualkeyboard.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -79,6 +81,10 @@ PageKeyboard::PageKeyboard(QWidget *parent)
                        static_cast<QWidget *>(ui->listView3), ui->itemLayout2_2, ui->rtEditLayout})
         w->hide();
 
+    initFeatureOptions(0);
+    keyPopUp = new KeyButtonPopUp(this);
+    keyPopUp->hide();
+
     centerFrame = new QFrame(this);
     centerFrame->setStyleSheet(QStringLiteral("QFrame{background-color:rgba(15,15,15,80%);}"));
     centerFrame->hide();
@@ -89,6 +95,12 @@ PageKeyboard::PageKeyboard(QWidget *parent)
         "padding:2px 4px;color:rgb(255,90,50);}"));
     centerOkButton->setText(languageText(QStringLiteral("button2")));
     connect(centerOkButton, &QPushButton::clicked, this, &PageKeyboard::btnCenterOk_clicked);
+
+    virtualKeyboard = new VirtualKeyboard(this);
+    virtualKeyboard->hide();
+    connect(virtualKeyboard, SIGNAL(keyClicked(Key)), this, SLOT(onVirtualKeyboardClicked(Key)));
+    connect(virtualKeyboard, SIGNAL(keyClicked(QList<VirKeyBtn>)), this, SLOT(onVirtualKeyboardClicked(QList<VirKeyBtn>)));
+    virtualKeyboard->installEventFilter(this);
 
     toolTipPopUp = new ToolTipInfoPopUp(this);
     toolTipPopUp->hide();
@@ -217,7 +229,9 @@ void PageKeyboard::setCurrentDevice(const QString &name)
 
     if (device.configs.isEmpty())
         makeFirstProfile();
-    if (!currentManager->takeCurrentProfile())
+    // Writing the profile waits for the keyboard; the page may have let the
+    // manager go meanwhile.
+    if (!currentManager || !currentManager->takeCurrentProfile())
         return;
     const DeviceConfig &profile = currentManager->currentConfig;
     int position = 0;
@@ -479,6 +493,8 @@ void PageKeyboard::resizeEvent(QResizeEvent *event)
         ui->device->setFixedSize(scaledSizeBy(device.width, device.height, pageZoom));
     }
     ui->device->setScale(pageZoom);
+    if (keyPopUp)
+        keyPopUp->setScale(pageZoom);
 }
 
 void PageKeyboard::showEvent(QShowEvent *event)

@@ -26,13 +26,18 @@
 #include "core/spectrumbar.h"
 
 class DKManager;
+class FeatureItem;
+class KeyButtonPopUp;
 class QButtonGroup;
 class QFrame;
 class QLabel;
+class QListView;
 class QModelIndex;
 class QPushButton;
 class QStandardItemModel;
 class ToolTipInfoPopUp;
+class VirtualKeyboard;
+struct KeyAssignment;
 
 namespace Ui {
 class PageKeyboard;
@@ -79,8 +84,7 @@ public:
     void setScale();
     void setLumeraIndex(int index);
     void setLumera(Lumera lumera);
-    // Key capture: a captured key and a key of a captured combination.
-    void onVirtualKeyboardClicked(Key key);
+    // One key of a physical combination (the window's "comKey" capture).
     void addComKey(Key key);
     // Places and shows the tool tip beside the profile column.
     void showToolTip(QWidget *anchor, const QString &title, const QString &text);
@@ -99,6 +103,10 @@ signals:
 
 public slots:
     void onMacroChanged(QList<int> edList);
+    // A captured key: from the window's "key" capture or the picker's single-key mode.
+    void onVirtualKeyboardClicked(Key key);
+    // A combination completed on the picker.
+    void onVirtualKeyboardClicked(QList<VirKeyBtn> keys);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -158,7 +166,6 @@ private slots:
     void on_device_itemHoverEnter(QPoint pos, KeyBtn keybtn);
     void on_device_itemHoverLeave();
     void on_device_itemClicked(bool checked, KeyBtn keybtn);
-    void onVirtualKeyboardClicked(QList<VirKeyBtn> keys);
 
     // Lighting.
     void on_lightPower_clicked(bool checked);
@@ -217,6 +224,37 @@ private:
     // The last battery report, for the current keyboard.
     void showBattery();
 
+    // Key assignment (pagekeyboard_keys.cpp).
+    void buildFeatureRows();
+    FeatureItem *featureItem(int row) const;
+    int currentFeatureRow() const;
+    void hideFeatureOptions();
+    // Selects the row and resets every option to its first choice.
+    void initFeatureOptions(int row);
+    // Loads the key's stored function of the layer shown into the panel.
+    void showKeyAssignment(KeyBtn keybtn);
+    void fillMacroOptions(const KeyAssignment &entry);
+    void selectProfileRow(const QString &value);
+    void showKeyEdit(const QString &text, Qt::Alignment horizontal, bool enabled);
+    void setKeyButtonsEnabled(bool enabled);
+    void optionChanged();
+    // Save and Cancel end the edit and any capture.
+    void endKeyEdit();
+    void refreshCheckedKey();
+    bool keyRemappable(const KeyBtn &keybtn) const;
+    bool fnLayerShown() const;
+    // The current layer's assignments of the current profile.
+    const QMap<int, KeyAssignment> &layerAssignments() const;
+    // The key-name table of the keyboard's layout variant.
+    Key keyName(int vkCode) const;
+    // What the key does in the layer shown when nothing is assigned.
+    QString defaultFunction(const KeyBtn &keybtn) const;
+    // "Ctrl + A" for "162,65": modifiers by their legend, other keys by name.
+    QString combinationText(const QString &value) const;
+    // The readable text of a function; `text` stays as it is when there is none.
+    void featureText(int type, const QString &value, QString &text) const;
+    void keyEditEvent(QEvent *event);
+
     // Profiles, Win-lock and on-board slots (pagekeyboard_profiles.cpp).
     void fillProfileBoxes(int position);
     void startRename();
@@ -229,6 +267,32 @@ private:
     void setOnboardIcon(const QString &icon);
     // The rename's focus rule and the on-board button's tool tip.
     bool profileEventFilter(QObject *watched, QEvent *event);
+
+    // Lighting tab.
+    void hideEffectOptions();
+    void setLightButtonsEnabled(bool enabled);
+    // Emits the zone list's clicked for `row` and makes it the current row, so
+    // that Save and the palette read the effect shown; rows outside the list
+    // are ignored.
+    void clickEffectRow(int zone, int row);
+    // The row that shows `mode` in a zone's list (model 10 keeps the modes in
+    // the device's lists); -1 when no row does.
+    int rowOfMode(int zone, int mode) const;
+    // The list's current row, else the zone's saved mode (no row is current
+    // after a reload until one is clicked).
+    int effectRow(const QListView *view, int savedMode) const;
+    void showMainZoneEffect(int kind, int row);
+    void showModel5Effect(int row);
+    void showModel2Effect(int row);
+    void showZone2Effect(int row);
+    void showModel10Zone2Effect(int row);
+    void showZone3Effect(int row);
+    void showPaintPanel();
+    void setZoneTabSheets(int selected);
+    void openPalettePanel(QPushButton *button);
+    void closePalettePanel();
+    LightZone mainZoneToSave(int kind) const;
+    LightSubZone subZoneToSave(int kind) const;
 
     QString m_currentTab = QStringLiteral("zdy");
     QList<Device> m_deviceList;
@@ -245,6 +309,8 @@ private:
     QRect bandRect;
     bool bandPressed = false;
     bool bandMoved = false;
+    // 0 idle, 1 a band is being dragged, 2 blocked while the editor's effects show.
+    int bandState = 0;
     QPoint bandStart;
     QPoint bandEnd;
 
@@ -295,7 +361,8 @@ private:
     int batteryState = 0;
 
     ToolTipInfoPopUp *toolTipPopUp = nullptr;
+    KeyButtonPopUp *keyPopUp = nullptr;
+    VirtualKeyboard *virtualKeyboard = nullptr;
     // The mouse is over the rename's OK button, so leaving the edit keeps the rename.
     bool editOkHovered = false;
-
 };

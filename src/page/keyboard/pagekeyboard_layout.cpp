@@ -4,6 +4,7 @@
 #include "ui_pagekeyboard.h"
 
 #include "manager/dkmanager.h"
+#include "page/keyboard/keybuttonpopup.h"
 
 void PageKeyboard::setLanguage()
 {
@@ -12,6 +13,9 @@ void PageKeyboard::setLanguage()
 void PageKeyboard::setScale()
 {
     setCurrentTab(m_currentTab);
+    buildFeatureRows();
+    if (keyPopUp)
+        keyPopUp->setScale(1.0f);
     if (currentManager)
         setCurrentDevice(currentManager->device.name);
 }

@@ -136,6 +136,14 @@ QString PageMouse::onboardIcon(const Device &device, int profileIndex)
     return icon;
 }
 
+QString PageMouse::colorToHex(const QColor &color)
+{
+    return QStringLiteral("%1%2%3")
+        .arg(color.red(), 2, 16, QLatin1Char('0'))
+        .arg(color.green(), 2, 16, QLatin1Char('0'))
+        .arg(color.blue(), 2, 16, QLatin1Char('0'));
+}
+
 // ---- showing a mouse ------------------------------------------------------
 
 void PageMouse::setCurrentDevice(const QString &name)

@@ -7,8 +7,10 @@
 // (_keys), lighting (_lighting), DPI and performance (_dpi), scaling and
 // texts (_layout).
 
+#include <QColor>
 #include <QList>
 #include <QModelIndex>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -21,8 +23,10 @@
 #include "core/settingsxml.h"
 
 class DMManager;
+class DpiItem;
 class QButtonGroup;
 class QListView;
+class QPushButton;
 class QStandardItemModel;
 class ToolTipInfoPopUp;
 class VirtualKeyboard;
@@ -80,6 +84,8 @@ public:
     static bool isHostDrivenMode(int model, int mode);
     // The on-board picture for a profile: the lowest slot that holds it.
     static QString onboardIcon(const Device &device, int profileIndex);
+    // A profile's colour text: "rrggbb", lower case.
+    static QString colorToHex(const QColor &color);
 
     // The window's calls, noted only when tests ask for it (they would hold
     // captured key names otherwise).
@@ -188,20 +194,18 @@ private slots:
     void on_btnLight1_clicked(bool checked);
     void on_btnLight2_clicked(bool checked);
     void on_btnLight3_clicked(bool checked);
+    void on_btnLight2_linkageChanged(bool linkage, bool focus);
+    void on_btnLight3_linkageChanged(bool linkage, bool focus);
 
 public slots:
     void onMacroChanged(QList<int> edList);
 
-private:
-    // Slots once dpiPalette and the zone buttons take their own classes; as
-    // slots now they would find no signal to connect to.
+private slots:
     void on_dpiPalette_closed();
     void on_dpiPalette_colorChanged(QColor color);
     void on_dpiPalette_slider_valueChanged(int no, int value);
     void on_dpiPalette_slider_valueChanged();
     void on_dpiPalette_checkStateChanged(bool checked);
-    void on_btnLight2_linkageChanged(bool linkage, bool focus);
-    void on_btnLight3_linkageChanged(bool linkage, bool focus);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -233,9 +237,37 @@ private:
     // ---- hooks of the lighting, DPI and assignment areas
     void readDefaultRibbons();
     void showZoneLinkage(int zone, bool linkage);
+    // Lighting tab (zones 1 to 3 as the effect lists number them).
+    void hideEffectOptions();
+    void updateLinkageArrow(QPushButton *arrow, bool linkage);
+    void chooseEffect(int zone, const QModelIndex &index);
+    void showZone(int zone);
+    void reselectEffect(int zone, bool firstRowWhenMissing);
+    void loadPendingFrom(int zone);
+    int visibleZone() const;
+    int editedZone() const;
+    void openColourEditor(QPushButton *button);
+    void enableLightingButtons();
+    QListView *effectView(int zone) const;
     void connectDpiItems();
     void configureDpiEditor(int model);
     void showDpiLevels();
+    // Position of the DPI button open in the editor, -1 for none.
+    int openDpiPosition() const;
+    void openDpiLevel(int position);
+    void restyleDpiItems();
+    // The DPI strip and the editor at the current scale; the sixth button is the sniper level.
+    void scaleDpiControls();
+
+    // ---- profile menu and on-board memory
+    // Where the profile menu and the on-board pop-up open, under btnConfigEdit.
+    QPoint popUpPosition() const;
+    // After a profile was created, deleted or imported.
+    void showAgain();
+    void showOnboardIcon();
+    // The profile controls' part of the event filter: hover looks, the
+    // rename's focus rule and the on-board tip. Never consumes the event.
+    void profileControlsEvent(QObject *watched, QEvent *event);
     void createVirtualKeyboard();
     void initFeatureOptions(int feature);
     QMap<int, QString> buttonTexts() const;
@@ -261,8 +293,8 @@ private:
     QStringList effectNames3;
     QStringList mediaNames;
     QStringList mouseNames;
-    // Placeholders of the DPI level buttons until their own class lands.
-    QList<QWidget *> dpiItems;
+    // btnDpi1 to btnDpi6.
+    QList<DpiItem *> dpiItems;
     QStandardItemModel *featureModel = nullptr;
     QStandardItemModel *effectModel1 = nullptr;
     QStandardItemModel *effectModel2 = nullptr;

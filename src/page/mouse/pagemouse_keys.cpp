@@ -21,6 +21,7 @@ void PageMouse::createVirtualKeyboard() {}
 
 bool PageMouse::eventFilter(QObject *watched, QEvent *event)
 {
+    profileControlsEvent(watched, event);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -192,6 +192,7 @@ void PageMouse::setScale()
         ui->listViewZdy->setIndexWidget(model->index(i, 0), feature);
     }
     ui->listViewZdy->setCurrentIndex(model->index(0, 0));
+    scaleDpiControls();
 
     ui->leftLayout2->setFixedWidth(scaled(360));
     ui->itemLayout2->setFixedWidth(scaled(180));
@@ -240,6 +241,8 @@ void PageMouse::setScale()
     ui->btnStaticColor->setFixedSize(scaledSize(20, 16));
     ui->btnColor1->setFixedSize(scaledSize(16, 16));
     ui->btnColor2->setFixedSize(scaledSize(16, 16));
+    ui->btnColor1->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(255, 0, 0)));
+    ui->btnColor2->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(0, 255, 0)));
     ui->colorRibbon->setFixedHeight(scaled(18));
     ui->btnRibEdit->setFixedSize(scaledSize(18, 18));
     ui->btnRibEdit->setIconSize(scaledSize(16, 16));
@@ -301,7 +304,13 @@ void PageMouse::setScale()
     ui->btnLight1->setText(languageText(QStringLiteral("lightEdge")));
     ui->btnLight1->setFixedHeight(scaled(56));
     ui->btnLight1->setIconSize(scaledSize(36, 44));
+    ui->btnLight2->setIcons(QStringLiteral(":/image/icon_mouse_light2_1.png"),
+                            QStringLiteral(":/image/icon_mouse_light2_2.png"));
+    ui->btnLight2->setName(languageText(QStringLiteral("lightLogo")));
     ui->btnLight2->setFixedSize(scaledSize(71, 100));
+    ui->btnLight3->setIcons(QStringLiteral(":/image/icon_mouse_light3_1.png"),
+                            QStringLiteral(":/image/icon_mouse_light3_2.png"));
+    ui->btnLight3->setName(languageText(QStringLiteral("lightScroll")));
     ui->btnLight3->setFixedSize(scaledSize(71, 100));
     for (QLayout *l : {ui->verticalLayout1, ui->verticalLayout2}) {
         setMargins(l, 0, 3, 0, 0);
@@ -316,15 +325,10 @@ void PageMouse::setScale()
     setMargins(ui->rbLayout1, 7, 5, 10, 12);
     ui->rbLayout2->setFixedSize(scaledSize(316, 92));
     setMargins(ui->rbLayout2, 7, 5, 12, 12);
-    ui->rbLayout3->setFixedSize(scaledSize(356, 233));
-    setMargins(ui->rbLayout3, 7, 5, 12, 12);
-    ui->dpiPalette->setFixedSize(scaledSize(316, 233));
     ui->rbItemLayout1->setFixedWidth(scaled(110));
     ui->rbItemLayout4->setFixedWidth(scaled(110));
-    ui->rbItemLayout7->setFixedWidth(scaled(100));
     setMargins(ui->rbItemLayout2, 0, 32, 0, 28);
     setMargins(ui->rbItemLayout5, 0, 15, 0, 10);
-    setMargins(ui->rbItemLayout8, 0, 60, 0, 55);
     setMargins(ui->rbItemLayout3, 15, 0, 0, 0);
     setMargins(ui->rbItemLayout3_1, 3, 0, 0, 0);
     setMargins(ui->rbItemLayout3_2, 3, 5, 0, 0);
@@ -340,8 +344,6 @@ void PageMouse::setScale()
     ui->labJd3->setFixedWidth(scaled(10));
     ui->labJd4->setFixedWidth(scaled(10));
     setMargins(ui->rbItemLayout6, 18, 0, 0, 0);
-    setMargins(ui->rbItemLayout9, 18, 18, 14, 10);
-    setSpacing(ui->rbItemLayout9_1, 13);
     for (MSlider *s : {ui->sliderReportRate, ui->sliderCorrection}) {
         s->setFixedSize(scaledSize(150, 14));
         s->setScale();
@@ -349,8 +351,8 @@ void PageMouse::setScale()
     ui->labMouseProperty->setFixedSize(scaledSize(57, 69));
     ui->labMouseDPI->setFixedSize(scaledSize(57, 69));
     ui->labWindowsIcon->setFixedSize(scaledSize(57, 50));
-    for (QWidget *w : qAsConst(dpiItems))
-        w->setFixedHeight(scaled(16));
+    // The DPI panel, its level buttons and editor.
+    scaleDpiControls();
 
     // Fonts of the option widgets, the combo boxes' pop-ups and sheets, the
     // rename row and the profile buttons.
@@ -454,6 +456,7 @@ void PageMouse::setLanguage()
               {ui->labMouseTitle2, "property2"},
               {ui->labWinBtn, "property2_1"},
               {ui->labMouseTitle3, "dpiSet"}});
+    ui->dpiPalette->setLanguage();
 
     // Every row of a zone list follows; only the visible list rebuilds its column.
     const std::pair<QListView *, QStandardItemModel *> zones[] = {
@@ -505,9 +508,11 @@ void PageMouse::setLanguage()
               {ui->btnLightLumera, "lumeraMode"},
               {ui->btnKeyDefault, "normalKey"},
               {ui->btnKeyFn, "fnComKey"},
-              {ui->btnLight1, "lightEdge"},
-              {ui->btnLight2, "lightLogo"},
-              {ui->btnLight3, "lightScroll"}});
+              {ui->btnLight1, "lightEdge"}});
+    ui->btnLight2->setName(languageText(QStringLiteral("lightLogo")));
+    ui->btnLight3->setName(languageText(QStringLiteral("lightScroll")));
+    ui->btnLight2->setLanguage();
+    ui->btnLight3->setLanguage();
 
     ui->device->setLanguage();
     ui->device->setButtonTexts(buttonTexts());

@@ -1,0 +1,69 @@
+#pragma once
+// The mouse page on simulated mice: the fixture catalogue's mice, plugged and
+// opened, and the page's managers by name. Header only: it needs the
+// simulated devices, which only the test programs link.
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include "core/catalogue.h"
+#include "core/global.h"
+#include "core/hidlink.h"
+#include "manager/dmmanager.h"
+#include "page/mouse/pagemouse.h"
+
+#include "simhid.h"
+#include "simmodels.h"
+#include "simtest.h"
+
+namespace QuorTest {
+
+inline const QString MouseFixtures = QStringLiteral(QUOR_TEST_FIXTURES "/mousepage");
+inline const QString MouseM6 = QStringLiteral("kestro-m6");     // model 6, product 0261
+inline const QString MouseM10 = QStringLiteral("kestro-m10");   // model 10, product 0210
+
+// Before a mouse page test: no devices, files or macros left, and the
+// fixture mice's layout files in place.
+inline void freshMousePageState()
+{
+    freshManagerState();
+    const QString tml = dataPath + QStringLiteral("/bin/tml/");
+    QDir(tml).removeRecursively();
+    QDir().mkpath(tml);
+    for (const QString &file : {QStringLiteral("kestro_m6.tml"), QStringLiteral("kestro_m10.tml")})
+        QFile::copy(MouseFixtures + QStringLiteral("/tml/") + file, tml + file);
+}
+
+// The fixture catalogue's record of that name, opened when `online`.
+inline Device mouseRecord(const QString &name, bool online = true)
+{
+    Device d;
+    for (const Device &c : Catalogue::readDevices(MouseFixtures + QStringLiteral("/mouse.tml"))) {
+        if (c.name == name)
+            d = c;
+    }
+    if (online) {
+        HidLink::openDevice(d);
+        d.opened = true;
+    }
+    return d;
+}
+
+inline SimHid::DevicePtr plugMouse(unsigned short pid)
+{
+    SimHid::DevicePtr sim = SimHid::mouse(pid);
+    SimHid::plug(sim);
+    return sim;
+}
+
+inline DMManager *managerOf(const PageMouse &page, const QString &name)
+{
+    for (DMManager *m : page.managers()) {
+        if (m->device.name == name)
+            return m;
+    }
+    return nullptr;
+}
+
+} // namespace QuorTest

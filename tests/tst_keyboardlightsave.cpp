@@ -1,0 +1,298 @@
+// Saving a lighting zone through the whole window on simulated keyboards: the
+// settings file read back holds exactly the zone the lighting tab built, the
+// fields the effect does not use at their defaults.
+
+#include "quortest.h"
+
+#include "cataloguetest.h"
+#include "colourtableack.h"
+#include "simtest.h"
+#include "windowparts.h"
+#include "xmltree.h"
+
+#include "core/catalogue.h"
+#include "core/global.h"
+#include "core/handlemap.h"
+#include "core/settingsxml.h"
+#include "manager/dkmanager.h"
+#include "page/keyboard/pagekeyboard.h"
+#include "widget/colour/palette.h"
+#include "widget/mslider.h"
+
+#include "simhid.h"
+#include "simmodels.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QListView>
+
+using namespace SimHid;
+using QuorTest::part;
+
+namespace {
+
+// One keyboard per model class, "kestro-l<model>" with the product id 01<model>.
+const QString Keyboards = QStringLiteral(
+    "<list>"
+    "<device name='kestro-l2' title='L2' type='1' model='2' vid='3A7E' pid='0102' width='800' height='300'/>"
+    "<device name='kestro-l3' title='L3' type='1' model='3' vid='3A7E' pid='0103' width='800' height='300'/>"
+    "<device name='kestro-l4' title='L4' type='1' model='4' vid='3A7E' pid='0104' width='800' height='300'/>"
+    "<device name='kestro-l5' title='L5' type='1' model='5' vid='3A7E' pid='0105' width='800' height='300'/>"
+    "<device name='kestro-l10' title='L10' type='1' model='10' vid='3A7E' pid='0110' width='800' height='300'/>"
+    "</list>");
+
+const QString SavedStops = QStringLiteral("00ff00/0 0000ff/1");
+const QString Rainbow = QStringLiteral("ff0000/0 ffff00/0.17 00ff00/0.33 00ffff/0.5 0000ff/0.67 ff00ff/0.83");
+
+QList<RibbonItem> stops(const QString &text)
+{
+    QList<RibbonItem> list;
+    for (const QString &stop : text.split(' ', Qt::SkipEmptyParts)) {
+        const QStringList pair = stop.split('/');
+        list << RibbonItem{colorFromHex(pair.at(0)), pair.at(1).toFloat()};
+    }
+    return list;
+}
+
+// A zone element as the settings file holds it: the record's defaults with
+// `changed` over them, then per-key colours ("index/rrggbb") and stops.
+QString zoneXml(const QString &tag, const QMap<QString, QString> &changed, const QString &stopText,
+                const QStringList &keyColours = {})
+{
+    QMap<QString, QString> attributes = {
+        {"mode", "0"}, {"type", "0"}, {"dpiLight", "0"}, {"clickLight", "0"}, {"speed", "2"}, {"brightness", "9"},
+        {"direction", "0"}, {"width", "1"}, {"rgb", "FF0000"}, {"rgbhx", "FF00000000FF"}};
+    if (tag == QLatin1String("light")) {
+        attributes.insert("power", "1");
+        attributes.insert("centerPoint", "0,0");
+    } else {
+        attributes.insert("linkage", "0");
+    }
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        attributes.insert(it.key(), it.value());
+    QString xml = QStringLiteral("<%1").arg(tag);
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
+        xml += QStringLiteral(" %1='%2'").arg(it.key(), it.value());
+    xml += QLatin1Char('>');
+    for (const QString &k : keyColours)
+        xml += QStringLiteral("<keyLight keyIndex='%1' rgb='%2'/>").arg(k.section('/', 0, 0), k.section('/', 1, 1));
+    for (const QString &s : stopText.split(' ', Qt::SkipEmptyParts))
+        xml += QStringLiteral("<ribItem rgb='%1' point='%2'/>").arg(s.section('/', 0, 0), s.section('/', 1, 1));
+    return xml + QStringLiteral("</%1>").arg(tag);
+}
+
+// The first element below `node` (at any depth) with this tag and, when given, index.
+XmlTree::Node find(const XmlTree::Node &node, const QString &tag, const QString &index = QString())
+{
+    for (const XmlTree::Node &c : node.children) {
+        if (c.tag == tag && (index.isEmpty() || c.attributes.value("index") == index))
+            return c;
+        const XmlTree::Node below = find(c, tag, index);
+        if (!below.tag.isEmpty())
+            return below;
+    }
+    return {};
+}
+
+// The profiles the keyboard's settings file starts with, numbered from 1.
+using Profiles = QList<DeviceConfig>;
+
+DeviceConfig config(int index)
+{
+    DeviceConfig c;
+    c.index = index;
+    c.name = QStringLiteral("P%1").arg(index);
+    c.light.centerX = 400;
+    c.light.centerY = 150;
+    c.light.width = 2;
+    c.light.ribbon = stops(SavedStops);
+    // Saved values that an untouched field must not keep.
+    c.light.rgb = QStringLiteral("123456");
+    c.light.direction = 3;
+    c.light2.rgb = QStringLiteral("ABCDEF");
+    return c;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Profiles)
+
+class TestKeyboardLightSave : public QuorTest::SimWindowTest
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        reset();
+        handleMap.clear();
+        QVERIFY(QuorTest::installCatalogue());
+        QVERIFY(QuorTest::writeBase64File(Catalogue::folder() + QStringLiteral("/keyboard.tml"), Keyboards));
+        QVERIFY(QuorTest::writeBase64File(
+            dataPath + QStringLiteral("/bin/tml/kestro_l10.tml"),
+            QStringLiteral("<layout><lightModel><list1 model='0,1,2,3,11'/><list2 model='1,13'/>"
+                           "<list3 model='2,17'/></lightModel></layout>")));
+        QDir(dataPath + QStringLiteral("/xml")).removeRecursively();
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        reset();
+        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QuorTest::closeAndCheckHandles();
+    }
+
+    void save_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<Profiles>("profiles");   // the first is current
+        // Steps, space-separated: a button's name (clicked), rowN:R (row R of
+        // listViewN clicked), switch:P (profile at position P chosen),
+        // colour1:rrggbb (btnColor1 recoloured through the palette),
+        // palette2:rrggbb, brightness:N, speed:N.
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("profile");        // the profile whose zone is checked
+        QTest::addColumn<QString>("zone");
+
+        DeviceConfig breath = config(1);
+        breath.light.rgbhx = QStringLiteral("00FF000000FF");
+        QTest::newRow("model 3, Breath with random colours")
+            << 3 << Profiles{breath} << "row1:3 radioColor1 colour1:ff00ab brightness:4 speed:3" << 1
+            << zoneXml("light", {{"mode", "3"}, {"type", "1"}, {"rgbhx", "ff00ab0000ff"}, {"speed", "3"},
+                                 {"brightness", "4"}, {"width", "2"}, {"centerPoint", "400,150"}},
+                       SavedStops);
+
+        DeviceConfig rhythm = config(1);
+        rhythm.light.speed = 3;
+        rhythm.light.brightness = 5;
+        QTest::newRow("model 10, Musical rhythm")
+            << 10 << Profiles{rhythm} << "row1:4" << 1
+            << zoneXml("light", {{"mode", "11"}, {"width", "2"}, {"centerPoint", "400,150"}}, Rainbow);
+
+        DeviceConfig edge = config(1);
+        edge.light2.linkage = 1;
+        edge.light2.mode = 2;
+        edge.light2.speed = 1;
+        edge.light2.brightness = 7;
+        edge.light2.rgbhx = QStringLiteral("0000FFFF0000");
+        edge.light2.ribbon = stops("ff0000/0 ffffff/1");
+        QTest::newRow("model 4, light edge linked")
+            << 4 << Profiles{edge} << "btnLight2 checkBox" << 1
+            << zoneXml("light2", {{"mode", "2"}, {"speed", "1"}, {"brightness", "7"}, {"width", "2"},
+                                  {"rgbhx", "0000FFFF0000"}},
+                       "ff0000/0 ffffff/1");
+
+        DeviceConfig custom = config(1);
+        custom.light.rgbhx = QStringLiteral("00FF000000FF");
+        custom.light.keyLights = {{1, QColor(255, 0, 0)}, {2, QColor(0, 0, 255)}};
+        QTest::newRow("model 5, Custom")
+            << 5 << Profiles{custom} << "row1:10 brightness:6" << 1
+            << zoneXml("light", {{"mode", "10"}, {"brightness", "6"}}, QString(), {"1/ff0000", "2/0000ff"});
+
+        DeviceConfig solid = config(1);
+        solid.light.type = 1;
+        solid.light.mode = 1;
+        solid.light.direction = 0;
+        solid.light.speed = 1;
+        QTest::newRow("model 2, one colour")
+            << 2 << Profiles{solid} << "btnLight2 palette2:00ff80" << 1
+            << zoneXml("light", {{"mode", "1"}, {"type", "0"}, {"rgb", "00ff80"}, {"speed", "1"}, {"width", "2"},
+                                 {"centerPoint", "400,150"}},
+                       SavedStops);
+
+        QTest::newRow("Wave to the left")
+            << 3 << Profiles{config(1)} << "row1:1 radioDirection1" << 1
+            << zoneXml("light", {{"mode", "1"}, {"direction", "1"}, {"width", "2"}, {"centerPoint", "400,150"}},
+                       Rainbow);
+
+        // After a profile switch the light edge shows its saved effect; Save
+        // writes that one, even after another row was clicked before.
+        DeviceConfig other = config(2);
+        other.light.width = 3;
+        other.light2.linkage = 1;
+        other.light2.mode = 4;
+        other.light2.speed = 1;
+        other.light2.brightness = 3;
+        other.light2.ribbon = stops("ff0000/0 ffffff/1");
+        QTest::newRow("model 4, light edge after a profile switch")
+            << 4 << Profiles{config(1), other} << "switch:1 btnLight2 row2:1 btnLight1 btnLight2" << 2
+            << zoneXml("light2", {{"mode", "4"}, {"linkage", "1"}, {"speed", "1"}, {"brightness", "3"},
+                                  {"width", "3"}},
+                       "ff0000/0 ffffff/1");
+
+        // Linked, no row is shown: the saved effect, never no effect. The
+        // options are those the tab shows, the main zone's (Wheel, saved
+        // with a direction, so counter-clockwise).
+        DeviceConfig linked = config(2);
+        linked.light2.mode = 3;
+        QTest::newRow("model 4, linked light edge after a profile switch")
+            << 4 << Profiles{config(1), linked} << "switch:1 btnLight2" << 2
+            << zoneXml("light2", {{"mode", "3"}, {"direction", "1"}, {"width", "2"}}, SavedStops);
+    }
+
+    void save()
+    {
+        QFETCH(int, model);
+        QFETCH(Profiles, profiles);
+        QFETCH(QString, steps);
+        QFETCH(int, profile);
+        QFETCH(QString, zone);
+
+        const QString name = QStringLiteral("kestro-l%1").arg(model);
+        Device stored;
+        stored.name = name;
+        stored.index = profiles.first().index;
+        stored.configs = profiles;
+        QVERIFY(SettingsXml::writeDeviceProfile(stored, dataPath + QStringLiteral("/xml")));
+        const DevicePtr sim = keyboard(QStringLiteral("01%1").arg(model, 2, 10, QLatin1Char('0')).toUShort(nullptr, 16));
+        QuorTest::acknowledgeColourTables(sim);
+        plug(sim);
+        MainWindow &w = start();
+        const QuorTest::WindowParts parts(w);
+        PageKeyboard *page = parts.pageKeyboard;
+        parts.btnKeyboard->click();
+        parts.btnTabLight->click();
+        QCOMPARE(page->currentDevice(), name);
+        QCOMPARE(page->currentTab(), QStringLiteral("light"));
+
+        for (const QString &step : steps.split(' ', Qt::SkipEmptyParts)) {
+            const QString what = step.section(':', 0, 0);
+            const QString value = step.section(':', 1);
+            if (what.startsWith(QLatin1String("row"))) {
+                auto *view = part<QListView>(page, qPrintable(QStringLiteral("listView") + what.mid(3)));
+                const QModelIndex index = view->model()->index(value.toInt(), 0);
+                view->setCurrentIndex(index);
+                emit view->clicked(index);
+            } else if (what == QLatin1String("switch")) {
+                page->current()->switchConfig(value.toInt());
+                page->refreshConfig();
+            } else if (what == QLatin1String("colour1")) {
+                part<QAbstractButton>(page, "btnColor1")->click();
+                auto *palette = part<Palette>(page, "palette1");
+                palette->setColor(colorFromHex(value));
+                emit palette->btnOk_clicked();
+            } else if (what == QLatin1String("palette2")) {
+                part<Palette>(page, "palette2")->setColor(colorFromHex(value));
+            } else if (what == QLatin1String("brightness") || what == QLatin1String("speed")) {
+                part<MSlider>(page, what == QLatin1String("speed") ? "sliderSpeed" : "sliderBrightness")
+                    ->setValue(value.toInt());
+            } else {
+                part<QAbstractButton>(page, qPrintable(what))->click();
+            }
+        }
+        auto *save = part<QAbstractButton>(page, "btnLightSave");
+        QVERIFY(save->isEnabled());
+        save->click();
+        QVERIFY(!save->isEnabled());
+
+        const XmlTree::Node file = XmlTree::fromFile(dataPath + QStringLiteral("/xml/quor_%1.xml").arg(name));
+        const XmlTree::Node expected = XmlTree::fromString(zone);
+        const XmlTree::Node saved = find(find(file, "config", QString::number(profile)), expected.tag);
+        QUOR_COMPARE_XML(saved, expected);
+    }
+};
+
+QUOR_TEST_MAIN(TestKeyboardLightSave)
+#include "tst_keyboardlightsave.moc"
