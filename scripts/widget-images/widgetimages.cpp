@@ -899,6 +899,64 @@ void keyPickerPicture()
     });
 }
 
+// The remaining pictures of the lighting editor and the mouse page: the side
+// arrows of horizontal scroll bars, the disabled check marks, the mouse
+// page's panel backgrounds and panel icons. Twice the design size.
+void editorAndMousePictures()
+{
+    const std::pair<int, QColor> looks[] = {{1, Grey}, {2, Accent}};
+    for (const auto &[n, colour] : looks) {
+        const QColor c = colour;
+        save(QStringLiteral("scroll_arrow_left%1.png").arg(n), 12, 12, [c](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawPolygon(QVector<QPointF>{QPointF(9, 1), QPointF(9, 11), QPointF(3, 6)});
+        });
+        save(QStringLiteral("scroll_arrow_right%1.png").arg(n), 12, 12, [c](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawPolygon(QVector<QPointF>{QPointF(3, 1), QPointF(3, 11), QPointF(9, 6)});
+        });
+    }
+    // Disabled check marks: unchecked and checked, both dimmed.
+    save(QStringLiteral("def_checkbox5.png"), 44, 44, [](QPainter &p) {
+        p.setPen(line(Dim, 4));
+        p.drawEllipse(QPointF(22, 22), 18, 18);
+    });
+    save(QStringLiteral("def_checkbox6.png"), 44, 44, [](QPainter &p) {
+        p.setPen(line(Dim, 4));
+        p.drawEllipse(QPointF(22, 22), 18, 18);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Dim);
+        p.drawEllipse(QPointF(22, 22), 9, 9);
+    });
+    // The panels of the bottom row: a dark card with a faint edge.
+    auto panel = [](const QString &name, int w, int h) {
+        save(name, w, h, [w, h](QPainter &p) {
+            p.setPen(QPen(QColor(60, 60, 60), 2));
+            p.setBrush(Panel);
+            p.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), 10, 10);
+        });
+    };
+    panel(QStringLiteral("mouse_shuxing_bg1.png"), 632, 282);
+    panel(QStringLiteral("mouse_shuxing_bg2.png"), 632, 184);
+    panel(QStringLiteral("mouse_shuxing_bg3.png"), 712, 466);
+    // DPI panel: a gauge; performance panel: a pulse.
+    save(QStringLiteral("icon_mouse_dpi.png"), 114, 138, [](QPainter &p) {
+        p.setPen(line(Accent, 6));
+        arc(p, QPointF(57, 76), 40, 150, 390);
+        p.drawLine(QPointF(57, 76), onCircle(QPointF(57, 76), 30, 300));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Accent);
+        p.drawEllipse(QPointF(57, 76), 6, 6);
+    });
+    save(QStringLiteral("icon_mouse_property.png"), 114, 138, [](QPainter &p) {
+        p.setPen(line(Accent, 6));
+        p.drawPolyline(QVector<QPointF>{QPointF(12, 76), QPointF(36, 76), QPointF(46, 50), QPointF(62, 104),
+                                        QPointF(74, 66), QPointF(82, 76), QPointF(102, 76)});
+    });
+}
+
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
@@ -972,5 +1030,6 @@ int main(int argc, char *argv[])
     cursorPictures();
     keyPickerPicture();
     hoverPictures();
+    editorAndMousePictures();
     return 0;
 }

@@ -468,7 +468,8 @@ void PageLumera::btnCenterOk_clicked()
 void PageLumera::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (listCover && listCover->isVisible()) {
+    // The page may be resized while another page is shown.
+    if (listCover && !listCover->isHidden()) {
         listCover->setFixedSize(ui->leftListLayout->size());
         listCover->move(0, 0);
     }
@@ -499,43 +500,4 @@ void PageLumera::showInfoTip(QWidget *widget, const QString &title, const QStrin
     infoTip->move(int(p.x() + widget->width() + scaleFactor), p.y());
     infoTip->setText(title, text);
     infoTip->show();
-}
-
-// The page's own scaling arrives with its layout; the canvases follow the
-// UI scale whenever they are rebuilt.
-void PageLumera::setScale()
-{
-    initEffectList();
-    // Laying the page out again is no edit: nothing is recorded.
-    const bool locked = noteLocked;
-    noteLocked = true;
-    showSelectedMode();
-    noteLocked = locked;
-}
-
-void PageLumera::setLanguage()
-{
-    struct Caption {
-        QWidget *widget;
-        const char *key;
-    };
-    const Caption captions[] = {
-        {ui->labTip2, "keyTip"},         {ui->labDirection, "lightMode1"}, {ui->labAngle, "lightMode7"},
-        {ui->labColor, "lightMode2"},    {ui->labSpeed, "lightMode4"},     {ui->labWidth, "lightMode5"},
-        {ui->radioDirection1, "direction5"}, {ui->radioDirection2, "direction6"},
-        {ui->radioDirection3, "direction7"}, {ui->radioDirection4, "direction8"},
-        {ui->radioColor1, "color1"},     {ui->radioColor2, "color2"},      {ui->labSd1, "speed1"},
-        {ui->labSd2, "speed2"},          {ui->labKd1, "width1"},           {ui->labKd2, "width2"},
-        {ui->btnCenter, "setCenter"},    {ui->labLumera, "lumeraEditor"},  {ui->labQuick1, "quickSel"},
-        {ui->btnSave, "button4"},        {ui->labLayer, "layer"},          {ui->labTitle, "opacity"},
-        {ui->labTip, "mixedMode"},
-    };
-    for (const Caption &c : captions) {
-        const QString text = languageText(QLatin1String(c.key));
-        if (auto *label = qobject_cast<QLabel *>(c.widget))
-            label->setText(text);
-        else if (auto *button = qobject_cast<QAbstractButton *>(c.widget))
-            button->setText(text);
-    }
-    ui->btnQuick->setFixedSize(languageCode == QLatin1String("zh") ? scaledSize(70, 17) : scaledSize(105, 17));
 }

@@ -284,6 +284,9 @@ private:
     void moveToolEvent(QEvent *event);
     void bandEvent(QEvent *event);
     void pickCenter(const QPoint &position);
+    // Hover pictures and tips of the page's buttons, the Pen and Paintbucket
+    // pictures as they go on and off, and the rename editor's focus rule.
+    void lookEvent(QObject *watched, QEvent *event);
     void paintBand();
     void openQuickPopUp();
     void followQuickPopUp();

@@ -308,6 +308,7 @@ bool PageLumera::eventFilter(QObject *watched, QEvent *event)
     else if (watched == ui->btnQuick && event->type() == QEvent::MouseButtonPress
              && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
         openQuickPopUp();
+    lookEvent(watched, event);
     return QWidget::eventFilter(watched, event);
 }
 
