@@ -222,6 +222,22 @@ private slots:
         QDir(dataPath + QStringLiteral("/xml")).removeRecursively();
     }
 
+    // The hint's blink runs only while the page is on screen.
+    void hintBlinksOnlyWhileShown()
+    {
+        PageLumera page;
+        QTimer *blink = nullptr;
+        for (QTimer *t : page.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
+            if (t->interval() == 500)
+                blink = t;
+        QVERIFY(blink);
+        QVERIFY(!blink->isActive());
+        page.show();
+        QVERIFY(blink->isActive());
+        page.hide();
+        QVERIFY(!blink->isActive());
+    }
+
     // ---- effects on the selection
 
     void panelFollowsTheSelection()

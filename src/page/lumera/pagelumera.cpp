@@ -96,7 +96,8 @@ PageLumera::PageLumera(QWidget *parent)
     blinkTimer = new QTimer(this);
     blinkTimer->setInterval(500);
     connect(blinkTimer, &QTimer::timeout, this, &PageLumera::onTimerOut);
-    blinkTimer->start();
+    // The hint blinks only while the page is on screen (showEvent): a program
+    // idle in the tray is not woken twice a second for it.
 
     engine = new LumeraThread;
     connect(engine, &LumeraThread::colorChanged, this, &PageLumera::onColorChanged);
@@ -500,4 +501,16 @@ void PageLumera::showInfoTip(QWidget *widget, const QString &title, const QStrin
     infoTip->move(int(p.x() + widget->width() + scaleFactor), p.y());
     infoTip->setText(title, text);
     infoTip->show();
+}
+
+void PageLumera::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    blinkTimer->start();
+}
+
+void PageLumera::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    blinkTimer->stop();
 }
