@@ -482,13 +482,13 @@ private slots:
         QFETCH(QString, fnSet);
         QFETCH(int, key);
         const Parts p = showKeyboard(3, hasFn);
-        auto assign = [](QMap<int, KeyAssignment> &set, const QString &spec) {
-            if (spec.isEmpty())
+        auto assign = [](QMap<int, KeyAssignment> &set, const QString &entry) {
+            if (entry.isEmpty())
                 return;
             KeyAssignment a;
             a.keyIndex = 0;
-            a.type = spec.section(' ', 0, 0).toInt();
-            a.value = spec.section(' ', 1);
+            a.type = entry.section(' ', 0, 0).toInt();
+            a.value = entry.section(' ', 1);
             set.insert(0, a);
         };
         assign(manager()->currentConfig.keySet, mainSet);
