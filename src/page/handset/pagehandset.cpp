@@ -115,20 +115,7 @@ void PageHandset::setCurrentDevice(const QString &name)
 
     loadAudio(true);
 
-    // The zone's values, as far as the lighting tab shows them.
-    const LightZone &zone = currentManager->currentConfig.light;
-    const bool power = zone.power != 0;
-    ui->lightPower->setChecked(power);
-    ui->leftLayout2->setVisible(ui->btnLightDefault->isChecked() && power);
-    ui->leftLayout3->setVisible(ui->btnLightLumera->isChecked() && power);
-    ui->btnLightDefault->setEnabled(power);
-    ui->btnLightLumera->setEnabled(power);
-    ui->sliderWidth->setValue(zone.width);
-    mainZoneRgbhx = zone.rgbhx;
-    centerX = zone.centerX;
-    centerY = zone.centerY;
-    mainZoneRibbon = zone.ribbon;
-    keyLights = zone.keyLights;
+    loadLighting();
 
     ui->device->setFixedSize(scaledSize(device.width, device.height));
     ui->device->setDevice(device);
@@ -137,7 +124,7 @@ void PageHandset::setCurrentDevice(const QString &name)
     if (m_currentTab == QLatin1String("zdy")) {
         setCurrentTab(QStringLiteral("zdy"));
     } else if (m_currentTab == QLatin1String("light")) {
-        const int row = device.list1.indexOf(zone.mode);
+        const int row = device.list1.indexOf(currentManager->currentConfig.light.mode);
         if (row >= 0 && zoneModel1 && row < zoneModel1->rowCount())
             emit ui->listView1->clicked(zoneModel1->index(row, 0));
     }
