@@ -247,6 +247,37 @@ private slots:
         QCOMPARE(part<MvSlider>(&page, "mvSlider1")->value(), 7);
     }
 
+    // A picture wider than the window allows: the header's buttons stay
+    // clear of the profile box; with room, the header takes its full width.
+    void headerGivesWay_data()
+    {
+        QTest::addColumn<int>("pageWidth");
+        QTest::addColumn<bool>("fullWidth");
+        QTest::newRow("narrow") << 1280 << false;
+        QTest::newRow("wide") << 1920 << true;
+    }
+
+    void headerGivesWay()
+    {
+        QFETCH(int, pageWidth);
+        const DevicePtr sim = headset(0x0301);
+        PageHandset page;
+        DHManager *manager = showHeadset(page, sim);
+        manager->device.width = 600;
+        page.setCurrentDevice(manager->device.name);
+        page.setCurrentTab(QStringLiteral("light"));
+        page.resize(pageWidth, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCoreApplication::processEvents();
+        auto *header = part<QWidget>(&page, "rtLayout2");
+        const QWidget *lumera = part<QWidget>(&page, "btnLightLumera");
+        const QWidget *box = part<QWidget>(&page, "rtBoxLayout");
+        const int buttonsEnd = lumera->mapTo(&page, QPoint(lumera->width(), 0)).x();
+        QVERIFY2(buttonsEnd <= box->mapTo(&page, QPoint(0, 0)).x(), qPrintable(QString::number(buttonsEnd)));
+        QTEST(header->width() == 900, "fullWidth");
+    }
+
     void languageTexts_data()
     {
         QTest::addColumn<QString>("file");

@@ -91,7 +91,11 @@ void PageHandset::setCurrentDevice(const QString &name)
         return;
     const Device &device = currentManager->device;
 
-    ui->rtLayout2->setFixedWidth(int((device.width + 300) * scaleFactor));
+    // The header spans the picture and 300 more, but on a window too narrow
+    // for that it gives way rather than run under the profile box.
+    ui->rtLayout2->setMinimumWidth(0);
+    ui->rtLayout2->setMaximumWidth(int((device.width + 300) * scaleFactor));
+    ui->horizontalLayout_3->setStretchFactor(ui->rtLayout2, 1);
 
     zoneEffects1.clear();
     for (int mode : device.list1)
