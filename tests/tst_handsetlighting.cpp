@@ -8,6 +8,7 @@
 #include "cataloguetest.h"
 #include "simmanager.h"
 #include "simtest.h"
+#include "stoptext.h"
 #include "widgettest.h"
 #include "windowparts.h"
 #include "xmltree.h"
@@ -38,6 +39,8 @@
 
 using namespace SimHid;
 using QuorTest::part;
+using QuorTest::stops;
+using QuorTest::stopsText;
 
 namespace {
 
@@ -45,25 +48,6 @@ namespace {
 // Musical rhythm, the colour broadcast, Reactive, and a mode no default
 // gradient exists for.
 const QList<int> Modes = {17, 0, 2, 8, 11, 12, 5, 18};
-
-// "rrggbb/point" per stop.
-QString stopsText(const QList<RibbonItem> &stops)
-{
-    QStringList parts;
-    for (const RibbonItem &s : stops)
-        parts << QStringLiteral("%1/%2").arg(SettingsXml::colorToHex(s.color)).arg(double(s.point));
-    return parts.join(' ');
-}
-
-QList<RibbonItem> stops(const QString &text)
-{
-    QList<RibbonItem> list;
-    for (const QString &stop : text.split(' ', Qt::SkipEmptyParts)) {
-        const QStringList pair = stop.split('/');
-        list << RibbonItem{colorFromHex(pair.at(0)), pair.at(1).toFloat()};
-    }
-    return list;
-}
 
 const QString SavedStops = QStringLiteral("00ff00/0 0000ff/1");
 

@@ -85,49 +85,7 @@ void PageHandset::setScale()
     ui->btnEditLumera->setStyleSheet(EditorButtonSheet);
 
     // The effect's options and the colour editor.
-    setMargins(this, "itemLayout2_1", 24, 36, 24, 0);
-    setSpacing(this, "itemLayout2_1", 7);
-    setMargins(this, "itemRadioLayout4", 0, 3, 0, 12);
-    setSpacing(this, "itemRadioLayout4", 10);
-    setMargins(this, "itemColorLayout", 0, 3, 0, 12);
-    setSpacing(this, "colorRadioLayout", 10);
-    setSpacing(this, "colorRadioBtnLayout", 5);
-    setMargins(this, "sliderLayout1", 0, 3, 0, 12);
-    setMargins(this, "sliderLayout2", 0, 3, 0, 12);
-    setMargins(this, "itemImageLayout", 0, 0, 0, 12);
-    ui->btnStaticColor->setFixedSize(scaledSize(20, 16));
-    ui->btnColor1->setFixedSize(scaledSize(16, 16));
-    ui->btnColor2->setFixedSize(scaledSize(16, 16));
-    ui->btnColor1->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(255, 0, 0)));
-    ui->btnColor2->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(0, 255, 0)));
-    setSpacing(this, "itemColorLayout", 2);
-    ui->colorRibbon->setFixedHeight(scaled(18));
-    ui->btnRibEdit->setFixedSize(scaledSize(18, 18));
-    ui->btnRibEdit->setIconSize(scaledSize(16, 16));
-    ui->palette1->setScale();
-    ui->sliderBrightness->setMinimum(0);
-    ui->sliderBrightness->setMaximum(9);
-    ui->sliderBrightness->setStep(1);
-    ui->sliderSpeed->setMinimum(1);
-    ui->sliderSpeed->setMaximum(3);
-    ui->sliderSpeed->setStep(1);
-    ui->itemImageLayout->setFixedSize(scaledSize(132, 54));
-    for (QWidget *w : {ui->btnLightCancel, ui->btnLightSave, ui->btnLightErase})
-        w->setFixedHeight(scaled(22));
-    ui->btnRibEdit->setStyleSheet(smallDarkButtonSheet());
-    setMargins(this, "itemLayout2_2", 24, 36, 24, 0);
-    setSpacing(this, "itemLayout2_2", 7);
-    ui->ribbonSlider->setFixedHeight(scaled(35));
-    ui->ribbonSlider->setScale();
-    setMargins(this, "sliderLayout3", 0, 3, 0, 12);
-    ui->sliderWidth->setMinimum(0);
-    ui->sliderWidth->setMaximum(4);
-    ui->sliderWidth->setStep(1);
-    setMargins(this, "ribEditLayout", 0, 3, 0, 12);
-    setMargins(this, "centerBtnLayout", 0, 3, 0, 12);
-    ui->btnCenter->setFixedHeight(scaled(22));
-    setMargins(this, "itemBtnLayout2", 24, 12, 24, 0);
-    setSpacing(this, "itemBtnLayout2", 5);
+    scaleEffectPanel(this, ui);
     const std::initializer_list<QWidget *> radios = {
         ui->radioDirection1, ui->radioDirection2, ui->radioDirection3, ui->radioDirection4, ui->radioDirection5,
         ui->radioDirection6, ui->radioDirection7, ui->radioDirection8, ui->radioColor1, ui->radioColor2};
@@ -136,22 +94,7 @@ void PageHandset::setScale()
         radio->setStyleSheet(radioSheet);
 
     // The device area.
-    ui->rightTopLayout->setFixedHeight(scaled(100));
-    ui->rtLayout1->setFixedWidth(scaled(136));
-    setMargins(this, "rtLayout1", 26, 32, 0, 0);
-    setSpacing(this, "rtLayout1", 8);
-    setMargins(this, "rtLayout2", 0, 32, 0, 0);
-    setMargins(this, "rtLayout3", 0, 32, 26, 0);
-    setSpacing(this, "rtbLayout", 5);
-    ui->rtbLayout->setFixedHeight(scaled(35));
-    setSpacing(this, "rtBoxLayout", 4);
-    ui->rtBoxLayout->setFixedWidth(scaled(110));
-    ui->configBox->setFixedSize(scaledSize(110, 18));
-    ui->rtEditLayout->setFixedSize(scaledSize(110, 18));
-    setSpacing(this, "rtEditLayout", 5);
-    ui->lineEdit->setFixedHeight(scaled(18));
-    ui->btnEditOk->setFixedSize(scaledSize(12, 12));
-    ui->btnEditCancel->setFixedSize(scaledSize(12, 12));
+    scaleDeviceHeader(this, ui);
     // No battery on this page.
     ui->battery->hide();
     ui->labDeviceName->setFixedHeight(scaled(35));
@@ -174,21 +117,7 @@ void PageHandset::setScale()
         box->setFont(font11);
         box->setStyleSheet(audioComboSheet());
     }
-    auto *profileView = new QListView(this);
-    profileView->setFont(font11);
-    profileView->setStyleSheet(PopupListSheet.arg(scaledNumber(6), QStringLiteral("rgb(15,15,15)")));
-    ui->configBox->setView(profileView);
-    ui->configBox->setFont(font11);
-    ui->configBox->setStyleSheet(profileComboSheet());
-    ui->rtEditLayout->setStyleSheet(renameFrameSheet());
-    ui->lineEdit->setFont(font11);
-    ui->btnEditOk->setStyleSheet(
-        borderImageSheet(QStringLiteral(":/image/macro_ok1.png"), QStringLiteral(":/image/macro_ok2.png")));
-    ui->btnEditCancel->setStyleSheet(
-        borderImageSheet(QStringLiteral(":/image/macro_cancel1.png"), QStringLiteral(":/image/macro_cancel2.png")));
-    ui->btnConfigEdit->setFixedSize(scaledSize(53, 18));
-    ui->btnConfigEdit->setIconSize(scaledSize(10, 10));
-    ui->btnConfigEdit->setStyleSheet(profileBarButtonSheet());
+    styleProfileBar(this, ui);
 
     if (currentManager && !currentManager->device.name.isEmpty())
         setCurrentDevice(currentManager->device.name);

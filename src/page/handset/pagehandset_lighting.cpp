@@ -13,6 +13,7 @@
 #include "core/global.h"
 #include "core/settingsxml.h"
 #include "manager/dhmanager.h"
+#include "page/pagelists.h"
 #include "widget/item/featureitem.h"
 #include "widget/item/lumeraitem.h"
 #include "widget/widgetstyle.h"
@@ -68,18 +69,9 @@ QColor buttonColor(QWidget *button)
     return button->palette().brush(QPalette::Window).color();
 }
 
-void markRow(QListView *view, int row)
-{
-    const QAbstractItemModel *model = view->model();
-    if (!model)
-        return;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        if (auto *item = qobject_cast<FeatureItem *>(view->indexWidget(model->index(r, 0))))
-            item->setSelected(r == row);
-    }
-}
-
 } // namespace
+
+using PageLists::markRow;
 
 // ---- loading and the effect list ------------------------------------------------
 

@@ -106,51 +106,8 @@ void PageKeyboard::setScale()
     ui->btnKeySave->setFixedHeight(scaled(22));
 
     // Effect options.
-    setMargins(this, "itemLayout2_1", 24, 36, 24, 0);
-    setSpacing(this, "itemLayout2_1", 7);
-    setMargins(this, "itemRadioLayout4", 0, 3, 0, 12);
-    setSpacing(this, "itemRadioLayout4", 10);
-    setMargins(this, "itemColorLayout", 0, 3, 0, 12);
-    setSpacing(this, "colorRadioLayout", 10);
-    setSpacing(this, "colorRadioBtnLayout", 5);
-    setMargins(this, "sliderLayout1", 0, 3, 0, 12);
-    setMargins(this, "sliderLayout2", 0, 3, 0, 12);
-    setMargins(this, "itemImageLayout", 0, 0, 0, 12);
-    ui->btnStaticColor->setFixedSize(scaledSize(20, 16));
-    ui->btnColor1->setFixedSize(scaledSize(16, 16));
-    ui->btnColor2->setFixedSize(scaledSize(16, 16));
-    ui->btnColor1->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(255, 0, 0)));
-    ui->btnColor2->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(0, 255, 0)));
-    setSpacing(this, "itemColorLayout", 2);
-    ui->colorRibbon->setFixedHeight(scaled(18));
-    ui->btnRibEdit->setFixedSize(scaledSize(18, 18));
-    ui->btnRibEdit->setIconSize(scaledSize(16, 16));
-    ui->palette1->setScale();
+    scaleEffectPanel(this, ui);
     ui->palette2->setScale();
-    ui->sliderBrightness->setMinimum(0);
-    ui->sliderBrightness->setMaximum(9);
-    ui->sliderBrightness->setStep(1);
-    ui->sliderSpeed->setMinimum(1);
-    ui->sliderSpeed->setMaximum(3);
-    ui->sliderSpeed->setStep(1);
-    ui->itemImageLayout->setFixedSize(scaledSize(132, 54));
-    ui->btnLightCancel->setFixedHeight(scaled(22));
-    ui->btnLightSave->setFixedHeight(scaled(22));
-    ui->btnLightErase->setFixedHeight(scaled(22));
-    ui->btnRibEdit->setStyleSheet(smallDarkButtonSheet());
-    setMargins(this, "itemLayout2_2", 24, 36, 24, 0);
-    setSpacing(this, "itemLayout2_2", 7);
-    ui->ribbonSlider->setFixedHeight(scaled(35));
-    ui->ribbonSlider->setScale();
-    setMargins(this, "sliderLayout3", 0, 3, 0, 12);
-    ui->sliderWidth->setMinimum(0);
-    ui->sliderWidth->setMaximum(4);
-    ui->sliderWidth->setStep(1);
-    setMargins(this, "ribEditLayout", 0, 3, 0, 12);
-    setMargins(this, "centerBtnLayout", 0, 3, 0, 12);
-    ui->btnCenter->setFixedHeight(scaled(22));
-    setMargins(this, "itemBtnLayout2", 24, 12, 24, 0);
-    setSpacing(this, "itemBtnLayout2", 5);
 
     const std::initializer_list<QWidget *> keyRadios = {
         ui->radioMacro1, ui->radioMacro2, ui->radioMacro3, ui->radioMacro4, ui->radioMedia1, ui->radioMedia2,
@@ -168,22 +125,7 @@ void PageKeyboard::setScale()
     ui->editCount->setFixedSize(scaledSize(30, 16));
 
     // Device column, top.
-    ui->rightTopLayout->setFixedHeight(scaled(100));
-    ui->rtLayout1->setFixedWidth(scaled(136));
-    setMargins(this, "rtLayout1", 26, 32, 0, 0);
-    setSpacing(this, "rtLayout1", 8);
-    setMargins(this, "rtLayout2", 0, 32, 0, 0);
-    setMargins(this, "rtLayout3", 0, 32, 26, 0);
-    setSpacing(this, "rtbLayout", 5);
-    ui->rtbLayout->setFixedHeight(scaled(35));
-    setSpacing(this, "rtBoxLayout", 4);
-    ui->rtBoxLayout->setFixedWidth(scaled(110));
-    ui->configBox->setFixedSize(scaledSize(110, 18));
-    ui->rtEditLayout->setFixedSize(scaledSize(110, 18));
-    setSpacing(this, "rtEditLayout", 5);
-    ui->lineEdit->setFixedHeight(scaled(18));
-    ui->btnEditOk->setFixedSize(scaledSize(12, 12));
-    ui->btnEditCancel->setFixedSize(scaledSize(12, 12));
+    scaleDeviceHeader(this, ui);
     for (QWidget *w : {ui->btnKeyDefault, ui->btnKeyFn, ui->btnLightDefault, ui->btnLightLumera})
         w->setFixedSize(scaledSize(100, 22));
 
@@ -224,25 +166,10 @@ void PageKeyboard::setScale()
         box->setFont(font11);
         box->setStyleSheet(comboSheet());
     }
-    auto *profileView = new QListView(this);
-    profileView->setFont(font11);
-    profileView->setStyleSheet(PopupListSheet.arg(scaledNumber(6), QStringLiteral("rgb(15,15,15)")));
-    ui->configBox->setView(profileView);
-    ui->configBox->setFont(font11);
-    ui->configBox->setStyleSheet(profileComboSheet());
-    ui->rtEditLayout->setStyleSheet(renameFrameSheet());
-    ui->lineEdit->setFont(font11);
-    ui->btnEditOk->setStyleSheet(
-        borderImageSheet(QStringLiteral(":/image/macro_ok1.png"), QStringLiteral(":/image/macro_ok2.png")));
-    ui->btnEditCancel->setStyleSheet(
-        borderImageSheet(QStringLiteral(":/image/macro_cancel1.png"), QStringLiteral(":/image/macro_cancel2.png")));
-    const QString barSheet = profileBarButtonSheet();
-    ui->btnConfigEdit->setFixedSize(scaledSize(53, 18));
-    ui->btnConfigEdit->setIconSize(scaledSize(10, 10));
-    ui->btnConfigEdit->setStyleSheet(barSheet);
+    styleProfileBar(this, ui);
     ui->btnOnboard->setFixedSize(scaledSize(53, 18));
     ui->btnOnboard->setIconSize(scaledSize(26, 12));
-    ui->btnOnboard->setStyleSheet(barSheet);
+    ui->btnOnboard->setStyleSheet(profileBarButtonSheet());
 
     if (currentManager && !currentManager->device.name.isEmpty())
         setCurrentDevice(currentManager->device.name);
