@@ -8,6 +8,7 @@
 #include "colourtableack.h"
 #include "simmanager.h"
 #include "simtest.h"
+#include "stoptext.h"
 #include "widgettest.h"
 #include "xmltree.h"
 
@@ -38,27 +39,10 @@
 
 using namespace SimHid;
 using QuorTest::part;
+using QuorTest::stops;
+using QuorTest::stopsText;
 
 namespace {
-
-// "rrggbb/point" per stop.
-QString stopsText(const QList<RibbonItem> &stops)
-{
-    QStringList parts;
-    for (const RibbonItem &s : stops)
-        parts << QStringLiteral("%1/%2").arg(SettingsXml::colorToHex(s.color)).arg(double(s.point));
-    return parts.join(' ');
-}
-
-QList<RibbonItem> stops(const QString &text)
-{
-    QList<RibbonItem> list;
-    for (const QString &stop : text.split(' ', Qt::SkipEmptyParts)) {
-        const QStringList pair = stop.split('/');
-        list << RibbonItem{colorFromHex(pair.at(0)), pair.at(1).toFloat()};
-    }
-    return list;
-}
 
 // The gradient a saved zone of these tests carries.
 const QString SavedStops = QStringLiteral("00ff00/0 0000ff/1");

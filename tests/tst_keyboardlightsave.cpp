@@ -7,6 +7,7 @@
 #include "cataloguetest.h"
 #include "colourtableack.h"
 #include "simtest.h"
+#include "stoptext.h"
 #include "windowparts.h"
 #include "xmltree.h"
 
@@ -28,6 +29,7 @@
 
 using namespace SimHid;
 using QuorTest::part;
+using QuorTest::stops;
 
 namespace {
 
@@ -43,16 +45,6 @@ const QString Keyboards = QStringLiteral(
 
 const QString SavedStops = QStringLiteral("00ff00/0 0000ff/1");
 const QString Rainbow = QStringLiteral("ff0000/0 ffff00/0.17 00ff00/0.33 00ffff/0.5 0000ff/0.67 ff00ff/0.83");
-
-QList<RibbonItem> stops(const QString &text)
-{
-    QList<RibbonItem> list;
-    for (const QString &stop : text.split(' ', Qt::SkipEmptyParts)) {
-        const QStringList pair = stop.split('/');
-        list << RibbonItem{colorFromHex(pair.at(0)), pair.at(1).toFloat()};
-    }
-    return list;
-}
 
 // A zone element as the settings file holds it: the record's defaults with
 // `changed` over them, then per-key colours ("index/rrggbb") and stops.

@@ -1008,6 +1008,46 @@ int main(int argc, char *argv[])
         p.drawLine(QPointF(44, 114), QPointF(84, 114));
     });
 
+    // Icons of the other audio sliders: footsteps, voice, treble and bass.
+    save(QStringLiteral("hs_jbs.png"), 128, 128, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Grey);
+        for (const QPointF &at : {QPointF(42, 78), QPointF(86, 38)}) {
+            p.drawEllipse(QRectF(at.x() - 14, at.y() - 24, 28, 40));
+            p.drawEllipse(QRectF(at.x() - 10, at.y() + 20, 20, 16));
+        }
+    });
+    save(QStringLiteral("hs_rs.png"), 128, 128, [](QPainter &p) {
+        p.setPen(line(Grey, 8));
+        p.drawEllipse(QPointF(52, 44), 22, 22);
+        arc(p, QPointF(52, 112), 40, 180, 360);
+        arc(p, QPointF(84, 44), 22, -50, 50);
+        arc(p, QPointF(84, 44), 38, -50, 50);
+    });
+    auto note = [](QPainter &p, bool high) {
+        p.setPen(line(Grey, 8));
+        const qreal stemTop = high ? 14 : 30;
+        p.drawLine(QPointF(78, stemTop), QPointF(78, 92));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Grey);
+        p.drawEllipse(QRectF(40, 80, 42, 30));
+        p.setPen(line(Grey, 8));
+        if (high) {
+            p.drawLine(QPointF(78, 14), QPointF(106, 32));
+            p.drawLine(QPointF(78, 34), QPointF(106, 52));
+        } else {
+            p.drawLine(QPointF(18, 118), QPointF(110, 118));
+        }
+    };
+    save(QStringLiteral("hs_gy.png"), 128, 128, [&](QPainter &p) { note(p, true); });
+    save(QStringLiteral("hs_dy.png"), 128, 128, [&](QPainter &p) { note(p, false); });
+    // Frame of a disabled box.
+    save(QStringLiteral("def_border3.png"), 24, 24, [](QPainter &p) {
+        p.setPen(QPen(QColor(51, 51, 51), 1.5));
+        p.setBrush(QColor(15, 15, 15));
+        p.drawRoundedRect(QRectF(0.75, 0.75, 22.5, 22.5), 3, 3);
+    });
+
     for (int level = 0; level <= 5; ++level)
         save(QStringLiteral("battery%1.png").arg(level), 96, 48,
              [level](QPainter &p) { drawBattery(p, level, Grey); });

@@ -50,6 +50,17 @@ void fillFeatureRows(QWidget *page, QListView *view, QStandardItemModel *&model,
     }
 }
 
+void markRow(QListView *view, int row)
+{
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (auto *item = qobject_cast<FeatureItem *>(view->indexWidget(model->index(r, 0))))
+            item->setSelected(r == row);
+    }
+}
+
 void fillLumeraRows(QWidget *page, QListView *view, QStandardItemModel *&model, const Lumera &lumera)
 {
     QStandardItemModel *rows = replaceModel(page, view, model);

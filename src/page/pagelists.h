@@ -19,6 +19,9 @@ namespace PageLists {
 // `page`) replaces `model` on the view.
 void fillFeatureRows(QWidget *page, QListView *view, QStandardItemModel *&model, const QStringList &keys);
 
+// The FeatureItem of `row` drawn as selected, every other row not.
+void markRow(QListView *view, int row);
+
 // One row per editor mode, selected where the mode's index is the record's.
 void fillLumeraRows(QWidget *page, QListView *view, QStandardItemModel *&model, const Lumera &lumera);
 

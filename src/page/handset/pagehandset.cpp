@@ -91,7 +91,11 @@ void PageHandset::setCurrentDevice(const QString &name)
         return;
     const Device &device = currentManager->device;
 
-    ui->rtLayout2->setFixedWidth(int((device.width + 300) * scaleFactor));
+    // The header spans the picture and 300 more, but on a window too narrow
+    // for that it gives way rather than run under the profile box.
+    ui->rtLayout2->setMinimumWidth(0);
+    ui->rtLayout2->setMaximumWidth(int((device.width + 300) * scaleFactor));
+    ui->horizontalLayout_3->setStretchFactor(ui->rtLayout2, 1);
 
     zoneEffects1.clear();
     for (int mode : device.list1)
@@ -115,20 +119,7 @@ void PageHandset::setCurrentDevice(const QString &name)
 
     loadAudio(true);
 
-    // The zone's values, as far as the lighting tab shows them.
-    const LightZone &zone = currentManager->currentConfig.light;
-    const bool power = zone.power != 0;
-    ui->lightPower->setChecked(power);
-    ui->leftLayout2->setVisible(ui->btnLightDefault->isChecked() && power);
-    ui->leftLayout3->setVisible(ui->btnLightLumera->isChecked() && power);
-    ui->btnLightDefault->setEnabled(power);
-    ui->btnLightLumera->setEnabled(power);
-    ui->sliderWidth->setValue(zone.width);
-    mainZoneRgbhx = zone.rgbhx;
-    centerX = zone.centerX;
-    centerY = zone.centerY;
-    mainZoneRibbon = zone.ribbon;
-    keyLights = zone.keyLights;
+    loadLighting();
 
     ui->device->setFixedSize(scaledSize(device.width, device.height));
     ui->device->setDevice(device);
@@ -137,7 +128,7 @@ void PageHandset::setCurrentDevice(const QString &name)
     if (m_currentTab == QLatin1String("zdy")) {
         setCurrentTab(QStringLiteral("zdy"));
     } else if (m_currentTab == QLatin1String("light")) {
-        const int row = device.list1.indexOf(zone.mode);
+        const int row = device.list1.indexOf(currentManager->currentConfig.light.mode);
         if (row >= 0 && zoneModel1 && row < zoneModel1->rowCount())
             emit ui->listView1->clicked(zoneModel1->index(row, 0));
     }

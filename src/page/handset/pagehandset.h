@@ -6,7 +6,7 @@
 //
 // Split by area: pagehandset.cpp construction and the current headset,
 // _devices the managers and relays, _profiles the profile bar, _audio the
-// audio panel, _layout scale and texts. Everything runs on the GUI thread.
+// audio panel, _lighting the lighting tab, _layout scale and texts. Everything runs on the GUI thread.
 
 #include <QList>
 #include <QString>
@@ -21,6 +21,8 @@
 
 class DHManager;
 class QButtonGroup;
+class QModelIndex;
+class QPushButton;
 class QStandardItemModel;
 
 namespace Ui {
@@ -105,6 +107,37 @@ private slots:
     void on_btnDataSave_clicked();
     void on_btnDataCancel_clicked();
 
+    // Lighting.
+    void on_lightPower_clicked(bool checked);
+    void on_btnLightDefault_clicked();
+    void on_btnLightLumera_clicked();
+    void on_listView1_clicked(const QModelIndex &index);
+    void on_listViewN_clicked(const QModelIndex &index);
+    void on_btnEditLumera_clicked();
+    void on_btnStaticColor_clicked();
+    void on_btnColor1_clicked();
+    void on_btnColor2_clicked();
+    void on_btnRibEdit_clicked();
+    void on_radioDirection1_clicked();
+    void on_radioDirection2_clicked();
+    void on_radioDirection3_clicked();
+    void on_radioDirection4_clicked();
+    void on_radioDirection5_clicked();
+    void on_radioDirection6_clicked();
+    void on_radioDirection7_clicked();
+    void on_radioDirection8_clicked();
+    void on_radioColor1_clicked();
+    void on_radioColor2_clicked();
+    void on_sliderBrightness_valueChanged(int value);
+    void on_sliderSpeed_valueChanged(int value);
+    void on_sliderWidth_valueChanged(int value);
+    void on_palette1_btnOk_clicked();
+    void on_palette1_btnCancel_clicked();
+    void on_palette1_colorChanged(QColor color);
+    void on_palette1_ribbonChanged(QList<RibbonItem> list);
+    void on_btnLightSave_clicked();
+    void on_btnLightCancel_clicked();
+
 private:
     DHManager *addManager(Device &device);
     void releaseManager(DHManager *manager);
@@ -117,6 +150,18 @@ private:
     // sets the DPS switch.
     void loadAudio(bool withDps);
     void enableAudioButtons(bool on);
+
+    // Lighting tab (pagehandset_lighting.cpp).
+    // The zone of the current profile into the lighting widgets.
+    void loadLighting();
+    void hideEffectOptions();
+    void enableLightButtons(bool on);
+    // True for a current headset that takes effects (model class 11).
+    bool takesEffects() const;
+    // The list row of the zone's saved effect; -1 when no row shows it.
+    int savedEffectRow() const;
+    void openPalettePanel(QPushButton *button);
+    void closePalettePanel();
 
     QString m_currentTab = QStringLiteral("zdy");
     QList<Device> m_deviceList;

@@ -6,8 +6,15 @@
 #include "core/global.h"
 #include "manager/dhmanager.h"
 #include "page/pagelists.h"
+#include "page/pagesheets.h"
+#include "widget/widgetstyle.h"
 
+#include <QListView>
 #include <QStandardItemModel>
+
+using WidgetStyle::scaledNumber;
+using WidgetStyle::uiFont;
+using namespace PageSheets;
 
 namespace {
 
@@ -63,25 +70,106 @@ void PageHandset::setScale()
     enableAudioButtons(false);
 
     // The effect list.
-    ui->leftLayout2->setFixedWidth(int(360 * scaleFactor));
+    ui->leftLayout2->setFixedWidth(scaled(360));
     ui->listLayout2->setContentsMargins(scaledMargins(32, 26, 0, 0));
-    ui->itemLayout2->setFixedWidth(int(180 * scaleFactor));
+    ui->itemLayout2->setFixedWidth(scaled(180));
     PageLists::fillFeatureRows(this, ui->listView1, zoneModel1, zoneEffects1);
     if (zoneModel1->rowCount() > 0)
         ui->listView1->setCurrentIndex(zoneModel1->index(0, 0));
 
+    // The editor's list.
+    ui->leftLayout3->setFixedWidth(scaled(180));
+    setMargins(this, "listLayout3", 32, 26, 0, 26);
+    setMargins(this, "btnLayout3", 0, 0, 32, 0);
+    ui->btnEditLumera->setFixedHeight(scaled(23));
+    ui->btnEditLumera->setStyleSheet(EditorButtonSheet);
+
+    // The effect's options and the colour editor.
+    scaleEffectPanel(this, ui);
+    const std::initializer_list<QWidget *> radios = {
+        ui->radioDirection1, ui->radioDirection2, ui->radioDirection3, ui->radioDirection4, ui->radioDirection5,
+        ui->radioDirection6, ui->radioDirection7, ui->radioDirection8, ui->radioColor1, ui->radioColor2};
+    const QString radioSheet = RadioSheet.arg(scaledNumber(11));
+    for (QWidget *radio : radios)
+        radio->setStyleSheet(radioSheet);
+
+    // The device area.
+    scaleDeviceHeader(this, ui);
     // No battery on this page.
     ui->battery->hide();
+    ui->labDeviceName->setFixedHeight(scaled(35));
+    ui->btnLightDefault->setFixedSize(scaledSize(100, 22));
+    ui->btnLightLumera->setFixedSize(scaledSize(100, 22));
+    setMargins(this, "rightBottomLayout", 0, 44, 0, 0);
+    setSpacing(this, "rightBottomLayout", 22);
 
-    ui->btnDataSave->setText(languageText(QStringLiteral("button4")));
-    ui->btnDataCancel->setText(languageText(QStringLiteral("button3")));
+    // Fonts, the drop-downs and the profile bar.
+    setFonts({ui->v3dPower, ui->labScene, ui->btnDataSave, ui->btnDataCancel}, 11);
+    setFonts(radios, 11);
+    setFonts({ui->btnLightCancel, ui->btnLightSave, ui->btnLightErase, ui->btnCenter}, 11);
+    const QFont font11 = uiFont(11);
+    // The combo box frees the view it replaces.
+    for (QComboBox *box : {ui->v3dBox, ui->sceneBox}) {
+        auto *view = new QListView(this);
+        view->setFont(font11);
+        view->setStyleSheet(PopupListSheet.arg(scaledNumber(6), QStringLiteral("rgb(26,26,26)")));
+        box->setView(view);
+        box->setFont(font11);
+        box->setStyleSheet(audioComboSheet());
+    }
+    styleProfileBar(this, ui);
 
     if (currentManager && !currentManager->device.name.isEmpty())
         setCurrentDevice(currentManager->device.name);
+
+    const QString checkSheet = CheckSheet.arg(scaledNumber(11));
+    for (QWidget *w : {ui->lightPower, ui->dpsPower, ui->v3dPower})
+        w->setStyleSheet(checkSheet);
+    ui->battery->setScale();
+    ui->battery->setFixedHeight(scaled(15));
+    setFonts({ui->btnLightDefault, ui->btnLightLumera}, 11);
+    setFonts({ui->labLd1, ui->labLd2, ui->labSd1, ui->labSd2, ui->labKd1, ui->labKd2}, 9);
+    setFonts({ui->labDirection, ui->labColor, ui->labBrightness, ui->labSpeed, ui->labWidth, ui->btnEditLumera}, 11);
+    ui->btnDataSave->setText(languageText(QStringLiteral("button4")));
+    ui->btnDataCancel->setText(languageText(QStringLiteral("button3")));
+    setFonts({ui->lightPower, ui->dpsPower}, 11);
+    QFont nameFont = uiFont(16);
+    nameFont.setLetterSpacing(QFont::AbsoluteSpacing, -1);
+    ui->labDeviceName->setFont(nameFont);
 }
 
 void PageHandset::setLanguage()
 {
-    ui->btnDataSave->setText(languageText(QStringLiteral("button4")));
-    ui->btnDataCancel->setText(languageText(QStringLiteral("button3")));
+    auto T = [](const char *key) { return languageText(QLatin1String(key)); };
+
+    retranslateRows(ui->listView1, zoneModel1);
+
+    const std::pair<QLabel *, const char *> labels[] = {
+        {ui->labDirection, "lightMode1"}, {ui->labColor, "lightMode2"}, {ui->labBrightness, "lightMode3"},
+        {ui->labSpeed, "lightMode4"},     {ui->labWidth, "lightMode5"}};
+    for (const auto &[label, key] : labels)
+        label->setText(T(key));
+    QAbstractButton *const directions[8] = {ui->radioDirection1, ui->radioDirection2, ui->radioDirection3,
+                                            ui->radioDirection4, ui->radioDirection5, ui->radioDirection6,
+                                            ui->radioDirection7, ui->radioDirection8};
+    for (int i = 0; i < 8; ++i)
+        directions[i]->setText(languageText(QStringLiteral("direction%1").arg(i + 1)));
+    ui->radioColor1->setText(T("color1"));
+    ui->radioColor2->setText(T("color2"));
+    const std::pair<QLabel *, const char *> ends[] = {{ui->labLd1, "lightness1"}, {ui->labLd2, "lightness2"},
+                                                      {ui->labSd1, "speed1"},     {ui->labSd2, "speed2"},
+                                                      {ui->labKd1, "width1"},     {ui->labKd2, "width2"}};
+    for (const auto &[label, key] : ends)
+        label->setText(T(key));
+    ui->palette1->setLanguage();
+    const std::pair<QAbstractButton *, const char *> buttons[] = {
+        {ui->btnCenter, "setCenter"},       {ui->btnLightSave, "button4"}, {ui->btnLightCancel, "button3"},
+        {ui->btnLightErase, "button5"},     {ui->btnEditLumera, "editLumera"}, {ui->btnDataSave, "button4"},
+        {ui->btnDataCancel, "button3"}};
+    for (const auto &[button, key] : buttons)
+        button->setText(T(key));
+    ui->battery->setLanguage();
+    ui->lightPower->setText(T("lightPower"));
+    ui->btnLightDefault->setText(T("normalMode"));
+    ui->btnLightLumera->setText(T("lumeraMode"));
 }

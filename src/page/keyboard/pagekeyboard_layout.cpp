@@ -7,6 +7,7 @@
 #include "core/global.h"
 #include "manager/dkmanager.h"
 #include "page/keyboard/keybuttonpopup.h"
+#include "page/pagesheets.h"
 #include "widget/item/featureitem.h"
 #include "widget/widgetstyle.h"
 
@@ -17,6 +18,7 @@
 
 using WidgetStyle::scaledNumber;
 using WidgetStyle::uiFont;
+using namespace PageSheets;
 
 namespace {
 
@@ -24,130 +26,9 @@ const QString TabSheet = QStringLiteral(
     "QPushButton{background-color:rgb(26,26,26);color:rgb(204,204,204);}"
     "QPushButton:checked{background-color:rgb(15,15,15);color:rgb(255,90,50);%1}");
 
-const QString EditorButtonSheet = QStringLiteral(
-    "QPushButton{background-color:rgb(15,15,15);color:rgb(255,90,50);border:2px solid rgb(255,90,50);"
-    "border-radius:4px;}QPushButton:hover{background-color:rgb(255,90,50);color:rgb(0,0,0);}");
-
-const QString RadioSheet = QStringLiteral(
-    "QRadioButton{color:rgb(204,204,204);}QRadioButton:checked{color:rgb(255,90,50);}"
-    "QRadioButton::indicator:checked{width:%1px;height:%1px;image:url(:/image/def_radio2.png);}"
-    "QRadioButton::indicator:unchecked{width:%1px;height:%1px;image:url(:/image/def_radio1.png);}");
-
-const QString CheckSheet = QStringLiteral(
-    "QCheckBox{color:rgb(204,204,204);}QCheckBox:checked{color:rgb(255,90,50);}"
-    "QCheckBox:disabled{color:rgb(102,102,102);}"
-    "QCheckBox::indicator{width:%1px;height:%1px;}"
-    "QCheckBox::indicator:checked{image:url(:/image/def_radio3.png);}"
-    "QCheckBox::indicator:unchecked{image:url(:/image/def_radio1.png);}"
-    "QCheckBox::indicator:checked:disabled{image:url(:/image/def_checkbox6.png);}"
-    "QCheckBox::indicator:unchecked:disabled{image:url(:/image/def_checkbox5.png);}");
-
 const QString CountEditSheet = QStringLiteral(
     "QLineEdit{border-image:url(:/image/def_edit3.png);border-width:%1px %1px %1px %1px;"
     "color:rgb(204,204,204);selection-background-color:rgba(255,90,50,128);}");
-
-// %2 the item background.
-const QString PopupListSheet = QStringLiteral(
-    "QListView{border:0px solid gray;outline:0px;}QListView::Item{color:rgb(204,204,204);"
-    "background-color:%2;padding-left:%1px;}QListView::item:selected{color:rgb(255,90,50);"
-    "background-color:%2;}");
-
-// The item view's scroll bar: %1 widths and paddings, %2 the handle's radius.
-const QString ComboScrollSheet = QStringLiteral(
-    "QComboBox QAbstractItemView QScrollBar:vertical{width:%1px;background:transparent;margin:0px,0px,0px,0px;"
-    "padding-top:%1px;padding-bottom:%1px;}"
-    "QComboBox QAbstractItemView QScrollBar::handle:vertical{width:%1px;background:rgba(128,128,128,50%);"
-    "min-height:20;border-radius:%2px;}"
-    "QComboBox QAbstractItemView QScrollBar::handle:vertical:hover{width:%1px;background:rgb(255,90,50);"
-    "min-height:20;border-radius:%2px;}"
-    "QComboBox QAbstractItemView QScrollBar::add-line:vertical{height:%1px;width:%1px;"
-    "border-image:url(:/image/scroll_arrow_down1.png);subcontrol-position:bottom;}"
-    "QComboBox QAbstractItemView QScrollBar::add-line:vertical:hover{height:%1px;width:%1px;"
-    "border-image:url(:/image/scroll_arrow_down2.png);subcontrol-position:bottom;}"
-    "QComboBox QAbstractItemView QScrollBar::sub-line:vertical{height:%1px;width:%1px;"
-    "border-image:url(:/image/scroll_arrow_up1.png);subcontrol-position:top;}"
-    "QComboBox QAbstractItemView QScrollBar::sub-line:vertical:hover{height:%1px;width:%1px;"
-    "border-image:url(:/image/scroll_arrow_up2.png);subcontrol-position:top;}"
-    "QComboBox QAbstractItemView QScrollBar::add-page:vertical,"
-    "QComboBox QAbstractItemView QScrollBar::sub-page:vertical{background:transparent;}");
-
-// %1 padding and arrow width, %2 item height.
-const QString ComboArrowSheet = QStringLiteral(
-    "QComboBox::drop-down{border:none;padding-right:%1px;}"
-    "QComboBox::down-arrow{image:url(:/image/drop_down_arrow1.png);width:%1px;}"
-    "QComboBox::down-arrow:hover{image:url(:/image/drop_down_arrow2.png);width:%1px;}"
-    "QComboBox QAbstractItemView::item{min-height:%2px;}");
-
-QString comboSheet()
-{
-    return QStringLiteral(
-               "QComboBox{border-image:url(:/image/def_border1.png);color:rgb(204,204,204);padding-left:%1px;}"
-               "QComboBox:hover{border-image:url(:/image/def_border2.png);}"
-               "QComboBox QAbstractItemView{color:rgb(204,204,204);background-color:rgb(26,26,26);}")
-               .arg(scaledNumber(7))
-        + ComboArrowSheet.arg(scaledNumber(7), scaledNumber(20))
-        + ComboScrollSheet.arg(scaledNumber(6), scaledNumber(3));
-}
-
-QString profileComboSheet()
-{
-    return QStringLiteral(
-               "QComboBox{background-color:rgb(15,15,15);border-radius:%2px;color:rgb(255,90,50);"
-               "padding-left:%1px;}QComboBox:disabled{color:rgb(102,102,102);}"
-               "QComboBox QAbstractItemView{color:rgb(204,204,204);background-color:rgb(15,15,15);}")
-               .arg(scaledNumber(7), scaledNumber(2))
-        + ComboArrowSheet.arg(scaledNumber(7), scaledNumber(20))
-        + ComboScrollSheet.arg(scaledNumber(6), scaledNumber(3));
-}
-
-QString borderImageSheet(const QString &normal, const QString &hover)
-{
-    return QStringLiteral("QPushButton{border-image:url(%2);border-width:%1px %1px %1px %1px;}"
-                          "QPushButton:hover{border-image:url(%3);border-width:%1px %1px %1px %1px;}")
-        .arg(scaledNumber(1), normal, hover);
-}
-
-// Margins and spacing belong to a layout itself, or to the layout a widget holds.
-void setMargins(QObject *page, const char *name, float l, float t, float r, float b)
-{
-    QObject *o = page->findChild<QObject *>(QLatin1String(name));
-    if (auto *layout = qobject_cast<QLayout *>(o))
-        layout->setContentsMargins(scaledMargins(l, t, r, b));
-    else if (auto *widget = qobject_cast<QWidget *>(o))
-        widget->setContentsMargins(scaledMargins(l, t, r, b));
-}
-
-void setSpacing(QObject *page, const char *name, float spacing)
-{
-    QObject *o = page->findChild<QObject *>(QLatin1String(name));
-    QLayout *layout = qobject_cast<QLayout *>(o);
-    if (auto *widget = qobject_cast<QWidget *>(o))
-        layout = widget->layout();
-    if (layout)
-        layout->setSpacing(scaled(spacing));
-}
-
-void setFonts(std::initializer_list<QWidget *> widgets, float pixelSize)
-{
-    const QFont font = uiFont(pixelSize);
-    for (QWidget *w : widgets)
-        w->setFont(font);
-}
-
-// Calls the click handler of the view's current row, after the rows were retranslated.
-void retranslateRows(QListView *view, QStandardItemModel *model)
-{
-    if (!model)
-        return;
-    const int current = view->currentIndex().row();
-    for (int r = 0; r < model->rowCount(); ++r) {
-        const QModelIndex index = model->index(r, 0);
-        if (auto *item = qobject_cast<FeatureItem *>(view->indexWidget(index)))
-            item->setLanguage();
-        if (r == current)
-            emit view->clicked(index);
-    }
-}
 
 } // namespace
 
@@ -225,52 +106,8 @@ void PageKeyboard::setScale()
     ui->btnKeySave->setFixedHeight(scaled(22));
 
     // Effect options.
-    setMargins(this, "itemLayout2_1", 24, 36, 24, 0);
-    setSpacing(this, "itemLayout2_1", 7);
-    setMargins(this, "itemRadioLayout4", 0, 3, 0, 12);
-    setSpacing(this, "itemRadioLayout4", 10);
-    setMargins(this, "itemColorLayout", 0, 3, 0, 12);
-    setSpacing(this, "colorRadioLayout", 10);
-    setSpacing(this, "colorRadioBtnLayout", 5);
-    setMargins(this, "sliderLayout1", 0, 3, 0, 12);
-    setMargins(this, "sliderLayout2", 0, 3, 0, 12);
-    setMargins(this, "itemImageLayout", 0, 0, 0, 12);
-    ui->btnStaticColor->setFixedSize(scaledSize(20, 16));
-    ui->btnColor1->setFixedSize(scaledSize(16, 16));
-    ui->btnColor2->setFixedSize(scaledSize(16, 16));
-    ui->btnColor1->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(255, 0, 0)));
-    ui->btnColor2->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(0, 255, 0)));
-    setSpacing(this, "itemColorLayout", 2);
-    ui->colorRibbon->setFixedHeight(scaled(18));
-    ui->btnRibEdit->setFixedSize(scaledSize(18, 18));
-    ui->btnRibEdit->setIconSize(scaledSize(16, 16));
-    ui->palette1->setScale();
+    scaleEffectPanel(this, ui);
     ui->palette2->setScale();
-    ui->sliderBrightness->setMinimum(0);
-    ui->sliderBrightness->setMaximum(9);
-    ui->sliderBrightness->setStep(1);
-    ui->sliderSpeed->setMinimum(1);
-    ui->sliderSpeed->setMaximum(3);
-    ui->sliderSpeed->setStep(1);
-    ui->itemImageLayout->setFixedSize(scaledSize(132, 54));
-    ui->btnLightCancel->setFixedHeight(scaled(22));
-    ui->btnLightSave->setFixedHeight(scaled(22));
-    ui->btnLightErase->setFixedHeight(scaled(22));
-    ui->btnRibEdit->setStyleSheet(
-        QStringLiteral("QPushButton{background-color:rgb(26,26,26);border-radius:%1px;}").arg(scaledNumber(2)));
-    setMargins(this, "itemLayout2_2", 24, 36, 24, 0);
-    setSpacing(this, "itemLayout2_2", 7);
-    ui->ribbonSlider->setFixedHeight(scaled(35));
-    ui->ribbonSlider->setScale();
-    setMargins(this, "sliderLayout3", 0, 3, 0, 12);
-    ui->sliderWidth->setMinimum(0);
-    ui->sliderWidth->setMaximum(4);
-    ui->sliderWidth->setStep(1);
-    setMargins(this, "ribEditLayout", 0, 3, 0, 12);
-    setMargins(this, "centerBtnLayout", 0, 3, 0, 12);
-    ui->btnCenter->setFixedHeight(scaled(22));
-    setMargins(this, "itemBtnLayout2", 24, 12, 24, 0);
-    setSpacing(this, "itemBtnLayout2", 5);
 
     const std::initializer_list<QWidget *> keyRadios = {
         ui->radioMacro1, ui->radioMacro2, ui->radioMacro3, ui->radioMacro4, ui->radioMedia1, ui->radioMedia2,
@@ -288,22 +125,7 @@ void PageKeyboard::setScale()
     ui->editCount->setFixedSize(scaledSize(30, 16));
 
     // Device column, top.
-    ui->rightTopLayout->setFixedHeight(scaled(100));
-    ui->rtLayout1->setFixedWidth(scaled(136));
-    setMargins(this, "rtLayout1", 26, 32, 0, 0);
-    setSpacing(this, "rtLayout1", 8);
-    setMargins(this, "rtLayout2", 0, 32, 0, 0);
-    setMargins(this, "rtLayout3", 0, 32, 26, 0);
-    setSpacing(this, "rtbLayout", 5);
-    ui->rtbLayout->setFixedHeight(scaled(35));
-    setSpacing(this, "rtBoxLayout", 4);
-    ui->rtBoxLayout->setFixedWidth(scaled(110));
-    ui->configBox->setFixedSize(scaledSize(110, 18));
-    ui->rtEditLayout->setFixedSize(scaledSize(110, 18));
-    setSpacing(this, "rtEditLayout", 5);
-    ui->lineEdit->setFixedHeight(scaled(18));
-    ui->btnEditOk->setFixedSize(scaledSize(12, 12));
-    ui->btnEditCancel->setFixedSize(scaledSize(12, 12));
+    scaleDeviceHeader(this, ui);
     for (QWidget *w : {ui->btnKeyDefault, ui->btnKeyFn, ui->btnLightDefault, ui->btnLightLumera})
         w->setFixedSize(scaledSize(100, 22));
 
@@ -344,30 +166,10 @@ void PageKeyboard::setScale()
         box->setFont(font11);
         box->setStyleSheet(comboSheet());
     }
-    auto *profileView = new QListView(this);
-    profileView->setFont(font11);
-    profileView->setStyleSheet(PopupListSheet.arg(scaledNumber(6), QStringLiteral("rgb(15,15,15)")));
-    ui->configBox->setView(profileView);
-    ui->configBox->setFont(font11);
-    ui->configBox->setStyleSheet(profileComboSheet());
-    ui->rtEditLayout->setStyleSheet(
-        QStringLiteral("QWidget#rtEditLayout{background-color:rgb(15,15,15);border:%1px solid rgb(15,15,15);"
-                       "border-radius:5px;padding:2px 5px;}")
-            .arg(scaledNumber(1)));
-    ui->lineEdit->setFont(font11);
-    ui->btnEditOk->setStyleSheet(
-        borderImageSheet(QStringLiteral(":/image/macro_ok1.png"), QStringLiteral(":/image/macro_ok2.png")));
-    ui->btnEditCancel->setStyleSheet(
-        borderImageSheet(QStringLiteral(":/image/macro_cancel1.png"), QStringLiteral(":/image/macro_cancel2.png")));
-    const QString barSheet =
-        QStringLiteral("QPushButton{background-color:rgb(15,15,15);border:outline;border-radius:%1px;}")
-            .arg(scaledNumber(2));
-    ui->btnConfigEdit->setFixedSize(scaledSize(53, 18));
-    ui->btnConfigEdit->setIconSize(scaledSize(10, 10));
-    ui->btnConfigEdit->setStyleSheet(barSheet);
+    styleProfileBar(this, ui);
     ui->btnOnboard->setFixedSize(scaledSize(53, 18));
     ui->btnOnboard->setIconSize(scaledSize(26, 12));
-    ui->btnOnboard->setStyleSheet(barSheet);
+    ui->btnOnboard->setStyleSheet(profileBarButtonSheet());
 
     if (currentManager && !currentManager->device.name.isEmpty())
         setCurrentDevice(currentManager->device.name);

@@ -11,6 +11,7 @@
 #include "core/global.h"
 #include "core/settingsxml.h"
 #include "manager/dkmanager.h"
+#include "page/pagelists.h"
 #include "widget/item/featureitem.h"
 #include "widget/widgetstyle.h"
 
@@ -502,18 +503,9 @@ void readOptions(Ui::PageKeyboard *ui, const Effect &fields, Zone &zone)
 }
 
 
-void markRow(QListView *view, int row)
-{
-    const QAbstractItemModel *model = view->model();
-    if (!model)
-        return;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        if (auto *item = qobject_cast<FeatureItem *>(view->indexWidget(model->index(r, 0))))
-            item->setSelected(r == row);
-    }
-}
-
 } // namespace
+
+using PageLists::markRow;
 
 // ---- showing a zone and its effect ------------------------------------------
 
