@@ -9,6 +9,7 @@
 #include "manager/filemanager.h"
 #include "page/home/homelistitem.h"
 #include "widget/widgetstyle.h"
+#include "widget/mstackedwidget.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -55,7 +56,7 @@ QLabel *newArrow(QWidget *parent, const char *name, QObject *filter)
 } // namespace
 
 PageHome::PageHome(QWidget *parent)
-    : QWidget(parent)
+    : QWidget(MStackedWidget::pageParent(parent))
     , ui(new Ui::PageHome)
 {
     ui->setupUi(this);
