@@ -22,6 +22,7 @@
 #include <QPropertyAnimation>
 #include <QSettings>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -66,7 +67,10 @@ PageHome::PageHome(QWidget *parent)
 
     m_layerA = newLayer(ui->frame, "layerA");
     m_layerB = newLayer(ui->frame, "layerB");
-    loadAdImages();
+    // The archive check waits for the web service; the window is not kept
+    // from showing meanwhile: the check runs once the event loop is running.
+    readAdImages();
+    QTimer::singleShot(0, this, &PageHome::checkAdImages);
     presentPictures();
     m_effectA = new QGraphicsOpacityEffect(m_layerA);
     m_effectA->setOpacity(1.0);
@@ -357,6 +361,12 @@ void PageHome::on_imageBar_clicked(int index)
 
 void PageHome::loadAdImages()
 {
+    readAdImages();
+    checkAdImages();
+}
+
+void PageHome::readAdImages()
+{
     m_pictures.clear();
     const QString folder = adsFolder();
     QDir dir(folder);
@@ -366,7 +376,6 @@ void PageHome::loadAdImages()
                                             QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
     for (const QString &file : files)
         m_pictures.append(QPixmap(QStringLiteral("%1/%2").arg(folder, file)));
-    checkAdImages();
 }
 
 void PageHome::checkAdImages()
