@@ -12,8 +12,6 @@
 
 int main(int argc, char *argv[])
 {
-    // The web-engine module of the QR-code login needs this before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     setApplicationIdentity();
     disableToolkitScaling();
     SingleApplication app(argc, argv);

@@ -687,7 +687,7 @@ private slots:
         service.otherwise = answer;
         QuorTest::LogCapture log;
         PageHome page;
-        QCOMPARE(service.asked, QStringList({"image_ads.zip"}));
+        QTRY_COMPARE(service.asked, QStringList({"image_ads.zip"}));
         QCOMPARE(downloads(log),
                  downloaded ? QStringList({"image_ads.zip to " + dataPath + "/image as ads"}) : QStringList());
         QCOMPARE(configValue("/image/ads"), storedAfter);

@@ -81,17 +81,20 @@ private slots:
         lightNames.clear();
         MainWindow::screenDpi = [] { return 144.0; };
         MainWindow window;
+        // The home page checks its carousel archive once the event loop runs,
+        // not while the window is being built.
+        QCOMPARE(log.count("FileManager lastModified image_ads.zip"), 0);
+        QTRY_COMPARE(log.count("FileManager lastModified image_ads.zip"), 1);
 
         QVERIFY(log.inOrder({
             "HttpManager created", "VersionManager created", "SpectrumAnalyser created", "LevelMeter created",
-            // The home page checks its carousel pictures as it is built.
-            "FileManager lastModified image_ads.zip",
             "PageKeyboard created", "PageMouse created", "PageHandset created",
             "PageMacro created", "PageLumera created",
             "DongleSet created, event bus ready",
             "registerDeviceNotifications", "colour broadcast: no runtime on this system, broadcasts stay off",
             "initDeviceList true 0 0", "PageLumera setDeviceList 0",
             "input hooks: not on X11, keys are captured inside the program's windows only",
+            "FileManager lastModified image_ads.zip",
         }));
         // The device pages wait for the start-up timer.
         QCOMPARE(log.count("PageKeyboard setDeviceList 0"), 0);
@@ -224,6 +227,7 @@ private slots:
     {
         QuorTest::LogCapture log;
         MainWindow window;
+        QTRY_COMPARE(log.count("FileManager lastModified image_ads.zip"), 1);
         service.requests.clear();
         QMetaObject::invokeMethod(&window, "heartTimerOut");
         QCOMPARE(log.count("HttpManager sendHeartbeat"), 0);

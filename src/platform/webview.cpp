@@ -3,9 +3,30 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLibrary>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QWidget>
 
+// Exported by Qt's GUI module; it is what the application attribute for
+// shared contexts sets at start-up.
+void qt_gl_set_global_share_context(QOpenGLContext *context);
+
 namespace {
+
+// The web engine draws through a context shared with the toolkit's global one.
+// Making that context at start-up (the application attribute) costs a GL
+// driver load and a context before the window can show, for a view most runs
+// never open; it is made here instead, before the engine is loaded.
+void ensureGlobalShareContext()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto *context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create())
+        qWarning().noquote() << "web view: no shared GL context, the page is drawn without it";
+    qt_gl_set_global_share_context(context);
+}
 
 std::function<WebBackend *(QWidget *)> &testFactory()
 {
@@ -21,6 +42,7 @@ WebBackendFactory moduleFactory()
     if (tried)
         return factory;
     tried = true;
+    ensureGlobalShareContext();
     QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/quor_webview"));
     factory = reinterpret_cast<WebBackendFactory>(module.resolve(QUOR_WEB_BACKEND_FACTORY));
     if (!factory)

@@ -4,9 +4,32 @@
 
 #include <QLabel>
 
+namespace {
+bool adopting = false;
+MStackedWidget *adoptingStack = nullptr;
+}
+
+MStackedWidget::AdoptPages::AdoptPages()
+{
+    adopting = true;
+}
+
+MStackedWidget::AdoptPages::~AdoptPages()
+{
+    adopting = false;
+    adoptingStack = nullptr;
+}
+
+QWidget *MStackedWidget::pageParent(QWidget *given)
+{
+    return given ? given : adoptingStack;
+}
+
 MStackedWidget::MStackedWidget(QWidget *parent)
     : QStackedWidget(parent)
 {
+    if (adopting && !adoptingStack)
+        adoptingStack = this;
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("MStackedWidget"));
     resize(240, 320);

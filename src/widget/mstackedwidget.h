@@ -13,6 +13,22 @@ class MStackedWidget : public QStackedWidget
 public:
     explicit MStackedWidget(QWidget *parent = nullptr);
 
+    // A form builds its stack's pages without a parent and adds them after.
+    // Moving a finished page under a styled window polishes every one of its
+    // widgets once more, which is most of the main window's start-up. While a
+    // form is being built inside an AdoptPages scope, the stack it creates
+    // hands itself to the pages as their parent from the start.
+    class AdoptPages
+    {
+    public:
+        AdoptPages();
+        ~AdoptPages();
+        AdoptPages(const AdoptPages &) = delete;
+        AdoptPages &operator=(const AdoptPages &) = delete;
+    };
+    // `given`, or the adopting stack when `given` is null.
+    static QWidget *pageParent(QWidget *given);
+
     QLabel *topLabel = nullptr;
     QLabel *bottomLabel = nullptr;
 

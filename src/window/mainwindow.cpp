@@ -6,6 +6,7 @@
 #include "core/product.h"
 #include "core/quorbroadcast.h"
 #include "manager/dongleset.h"
+#include "widget/mstackedwidget.h"
 #include "widget/popup/firmwaredialog.h"
 #include "widget/popup/loadingdialog.h"
 #include "widget/popup/mmessagebox.h"
@@ -66,7 +67,10 @@ MainWindow::MainWindow(QWidget *parent)
     // The flags go on before the form: changing them later re-styles every
     // widget of the form once more.
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
-    ui->setupUi(this);
+    {
+        const MStackedWidget::AdoptPages adopt;
+        ui->setupUi(this);
+    }
     // The program ends only through appQuit: a dialog closed while the window
     // sits hidden in the tray must not end it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -68,8 +68,9 @@ struct Bus
 {
     std::mutex mutex;
     std::condition_variable changed;
-    QList<DevicePtr> plugged;              // in plug order
+    // Before the devices: a device leaving at exit takes its state from here.
     QHash<int, DeviceState> states;        // by device id
+    QList<DevicePtr> plugged;              // in plug order
     // Every handle ever opened. They are never freed, so a handle used after
     // hid_close is still recognised (and reported) instead of crashing.
     std::vector<hid_device *> handles;

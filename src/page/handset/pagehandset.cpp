@@ -6,6 +6,7 @@
 #include "manager/dhmanager.h"
 #include "page/pagelists.h"
 #include "page/profilebar.h"
+#include "widget/mstackedwidget.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -24,7 +25,7 @@ QButtonGroup *buttonGroup(QWidget *page, std::initializer_list<QAbstractButton *
 } // namespace
 
 PageHandset::PageHandset(QWidget *parent)
-    : QWidget(parent)
+    : QWidget(MStackedWidget::pageParent(parent))
     , ui(new Ui::PageHandset)
 {
     qDebug() << "PageHandset created";

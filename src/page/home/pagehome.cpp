@@ -9,6 +9,7 @@
 #include "manager/filemanager.h"
 #include "page/home/homelistitem.h"
 #include "widget/widgetstyle.h"
+#include "widget/mstackedwidget.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -21,6 +22,7 @@
 #include <QPropertyAnimation>
 #include <QSettings>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -55,7 +57,7 @@ QLabel *newArrow(QWidget *parent, const char *name, QObject *filter)
 } // namespace
 
 PageHome::PageHome(QWidget *parent)
-    : QWidget(parent)
+    : QWidget(MStackedWidget::pageParent(parent))
     , ui(new Ui::PageHome)
 {
     ui->setupUi(this);
@@ -65,7 +67,10 @@ PageHome::PageHome(QWidget *parent)
 
     m_layerA = newLayer(ui->frame, "layerA");
     m_layerB = newLayer(ui->frame, "layerB");
-    loadAdImages();
+    // The archive check waits for the web service; the window is not kept
+    // from showing meanwhile: the check runs once the event loop is running.
+    readAdImages();
+    QTimer::singleShot(0, this, &PageHome::checkAdImages);
     presentPictures();
     m_effectA = new QGraphicsOpacityEffect(m_layerA);
     m_effectA->setOpacity(1.0);
@@ -356,6 +361,12 @@ void PageHome::on_imageBar_clicked(int index)
 
 void PageHome::loadAdImages()
 {
+    readAdImages();
+    checkAdImages();
+}
+
+void PageHome::readAdImages()
+{
     m_pictures.clear();
     const QString folder = adsFolder();
     QDir dir(folder);
@@ -365,7 +376,6 @@ void PageHome::loadAdImages()
                                             QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
     for (const QString &file : files)
         m_pictures.append(QPixmap(QStringLiteral("%1/%2").arg(folder, file)));
-    checkAdImages();
 }
 
 void PageHome::checkAdImages()

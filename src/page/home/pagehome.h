@@ -37,6 +37,7 @@ public:
     void setLanguage();
     void setScale();
     void setZoom(float factor);
+    // Reads the carousel pictures, then checks the archive for newer ones.
     void loadAdImages();
     void checkAdImages();
 
@@ -69,6 +70,7 @@ private slots:
     void on_imageBar_clicked(int index);
 
 private:
+    void readAdImages();
     void onImageEvent(QVariant value);
     // The rows rebuilt whole from m_devices. A row may wait for the web
     // service while it is made: a rebuild asked for meanwhile runs once the

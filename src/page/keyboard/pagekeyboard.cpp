@@ -11,6 +11,7 @@
 #include "page/pagelists.h"
 #include "widget/popup/tooltipinfopopup.h"
 #include "widget/virtualkeyboard.h"
+#include "widget/mstackedwidget.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -41,7 +42,7 @@ const QStringList DefaultZone2Effects = {QStringLiteral("light2"), QStringLitera
 } // namespace
 
 PageKeyboard::PageKeyboard(QWidget *parent)
-    : QWidget(parent)
+    : QWidget(MStackedWidget::pageParent(parent))
     , ui(new Ui::PageKeyboard)
 {
     qDebug() << "PageKeyboard created";

@@ -13,6 +13,7 @@
 #include "widget/popup/mmessagebox.h"
 #include "widget/popup/tooltipinfopopup.h"
 #include "widget/popup/tooltippopup.h"
+#include "widget/mstackedwidget.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -44,7 +45,7 @@ bool isSpecialKeyboard(const Device &d)
 } // namespace
 
 PageLumera::PageLumera(QWidget *parent)
-    : QWidget(parent)
+    : QWidget(MStackedWidget::pageParent(parent))
     , ui(new Ui::PageLumera)
 {
     ui->setupUi(this);

@@ -7,6 +7,7 @@
 #include "page/macro/macroitem.h"
 #include "page/macro/recorditem.h"
 #include "widget/popup/tooltippopup.h"
+#include "widget/mstackedwidget.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -20,7 +21,7 @@ constexpr int MaxDelay = 60000;
 } // namespace
 
 PageMacro::PageMacro(QWidget *parent)
-    : QWidget(parent)
+    : QWidget(MStackedWidget::pageParent(parent))
     , ui(new Ui::PageMacro)
     , webClient(new HttpManager)
 {

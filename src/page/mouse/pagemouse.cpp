@@ -9,6 +9,7 @@
 #include "page/standin.h"
 #include "widget/item/featureitem.h"
 #include "widget/popup/tooltipinfopopup.h"
+#include "widget/mstackedwidget.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -36,7 +37,7 @@ QButtonGroup *makeGroup(QObject *parent, const QList<QAbstractButton *> &buttons
 } // namespace
 
 PageMouse::PageMouse(QWidget *parent)
-    : QWidget(parent)
+    : QWidget(MStackedWidget::pageParent(parent))
     , ui(new Ui::PageMouse)
 {
     qDebug() << "PageMouse created";
