@@ -240,20 +240,7 @@ void PageKeyboard::setCurrentDevice(const QString &name)
     if (!currentManager || !currentManager->takeCurrentProfile())
         return;
     const DeviceConfig &profile = currentManager->currentConfig;
-    int position = 0;
-    for (int i = 0; i < device.configs.size(); ++i) {
-        if (device.configs.at(i).index == profile.index) {
-            position = i;
-            break;
-        }
-    }
-    ui->configBox->clear();
-    ui->cBoxConfig->clear();
-    for (const DeviceConfig &config : device.configs) {
-        ui->configBox->addItem(config.name);
-        ui->cBoxConfig->addItem(config.name);
-    }
-    ui->configBox->setCurrentIndex(position);
+    fillProfileBoxes();
     ui->cBoxMacro->clear();
     for (const Macro &macro : qAsConst(macroList))
         ui->cBoxMacro->addItem(macro.name);
