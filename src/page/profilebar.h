@@ -30,6 +30,13 @@ struct Widgets
     QLineEdit *nameEdit = nullptr;      // lineEdit
 };
 
+// The bar of a page whose form names its widgets as above.
+template<class Form>
+Widgets widgetsOf(QWidget *page, Form *ui)
+{
+    return Widgets{page, ui->btnConfigEdit, ui->configBox, ui->rtEditLayout, ui->lineEdit};
+}
+
 // Where the menu opens, in global coordinates: right under the edit button,
 // wherever the left panels have pushed the bar.
 QPoint menuPoint(const Widgets &w);

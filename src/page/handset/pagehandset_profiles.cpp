@@ -11,13 +11,7 @@ namespace {
 
 ProfileBar::Widgets barOf(QWidget *page, Ui::PageHandset *ui)
 {
-    ProfileBar::Widgets w;
-    w.page = page;
-    w.editButton = ui->btnConfigEdit;
-    w.box = ui->configBox;
-    w.renameRow = ui->rtEditLayout;
-    w.nameEdit = ui->lineEdit;
-    return w;
+    return ProfileBar::widgetsOf(page, ui);
 }
 
 } // namespace

@@ -26,13 +26,7 @@ const QString HoveredOnboardIcon = QStringLiteral(":/image/icon_onboard2.png");
 
 ProfileBar::Widgets barOf(QWidget *page, Ui::PageKeyboard *ui)
 {
-    ProfileBar::Widgets w;
-    w.page = page;
-    w.editButton = ui->btnConfigEdit;
-    w.box = ui->configBox;
-    w.renameRow = ui->rtEditLayout;
-    w.nameEdit = ui->lineEdit;
-    return w;
+    return ProfileBar::widgetsOf(page, ui);
 }
 
 } // namespace
