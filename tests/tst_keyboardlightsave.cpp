@@ -1,6 +1,7 @@
 // Saving a lighting zone through the whole window on simulated keyboards: the
 // settings file read back holds exactly the zone the lighting tab built, the
-// fields the effect does not use at their defaults.
+// fields the effect does not use at their defaults; keys painted one by one
+// reach the keyboard's colour pages and the file.
 
 #include "quortest.h"
 
@@ -19,6 +20,8 @@
 #include "page/keyboard/pagekeyboard.h"
 #include "widget/colour/palette.h"
 #include "widget/mslider.h"
+#include "widget/picture/devicekeyboard.h"
+#include "widget/picture/keybutton.h"
 
 #include "simhid.h"
 #include "simmodels.h"
@@ -26,6 +29,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QListView>
+#include <QMouseEvent>
 
 using namespace SimHid;
 using QuorTest::part;
@@ -283,6 +287,96 @@ private slots:
         const XmlTree::Node expected = XmlTree::fromString(zone);
         const XmlTree::Node saved = find(find(file, "config", QString::number(profile)), expected.tag);
         QUOR_COMPARE_XML(saved, expected);
+    }
+
+    // Per-key painting as a user does it on the running window: the Custom
+    // effect's palette paints the keys a band drags over and a key clicked
+    // after a right press; Save sends the colour pages (three bytes a key,
+    // 14 keys a page) and writes the colours.
+    void paintedKeysReachKeyboardAndFile()
+    {
+        QString keys;
+        for (int i = 0; i < 12; ++i)
+            keys += QStringLiteral("<key index='%1' x='%2' y='10' width='40' height='40' vkCode='%3'/>")
+                        .arg(i)
+                        .arg(10 + i * 42)
+                        .arg(65 + i);
+        QVERIFY(QuorTest::writeBase64File(dataPath + QStringLiteral("/bin/tml/kestro_l3.tml"),
+                                          QStringLiteral("<layout>%1</layout>").arg(keys)));
+        Device stored;
+        stored.name = QStringLiteral("kestro-l3");
+        stored.index = 1;
+        DeviceConfig custom = config(1);
+        custom.light.mode = 10;
+        custom.light.keyLights = {{11, QColor(9, 9, 9)}};
+        stored.configs = {custom};
+        QVERIFY(SettingsXml::writeDeviceProfile(stored, dataPath + QStringLiteral("/xml")));
+        const DevicePtr sim = keyboard(0x0103);
+        plug(sim);
+        MainWindow &w = start();
+        w.show();
+        const QuorTest::WindowParts parts(w);
+        PageKeyboard *page = parts.pageKeyboard;
+        parts.btnKeyboard->click();
+        parts.btnTabLight->click();
+        QCoreApplication::processEvents();
+        QVERIFY(part<QWidget>(page, "btnLightErase")->isVisible());   // the Custom effect's panel
+
+        auto *picture = part<DeviceKeyboard>(page, "device");
+        QWidget *panel = part<QWidget>(page, "rightLayout");
+        QCOMPARE(picture->buttons().size(), 12);
+        const auto centre = [&](int key) {
+            return picture->pos() + picture->buttons().at(key)->geometry().center();
+        };
+        const auto mouse = [&](QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, pos, panel->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(panel, &event);
+        };
+        auto *palette = part<Palette>(page, "palette1");
+
+        // A band from key 1 to key 4, painted.
+        mouse(QEvent::MouseButtonPress, centre(1) - QPoint(3, 3), Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, centre(4) + QPoint(3, 3), Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, centre(4) + QPoint(3, 3), Qt::LeftButton, Qt::NoButton);
+        QTest::mouseClick(part<QPushButton>(palette, "btnColor4"), Qt::LeftButton);   // ff6600
+        // A right press lets them go; key 7 clicked alone gets another colour.
+        mouse(QEvent::MouseButtonPress, centre(9), Qt::RightButton, Qt::RightButton);
+        mouse(QEvent::MouseButtonRelease, centre(9), Qt::RightButton, Qt::NoButton);
+        QTest::mouseClick(picture->buttons().at(7), Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(palette, "btnColor7"), Qt::LeftButton);   // ff0066
+
+        const int before = sim->transcript().size();
+        part<QAbstractButton>(page, "btnLightSave")->click();
+
+        // Page 0 holds keys 0 to 13; the key lit before the edit keeps its colour on page 0 too.
+        QByteArray first = bytes(QStringLiteral("00 03 08 00 00 08 00"));
+        for (int key : {1, 2, 3, 4})
+            first.replace(9 + 3 * key, 3, bytes(QStringLiteral("ff 66 00"), 3));
+        first.replace(9 + 3 * 7, 3, bytes(QStringLiteral("ff 00 66"), 3));
+        first.replace(9 + 3 * 11, 3, bytes(QStringLiteral("09 09 09"), 3));
+        QList<QByteArray> expected{first};
+        for (int page = 1; page < 9; ++page)
+            expected << bytes(QStringLiteral("00 03 08 00 00 08 %1").arg(page, 2, 16, QLatin1Char('0')));
+        QList<QByteArray> pages;
+        QTRY_COMPARE_WITH_TIMEOUT(
+            [&] {
+                pages.clear();
+                for (const Record &r : sim->transcript().mid(before))
+                    if (r.bytes.startsWith(bytes(QStringLiteral("00 03 08"), 3)))
+                        pages << r.bytes;
+                return pages.size();
+            }(),
+            9, 3000);
+        QCOMPARE(pages, expected);
+
+        const XmlTree::Node file = XmlTree::fromFile(dataPath + QStringLiteral("/xml/quor_kestro-l3.xml"));
+        QMap<QString, QString> lit;
+        for (const XmlTree::Node &c : find(find(file, "config", "1"), "light").children)
+            if (c.tag == QLatin1String("keyLight"))
+                lit.insert(c.attributes.value("keyIndex"), c.attributes.value("rgb").toLower());
+        const QMap<QString, QString> expectedLit{{"1", "ff6600"}, {"2", "ff6600"}, {"3", "ff6600"},
+                                                 {"4", "ff6600"}, {"7", "ff0066"}, {"11", "090909"}};
+        QCOMPARE(lit, expectedLit);
     }
 };
 

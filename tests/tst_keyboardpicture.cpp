@@ -417,6 +417,55 @@ private slots:
         QCOMPARE(part<QWidget>(enter, "widget3")->isHidden(), !lShaped);
     }
 
+    // Showing a keyboard again reuses the buttons: each comes back as a new
+    // one would, for whatever key it now stands for.
+    void reshownKeyboardLooksNew()
+    {
+        DeviceKeyboard picture;
+        picture.setDevice(keyboard(LayoutUk), 1.0f);
+        picture.show();
+        picture.setKeysCheckable(true);
+        picture.setMultiSelect(true);
+        picture.markEditedKeys({2});
+        KeyButton *enter = buttonOf(picture, 7);
+        enter->click();
+        buttonOf(picture, 2)->setChecked(true);
+        picture.paintCheckedKeys(QColor(10, 20, 30));
+        picture.setKeysCheckable(false);
+        QVERIFY(!enter->mask().isEmpty());
+
+        // Fewer keys, the Enter key's place taken by an ordinary one.
+        Device other = keyboard();
+        other.keys = {entry(1, 27, 10, 10, 40, 40), entry(2, 0, 60, 10, 40, 40), entry(9, 66, 160, 10, 46, 62)};
+        const QList<KeyButton *> before = picture.buttons();
+        picture.setDevice(other, 1.0f);
+        QCOMPARE(picture.buttons().size(), 3);
+        QCOMPARE(picture.buttons(), before.mid(0, 3));
+        const QString keySheet = buttonOf(picture, 1)->styleSheet();
+        QCOMPARE(keySheet, QStringLiteral("QPushButton{background:transparent;}"));   // until the caller is done
+        QCoreApplication::processEvents();
+        for (KeyButton *b : picture.buttons()) {
+            QVERIFY(!b->isChecked());
+            QVERIFY(b->styleSheet().contains(QLatin1String(":hover")));
+            QCOMPARE(part<QWidget>(b, "layout")->styleSheet(), QStringLiteral("QWidget#layout{background:transparent;}"));
+            QVERIFY(!part<QLabel>(b, "label")->isVisible());
+            QVERIFY(b->mask().isEmpty());
+            QCOMPARE(part<QWidget>(b, "widget1")->maximumWidth(), QWIDGETSIZE_MAX);
+            QVERIFY(!part<QWidget>(b, "widget1")->styleSheet().contains(QLatin1String("border-bottom")));
+        }
+        QCOMPARE(buttonOf(picture, 9)->geometry(), QRect(160, 10, 46, 62));
+        QVERIFY(!buttonOf(picture, 2)->isCheckable());   // code 0
+        QVERIFY(buttonOf(picture, 9)->isCheckable());
+
+        // A sheet the caller sets at once stays; more keys get new buttons.
+        picture.setDevice(keyboard(), 1.0f);
+        picture.setKeysCheckable(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(picture.buttons().size(), 6);
+        for (KeyButton *b : picture.buttons())
+            QCOMPARE(b->styleSheet(), QStringLiteral("QPushButton{background:transparent;}"));
+    }
+
     void overlayForwarders()
     {
         DeviceKeyboard picture;

@@ -437,6 +437,34 @@ private slots:
         QCOMPARE(lumera.count(), 0);
     }
 
+    // Another keyboard shown while the file chooser was open: the file goes
+    // into neither, and nothing is exported from the one no longer shown.
+    void fileChoiceAfterAnotherKeyboardIsShown()
+    {
+        QVERIFY(writeProfiles(Q140, {1}, 1));
+        QVERIFY(writeProfiles(Q150, {1}, 1));
+        plug(keyboard(0x0140));
+        plug(keyboard(0x0150));
+        open(Q140);
+        const QString path = dataPath + QStringLiteral("/exports/other.tp");
+        QDir().mkpath(dataPath + QStringLiteral("/exports"));
+        FileDialog::answer = [&](FileDialog::Kind, const QString &, const QString &) {
+            page->setCurrentDevice(Q150);
+            return path;
+        };
+        choose("labExport");
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(page->currentDevice(), Q150);
+
+        FileDialog::answer = [&](FileDialog::Kind, const QString &, const QString &) {
+            page->setCurrentDevice(Q140);
+            return QuorTest::fixture(QStringLiteral("profiles/two_macros.tp"));
+        };
+        choose("labImport");
+        QCOMPARE(numbers(saved(Q140)), QList<int>{1});
+        QCOMPARE(numbers(saved(Q150)), QList<int>{1});
+    }
+
     void exportThenImportGivesTheSameProfile()
     {
         QVERIFY(writeProfiles(Q140, {1}, 1, 0, {1, 0, 1, 0}, {10, 12}));

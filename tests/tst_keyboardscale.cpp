@@ -179,6 +179,62 @@ private slots:
         QCOMPARE(view->font().pixelSize(), scaled(11));
     }
 
+    // The row over the picture (name, Normal Key / Fn or the effect kinds)
+    // spans the keyboard's width where the page has the room, and never
+    // reaches into the profile column, on either tab and at any scale.
+    void buttonRowBesideProfileColumn_data()
+    {
+        QTest::addColumn<float>("scale");
+        QTest::addColumn<int>("keyboardWidth");
+        QTest::addColumn<bool>("room");   // for the whole width beside the columns
+        QTest::newRow("1.0, 940 wide") << 1.0f << 940 << true;
+        QTest::newRow("1.0, 1188 wide") << 1.0f << 1188 << false;
+        QTest::newRow("1.5, 940 wide") << 1.5f << 940 << true;
+        QTest::newRow("1.5, 1188 wide") << 1.5f << 1188 << false;
+    }
+
+    void buttonRowBesideProfileColumn()
+    {
+        QFETCH(float, scale);
+        QFETCH(int, keyboardWidth);
+        QFETCH(bool, room);
+        scaleFactor = scale;
+        const DevicePtr sim = keyboard(0x0140);
+        Device d = pluggedKeyboard(sim, 10);
+        d.width = keyboardWidth;
+        d.hasFn = true;
+        QVERIFY(writeProfiles(d));
+        QList<Device> devices{d};
+        // The page as the window of the smallest size holds it: no wider than that.
+        QWidget window;
+        window.setFixedSize(scaledSize(1280, 560));
+        PageKeyboard page(&window);
+        page.setGeometry(window.rect());
+        page.setDeviceList(devices);
+        page.setCurrentDevice(d.name);
+        window.show();
+
+        for (const char *tab : {"zdy", "light"}) {
+            page.setCurrentTab(QLatin1String(tab));
+            page.layout()->activate();
+            QCoreApplication::processEvents();
+            const auto rectOf = [&page](const char *name) {
+                const QWidget *w = part<QWidget>(&page, name);
+                return QRect(w->mapTo(&page, QPoint(0, 0)), w->size());
+            };
+            const QRect row = rectOf("rtLayout2");
+            const QRect profiles = rectOf("rtBoxLayout");
+            const char *lastButton = QByteArray(tab) == "zdy" ? "btnKeyFn" : "btnLightLumera";
+            QVERIFY2(part<QWidget>(&page, lastButton)->isVisible(), tab);
+            QVERIFY2(rectOf(lastButton).right() < profiles.left(), tab);
+            QVERIFY2(row.right() < profiles.left(), tab);
+            QVERIFY2(row.left() >= rectOf("rtLayout1").right(), tab);
+            // On the lighting tab its panel takes room from the row.
+            if (room && QByteArray(tab) == "zdy")
+                QCOMPARE(row.width(), int(keyboardWidth * scale));
+        }
+    }
+
     // Each call rebuilds the function list from scratch; nothing piles up.
     void repeatedScaleKeepsOneRowPerFunction()
     {

@@ -476,8 +476,8 @@ private slots:
         }
     }
 
-    // The edit button's menu: no reset on the lighting tab, and a choice
-    // other than the rename runs once the menu is gone.
+    // The edit button's menu: right under the button, no reset on the
+    // lighting tab, and a choice other than the rename runs once the menu is gone.
     void menuFromTheButton()
     {
         const DevicePtr sim = headset(0x0301);
@@ -488,9 +488,14 @@ private slots:
         page.setDeviceList(devices);
         page.setCurrentDevice(d.name);
         page.setCurrentTab(QStringLiteral("light"));
-        part<QPushButton>(&page, "btnConfigEdit")->click();
+        page.resize(1280, 600);
+        page.show();
+        QCoreApplication::processEvents();
+        auto *button = part<QPushButton>(&page, "btnConfigEdit");
+        button->click();
         auto *menu = page.findChild<ConfigMenuPopUp *>();
         QVERIFY(menu);
+        QCOMPARE(menu->pos(), button->mapToGlobal(QPoint(0, button->height() + 2)));
         QVERIFY(part<QLabel>(menu, "labReset")->isHidden());
         auto *box = part<QComboBox>(&page, "configBox");
         emit menu->itemClicked(QStringLiteral("delete"));

@@ -63,7 +63,7 @@ bool writeLayout(const Device &d, int keys)
 {
     QString children;
     for (int i = 0; i < keys; ++i)
-        children += QStringLiteral("<key index='%1' x='%2' y='0' w='40' h='40'/>").arg(i).arg(i * 42);
+        children += QStringLiteral("<key index='%1' x='%2' y='0' width='40' height='40'/>").arg(i).arg(i * 42);
     const QString path = DeviceLayout::filePath(d);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);

@@ -11,14 +11,14 @@ namespace ProfileBar {
 
 QPoint menuPoint(const Widgets &w)
 {
-    QPoint p = w.boxPanel->pos() + w.editButton->pos();
-    if ((w.widePanels[0] && w.widePanels[0]->isVisible()) || (w.widePanels[1] && w.widePanels[1]->isVisible()))
-        p.rx() += int(360 * scaleFactor);
-    else if (w.narrowPanel && w.narrowPanel->isVisible())
-        p.rx() += int(180 * scaleFactor);
-    QPoint g = w.page->mapToGlobal(p);
-    g.ry() += int(w.editButton->height() + 2 * scaleFactor);
-    return g;
+    return w.editButton->mapToGlobal(QPoint(0, w.editButton->height() + int(2 * scaleFactor)));
+}
+
+void fillNames(QComboBox *box, const Device &device)
+{
+    box->clear();
+    for (const DeviceConfig &config : device.configs)
+        box->addItem(config.name);
 }
 
 int fillBox(QComboBox *box, const Device &device)
@@ -30,9 +30,7 @@ int fillBox(QComboBox *box, const Device &device)
             break;
         }
     }
-    box->clear();
-    for (const DeviceConfig &config : device.configs)
-        box->addItem(config.name);
+    fillNames(box, device);
     box->setCurrentIndex(row);
     return row;
 }
@@ -52,11 +50,14 @@ void endRename(const Widgets &w)
 }
 
 After runChoice(QWidget *page, DeviceManager *manager, const QString &type,
-                const QList<RibbonItem> &gradient, int position)
+                const QList<RibbonItem> &gradient, int position,
+                const std::function<bool(DeviceManager *)> &stillCurrent)
 {
     if (!manager)
         return After::Nothing;
     const auto tr = [](const char *text) { return QCoreApplication::translate("ProfileBar", text); };
+    QPointer<DeviceManager> guard(manager);
+    const auto gone = [&] { return !guard || (stillCurrent && !stillCurrent(manager)); };
     if (type == QLatin1String("create")) {
         manager->createConfig(gradient);
         return After::Reload;
@@ -68,17 +69,15 @@ After runChoice(QWidget *page, DeviceManager *manager, const QString &type,
         return After::Reload;
     }
     if (type == QLatin1String("import")) {
-        QPointer<DeviceManager> guard(manager);
         const QString path = FileDialog::openFileName(page, tr("Open File"), QStringLiteral("."), QStringLiteral("*.tp"));
-        if (path.isEmpty() || !guard)
+        if (path.isEmpty() || gone())
             return After::Nothing;
         manager->importConfig(path);
         return After::Reload;
     }
     if (type == QLatin1String("export")) {
-        QPointer<DeviceManager> guard(manager);
         const QString path = FileDialog::saveFileName(page, tr("Save File"), QString(), QStringLiteral("*.tp"));
-        if (!path.isEmpty() && guard)
+        if (!path.isEmpty() && !gone())
             manager->exportConfig(path);
         return After::Nothing;
     }

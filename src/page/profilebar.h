@@ -12,6 +12,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 #include "core/device.h"
 #include "core/keyrecords.h"
 
@@ -22,19 +24,21 @@ namespace ProfileBar {
 struct Widgets
 {
     QWidget *page = nullptr;
-    QWidget *boxPanel = nullptr;        // rtBoxLayout, the menu's anchor
-    QPushButton *editButton = nullptr;  // btnConfigEdit
+    QPushButton *editButton = nullptr;  // btnConfigEdit, the menu's anchor
     QComboBox *box = nullptr;           // configBox
     QWidget *renameRow = nullptr;       // rtEditLayout
     QLineEdit *nameEdit = nullptr;      // lineEdit
-    // The left panels that push the bar to the right: the customize and
-    // lighting panels, then the editor's list.
-    QWidget *widePanels[2] = {nullptr, nullptr};
-    QWidget *narrowPanel = nullptr;
 };
 
-// Where the menu opens, in global coordinates: under the edit button, past
-// the left panels shown.
+// The bar of a page whose form names its widgets as above.
+template<class Form>
+Widgets widgetsOf(QWidget *page, Form *ui)
+{
+    return Widgets{page, ui->btnConfigEdit, ui->configBox, ui->rtEditLayout, ui->lineEdit};
+}
+
+// Where the menu opens, in global coordinates: right under the edit button,
+// wherever the left panels have pushed the bar.
 QPoint menuPoint(const Widgets &w);
 
 // A new menu for that tab at menuPoint; its choice goes to `onChoice`. The
@@ -43,9 +47,10 @@ QPoint menuPoint(const Widgets &w);
 template<class Receiver, class Slot>
 void openMenu(const Widgets &w, const QString &tab, Receiver *receiver, Slot onChoice);
 
-// The box refilled with the profiles' names, and the row of the profile
-// whose number is the device's current one (0 when none has it) selected.
-// Returns that row.
+// The box refilled with the profiles' names, in list order.
+void fillNames(QComboBox *box, const Device &device);
+// fillNames, and the row of the profile whose number is the device's current
+// one (0 when none has it) selected. Returns that row.
 int fillBox(QComboBox *box, const Device &device);
 
 // The rename row in place of the box, with the name to edit and the focus.
@@ -63,10 +68,12 @@ enum class After {
 
 // Carries a menu choice out on the current manager: "create" with the
 // gradient shown, "delete" the profile at `position`, "import" and "export"
-// through the file choosers (parent `page`), "reset". The manager may go
-// while a chooser is open: then nothing is done.
+// through the file choosers (parent `page`), "reset". The manager may go, or
+// (when `stillCurrent` is given and says no) stop being the page's current
+// one, while a chooser is open: then nothing is done.
 After runChoice(QWidget *page, DeviceManager *manager, const QString &type,
-                const QList<RibbonItem> &gradient, int position);
+                const QList<RibbonItem> &gradient, int position,
+                const std::function<bool(DeviceManager *)> &stillCurrent = {});
 
 } // namespace ProfileBar
 

@@ -11,17 +11,7 @@ namespace {
 
 ProfileBar::Widgets barOf(QWidget *page, Ui::PageHandset *ui)
 {
-    ProfileBar::Widgets w;
-    w.page = page;
-    w.boxPanel = ui->rtBoxLayout;
-    w.editButton = ui->btnConfigEdit;
-    w.box = ui->configBox;
-    w.renameRow = ui->rtEditLayout;
-    w.nameEdit = ui->lineEdit;
-    w.widePanels[0] = ui->leftLayout1;
-    w.widePanels[1] = ui->leftLayout2;
-    w.narrowPanel = ui->leftLayout3;
-    return w;
+    return ProfileBar::widgetsOf(page, ui);
 }
 
 } // namespace

@@ -77,6 +77,9 @@ PageKeyboard::PageKeyboard(QWidget *parent)
     lightKindGroup = buttonGroup(this, {ui->btnLightDefault, ui->btnLightLumera});
 
     ui->editCount->setValidator(new QIntValidator(0, 1000, ui->editCount));
+    // The row over the picture takes the room between the power and profile
+    // columns, up to the keyboard's width; the spacers centre what is left.
+    ui->horizontalLayout_3->setStretchFactor(ui->rtLayout2, 1);
 
     for (QWidget *w : {ui->checkBoxLayout, static_cast<QWidget *>(ui->listView2),
                        static_cast<QWidget *>(ui->listView3), ui->itemLayout2_2, ui->rtEditLayout})
@@ -156,7 +159,10 @@ void PageKeyboard::setCurrentDevice(const QString &name)
     else
         ui->battery->hide();
 
-    ui->rtLayout2->setFixedWidth(int(device.width * scaleFactor));
+    // The name and button row span the keyboard's width where the page has
+    // the room; on a narrower page they keep clear of the profile column.
+    ui->rtLayout2->setMinimumWidth(0);
+    ui->rtLayout2->setMaximumWidth(int(device.width * scaleFactor));
     ui->listBtnLayout->hide();
     ui->itemLayout2_1->setContentsMargins(scaledMargins(24, 36, 24, 0));
 
@@ -235,20 +241,7 @@ void PageKeyboard::setCurrentDevice(const QString &name)
     if (!currentManager || !currentManager->takeCurrentProfile())
         return;
     const DeviceConfig &profile = currentManager->currentConfig;
-    int position = 0;
-    for (int i = 0; i < device.configs.size(); ++i) {
-        if (device.configs.at(i).index == profile.index) {
-            position = i;
-            break;
-        }
-    }
-    ui->configBox->clear();
-    ui->cBoxConfig->clear();
-    for (const DeviceConfig &config : device.configs) {
-        ui->configBox->addItem(config.name);
-        ui->cBoxConfig->addItem(config.name);
-    }
-    ui->configBox->setCurrentIndex(position);
+    fillProfileBoxes();
     ui->cBoxMacro->clear();
     for (const Macro &macro : qAsConst(macroList))
         ui->cBoxMacro->addItem(macro.name);

@@ -261,10 +261,8 @@ private:
     void keyEditEvent(QEvent *event);
 
     // Profiles, Win-lock and on-board slots (pagekeyboard_profiles.cpp).
-    void fillProfileBoxes(int position);
-    void startRename();
-    // Where the profile menu and the on-board pop-up open, in screen coordinates.
-    QPoint profileMenuPoint() const;
+    // The profile box with the current profile chosen, and the key panel's profile list.
+    void fillProfileBoxes();
     // After create, delete and import: the profile list changed.
     void reloadAfterProfileListChange();
     void showWinLock(const DeviceConfig &config);

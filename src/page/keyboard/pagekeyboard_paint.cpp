@@ -5,11 +5,10 @@
 
 #include "core/global.h"
 #include "manager/dkmanager.h"
-#include "widget/item/lumeraitem.h"
+#include "page/pagelists.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStandardItemModel>
 
 // ---- per-key colours --------------------------------------------------------
 
@@ -153,42 +152,17 @@ void PageKeyboard::btnCenterOk_clicked()
 void PageKeyboard::setLumera(Lumera lumera)
 {
     // The old rows' widgets and model go at once: the editor sends a new list on every change.
-    replaceModel(ui->listViewN, lumeraModel);
-    for (const LumeraMode &mode : qAsConst(lumera.modes)) {
-        auto *item = new QStandardItem;
-        item->setSizeHint(scaledSize(148, 35));
-        lumeraModel->appendRow(item);
-        auto *row = new LumeraItem(this);
-        row->setText(mode.name);
-        row->setSelected(mode.index == lumera.index);
-        ui->listViewN->setIndexWidget(lumeraModel->index(lumeraModel->rowCount() - 1, 0), row);
-    }
+    PageLists::fillLumeraRows(this, ui->listViewN, lumeraModel, lumera);
 }
-
-namespace {
-
-void markLumeraRow(QAbstractItemView *view, QStandardItemModel *model, int selected)
-{
-    for (int r = 0; r < model->rowCount(); ++r) {
-        if (auto *item = qobject_cast<LumeraItem *>(view->indexWidget(model->index(r, 0))))
-            item->setSelected(r == selected);
-    }
-}
-
-} // namespace
 
 void PageKeyboard::setLumeraIndex(int index)
 {
-    if (!lumeraModel || index >= lumeraModel->rowCount())
-        return;
-    ui->listViewN->setCurrentIndex(lumeraModel->index(index, 0));
-    markLumeraRow(ui->listViewN, lumeraModel, index);
+    PageLists::selectLumeraRow(ui->listViewN, lumeraModel, index);
 }
 
 void PageKeyboard::on_listViewN_clicked(const QModelIndex &index)
 {
-    if (lumeraModel)
-        markLumeraRow(ui->listViewN, lumeraModel, index.row());
+    PageLists::selectLumeraRow(ui->listViewN, lumeraModel, index.row());
     emit lumeraIndexChanged(index.row());
 }
 

@@ -7,14 +7,12 @@
 
 #include "core/global.h"
 #include "manager/dkmanager.h"
-#include "widget/popup/configmenupopup.h"
-#include "widget/popup/filedialog.h"
+#include "page/profilebar.h"
 #include "widget/popup/onboardpopup.h"
 #include "widget/popup/tooltipinfopopup.h"
 
 #include <QEvent>
 #include <QIcon>
-#include <QPointer>
 
 namespace {
 
@@ -25,6 +23,11 @@ QString slotIcon(int slot)
 
 const QString RestingOnboardIcon = QStringLiteral(":/image/icon_onboard1.png");
 const QString HoveredOnboardIcon = QStringLiteral(":/image/icon_onboard2.png");
+
+ProfileBar::Widgets barOf(QWidget *page, Ui::PageKeyboard *ui)
+{
+    return ProfileBar::widgetsOf(page, ui);
+}
 
 } // namespace
 
@@ -50,82 +53,37 @@ void PageKeyboard::onDeviceConfigSwitched(int index)
         ui->configBox->setCurrentIndex(index);
 }
 
-void PageKeyboard::fillProfileBoxes(int position)
+void PageKeyboard::fillProfileBoxes()
 {
-    ui->configBox->clear();
-    ui->cBoxConfig->clear();
-    for (const DeviceConfig &config : qAsConst(currentManager->device.configs)) {
-        ui->configBox->addItem(config.name);
-        ui->cBoxConfig->addItem(config.name);
-    }
-    ui->configBox->setCurrentIndex(position);
+    // The key panel's list only offers the names: the key shown picks its entry.
+    ProfileBar::fillBox(ui->configBox, currentManager->device);
+    ProfileBar::fillNames(ui->cBoxConfig, currentManager->device);
 }
 
 // ------------------------------------------------------------ rename
-
-void PageKeyboard::startRename()
-{
-    ui->configBox->hide();
-    ui->rtEditLayout->show();
-    ui->lineEdit->setText(currentManager->currentConfig.name);
-    ui->lineEdit->setFocus(Qt::OtherFocusReason);
-}
 
 void PageKeyboard::on_btnEditOk_clicked()
 {
     const QString name = ui->lineEdit->text();
     if (!name.isEmpty() && currentManager) {
         currentManager->renameConfig(name);
-        const Device &device = currentManager->device;
-        int position = 0;
-        for (int i = 0; i < device.configs.size(); ++i) {
-            if (device.configs.at(i).index == device.index) {
-                position = i;
-                break;
-            }
-        }
-        if (!device.configs.isEmpty()) {
-            currentManager->currentConfig = device.configs.at(position);
-            fillProfileBoxes(position);
-        }
+        if (currentManager->takeCurrentProfile())
+            fillProfileBoxes();
     }
-    ui->configBox->show();
-    ui->rtEditLayout->hide();
+    ProfileBar::endRename(barOf(this, ui));
 }
 
 void PageKeyboard::on_btnEditCancel_clicked()
 {
-    ui->configBox->show();
-    ui->rtEditLayout->hide();
+    ProfileBar::endRename(barOf(this, ui));
 }
 
 // ------------------------------------------------------------ profile menu
 
-QPoint PageKeyboard::profileMenuPoint() const
-{
-    // Right under the profile menu's button, wherever the left panels have
-    // pushed the right part of the page.
-    return ui->btnConfigEdit->mapToGlobal(QPoint(0, ui->btnConfigEdit->height() + int(2 * scaleFactor)));
-}
-
 void PageKeyboard::on_btnConfigEdit_clicked()
 {
-    if (!currentManager)
-        return;
-    auto *menu = new ConfigMenuPopUp(this);
-    menu->setType(m_currentTab);
-    menu->move(profileMenuPoint());
-    menu->show();
-    // The menu closes and frees itself right after it reports. The rename
-    // starts at once, so the name field takes the focus back from the menu;
-    // every other action may run a modal dialog or wait on the keyboard, so it
-    // runs once the menu is gone.
-    connect(menu, &ConfigMenuPopUp::itemClicked, this, [this](const QString &type) {
-        if (type == QLatin1String("rename"))
-            onMenuPopUpItemClicked(type);
-        else
-            QMetaObject::invokeMethod(this, "onMenuPopUpItemClicked", Qt::QueuedConnection, Q_ARG(QString, type));
-    });
+    if (currentManager)
+        ProfileBar::openMenu(barOf(this, ui), m_currentTab, this, &PageKeyboard::onMenuPopUpItemClicked);
 }
 
 void PageKeyboard::reloadAfterProfileListChange()
@@ -142,31 +100,20 @@ void PageKeyboard::onMenuPopUpItemClicked(const QString &key)
 {
     if (!currentManager)
         return;
-    if (key == QLatin1String("create")) {
-        currentManager->createConfig(ui->colorRibbon->ribbonList());
+    // Another keyboard may have become current while a file chooser was open.
+    const ProfileBar::After after = ProfileBar::runChoice(
+        this, currentManager, key, ui->colorRibbon->ribbonList(), ui->configBox->currentIndex(),
+        [this](DeviceManager *manager) { return manager == currentManager; });
+    if (!currentManager)
+        return;
+    switch (after) {
+    case ProfileBar::After::Rename:
+        ProfileBar::startRename(barOf(this, ui), currentManager->currentConfig.name);
+        break;
+    case ProfileBar::After::Reload:
         reloadAfterProfileListChange();
-    } else if (key == QLatin1String("rename")) {
-        startRename();
-    } else if (key == QLatin1String("delete")) {
-        currentManager->deleteConfig(ui->configBox->currentIndex());
-        reloadAfterProfileListChange();
-    } else if (key == QLatin1String("import")) {
-        const QPointer<DKManager> manager = currentManager;
-        const QString path = FileDialog::openFileName(this, tr("Open File"), QStringLiteral("."),
-                                                      QStringLiteral("*.tp"));
-        // The keyboard may have left, or another become current, while the dialog was open.
-        if (path.isEmpty() || !manager || manager != currentManager)
-            return;
-        currentManager->importConfig(path);
-        reloadAfterProfileListChange();
-    } else if (key == QLatin1String("export")) {
-        const QPointer<DKManager> manager = currentManager;
-        const QString path = FileDialog::saveFileName(this, tr("Save File"), QString(), QStringLiteral("*.tp"));
-        if (path.isEmpty() || !manager || manager != currentManager)
-            return;
-        currentManager->exportConfig(path);
-    } else if (key == QLatin1String("reset")) {
-        currentManager->resetConfig();
+        break;
+    case ProfileBar::After::Reset: {
         showWinLock(currentManager->currentConfig);
         const DeviceConfig &config = currentManager->currentConfig;
         if (ui->btnKeyDefault->isChecked())
@@ -177,6 +124,10 @@ void PageKeyboard::onMenuPopUpItemClicked(const QString &key)
             ui->device->markEditedFnKeys(config.fnSet.keys(), fnKeys);
         }
         on_btnKeyCancel_clicked();
+        break;
+    }
+    case ProfileBar::After::Nothing:
+        break;
     }
 }
 
@@ -224,7 +175,7 @@ void PageKeyboard::on_btnOnboard_clicked()
         return;
     auto *popup = new OnboardPopUp(this);
     popup->setDevice(currentManager->device);
-    popup->move(profileMenuPoint());
+    popup->move(ProfileBar::menuPoint(barOf(this, ui)));
     popup->show();
     // Queued: writing a slot may wait on the keyboard, and the pop-up may
     // close and be freed meanwhile.

@@ -47,24 +47,57 @@ void DeviceKeyboard::setDevice(const Device &newDevice, float newScale)
     imageHeight = device.height;
     loadImage();
 
-    for (KeyButton *button : qAsConst(keyButtons))
-        button->deleteLater();
-    keyButtons.clear();
-
+    // Every profile switch shows the keyboard again: the buttons there are
+    // reused, cleared to a new button's state, as building and polishing a
+    // hundred buttons is most of the time a switch takes. A reused button's
+    // sheet is set once the caller is done, as the page usually sets another
+    // one at once (setKeysCheckable).
     const QString style = keyStyle();
+    bool staleSheets = false;
+    int used = 0;
     for (const KeyBtn &key : qAsConst(device.keys)) {
         if (key.tag != QLatin1String("key"))
             continue;
-        auto *button = new KeyButton(this);
+        KeyButton *button = nullptr;
+        if (used < keyButtons.size()) {
+            button = keyButtons.at(used);
+            button->clearState();
+            staleSheets = staleSheets || button->styleSheet() != style;
+        } else {
+            button = new KeyButton(this);
+            button->setStyleSheet(style);
+            button->setFocusPolicy(Qt::NoFocus);
+            button->installEventFilter(this);
+            connect(button, QOverload<bool, KeyBtn>::of(&KeyButton::clicked), this,
+                    &DeviceKeyboard::onItemBtnClicked);
+            keyButtons.append(button);
+        }
+        ++used;
         button->setGeometry(scaledRectBy(key.x, key.y, key.width, key.height, scale));
-        button->setFocusPolicy(Qt::NoFocus);
         button->setKeyBtn(key, device.layoutVariant);
         button->setCheckable(key.vkCode != 0);
-        button->setStyleSheet(style);
         button->show();
-        button->installEventFilter(this);
-        connect(button, QOverload<bool, KeyBtn>::of(&KeyButton::clicked), this, &DeviceKeyboard::onItemBtnClicked);
-        keyButtons.append(button);
+    }
+    sheetsPending = staleSheets;
+    if (sheetsPending && !sheetsQueued) {
+        sheetsQueued = true;
+        QMetaObject::invokeMethod(this, &DeviceKeyboard::applyPendingSheets, Qt::QueuedConnection);
+    }
+    // A slot may still be running on a button left over: it goes later.
+    while (keyButtons.size() > used)
+        keyButtons.takeLast()->deleteLater();
+}
+
+void DeviceKeyboard::applyPendingSheets()
+{
+    sheetsQueued = false;
+    if (!sheetsPending)
+        return;
+    sheetsPending = false;
+    const QString style = keyStyle();
+    for (KeyButton *button : qAsConst(keyButtons)) {
+        if (button->styleSheet() != style)
+            button->setStyleSheet(style);
     }
 }
 
@@ -100,7 +133,8 @@ void DeviceKeyboard::onTimerOut()
 
 void DeviceKeyboard::setKeysCheckable(bool on)
 {
-    const QString style = keyStyle();
+    sheetsPending = false;
+    const QString style = on ? keyStyle() : QStringLiteral("QPushButton{background:transparent;}");
     const bool lShapedEnter = device.layoutVariant == LayoutUk || device.layoutVariant == LayoutDe;
     for (KeyButton *button : qAsConst(keyButtons)) {
         const KeyBtn key = button->keyBtn();
@@ -110,15 +144,12 @@ void DeviceKeyboard::setKeysCheckable(bool on)
                                               Qt::SmoothTransformation);
             button->setMask(shape.mask());
         }
-        if (on) {
-            if (button->styleSheet() != style)
-                button->setStyleSheet(style);
-            button->setCheckable(true);
-        } else {
+        // An unchanged sheet is not set again: that would polish the button anew.
+        if (button->styleSheet() != style)
+            button->setStyleSheet(style);
+        if (!on)
             button->setChecked(false);
-            button->setStyleSheet(QStringLiteral("QPushButton{background:transparent;}"));
-            button->setCheckable(false);
-        }
+        button->setCheckable(on);
     }
 }
 

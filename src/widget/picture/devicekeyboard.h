@@ -80,6 +80,8 @@ private:
     void onImageEvent(const QVariant &value);
     void loadImage();
     QString keyStyle() const;
+    // The key sheet of setDevice on reused buttons, unless setKeysCheckable came first.
+    void applyPendingSheets();
 
     Ui::DeviceKeyboard *ui;
     QString pendingImage;
@@ -87,6 +89,8 @@ private:
     SettingsXml settingsXml;    // constructing it reloads the global key tables
     Device device;
     QList<KeyButton *> keyButtons;
+    bool sheetsPending = false;
+    bool sheetsQueued = false;
     bool multiSelect = false;
     QList<KeyLight> keyLightList;
     ColorWindow *colorWindow = nullptr;

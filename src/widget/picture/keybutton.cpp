@@ -52,6 +52,19 @@ void KeyButton::setKeyBtn(const KeyBtn &keyBtn, int layoutVariant)
     }
 }
 
+void KeyButton::clearState()
+{
+    setInnerLines(false);
+    setChecked(false);
+    clearMask();
+    ui->widget1->setMinimumSize(0, 0);
+    ui->widget1->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    ui->label->setFixedSize(scaledSize(6, 6));
+    setEdited(false);
+    m_color = QColor();
+    showColor(false);
+}
+
 void KeyButton::setEdited(bool edited)
 {
     m_edited = edited;

@@ -23,6 +23,8 @@ public:
     ~KeyButton() override;
 
     void setKeyBtn(const KeyBtn &keyBtn, int layoutVariant);
+    // Back to the look of a new button, for a picture that reuses it for another key.
+    void clearState();
     KeyBtn keyBtn() const { return m_keyBtn; }
 
     void setEdited(bool edited);
