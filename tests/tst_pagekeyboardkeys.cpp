@@ -657,8 +657,9 @@ private slots:
         QVERIFY(manager()->currentConfig.keySet.isEmpty());
     }
 
-    // Save stores nothing for an empty text or program, a remap with nothing
-    // captured, or a macro or profile row that is no valid index.
+    // Save stores nothing for an empty text or program, a remap or a
+    // combination with nothing captured, or a macro or profile row that is no
+    // valid index.
     void saveRefusals_data()
     {
         QTest::addColumn<int>("row");
@@ -666,6 +667,7 @@ private slots:
         QTest::newRow("empty text") << int(RowText) << false;
         QTest::newRow("empty program") << int(RowLaunch) << false;
         QTest::newRow("remap, nothing captured") << int(RowRemap) << false;
+        QTest::newRow("combination, nothing captured") << int(RowCombination) << false;
         QTest::newRow("no macro") << int(RowMacro) << true;
         QTest::newRow("no profile") << 9 << true;
     }

@@ -35,6 +35,26 @@ inline void freshMousePageState()
         QFile::copy(MouseFixtures + QStringLiteral("/tml/") + file, tml + file);
 }
 
+// The fixture mouse's layout with two buttons to choose on the picture (the
+// right button 2 and the scroll click 3; the left button 1 never takes
+// another function) in place of its picture-only layout.
+inline void writeChoosableButtons(const QString &file = QStringLiteral("kestro_m6.tml"))
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><layout>");
+    const int codes[] = {232, 233, 234};
+    for (int i = 0; i < 3; ++i)
+        xml += QStringLiteral("<key index=\"%1\" vkCode=\"%2\" mDef=\"%1\" x1=\"100\" y1=\"%3\" width1=\"120\" "
+                              "height1=\"30\" x2=\"40\" y2=\"60\" width2=\"80\" height2=\"120\"/>")
+                   .arg(i + 1)
+                   .arg(codes[i])
+                   .arg(80 + 50 * i);
+    xml += QStringLiteral("</layout>");
+    QFile f(dataPath + QStringLiteral("/bin/tml/") + file);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write the layout");
+    f.write(xml.toUtf8().toBase64());
+}
+
 // The fixture catalogue's record of that name, opened when `online`.
 inline Device mouseRecord(const QString &name, bool online = true)
 {

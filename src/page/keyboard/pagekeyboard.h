@@ -28,6 +28,7 @@
 class DKManager;
 class FeatureItem;
 class KeyButtonPopUp;
+class KeyPanel;
 class QAbstractItemView;
 class QButtonGroup;
 class QFrame;
@@ -230,18 +231,18 @@ private:
     void showBattery();
 
     // Key assignment (pagekeyboard_keys.cpp).
+    // The key panel over this page's widgets; made on demand, it holds no state.
+    KeyPanel keyPanel() const;
     void buildFeatureRows();
-    FeatureItem *featureItem(int row) const;
-    int currentFeatureRow() const;
-    void hideFeatureOptions();
     // Selects the row and resets every option to its first choice.
     void initFeatureOptions(int row);
-    // Loads the key's stored function of the layer shown into the panel.
-    void showKeyAssignment(KeyBtn keybtn);
-    void fillMacroOptions(const KeyAssignment &entry);
-    void selectProfileRow(const QString &value);
-    void showKeyEdit(const QString &text, Qt::Alignment horizontal, bool enabled);
-    void setKeyButtonsEnabled(bool enabled);
+    // Shows the options of `row` for the selected key, filled from its entry
+    // of that kind in the layer shown; `clicked` when the row was chosen.
+    void showRowOptions(int row, bool clicked);
+    // Loads the selected key's stored function of the layer shown into the panel.
+    void showKeyAssignment();
+    // Position in the profile box of the profile numbered `value`; -1 for none.
+    int profilePosition(const QString &value) const;
     void optionChanged();
     // Save and Cancel end the edit and any capture.
     void endKeyEdit();

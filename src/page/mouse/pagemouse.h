@@ -31,6 +31,7 @@ class QStandardItemModel;
 class ToolTipInfoPopUp;
 class VirtualKeyboard;
 class FeatureItem;
+class KeyPanel;
 
 namespace Ui {
 class PageMouse;
@@ -280,23 +281,19 @@ private:
     void note(const QString &call);
 
     // ---- the key panel
-    FeatureItem *featureItem(int row) const;
-    int currentFeatureRow() const;
-    void hideFeatureOptions();
-    void showKeyAssignment(KeyBtn keybtn);
-    void showKeyEdit(const QString &text, Qt::Alignment horizontal, bool enabled);
-    void setKeyButtonsEnabled(bool enabled);
-    // Fn-key row only for the main layer of a mouse with an Fn layer.
-    void showFnRow();
+    // The key panel over this page's widgets; made on demand, it holds no state.
+    KeyPanel keyPanel() const;
+    // Shows the options of `row` for the selected button, filled from its
+    // entry of that kind in the layer shown; `clicked` when the row was chosen.
+    void showRowOptions(int row, bool clicked);
+    // Loads the selected button's stored function of the layer shown into the panel.
+    void showKeyAssignment();
+    // Position in the profile box of the profile numbered `value`; -1 for none.
+    int profilePosition(const QString &value) const;
     bool fnLayerShown() const;
     const QMap<int, KeyAssignment> &layerAssignments() const;
     Key tableKey(int vkCode) const;
     QString defaultFunction(const KeyBtn &keybtn) const;
-    // Codes joined by ","; modifiers by legend, other keys by name.
-    QString combinationText(const QString &value, const QString &separator) const;
-    void fillMacroOptions(const KeyAssignment &entry);
-    void selectProfileEntry(const QString &value);
-    void checkStoredRadio(const KeyAssignment &entry);
     // Nothing captured: a save of Remap Key or Key Combination stores nothing.
     void clearCapture();
     void endKeyEdit();
