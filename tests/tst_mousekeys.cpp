@@ -38,6 +38,8 @@
 #include <QStandardItemModel>
 #include <QTextEdit>
 
+#include <functional>
+
 using namespace SimHid;
 
 namespace {
@@ -340,6 +342,31 @@ private slots:
             QCOMPARE(s.label(index), s.elided(index, label));
         }
         QCOMPARE(s.w<QPushButton>("btnKeySave")->isEnabled(), saveEnabled);
+    }
+
+    // Every option the user changes makes the edit savable, the mouse's
+    // eleven functions included.
+    void optionChangesMakeSavable()
+    {
+        Shown s(M6);
+        s.choose(2);
+        const std::function<void()> changes[] = {
+            [&s] { s.w<QRadioButton>("radioMacro4")->click(); },
+            [&s] { s.w<QRadioButton>("radioMedia7")->click(); },
+            [&s] { s.w<QRadioButton>("radioMouse11")->click(); },
+            [&s] { emit s.w<QLineEdit>("editCount")->editingFinished(); },
+            [&s] { s.w<QTextEdit>("textEdit")->setPlainText(QStringLiteral("gg")); },
+            [&s] { emit s.w<QComboBox>("cBoxMacro")->activated(0); },
+            [&s] { emit s.w<QComboBox>("cBoxConfig")->activated(0); },
+        };
+        auto *save = s.w<QPushButton>("btnKeySave");
+        auto *cancel = s.w<QPushButton>("btnKeyCancel");
+        for (const auto &change : changes) {
+            save->setEnabled(false);
+            cancel->setEnabled(false);
+            change();
+            QVERIFY(save->isEnabled() && cancel->isEnabled());
+        }
     }
 
     // A stored assignment comes back into the panel when its button is chosen

@@ -47,6 +47,8 @@
 #include <QTimer>
 #include <QPointer>
 
+#include <functional>
+
 using namespace SimHid;
 using QuorTest::part;
 
@@ -655,6 +657,29 @@ private slots:
         QVERIFY(!p.save->isEnabled() && !p.cancel->isEnabled());
         QCOMPARE(stops.size(), 1);
         QVERIFY(manager()->currentConfig.keySet.isEmpty());
+    }
+
+    // Every option the user changes makes the edit savable.
+    void optionChangesMakeSavable()
+    {
+        const Parts p = showKeyboard();
+        p.clickKey(0);
+        QWidget *pg = page.get();
+        const std::function<void()> changes[] = {
+            [pg] { part<QRadioButton>(pg, "radioMacro2")->click(); },
+            [pg] { part<QRadioButton>(pg, "radioMedia3")->click(); },
+            [pg] { part<QRadioButton>(pg, "radioMouse5")->click(); },
+            [pg] { emit part<QLineEdit>(pg, "editCount")->editingFinished(); },
+            [pg] { part<QTextEdit>(pg, "textEdit")->setPlainText(QStringLiteral("gg")); },
+            [pg] { emit part<QComboBox>(pg, "cBoxMacro")->activated(0); },
+            [pg] { emit part<QComboBox>(pg, "cBoxConfig")->activated(0); },
+        };
+        for (const auto &change : changes) {
+            p.save->setEnabled(false);
+            p.cancel->setEnabled(false);
+            change();
+            QVERIFY(p.save->isEnabled() && p.cancel->isEnabled());
+        }
     }
 
     // Save stores nothing for an empty text or program, a remap or a

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTextEdit>
 
@@ -30,6 +31,17 @@ void checkPosition(QButtonGroup *group, int position)
 }
 
 } // namespace
+
+void KeyPanel::connectChanges(const Widgets &w, QObject *context, const std::function<void()> &changed)
+{
+    for (QButtonGroup *group : {w.macroModeGroup, w.mediaGroup, w.mouseGroup})
+        QObject::connect(group, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), context,
+                         [changed](QAbstractButton *) { changed(); });
+    QObject::connect(w.repeatEdit, &QLineEdit::editingFinished, context, changed);
+    QObject::connect(w.textEdit, &QTextEdit::textChanged, context, changed);
+    for (QComboBox *box : {w.macroBox, w.profileBox})
+        QObject::connect(box, QOverload<int>::of(&QComboBox::activated), context, [changed](int) { changed(); });
+}
 
 void KeyPanel::fillRows(const Widgets &w, QWidget *page, QStandardItemModel *&model, const QStringList &keys)
 {
@@ -129,11 +141,33 @@ void KeyPanel::checkStoredChoice(QButtonGroup *group, const QString &value)
         checkPosition(group, n);
 }
 
-void KeyPanel::showOptions(int row, const KeyAssignment *stored, const KeyTable &table, const Shown &shown)
+std::optional<KeyAssignment> KeyPanel::showRow(int row, const QMap<int, KeyAssignment> &layer, int keyIndex,
+                                               const QList<DeviceConfig> &configs, const KeyTable &table,
+                                               const Shown &shown)
+{
+    // A copy: filling the widgets may reach the profile.
+    std::optional<KeyAssignment> stored;
+    const auto found = layer.constFind(keyIndex);
+    if (found != layer.cend() && found->type == row)
+        stored = *found;
+    hideOptions();
+    resetOptions(row, shown.title);
+    showOptions(row, stored ? &*stored : nullptr, configs, table, shown);
+    return stored;
+}
+
+int KeyPanel::storedRow(const QMap<int, KeyAssignment> &layer, int keyIndex)
+{
+    const auto found = layer.constFind(keyIndex);
+    return found == layer.cend() ? int(RowDefault) : found->type;
+}
+
+void KeyPanel::showOptions(int row, const KeyAssignment *stored, const QList<DeviceConfig> &configs,
+                           const KeyTable &table, const Shown &shown)
 {
     switch (row) {
     case RowDefault:
-        showKeyEdit(shown.defaultText, Qt::AlignHCenter, false);
+        showKeyEdit(stored ? shown.storedDefaultText : shown.defaultText, Qt::AlignHCenter, false);
         break;
     case RowMacro:
         if (stored)
@@ -171,8 +205,16 @@ void KeyPanel::showOptions(int row, const KeyAssignment *stored, const KeyTable 
         w.tool->show();
         break;
     case RowProfile:
-        if (stored && shown.profilePosition >= 0)
-            w.profileBox->setCurrentIndex(shown.profilePosition);
+        if (stored) {
+            // The last profile of that number, should a file hold two.
+            const int number = stored->value.toInt();
+            for (int i = configs.size() - 1; i >= 0; --i) {
+                if (configs.at(i).index == number) {
+                    w.profileBox->setCurrentIndex(i);
+                    break;
+                }
+            }
+        }
         w.profileBox->show();
         break;
     default:
@@ -276,6 +318,36 @@ void KeyPanel::focusKeyEdit() const
     w.keyEdit->setFocus(Qt::OtherFocusReason);
     w.cancel->setEnabled(true);
     w.save->setEnabled(true);
+}
+
+QString KeyPanel::startCapture(bool &capturing, QList<Key> &combination) const
+{
+    if (capturing)
+        return {};
+    const int row = currentRow();
+    if (row != RowRemap && row != RowCombination)
+        return {};
+    capturing = true;
+    if (row == RowRemap)
+        return QStringLiteral("key");
+    combination.clear();
+    return QStringLiteral("comKey");
+}
+
+bool KeyPanel::opensPicker(const QEvent *press, bool &singleKey) const
+{
+    const int row = currentRow();
+    if (!w.keyEdit->isEnabled() || (row != RowRemap && row != RowCombination)
+        || static_cast<const QMouseEvent *>(press)->button() != Qt::LeftButton)
+        return false;
+    singleKey = row == RowRemap;
+    return true;
+}
+
+QPoint KeyPanel::pickerPosition(const QWidget *anchor)
+{
+    const QPoint p = anchor->pos();
+    return QPoint(int(p.x() + 180 * scaleFactor), int(p.y() + 120 * scaleFactor));
 }
 
 bool KeyPanel::acceptsCombinationKey(const QList<Key> &combination, const Key &key)

@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <Qt>
 
+#include <functional>
+#include <optional>
+
 #include "core/global.h"
 
 class FeatureItem;
@@ -18,9 +21,12 @@ class KeyDeviceManager;
 class QAbstractButton;
 class QButtonGroup;
 class QComboBox;
+class QEvent;
+class QPoint;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QObject;
 class QStandardItemModel;
 class QTextEdit;
 class QWidget;
@@ -94,6 +100,10 @@ public:
         return w;
     }
 
+    // Calls `changed` whenever the user changes an option: a choice, the
+    // repeat count, the text, a box's entry.
+    static void connectChanges(const Widgets &w, QObject *context, const std::function<void()> &changed);
+
     KeyPanel(const Widgets &widgets, QStandardItemModel *model)
         : w(widgets), model(model)
     {
@@ -117,13 +127,28 @@ public:
     // What the option column shows for a kind besides the stored entry.
     struct Shown
     {
-        QString defaultText;          // the key's own function, for the default row
-        int profilePosition = -1;     // the stored profile's place in the profile box
-        bool focusText = false;       // the text row takes the focus
+        QString title;               // the kind's name over the options
+        QString defaultText;         // the default row of a key with no entry of that kind
+        QString storedDefaultText;   // the default row of a key whose entry is the default
+        bool focusText = false;      // the text row takes the focus
     };
-    // Shows the options of `row`; `stored`, the key's entry of that kind if it
-    // has one, fills them.
-    void showOptions(int row, const KeyAssignment *stored, const KeyTable &table, const Shown &shown);
+    // Selects `row` and shows its options for the key `keyIndex`, filled from
+    // its entry of that kind in `layer`; that entry, if it has one.
+    std::optional<KeyAssignment> showRow(int row, const QMap<int, KeyAssignment> &layer, int keyIndex,
+                                         const QList<DeviceConfig> &configs, const KeyTable &table,
+                                         const Shown &shown);
+    // The kind of the key's entry in `layer`; the default row when it has none.
+    static int storedRow(const QMap<int, KeyAssignment> &layer, int keyIndex);
+
+    // The capture a focus on the key field starts, unless one runs: "key" on
+    // the remap row, "comKey" on the combination row (whose keys go); empty
+    // on other rows.
+    QString startCapture(bool &capturing, QList<Key> &combination) const;
+    // A left press on the enabled key field of the remap or combination row
+    // opens the picker, for one key on the remap row.
+    bool opensPicker(const QEvent *press, bool &singleKey) const;
+    // Where the picker opens: below and right of `anchor` (the lighting Cancel button).
+    static QPoint pickerPosition(const QWidget *anchor);
 
     // Stores what the options say for `key` in the layer shown (the Fn layer
     // where the device has one and `fnShown`), or resets its entry on the
@@ -158,6 +183,8 @@ private:
     // Reads the options of `row` into the assignment's type, mode, repeat count and value.
     Reading read(int row, const Key &captured, const QList<Key> &combination, const QList<DeviceConfig> &configs,
                  KeyAssignment &assignment) const;
+    void showOptions(int row, const KeyAssignment *stored, const QList<DeviceConfig> &configs, const KeyTable &table,
+                     const Shown &shown);
     void fillMacroOptions(const KeyAssignment &entry);
     void checkStoredChoice(QButtonGroup *group, const QString &value);
     void focusKeyEdit() const;

@@ -8,6 +8,7 @@
 #include "manager/dkmanager.h"
 #include "page/keyboard/keybuttonpopup.h"
 #include "widget/item/featureitem.h"
+#include "page/keypanel.h"
 #include "page/pagelists.h"
 #include "widget/popup/tooltipinfopopup.h"
 #include "widget/virtualkeyboard.h"
@@ -76,6 +77,8 @@ PageKeyboard::PageKeyboard(QWidget *parent)
     lightKindGroup = buttonGroup(this, {ui->btnLightDefault, ui->btnLightLumera});
 
     ui->editCount->setValidator(new QIntValidator(0, 1000, ui->editCount));
+    KeyPanel::connectChanges(KeyPanel::widgetsOf(ui, macroGroup, mediaGroup, mouseGroup), this,
+                             [this] { optionChanged(); });
 
     for (QWidget *w : {ui->checkBoxLayout, static_cast<QWidget *>(ui->listView2),
                        static_cast<QWidget *>(ui->listView3), ui->itemLayout2_2, ui->rtEditLayout})

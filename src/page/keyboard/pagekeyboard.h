@@ -142,26 +142,6 @@ private slots:
 
     // Key assignment.
     void on_listViewZdy_clicked(const QModelIndex &index);
-    void on_editCount_editingFinished();
-    void on_radioMacro1_clicked();
-    void on_radioMacro2_clicked();
-    void on_radioMacro3_clicked();
-    void on_radioMacro4_clicked();
-    void on_radioMedia1_clicked();
-    void on_radioMedia2_clicked();
-    void on_radioMedia3_clicked();
-    void on_radioMedia4_clicked();
-    void on_radioMedia5_clicked();
-    void on_radioMedia6_clicked();
-    void on_radioMedia7_clicked();
-    void on_radioMouse1_clicked();
-    void on_radioMouse2_clicked();
-    void on_radioMouse3_clicked();
-    void on_radioMouse4_clicked();
-    void on_radioMouse5_clicked();
-    void on_textEdit_textChanged();
-    void on_cBoxMacro_activated(int index);
-    void on_cBoxConfig_activated(int index);
     void on_btnTool_clicked();
     void on_btnKeyCancel_clicked();
     void on_btnKeySave_clicked();
@@ -241,8 +221,6 @@ private:
     void showRowOptions(int row, bool clicked);
     // Loads the selected key's stored function of the layer shown into the panel.
     void showKeyAssignment();
-    // Position in the profile box of the profile numbered `value`; -1 for none.
-    int profilePosition(const QString &value) const;
     void optionChanged();
     // Save and Cancel end the edit and any capture.
     void endKeyEdit();

@@ -219,17 +219,6 @@ void PageKeyboard::on_btnKeyFn_clicked()
 
 // ---- the panel -----------------------------------------------------------------
 
-int PageKeyboard::profilePosition(const QString &value) const
-{
-    const int number = value.toInt();
-    const QList<DeviceConfig> &configs = currentManager->device.configs;
-    for (int i = configs.size() - 1; i >= 0; --i) {
-        if (configs.at(i).index == number)
-            return i;
-    }
-    return -1;
-}
-
 const QMap<int, KeyAssignment> &PageKeyboard::layerAssignments() const
 {
     return fnLayerShown() ? currentManager->currentConfig.fnSet : currentManager->currentConfig.keySet;
@@ -237,42 +226,32 @@ const QMap<int, KeyAssignment> &PageKeyboard::layerAssignments() const
 
 void PageKeyboard::showRowOptions(int row, bool clicked)
 {
-    const QMap<int, KeyAssignment> &map = layerAssignments();
-    const auto found = map.constFind(selectedKeyBtn.index);
-    // A copy: filling the widgets may reach the profile.
-    const KeyAssignment entry = found != map.cend() ? *found : KeyAssignment();
-    const KeyAssignment *stored = found != map.cend() && entry.type == row ? &entry : nullptr;
-    KeyPanel panel = keyPanel();
-    panel.hideOptions();
-    initFeatureOptions(row);
-
     KeyPanel::Shown shown;
+    shown.title = languageText(featureKeys.value(row));
+    shown.defaultText = defaultFunction(selectedKeyBtn);
     // A stored default names the key itself, in the Fn layer too.
-    shown.defaultText = stored && !clicked ? keyName(selectedKeyBtn.vkCode).name : defaultFunction(selectedKeyBtn);
-    shown.profilePosition = stored && row == KeyPanel::RowProfile ? profilePosition(stored->value) : -1;
+    shown.storedDefaultText = keyName(selectedKeyBtn.vkCode).name;
     shown.focusText = clicked;
-    panel.showOptions(row, stored, currentManager->layoutKeyTable, shown);
+    const std::optional<KeyAssignment> stored =
+        keyPanel().showRow(row, layerAssignments(), selectedKeyBtn.index, currentManager->device.configs,
+                           currentManager->layoutKeyTable, shown);
 
     if (clicked && stored && row == KeyPanel::RowCombination) {
         // Moving the focus into the edit may start a capture, which empties
         // the combination: that comes first, so the stored keys are all
         // taken back.
-        const QString value = stored->value;
         ui->editKey->setFocus(Qt::OtherFocusReason);
         comboKeys.clear();
-        for (const QString &part : value.split(QLatin1Char(',')))
+        for (const QString &part : stored->value.split(QLatin1Char(',')))
             addComKey(keyName(part.toInt()));
-        ui->editKey->setText(combinationText(value));
+        ui->editKey->setText(combinationText(stored->value));
     }
 }
 
 void PageKeyboard::showKeyAssignment()
 {
-    if (!currentManager)
-        return;
-    const QMap<int, KeyAssignment> &map = layerAssignments();
-    const auto found = map.constFind(selectedKeyBtn.index);
-    showRowOptions(found == map.cend() ? int(KeyPanel::RowDefault) : found->type, false);
+    if (currentManager)
+        showRowOptions(KeyPanel::storedRow(layerAssignments(), selectedKeyBtn.index), false);
 }
 
 void PageKeyboard::on_listViewZdy_clicked(const QModelIndex &index)
@@ -337,37 +316,6 @@ void PageKeyboard::optionChanged()
 {
     if (currentManager)
         keyPanel().setSaveEnabled(true);
-}
-
-void PageKeyboard::on_editCount_editingFinished() { optionChanged(); }
-void PageKeyboard::on_radioMacro1_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMacro2_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMacro3_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMacro4_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMedia1_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMedia2_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMedia3_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMedia4_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMedia5_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMedia6_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMedia7_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMouse1_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMouse2_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMouse3_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMouse4_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMouse5_clicked() { optionChanged(); }
-void PageKeyboard::on_textEdit_textChanged() { optionChanged(); }
-
-void PageKeyboard::on_cBoxMacro_activated(int index)
-{
-    Q_UNUSED(index)
-    optionChanged();
-}
-
-void PageKeyboard::on_cBoxConfig_activated(int index)
-{
-    Q_UNUSED(index)
-    optionChanged();
 }
 
 // ---- the hover box ---------------------------------------------------------------
@@ -461,17 +409,9 @@ void PageKeyboard::keyEditEvent(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::FocusIn: {
-        if (capturing)
-            break;
-        const int row = keyPanel().currentRow();
-        if (row == KeyPanel::RowRemap) {
-            capturing = true;
-            emit recordStart(QStringLiteral("key"));
-        } else if (row == KeyPanel::RowCombination) {
-            capturing = true;
-            comboKeys.clear();
-            emit recordStart(QStringLiteral("comKey"));
-        }
+        const QString kind = keyPanel().startCapture(capturing, comboKeys);
+        if (!kind.isEmpty())
+            emit recordStart(kind);
         break;
     }
     case QEvent::FocusOut:
@@ -486,14 +426,11 @@ void PageKeyboard::keyEditEvent(QEvent *event)
         }
         break;
     case QEvent::MouseButtonPress: {
-        const int row = keyPanel().currentRow();
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (!ui->editKey->isEnabled() || (row != KeyPanel::RowRemap && row != KeyPanel::RowCombination)
-            || mouse->button() != Qt::LeftButton)
+        bool singleKey = false;
+        if (!keyPanel().opensPicker(event, singleKey))
             break;
-        virtualKeyboard->setSingleKey(row == KeyPanel::RowRemap);
-        const QPoint p = ui->btnLightCancel->pos();
-        virtualKeyboard->move(int(p.x() + 180 * scaleFactor), int(p.y() + 120 * scaleFactor));
+        virtualKeyboard->setSingleKey(singleKey);
+        virtualKeyboard->move(KeyPanel::pickerPosition(ui->btnLightCancel));
         virtualKeyboard->show();
         virtualKeyboard->raise();
         break;

@@ -109,33 +109,7 @@ signals:
 private slots:
     void onVirtualKeyboardClicked(QList<VirKeyBtn> vkList);
     void on_listViewZdy_clicked(QModelIndex index);
-    void on_editCount_editingFinished();
-    void on_radioMacro1_clicked();
-    void on_radioMacro2_clicked();
-    void on_radioMacro3_clicked();
-    void on_radioMacro4_clicked();
-    void on_radioMedia1_clicked();
-    void on_radioMedia2_clicked();
-    void on_radioMedia3_clicked();
-    void on_radioMedia4_clicked();
-    void on_radioMedia5_clicked();
-    void on_radioMedia6_clicked();
-    void on_radioMedia7_clicked();
-    void on_radioMouse1_clicked();
-    void on_radioMouse2_clicked();
-    void on_radioMouse3_clicked();
-    void on_radioMouse4_clicked();
-    void on_radioMouse5_clicked();
-    void on_radioMouse6_clicked();
-    void on_radioMouse7_clicked();
-    void on_radioMouse8_clicked();
-    void on_radioMouse9_clicked();
-    void on_radioMouse10_clicked();
-    void on_radioMouse11_clicked();
-    void on_textEdit_textChanged();
     void on_btnTool_clicked();
-    void on_cBoxMacro_activated(int index);
-    void on_cBoxConfig_activated(int index);
     void on_btnKeyCancel_clicked();
     void on_btnKeySave_clicked();
     void onDeviceChanged(Device device);
@@ -288,8 +262,6 @@ private:
     void showRowOptions(int row, bool clicked);
     // Loads the selected button's stored function of the layer shown into the panel.
     void showKeyAssignment();
-    // Position in the profile box of the profile numbered `value`; -1 for none.
-    int profilePosition(const QString &value) const;
     bool fnLayerShown() const;
     const QMap<int, KeyAssignment> &layerAssignments() const;
     Key tableKey(int vkCode) const;

@@ -171,41 +171,21 @@ void PageMouse::on_device_itemClicked(bool checked, KeyBtn keybtn)
     }
 }
 
-int PageMouse::profilePosition(const QString &value) const
-{
-    const int number = value.toInt();
-    const QList<DeviceConfig> &configs = currentManager->device.configs;
-    for (int i = 0; i < configs.size(); ++i) {
-        if (configs.at(i).index == number)
-            return i;
-    }
-    return -1;
-}
-
 void PageMouse::showRowOptions(int row, bool clicked)
 {
-    const QMap<int, KeyAssignment> &map = layerAssignments();
-    const auto found = map.constFind(selectedKeyBtn.index);
-    // A copy: filling the widgets may reach the profile.
-    const KeyAssignment entry = found != map.cend() ? *found : KeyAssignment();
-    const KeyAssignment *stored = found != map.cend() && entry.type == row ? &entry : nullptr;
-    KeyPanel panel = keyPanel();
-    panel.hideOptions();
-    initFeatureOptions(row);
     KeyPanel::Shown shown;
+    shown.title = languageText(featureNames.value(row));
     shown.defaultText = defaultFunction(selectedKeyBtn);
-    shown.profilePosition = stored && row == KeyPanel::RowProfile ? profilePosition(stored->value) : -1;
+    shown.storedDefaultText = shown.defaultText;
     shown.focusText = clicked;
-    panel.showOptions(row, stored, currentManager->layoutKeyTable, shown);
+    keyPanel().showRow(row, layerAssignments(), selectedKeyBtn.index, currentManager->device.configs,
+                       currentManager->layoutKeyTable, shown);
 }
 
 void PageMouse::showKeyAssignment()
 {
-    if (!currentManager)
-        return;
-    const QMap<int, KeyAssignment> &map = layerAssignments();
-    const auto found = map.constFind(selectedKeyBtn.index);
-    showRowOptions(found == map.cend() ? int(KeyPanel::RowDefault) : found->type, false);
+    if (currentManager)
+        showRowOptions(KeyPanel::storedRow(layerAssignments(), selectedKeyBtn.index), false);
 }
 
 void PageMouse::on_listViewZdy_clicked(QModelIndex index)
@@ -270,43 +250,6 @@ void PageMouse::on_btnTool_clicked()
 void PageMouse::optionChanged()
 {
     keyPanel().setSaveEnabled(true);
-}
-
-void PageMouse::on_editCount_editingFinished() { optionChanged(); }
-void PageMouse::on_radioMacro1_clicked() { optionChanged(); }
-void PageMouse::on_radioMacro2_clicked() { optionChanged(); }
-void PageMouse::on_radioMacro3_clicked() { optionChanged(); }
-void PageMouse::on_radioMacro4_clicked() { optionChanged(); }
-void PageMouse::on_radioMedia1_clicked() { optionChanged(); }
-void PageMouse::on_radioMedia2_clicked() { optionChanged(); }
-void PageMouse::on_radioMedia3_clicked() { optionChanged(); }
-void PageMouse::on_radioMedia4_clicked() { optionChanged(); }
-void PageMouse::on_radioMedia5_clicked() { optionChanged(); }
-void PageMouse::on_radioMedia6_clicked() { optionChanged(); }
-void PageMouse::on_radioMedia7_clicked() { optionChanged(); }
-void PageMouse::on_radioMouse1_clicked() { optionChanged(); }
-void PageMouse::on_radioMouse2_clicked() { optionChanged(); }
-void PageMouse::on_radioMouse3_clicked() { optionChanged(); }
-void PageMouse::on_radioMouse4_clicked() { optionChanged(); }
-void PageMouse::on_radioMouse5_clicked() { optionChanged(); }
-void PageMouse::on_radioMouse6_clicked() { optionChanged(); }
-void PageMouse::on_radioMouse7_clicked() { optionChanged(); }
-void PageMouse::on_radioMouse8_clicked() { optionChanged(); }
-void PageMouse::on_radioMouse9_clicked() { optionChanged(); }
-void PageMouse::on_radioMouse10_clicked() { optionChanged(); }
-void PageMouse::on_radioMouse11_clicked() { optionChanged(); }
-void PageMouse::on_textEdit_textChanged() { optionChanged(); }
-
-void PageMouse::on_cBoxMacro_activated(int index)
-{
-    Q_UNUSED(index)
-    optionChanged();
-}
-
-void PageMouse::on_cBoxConfig_activated(int index)
-{
-    Q_UNUSED(index)
-    optionChanged();
 }
 
 // ---- layers ------------------------------------------------------------------------
@@ -377,8 +320,7 @@ bool PageMouse::keyPickerHasFocus() const
 void PageMouse::showKeyPicker(bool singleKey)
 {
     virtualKeyboard->setSingleKey(singleKey);
-    const QPoint p = ui->btnLightCancel->pos();
-    virtualKeyboard->move(int(p.x() + 180 * scaleFactor), int(p.y() + 120 * scaleFactor));
+    virtualKeyboard->move(KeyPanel::pickerPosition(ui->btnLightCancel));
     virtualKeyboard->raise();
     virtualKeyboard->show();
 }
@@ -395,17 +337,12 @@ void PageMouse::keyEditEvent(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::FocusIn: {
-        if (capturing)
-            break;
-        const int row = keyPanel().currentRow();
-        if (row == KeyPanel::RowRemap) {
-            capturing = true;
+        // The window tells this page's captures from the keyboard page's by their names.
+        const QString kind = keyPanel().startCapture(capturing, comKeys);
+        if (kind == QLatin1String("key"))
             emit recordStart(QStringLiteral("mouseKey"));
-        } else if (row == KeyPanel::RowCombination) {
-            capturing = true;
-            comKeys.clear();
+        else if (kind == QLatin1String("comKey"))
             emit recordStart(QStringLiteral("mouseComKey"));
-        }
         break;
     }
     case QEvent::FocusOut:
@@ -419,10 +356,9 @@ void PageMouse::keyEditEvent(QEvent *event)
         }
         break;
     case QEvent::MouseButtonPress: {
-        const int row = keyPanel().currentRow();
-        if (ui->editKey->isEnabled() && (row == KeyPanel::RowRemap || row == KeyPanel::RowCombination)
-            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            showKeyPicker(row == KeyPanel::RowRemap);
+        bool singleKey = false;
+        if (keyPanel().opensPicker(event, singleKey))
+            showKeyPicker(singleKey);
         break;
     }
     default:
