@@ -5,6 +5,7 @@
 
 #include "quortest.h"
 
+#include "mousepagetest.h"
 #include "simmanager.h"
 #include "windowparts.h"
 #include "simtest.h"
@@ -66,20 +67,7 @@ Device mouseRecord(const QString &name)
 // in place of the mice's layout files.
 void writeLayout(const QString &file, const QString &lightModel)
 {
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><layout>") + lightModel;
-    const int codes[] = {232, 233, 234, 235};
-    for (int i = 0; i < 4; ++i)
-        xml += QStringLiteral("<key index=\"%1\" vkCode=\"%2\" mDef=\"%3\" x1=\"100\" y1=\"%4\" width1=\"120\" "
-                              "height1=\"30\" x2=\"40\" y2=\"60\" width2=\"80\" height2=\"120\"/>")
-                   .arg(i + 1)
-                   .arg(codes[i])
-                   .arg(i + 1)
-                   .arg(80 + 50 * i);
-    xml += QStringLiteral("</layout>");
-    QFile f(dataPath + QStringLiteral("/bin/tml/") + file);
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot write the layout");
-    f.write(xml.toUtf8().toBase64());
+    QuorTest::writeMouseButtons(file, 4, lightModel);
 }
 
 Key tableKey(int vkCode)

@@ -298,7 +298,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(QStringList, options);
         QFETCH(bool, lighting);
-        QuorTest::writeChoosableButtons();
+        QuorTest::writeMouseButtons();
         const DevicePtr sim = mouse(0x0261);
         plug(sim);
         PageMouse page;

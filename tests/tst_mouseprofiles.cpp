@@ -452,7 +452,7 @@ private slots:
         QFETCH(int, lumera);
         QFETCH(int, shift);
         scaleFactor = scale;
-        QuorTest::writeChoosableButtons();
+        QuorTest::writeMouseButtons();
         Shown s;
         s.m->device.lumera = lumera;
         s.page->setCurrentDevice(QuorTest::MouseM6);

@@ -35,18 +35,19 @@ inline void freshMousePageState()
         QFile::copy(MouseFixtures + QStringLiteral("/tml/") + file, tml + file);
 }
 
-// The fixture mouse's layout with two buttons to choose on the picture (the
-// right button 2 and the scroll click 3; the left button 1 never takes
-// another function) in place of its picture-only layout.
-inline void writeChoosableButtons(const QString &file = QStringLiteral("kestro_m6.tml"))
+// A layout file of `count` buttons numbered from 1 with their own functions
+// (left, right and scroll click, back, forward), after `lights` (the layout's
+// light elements), in place of a fixture mouse's picture-only layout. The left
+// button 1 never takes another function.
+inline void writeMouseButtons(const QString &file = QStringLiteral("kestro_m6.tml"), int count = 3,
+                              const QString &lights = QString())
 {
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><layout>");
-    const int codes[] = {232, 233, 234};
-    for (int i = 0; i < 3; ++i)
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><layout>") + lights;
+    for (int i = 0; i < count; ++i)
         xml += QStringLiteral("<key index=\"%1\" vkCode=\"%2\" mDef=\"%1\" x1=\"100\" y1=\"%3\" width1=\"120\" "
                               "height1=\"30\" x2=\"40\" y2=\"60\" width2=\"80\" height2=\"120\"/>")
                    .arg(i + 1)
-                   .arg(codes[i])
+                   .arg(232 + i)
                    .arg(80 + 50 * i);
     xml += QStringLiteral("</layout>");
     QFile f(dataPath + QStringLiteral("/bin/tml/") + file);
