@@ -3,6 +3,7 @@
 #include "manager/keydevicemanager.h"
 #include "page/pagelists.h"
 #include "widget/item/featureitem.h"
+#include "widget/virtualkeyboard.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -354,7 +355,7 @@ bool KeyPanel::acceptsCombinationKey(const QList<Key> &combination, const Key &k
 {
     const bool held = std::any_of(combination.cbegin(), combination.cend(),
                                   [&key](const Key &k) { return k.vkCode == key.vkCode; });
-    return !held && combination.size() < 3 && (combination.size() != 2 || isModifier(combination.at(1).vkCode));
+    return !held && combination.size() < 3 && (combination.size() != 2 || VirtualKeyboard::isModifier(combination.at(1).vkCode));
 }
 
 void KeyPanel::appendCombinationKey(QList<Key> &combination, const Key &key) const
@@ -365,7 +366,7 @@ void KeyPanel::appendCombinationKey(QList<Key> &combination, const Key &key) con
         shown << key.value;
     } else {
         for (const Key &k : qAsConst(combination))
-            shown << (isModifier(k.vkCode) ? k.value : k.name);
+            shown << (VirtualKeyboard::isModifier(k.vkCode) ? k.value : k.name);
     }
     w.keyEdit->setText(shown.join(QStringLiteral(" + ")));
     focusKeyEdit();
@@ -397,14 +398,9 @@ QString KeyPanel::combinationText(const QString &value, const KeyTable &table, c
     for (const QString &part : value.split(QLatin1Char(','))) {
         const int code = part.toInt();
         const Key key = table.value(code);
-        parts << (isModifier(code) ? key.value : key.name);
+        parts << (VirtualKeyboard::isModifier(code) ? key.value : key.name);
     }
     return parts.join(separator);
-}
-
-bool KeyPanel::isModifier(int vkCode)
-{
-    return (vkCode >= 160 && vkCode <= 165) || vkCode == 91 || vkCode == 92;
 }
 
 int KeyPanel::storedPosition(const QString &value, int count)

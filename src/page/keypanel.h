@@ -168,8 +168,6 @@ public:
 
     // "Ctrl + A" for "162,65": modifiers by their legend, other keys by name.
     static QString combinationText(const QString &value, const KeyTable &table, const QString &separator);
-    // Shift, Ctrl and Alt of both sides and both Windows keys.
-    static bool isModifier(int vkCode);
     // A stored number within [0, count); -1 for anything else, an empty text included.
     static int storedPosition(const QString &value, int count);
 
