@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -422,6 +423,30 @@ private slots:
         open();
         loseFocus();
         QVERIFY(editor->isHidden());
+    }
+
+    // The cover over the effect list takes the list's size, also when the
+    // page was resized while another page was shown.
+    void coverFollowsTheEffectList()
+    {
+        PageLumera page;
+        page.resize(1280, 564);
+        page.show();
+        page.clearKeySelection();
+        page.hide();
+        page.resize(1600, 800);
+        page.show();
+        QCoreApplication::processEvents();
+        QFrame *cover = nullptr;
+        for (QFrame *f : page.findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (f->isVisible() && f->styleSheet().contains(QLatin1String("rgba(15,15,15,80%)")))
+                cover = f;
+        }
+        QVERIFY(cover);
+        auto *list = page.findChild<QWidget *>(QStringLiteral("leftListLayout"));
+        QVERIFY(list);
+        QCOMPARE(cover->size(), list->size());
+        QCOMPARE(cover->pos(), list->mapTo(&page, QPoint(0, 0)));
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "quortest.h"
 
+#include "mousepagetest.h"
 #include "simmanager.h"
 #include "windowparts.h"
 #include "simtest.h"
@@ -38,6 +39,8 @@
 #include <QStandardItemModel>
 #include <QTextEdit>
 
+#include <functional>
+
 using namespace SimHid;
 
 namespace {
@@ -64,20 +67,7 @@ Device mouseRecord(const QString &name)
 // in place of the mice's layout files.
 void writeLayout(const QString &file, const QString &lightModel)
 {
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><layout>") + lightModel;
-    const int codes[] = {232, 233, 234, 235};
-    for (int i = 0; i < 4; ++i)
-        xml += QStringLiteral("<key index=\"%1\" vkCode=\"%2\" mDef=\"%3\" x1=\"100\" y1=\"%4\" width1=\"120\" "
-                              "height1=\"30\" x2=\"40\" y2=\"60\" width2=\"80\" height2=\"120\"/>")
-                   .arg(i + 1)
-                   .arg(codes[i])
-                   .arg(i + 1)
-                   .arg(80 + 50 * i);
-    xml += QStringLiteral("</layout>");
-    QFile f(dataPath + QStringLiteral("/bin/tml/") + file);
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot write the layout");
-    f.write(xml.toUtf8().toBase64());
+    QuorTest::writeMouseButtons(file, 4, lightModel);
 }
 
 Key tableKey(int vkCode)
@@ -340,6 +330,31 @@ private slots:
             QCOMPARE(s.label(index), s.elided(index, label));
         }
         QCOMPARE(s.w<QPushButton>("btnKeySave")->isEnabled(), saveEnabled);
+    }
+
+    // Every option the user changes makes the edit savable, the mouse's
+    // eleven functions included.
+    void optionChangesMakeSavable()
+    {
+        Shown s(M6);
+        s.choose(2);
+        const std::function<void()> changes[] = {
+            [&s] { s.w<QRadioButton>("radioMacro4")->click(); },
+            [&s] { s.w<QRadioButton>("radioMedia7")->click(); },
+            [&s] { s.w<QRadioButton>("radioMouse11")->click(); },
+            [&s] { emit s.w<QLineEdit>("editCount")->editingFinished(); },
+            [&s] { s.w<QTextEdit>("textEdit")->setPlainText(QStringLiteral("gg")); },
+            [&s] { emit s.w<QComboBox>("cBoxMacro")->activated(0); },
+            [&s] { emit s.w<QComboBox>("cBoxConfig")->activated(0); },
+        };
+        auto *save = s.w<QPushButton>("btnKeySave");
+        auto *cancel = s.w<QPushButton>("btnKeyCancel");
+        for (const auto &change : changes) {
+            save->setEnabled(false);
+            cancel->setEnabled(false);
+            change();
+            QVERIFY(save->isEnabled() && cancel->isEnabled());
+        }
     }
 
     // A stored assignment comes back into the panel when its button is chosen

@@ -5,6 +5,7 @@
 
 #include "quortest.h"
 
+#include "mousepagetest.h"
 #include "simmanager.h"
 #include "simtest.h"
 
@@ -16,6 +17,7 @@
 #include "page/mouse/pagemouse.h"
 #include "widget/item/featureitem.h"
 #include "widget/picture/devicemouse.h"
+#include "widget/picture/keybutton.h"
 
 #include "simhid.h"
 #include "simmodels.h"
@@ -274,6 +276,70 @@ private slots:
             QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
                                 [&](QLabel *l) { return l->text() == languageText(row->key); }));
         }
+        page.hide();
+    }
+
+    void languageRebuildsTheOptionColumn_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QStringList>("options");   // what the row shows of the option column
+        QTest::addColumn<bool>("lighting");         // the column hidden behind the lighting tab
+        QTest::newRow("macro") << 1 << QStringList{"cBoxMacro", "itemTitleLayout2", "itemRadioLayout1"} << false;
+        QTest::newRow("media") << 4 << QStringList{"itemRadioLayout2"} << false;
+        QTest::newRow("launch") << 7 << QStringList{"editKey", "btnTool"} << false;
+        QTest::newRow("media, column hidden") << 4 << QStringList{"itemRadioLayout2"} << true;
+    }
+
+    // A language change keeps the chosen kind, re-translates every row in
+    // place and shows that kind's options again, in the new language, with
+    // no widget added or left behind.
+    void languageRebuildsTheOptionColumn()
+    {
+        QFETCH(int, row);
+        QFETCH(QStringList, options);
+        QFETCH(bool, lighting);
+        QuorTest::writeMouseButtons();
+        const DevicePtr sim = mouse(0x0261);
+        plug(sim);
+        PageMouse page;
+        page.setDeviceList(QList<Device>{mouseRecord(M6)});
+        page.setCurrentDevice(M6);
+        page.show();
+        child<DeviceMouse>(page, "device")->buttonList().at(1)->click();
+        QVERIFY(child(page, "leftLayout1")->isVisible());
+        auto *list = child<QListView>(page, "listViewZdy");
+        emit list->clicked(list->model()->index(row, 0));
+        if (lighting)
+            page.setCurrentTab(QStringLiteral("light"));
+        auto widgets = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return page.findChildren<QWidget *>().size();
+        };
+        const int before = widgets();
+        const QString english = languageText(QStringLiteral("feature%1").arg(row + 1));
+
+        useLanguage(QStringLiteral("zh"));
+        page.setLanguage();
+        QCOMPARE(widgets(), before);
+        QCOMPARE(list->currentIndex().row(), row);
+        const QString title = child<QLabel>(page, "labGnTitle")->text();
+        QVERIFY(title != english);
+        QCOMPARE(title, languageText(QStringLiteral("feature%1").arg(row + 1)));
+        for (int r = 0; r < list->model()->rowCount(); ++r) {
+            auto *item = qobject_cast<FeatureItem *>(list->indexWidget(list->model()->index(r, 0)));
+            QVERIFY(item);
+            QCOMPARE(item->index, r);
+            QCOMPARE(item->key, QStringLiteral("feature%1").arg(r + 1));
+            const QList<QLabel *> labels = item->findChildren<QLabel *>();
+            QVERIFY2(std::any_of(labels.cbegin(), labels.cend(),
+                                 [&](QLabel *l) { return l->text() == languageText(item->key); }),
+                     qPrintable(item->key));
+        }
+        for (const char *name : {"editKey", "btnTool", "cBoxMacro", "cBoxConfig", "itemTitleLayout2", "itemRadioLayout1",
+                                 "itemRadioLayout2", "itemRadioLayout3", "textEdit"})
+            QVERIFY2(child(page, name)->isHidden() != options.contains(QLatin1String(name)), name);
+        QCOMPARE(child<QRadioButton>(page, "radioMedia1")->text(), languageText(QStringLiteral("media1")));
+        QCOMPARE(child<QLabel>(page, "labGnItemTitle")->text(), languageText(QStringLiteral("execution")));
         page.hide();
     }
 

@@ -11,17 +11,21 @@
 
 #include "widget/dpi/dpiitem.h"
 #include "widget/mslider.h"
+#include "widget/picture/devicemouse.h"
+#include "widget/picture/keybutton.h"
 #include "widget/popup/configmenupopup.h"
 #include "widget/popup/filedialog.h"
 #include "widget/popup/onboardpopup.h"
 #include "widget/popup/tooltipinfopopup.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 using namespace SimHid;
@@ -421,6 +425,60 @@ private slots:
         QVERIFY(menu);
         QCOMPARE(menu->pos(), expected);
         delete menu;
+    }
+
+    void onboardTipPlace_data()
+    {
+        QTest::addColumn<float>("scale");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<bool>("chosen");   // a button chosen: the key panel is open
+        QTest::addColumn<int>("lumera");
+        QTest::addColumn<int>("shift");     // design pixels
+        QTest::newRow("customize, nothing chosen") << 1.0f << "zdy" << false << 0 << 0;
+        QTest::newRow("customize, key panel") << 1.0f << "zdy" << true << 0 << 360;
+        QTest::newRow("customize, key panel, 1.5") << 1.5f << "zdy" << true << 0 << 360;
+        QTest::newRow("lighting effects, 1.5") << 1.5f << "light" << false << 0 << 360;
+        QTest::newRow("lighting editor modes, 1.5") << 1.5f << "light" << false << 1 << 180;
+        QTest::newRow("lighting editor modes, 1.25") << 1.25f << "light" << false << 1 << 180;
+    }
+
+    // The on-board tip opens right of the profile row, its top level with the
+    // on-board button's, past the left column the page shows.
+    void onboardTipPlace()
+    {
+        QFETCH(float, scale);
+        QFETCH(QString, tab);
+        QFETCH(bool, chosen);
+        QFETCH(int, lumera);
+        QFETCH(int, shift);
+        scaleFactor = scale;
+        QuorTest::writeMouseButtons();
+        Shown s;
+        s.m->device.lumera = lumera;
+        s.page->setCurrentDevice(QuorTest::MouseM6);
+        s.page->setCurrentTab(tab);
+        s.page->show();
+        if (chosen)
+            s.page->findChild<DeviceMouse *>(QStringLiteral("device"))->buttonList().at(1)->click();
+        QCOMPARE(part<QWidget>(s.page.get(), "leftLayout1")->isVisible(), chosen);
+        QPushButton *onboard = part<QPushButton>(s.page.get(), "btnOnboard");
+        QWidget *boxRow = part<QWidget>(s.page.get(), "rtBoxLayout");
+        const QPoint left = s.page->mapToGlobal(QPoint(int(boxRow->x() + shift * scale), boxRow->y()));
+        const QPoint expected(int(float(left.x() + boxRow->width()) + scale),
+                              left.y() + boxRow->height() - onboard->height());
+
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(onboard, &enter);
+        ToolTipInfoPopUp *tip = s.page->findChild<ToolTipInfoPopUp *>();
+        QVERIFY(tip && tip->isVisible());
+        QCOMPARE(tip->pos(), expected);
+        const QList<QLabel *> texts = tip->findChildren<QLabel *>();
+        QVERIFY(std::any_of(texts.cbegin(), texts.cend(), [](QLabel *l) {
+            return l->text() == languageText(QStringLiteral("onboard"));
+        }));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(onboard, &leave);
+        QVERIFY(!tip->isVisible());
     }
 };
 

@@ -47,6 +47,8 @@
 #include <QTimer>
 #include <QPointer>
 
+#include <functional>
+
 using namespace SimHid;
 using QuorTest::part;
 
@@ -657,8 +659,32 @@ private slots:
         QVERIFY(manager()->currentConfig.keySet.isEmpty());
     }
 
-    // Save stores nothing for an empty text or program, a remap with nothing
-    // captured, or a macro or profile row that is no valid index.
+    // Every option the user changes makes the edit savable.
+    void optionChangesMakeSavable()
+    {
+        const Parts p = showKeyboard();
+        p.clickKey(0);
+        QWidget *pg = page.get();
+        const std::function<void()> changes[] = {
+            [pg] { part<QRadioButton>(pg, "radioMacro2")->click(); },
+            [pg] { part<QRadioButton>(pg, "radioMedia3")->click(); },
+            [pg] { part<QRadioButton>(pg, "radioMouse5")->click(); },
+            [pg] { emit part<QLineEdit>(pg, "editCount")->editingFinished(); },
+            [pg] { part<QTextEdit>(pg, "textEdit")->setPlainText(QStringLiteral("gg")); },
+            [pg] { emit part<QComboBox>(pg, "cBoxMacro")->activated(0); },
+            [pg] { emit part<QComboBox>(pg, "cBoxConfig")->activated(0); },
+        };
+        for (const auto &change : changes) {
+            p.save->setEnabled(false);
+            p.cancel->setEnabled(false);
+            change();
+            QVERIFY(p.save->isEnabled() && p.cancel->isEnabled());
+        }
+    }
+
+    // Save stores nothing for an empty text or program, a remap or a
+    // combination with nothing captured, or a macro or profile row that is no
+    // valid index.
     void saveRefusals_data()
     {
         QTest::addColumn<int>("row");
@@ -666,6 +692,7 @@ private slots:
         QTest::newRow("empty text") << int(RowText) << false;
         QTest::newRow("empty program") << int(RowLaunch) << false;
         QTest::newRow("remap, nothing captured") << int(RowRemap) << false;
+        QTest::newRow("combination, nothing captured") << int(RowCombination) << false;
         QTest::newRow("no macro") << int(RowMacro) << true;
         QTest::newRow("no profile") << 9 << true;
     }

@@ -35,6 +35,27 @@ inline void freshMousePageState()
         QFile::copy(MouseFixtures + QStringLiteral("/tml/") + file, tml + file);
 }
 
+// A layout file of `count` buttons numbered from 1 with their own functions
+// (left, right and scroll click, back, forward), after `lights` (the layout's
+// light elements), in place of a fixture mouse's picture-only layout. The left
+// button 1 never takes another function.
+inline void writeMouseButtons(const QString &file = QStringLiteral("kestro_m6.tml"), int count = 3,
+                              const QString &lights = QString())
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><layout>") + lights;
+    for (int i = 0; i < count; ++i)
+        xml += QStringLiteral("<key index=\"%1\" vkCode=\"%2\" mDef=\"%1\" x1=\"100\" y1=\"%3\" width1=\"120\" "
+                              "height1=\"30\" x2=\"40\" y2=\"60\" width2=\"80\" height2=\"120\"/>")
+                   .arg(i + 1)
+                   .arg(232 + i)
+                   .arg(80 + 50 * i);
+    xml += QStringLiteral("</layout>");
+    QFile f(dataPath + QStringLiteral("/bin/tml/") + file);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write the layout");
+    f.write(xml.toUtf8().toBase64());
+}
+
 // The fixture catalogue's record of that name, opened when `online`.
 inline Device mouseRecord(const QString &name, bool online = true)
 {

@@ -8,6 +8,7 @@
 #include "manager/dkmanager.h"
 #include "page/keyboard/keybuttonpopup.h"
 #include "widget/item/featureitem.h"
+#include "page/keypanel.h"
 #include "page/pagelists.h"
 #include "widget/popup/tooltipinfopopup.h"
 #include "widget/virtualkeyboard.h"
@@ -80,6 +81,9 @@ PageKeyboard::PageKeyboard(QWidget *parent)
     // The row over the picture takes the room between the power and profile
     // columns, up to the keyboard's width; the spacers centre what is left.
     ui->horizontalLayout_3->setStretchFactor(ui->rtLayout2, 1);
+
+    KeyPanel::connectChanges(KeyPanel::widgetsOf(ui, macroGroup, mediaGroup, mouseGroup), this,
+                             [this] { optionChanged(); });
 
     for (QWidget *w : {ui->checkBoxLayout, static_cast<QWidget *>(ui->listView2),
                        static_cast<QWidget *>(ui->listView3), ui->itemLayout2_2, ui->rtEditLayout})

@@ -28,6 +28,7 @@
 class DKManager;
 class FeatureItem;
 class KeyButtonPopUp;
+class KeyPanel;
 class QAbstractItemView;
 class QButtonGroup;
 class QFrame;
@@ -141,26 +142,6 @@ private slots:
 
     // Key assignment.
     void on_listViewZdy_clicked(const QModelIndex &index);
-    void on_editCount_editingFinished();
-    void on_radioMacro1_clicked();
-    void on_radioMacro2_clicked();
-    void on_radioMacro3_clicked();
-    void on_radioMacro4_clicked();
-    void on_radioMedia1_clicked();
-    void on_radioMedia2_clicked();
-    void on_radioMedia3_clicked();
-    void on_radioMedia4_clicked();
-    void on_radioMedia5_clicked();
-    void on_radioMedia6_clicked();
-    void on_radioMedia7_clicked();
-    void on_radioMouse1_clicked();
-    void on_radioMouse2_clicked();
-    void on_radioMouse3_clicked();
-    void on_radioMouse4_clicked();
-    void on_radioMouse5_clicked();
-    void on_textEdit_textChanged();
-    void on_cBoxMacro_activated(int index);
-    void on_cBoxConfig_activated(int index);
     void on_btnTool_clicked();
     void on_btnKeyCancel_clicked();
     void on_btnKeySave_clicked();
@@ -230,18 +211,16 @@ private:
     void showBattery();
 
     // Key assignment (pagekeyboard_keys.cpp).
+    // The key panel over this page's widgets; made on demand, it holds no state.
+    KeyPanel keyPanel() const;
     void buildFeatureRows();
-    FeatureItem *featureItem(int row) const;
-    int currentFeatureRow() const;
-    void hideFeatureOptions();
     // Selects the row and resets every option to its first choice.
     void initFeatureOptions(int row);
-    // Loads the key's stored function of the layer shown into the panel.
-    void showKeyAssignment(KeyBtn keybtn);
-    void fillMacroOptions(const KeyAssignment &entry);
-    void selectProfileRow(const QString &value);
-    void showKeyEdit(const QString &text, Qt::Alignment horizontal, bool enabled);
-    void setKeyButtonsEnabled(bool enabled);
+    // Shows the options of `row` for the selected key, filled from its entry
+    // of that kind in the layer shown; `clicked` when the row was chosen.
+    void showRowOptions(int row, bool clicked);
+    // Loads the selected key's stored function of the layer shown into the panel.
+    void showKeyAssignment();
     void optionChanged();
     // Save and Cancel end the edit and any capture.
     void endKeyEdit();

@@ -8,6 +8,7 @@
 #include "core/global.h"
 #include "manager/dkmanager.h"
 #include "page/keyboard/keybuttonpopup.h"
+#include "page/keypanel.h"
 #include "platform/controlpanel.h"
 #include "widget/item/featureitem.h"
 #include "widget/popup/filedialog.h"
@@ -16,7 +17,6 @@
 
 #include <QButtonGroup>
 #include <QEvent>
-#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QStandardItemModel>
 
@@ -24,41 +24,9 @@
 
 namespace {
 
-// Rows of the function list; a row is the assignment's type.
-enum Row : int {
-    RowDefault = 0,
-    RowMacro = 1,
-    RowRemap = 2,
-    RowCombination = 3,
-    RowMedia = 4,
-    RowMouse = 5,
-    RowText = 6,
-    RowLaunch = 7,
-    RowDisable = 8,
-    RowProfile = 9,
-    RowFn = 10,
-};
-
 // Codes of the key tables' own keys (Fn, on-board slots, connections, locks)
 // start here; such a key never gets another function.
 constexpr int FirstSpecialCode = 500;
-
-bool isModifier(int vkCode)
-{
-    return VirtualKeyboard::isModifier(vkCode);
-}
-
-// Position of the checked button in its group; 0 when none is checked.
-int checkedPosition(const QButtonGroup *group)
-{
-    return std::max(0, group->buttons().indexOf(group->checkedButton()));
-}
-
-void checkPosition(QButtonGroup *group, int position)
-{
-    if (QAbstractButton *button = group->buttons().value(position))
-        button->setChecked(true);
-}
 
 void setIconPath(QAbstractButton *button, const QString &path)
 {
@@ -70,93 +38,19 @@ void setIconPath(QAbstractButton *button, const QString &path)
 
 // ---- the function list and its options -------------------------------------
 
+KeyPanel PageKeyboard::keyPanel() const
+{
+    return KeyPanel(KeyPanel::widgetsOf(ui, macroGroup, mediaGroup, mouseGroup), featureModel);
+}
+
 void PageKeyboard::buildFeatureRows()
 {
-    // The rows' widgets go with the old model, so repeated scalings leave
-    // nothing behind.
-    // The view makes a new selection model for every model and keeps the old one.
-    QList<QItemSelectionModel *> oldSelections{ui->listViewZdy->selectionModel()};
-    if (QStandardItemModel *old = featureModel) {
-        ui->listViewZdy->setModel(nullptr);
-        oldSelections << ui->listViewZdy->selectionModel();
-        for (int r = 0; r < old->rowCount(); ++r)
-            delete ui->listViewZdy->indexWidget(old->index(r, 0));
-        delete old;
-    }
-    featureModel = new QStandardItemModel(this);
-    ui->listViewZdy->setModel(featureModel);
-    for (QItemSelectionModel *selection : qAsConst(oldSelections)) {
-        if (selection != ui->listViewZdy->selectionModel())
-            delete selection;
-    }
-    for (int i = 0; i < featureKeys.size(); ++i) {
-        auto *item = new QStandardItem;
-        item->setSizeHint(scaledSize(148, 35));
-        auto *row = new FeatureItem(this);
-        row->setFeature(i, featureKeys.at(i));
-        row->setSelected(i == 0);
-        if (i == 0)
-            ui->labGnTitle->setText(languageText(featureKeys.at(i)));
-        featureModel->appendRow(item);
-        ui->listViewZdy->setIndexWidget(featureModel->index(i, 0), row);
-    }
-    ui->listViewZdy->setCurrentIndex(featureModel->index(0, 0));
-}
-
-FeatureItem *PageKeyboard::featureItem(int row) const
-{
-    if (!featureModel)
-        return nullptr;
-    return qobject_cast<FeatureItem *>(ui->listViewZdy->indexWidget(featureModel->index(row, 0)));
-}
-
-int PageKeyboard::currentFeatureRow() const
-{
-    return ui->listViewZdy->currentIndex().row();
-}
-
-void PageKeyboard::hideFeatureOptions()
-{
-    ui->editKey->setEnabled(true);
-    for (QWidget *w : {static_cast<QWidget *>(ui->editKey), static_cast<QWidget *>(ui->btnTool),
-                       static_cast<QWidget *>(ui->cBoxMacro), static_cast<QWidget *>(ui->cBoxConfig),
-                       ui->itemTitleLayout2, ui->itemRadioLayout1, ui->itemRadioLayout2, ui->itemRadioLayout3,
-                       static_cast<QWidget *>(ui->textEdit)})
-        w->hide();
+    KeyPanel::fillRows(KeyPanel::widgetsOf(ui, macroGroup, mediaGroup, mouseGroup), this, featureModel, featureKeys);
 }
 
 void PageKeyboard::initFeatureOptions(int row)
 {
-    if (featureModel) {
-        for (int r = 0; r < featureModel->rowCount(); ++r) {
-            if (FeatureItem *item = featureItem(r))
-                item->setSelected(r == row);
-        }
-        ui->listViewZdy->setCurrentIndex(featureModel->index(row, 0));
-    }
-    ui->labGnTitle->setText(languageText(featureKeys.value(row)));
-    ui->editKey->clear();
-    ui->cBoxMacro->setCurrentIndex(0);
-    ui->radioMacro1->setChecked(true);
-    ui->editCount->setText(QStringLiteral("1"));
-    ui->radioMedia1->setChecked(true);
-    ui->radioMouse1->setChecked(true);
-    ui->textEdit->clear();
-    ui->cBoxConfig->setCurrentIndex(0);
-}
-
-void PageKeyboard::setKeyButtonsEnabled(bool enabled)
-{
-    ui->btnKeyCancel->setEnabled(enabled);
-    ui->btnKeySave->setEnabled(enabled);
-}
-
-void PageKeyboard::showKeyEdit(const QString &text, Qt::Alignment horizontal, bool enabled)
-{
-    ui->editKey->setText(text);
-    ui->editKey->setAlignment(horizontal | Qt::AlignVCenter);
-    ui->editKey->setEnabled(enabled);
-    ui->editKey->show();
+    keyPanel().resetOptions(row, languageText(featureKeys.value(row)));
 }
 
 // ---- texts -------------------------------------------------------------------
@@ -186,13 +80,7 @@ QString PageKeyboard::defaultFunction(const KeyBtn &keybtn) const
 
 QString PageKeyboard::combinationText(const QString &value) const
 {
-    QStringList parts;
-    for (const QString &part : value.split(QLatin1Char(','))) {
-        const int code = part.toInt();
-        const Key key = keyName(code);
-        parts << (isModifier(code) ? key.value : key.name);
-    }
-    return parts.join(QStringLiteral(" + "));
+    return KeyPanel::combinationText(value, currentManager->layoutKeyTable, QStringLiteral(" + "));
 }
 
 void PageKeyboard::featureText(int type, const QString &value, QString &text) const
@@ -201,7 +89,7 @@ void PageKeyboard::featureText(int type, const QString &value, QString &text) co
         return;
     const int number = value.toInt();
     switch (type) {
-    case RowMacro:
+    case KeyPanel::RowMacro:
         for (const Macro &macro : qAsConst(macroList)) {
             if (macro.index == number) {
                 text = macro.name;
@@ -209,30 +97,30 @@ void PageKeyboard::featureText(int type, const QString &value, QString &text) co
             }
         }
         break;
-    case RowRemap:
+    case KeyPanel::RowRemap:
         text = keyName(number).name;
         break;
-    case RowCombination:
+    case KeyPanel::RowCombination:
         text = combinationText(value);
         break;
-    case RowMedia: {
+    case KeyPanel::RowMedia: {
         const int n = value.section(QLatin1Char(','), 0, 0).toInt();
         if (n >= 0 && n < mediaKeys.size())
             text = languageText(mediaKeys.at(n)).toUpper();
         break;
     }
-    case RowMouse:
+    case KeyPanel::RowMouse:
         if (number >= 0 && number < mouseKeys.size())
             text = languageText(mouseKeys.at(number)).toUpper();
         break;
-    case RowText:
-    case RowLaunch:
+    case KeyPanel::RowText:
+    case KeyPanel::RowLaunch:
         text = value;
         break;
-    case RowDisable:
+    case KeyPanel::RowDisable:
         text = languageText(QStringLiteral("feature9"));
         break;
-    case RowProfile: {
+    case KeyPanel::RowProfile: {
         const QList<DeviceConfig> &configs = currentManager->device.configs;
         for (auto it = configs.crbegin(); it != configs.crend(); ++it) {
             if (it->index == number) {
@@ -242,7 +130,7 @@ void PageKeyboard::featureText(int type, const QString &value, QString &text) co
         }
         break;
     }
-    case RowFn:
+    case KeyPanel::RowFn:
         text = QStringLiteral("Fn");
         break;
     default:
@@ -263,7 +151,7 @@ bool PageKeyboard::keyRemappable(const KeyBtn &keybtn) const
             return false;
         const auto &keySet = currentManager->currentConfig.keySet;
         const auto it = keySet.constFind(keybtn.index);
-        if (it != keySet.cend() && it->type == RowFn)
+        if (it != keySet.cend() && it->type == KeyPanel::RowFn)
             return false;
     }
     return true;
@@ -275,16 +163,7 @@ void PageKeyboard::on_device_itemClicked(bool checked, KeyBtn keybtn)
         return;
 
     // Fn Key can only be given in the main layer of a keyboard with an Fn layer.
-    const bool fnRow = currentManager->device.hasFn && ui->btnKeyDefault->isChecked();
-    if (featureModel) {
-        for (int r = 0; r < featureModel->rowCount(); ++r) {
-            FeatureItem *item = featureItem(r);
-            if (!item || item->index != RowFn)
-                continue;
-            featureModel->item(r)->setSizeHint(scaledSize(148, fnRow ? 35 : 0));
-            item->setVisible(fnRow);
-        }
-    }
+    keyPanel().listFnRow(currentManager->device.hasFn && ui->btnKeyDefault->isChecked());
 
     if (!keyRemappable(keybtn)) {
         ui->device->setKeyChecked(keybtn, false);
@@ -302,8 +181,8 @@ void PageKeyboard::on_device_itemClicked(bool checked, KeyBtn keybtn)
         if (ui->leftLayout1->isHidden())
             keyPopUp->hide();
         ui->leftLayout1->show();
-        showKeyAssignment(keybtn);
-        setKeyButtonsEnabled(false);
+        showKeyAssignment();
+        keyPanel().setSaveEnabled(false);
     } else {
         if (!ui->leftLayout1->isHidden())
             keyPopUp->hide();
@@ -340,181 +219,54 @@ void PageKeyboard::on_btnKeyFn_clicked()
 
 // ---- the panel -----------------------------------------------------------------
 
-void PageKeyboard::fillMacroOptions(const KeyAssignment &entry)
-{
-    const int number = entry.value.toInt();
-    for (int i = 0; i < macroList.size(); ++i) {
-        if (macroList.at(i).index == number) {
-            ui->cBoxMacro->setCurrentIndex(i);
-            break;
-        }
-    }
-    if (entry.mode >= 0 && entry.mode <= 3)
-        checkPosition(macroGroup, entry.mode);
-    ui->editCount->setText(QString::number(entry.repeat));
-}
-
-void PageKeyboard::selectProfileRow(const QString &value)
-{
-    const int number = value.toInt();
-    const QList<DeviceConfig> &configs = currentManager->device.configs;
-    for (int i = configs.size() - 1; i >= 0; --i) {
-        if (configs.at(i).index == number) {
-            ui->cBoxConfig->setCurrentIndex(i);
-            break;
-        }
-    }
-}
-
 const QMap<int, KeyAssignment> &PageKeyboard::layerAssignments() const
 {
     return fnLayerShown() ? currentManager->currentConfig.fnSet : currentManager->currentConfig.keySet;
 }
 
-void PageKeyboard::showKeyAssignment(KeyBtn keybtn)
+void PageKeyboard::showRowOptions(int row, bool clicked)
 {
-    if (!currentManager)
-        return;
-    const QMap<int, KeyAssignment> &map = layerAssignments();
-    const auto found = map.constFind(keybtn.index);
-    if (found == map.cend()) {
-        hideFeatureOptions();
-        initFeatureOptions(RowDefault);
-        showKeyEdit(defaultFunction(keybtn), Qt::AlignHCenter, false);
-        return;
+    KeyPanel::Shown shown;
+    shown.title = languageText(featureKeys.value(row));
+    shown.defaultText = defaultFunction(selectedKeyBtn);
+    // A stored default names the key itself, in the Fn layer too.
+    shown.storedDefaultText = keyName(selectedKeyBtn.vkCode).name;
+    shown.focusText = clicked;
+    const std::optional<KeyAssignment> stored =
+        keyPanel().showRow(row, layerAssignments(), selectedKeyBtn.index, currentManager->device.configs,
+                           currentManager->layoutKeyTable, shown);
+
+    if (clicked && stored && row == KeyPanel::RowCombination) {
+        // Moving the focus into the edit may start a capture, which empties
+        // the combination: that comes first, so the stored keys are all
+        // taken back.
+        ui->editKey->setFocus(Qt::OtherFocusReason);
+        comboKeys.clear();
+        for (const QString &part : stored->value.split(QLatin1Char(',')))
+            addComKey(keyName(part.toInt()));
+        ui->editKey->setText(combinationText(stored->value));
     }
-    const KeyAssignment entry = *found;
-    hideFeatureOptions();
-    initFeatureOptions(entry.type);
-    switch (entry.type) {
-    case RowDefault:
-        showKeyEdit(keyName(keybtn.vkCode).name, Qt::AlignHCenter, false);
-        break;
-    case RowMacro:
-        fillMacroOptions(entry);
-        ui->cBoxMacro->show();
-        ui->itemTitleLayout2->show();
-        ui->itemRadioLayout1->show();
-        break;
-    case RowRemap:
-        showKeyEdit(keyName(entry.value.toInt()).name, Qt::AlignHCenter, true);
-        break;
-    case RowCombination:
-        showKeyEdit(combinationText(entry.value), Qt::AlignHCenter, true);
-        break;
-    case RowMedia: {
-        const int n = entry.value.section(QLatin1Char(','), 0, 0).toInt();
-        if (n >= 0 && n <= 6)
-            checkPosition(mediaGroup, n);
-        ui->itemRadioLayout2->show();
-        break;
-    }
-    case RowMouse: {
-        const int n = entry.value.toInt();
-        if (n >= 0 && n <= 4)
-            checkPosition(mouseGroup, n);
-        ui->itemRadioLayout3->show();
-        break;
-    }
-    case RowText:
-        ui->textEdit->setPlainText(entry.value);
-        ui->textEdit->show();
-        break;
-    case RowLaunch:
-        showKeyEdit(entry.value, Qt::AlignLeft, true);
-        ui->btnTool->show();
-        break;
-    case RowProfile:
-        selectProfileRow(entry.value);
-        ui->cBoxConfig->show();
-        break;
-    default:
-        break;
-    }
+}
+
+void PageKeyboard::showKeyAssignment()
+{
+    if (currentManager)
+        showRowOptions(KeyPanel::storedRow(layerAssignments(), selectedKeyBtn.index), false);
 }
 
 void PageKeyboard::on_listViewZdy_clicked(const QModelIndex &index)
 {
     if (!currentManager)
         return;
-    setKeyButtonsEnabled(true);
-    const int row = index.row();
-    hideFeatureOptions();
-    initFeatureOptions(row);
-
-    const QMap<int, KeyAssignment> &map = layerAssignments();
-    const auto found = map.constFind(selectedKeyBtn.index);
-    const bool filled = found != map.cend() && found->type == row;
-    const KeyAssignment entry = filled ? *found : KeyAssignment();
-
-    switch (row) {
-    case RowDefault:
-        showKeyEdit(defaultFunction(selectedKeyBtn), Qt::AlignHCenter, false);
-        break;
-    case RowMacro:
-        if (filled)
-            fillMacroOptions(entry);
-        ui->cBoxMacro->show();
-        ui->itemTitleLayout2->show();
-        ui->itemRadioLayout1->show();
-        break;
-    case RowRemap:
-        showKeyEdit(filled ? keyName(entry.value.toInt()).name : QString(), Qt::AlignHCenter, true);
-        break;
-    case RowCombination:
-        showKeyEdit(QString(), Qt::AlignHCenter, true);
-        if (filled) {
-            // Moving the focus into the edit may start a capture, which
-            // empties the combination: that comes first, so the stored keys
-            // are all taken back.
-            ui->editKey->setFocus(Qt::OtherFocusReason);
-            comboKeys.clear();
-            for (const QString &part : entry.value.split(QLatin1Char(',')))
-                addComKey(keyName(part.toInt()));
-            ui->editKey->setText(combinationText(entry.value));
-        }
-        break;
-    case RowMedia:
-        if (filled) {
-            const int n = entry.value.section(QLatin1Char(','), 0, 0).toInt();
-            if (n >= 0 && n <= 6)
-                checkPosition(mediaGroup, n);
-        }
-        ui->itemRadioLayout2->show();
-        break;
-    case RowMouse:
-        if (filled) {
-            const int n = entry.value.toInt();
-            if (n >= 0 && n <= 4)
-                checkPosition(mouseGroup, n);
-        }
-        ui->itemRadioLayout3->show();
-        break;
-    case RowText:
-        if (filled)
-            ui->textEdit->setPlainText(entry.value);
-        ui->textEdit->show();
-        ui->textEdit->setFocus(Qt::OtherFocusReason);
-        break;
-    case RowLaunch:
-        showKeyEdit(filled ? entry.value : QString(), Qt::AlignLeft, true);
-        ui->btnTool->show();
-        break;
-    case RowProfile:
-        if (filled)
-            selectProfileRow(entry.value);
-        ui->cBoxConfig->show();
-        break;
-    default:
-        break;
-    }
+    keyPanel().setSaveEnabled(true);
+    showRowOptions(index.row(), true);
 }
 
 // ---- Save and Cancel -------------------------------------------------------------
 
 void PageKeyboard::endKeyEdit()
 {
-    setKeyButtonsEnabled(false);
+    keyPanel().setSaveEnabled(false);
     capturing = false;
     virtualKeyboard->hide();
     emit recordStop();
@@ -524,86 +276,15 @@ void PageKeyboard::on_btnKeySave_clicked()
 {
     if (!currentManager)
         return;
-    const int row = currentFeatureRow();
     const bool fnFlag = ui->btnKeyFn->isChecked();
-    const int layer = currentManager->device.hasFn && fnFlag ? 1 : 0;
     QList<int> fnKeys;
-
-    if (row == RowDefault) {
-        currentManager->resetKeyAssignment(layer, fnFlag, fnKeys);
-    } else if (row >= RowMacro && row <= RowFn) {
-        KeyAssignment assignment;
-        assignment.key = keyName(selectedKeyBtn.vkCode);
-        assignment.keyIndex = selectedKeyBtn.index;
-        assignment.type = row;
-        assignment.mode = 0;
-        assignment.repeat = 0;
-        bool store = true;
-        switch (row) {
-        case RowMacro: {
-            const int position = ui->cBoxMacro->currentIndex();
-            store = position >= 0 && position < macroList.size();
-            if (store) {
-                assignment.value = QString::number(macroList.at(position).index);
-                assignment.mode = checkedPosition(macroGroup);
-                if (assignment.mode == 1)
-                    assignment.repeat = ui->editCount->text().toInt();
-            }
-            break;
-        }
-        case RowRemap:
-            // Nothing captured yet: a remap to no key would put a wrong
-            // entry into the device's key table.
-            if (capturedKey.vkCode == -1)
-                return;
-            assignment.value = QString::number(capturedKey.vkCode);
-            break;
-        case RowCombination: {
-            QStringList codes;
-            for (const Key &key : qAsConst(comboKeys))
-                codes << QString::number(key.vkCode);
-            assignment.value = codes.join(QLatin1Char(','));
-            break;
-        }
-        case RowMedia:
-            assignment.value = QString::number(checkedPosition(mediaGroup));
-            break;
-        case RowMouse:
-            assignment.value = QString::number(checkedPosition(mouseGroup));
-            break;
-        case RowText:
-            assignment.value = ui->textEdit->toPlainText();
-            if (assignment.value.isEmpty())
-                return;
-            break;
-        case RowLaunch:
-            assignment.value = ui->editKey->text();
-            if (assignment.value.isEmpty())
-                return;
-            break;
-        case RowDisable:
-            assignment.value = QStringLiteral("0");
-            break;
-        case RowProfile: {
-            const QList<DeviceConfig> &configs = currentManager->device.configs;
-            const int position = ui->cBoxConfig->currentIndex();
-            store = position >= 0 && position < configs.size();
-            if (store)
-                assignment.value = QString::number(configs.at(position).index);
-            break;
-        }
-        case RowFn:
-            assignment.value = QStringLiteral("500");
-            break;
-        }
-        if (store)
-            currentManager->setKeyAssignment(layer, assignment, fnFlag, fnKeys);
-    }
+    if (!keyPanel().store(currentManager, selectedKeyBtn, capturedKey, comboKeys, fnFlag, fnKeys))
+        return;
 
     // The manager may have gone while its message was shown.
     if (!currentManager)
         return;
-    if (layer == 0)
+    if (!(currentManager->device.hasFn && fnFlag))
         ui->device->markEditedKeys(currentManager->currentConfig.keySet.keys());
     else
         ui->device->markEditedFnKeys(currentManager->currentConfig.fnSet.keys(), fnKeys);
@@ -612,7 +293,7 @@ void PageKeyboard::on_btnKeySave_clicked()
 
 void PageKeyboard::on_btnKeyCancel_clicked()
 {
-    showKeyAssignment(selectedKeyBtn);
+    showKeyAssignment();
     endKeyEdit();
 }
 
@@ -627,45 +308,14 @@ void PageKeyboard::on_btnTool_clicked()
         return;
     }
     ui->editKey->setText(path);
-    setKeyButtonsEnabled(true);
+    keyPanel().setSaveEnabled(true);
 }
 
 // The option widgets only make the edit savable.
 void PageKeyboard::optionChanged()
 {
     if (currentManager)
-        setKeyButtonsEnabled(true);
-}
-
-void PageKeyboard::on_editCount_editingFinished() { optionChanged(); }
-void PageKeyboard::on_radioMacro1_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMacro2_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMacro3_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMacro4_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMedia1_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMedia2_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMedia3_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMedia4_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMedia5_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMedia6_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMedia7_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMouse1_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMouse2_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMouse3_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMouse4_clicked() { optionChanged(); }
-void PageKeyboard::on_radioMouse5_clicked() { optionChanged(); }
-void PageKeyboard::on_textEdit_textChanged() { optionChanged(); }
-
-void PageKeyboard::on_cBoxMacro_activated(int index)
-{
-    Q_UNUSED(index)
-    optionChanged();
-}
-
-void PageKeyboard::on_cBoxConfig_activated(int index)
-{
-    Q_UNUSED(index)
-    optionChanged();
+        keyPanel().setSaveEnabled(true);
 }
 
 // ---- the hover box ---------------------------------------------------------------
@@ -701,7 +351,7 @@ void PageKeyboard::on_device_itemHoverEnter(QPoint pos, KeyBtn keybtn)
     } else if (ui->btnKeyFn->isChecked()) {
         name = QStringLiteral("Fn+%1").arg(key.name);
         const auto main = config.keySet.constFind(keybtn.index);
-        if (main != config.keySet.cend() && main->type == RowFn) {
+        if (main != config.keySet.cend() && main->type == KeyPanel::RowFn) {
             title = languageText(QStringLiteral("feature11"));
             text = QStringLiteral("Fn");
         } else {
@@ -736,45 +386,21 @@ void PageKeyboard::on_device_itemHoverLeave()
 
 void PageKeyboard::onVirtualKeyboardClicked(Key key)
 {
-    ui->editKey->setText(key.name);
     capturedKey = key;
-    ui->editKey->setFocus(Qt::OtherFocusReason);
-    setKeyButtonsEnabled(true);
+    keyPanel().showPickedKey(key);
 }
 
 void PageKeyboard::onVirtualKeyboardClicked(QList<VirKeyBtn> keys)
 {
     if (!currentManager)
         return;
-    comboKeys.clear();
-    QString text;
-    for (int i = 0; i < keys.size(); ++i) {
-        const Key key = keyName(keys.at(i).vkCode);
-        text += (i == 0 ? QString() : QStringLiteral(" + ")) + key.value;
-        comboKeys.append(key);
-    }
-    ui->editKey->setText(text);
-    ui->editKey->setFocus(Qt::OtherFocusReason);
-    setKeyButtonsEnabled(true);
+    keyPanel().showPickedCombination(comboKeys, keys, currentManager->layoutKeyTable);
 }
 
 void PageKeyboard::addComKey(Key key)
 {
-    const bool held = std::any_of(comboKeys.cbegin(), comboKeys.cend(),
-                                  [&key](const Key &k) { return k.vkCode == key.vkCode; });
-    if (held || comboKeys.size() >= 3 || (comboKeys.size() == 2 && !isModifier(comboKeys.at(1).vkCode)))
-        return;
-    comboKeys.append(key);
-    QStringList shown;
-    if (comboKeys.size() == 1) {
-        shown << key.value;
-    } else {
-        for (const Key &k : qAsConst(comboKeys))
-            shown << (isModifier(k.vkCode) ? k.value : k.name);
-    }
-    ui->editKey->setText(shown.join(QStringLiteral(" + ")));
-    ui->editKey->setFocus(Qt::OtherFocusReason);
-    setKeyButtonsEnabled(true);
+    if (KeyPanel::acceptsCombinationKey(comboKeys, key))
+        keyPanel().appendCombinationKey(comboKeys, key);
 }
 
 // ---- the event filter --------------------------------------------------------------
@@ -783,17 +409,9 @@ void PageKeyboard::keyEditEvent(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::FocusIn: {
-        if (capturing)
-            break;
-        const int row = currentFeatureRow();
-        if (row == RowRemap) {
-            capturing = true;
-            emit recordStart(QStringLiteral("key"));
-        } else if (row == RowCombination) {
-            capturing = true;
-            comboKeys.clear();
-            emit recordStart(QStringLiteral("comKey"));
-        }
+        const QString kind = keyPanel().startCapture(capturing, comboKeys);
+        if (!kind.isEmpty())
+            emit recordStart(kind);
         break;
     }
     case QEvent::FocusOut:
@@ -808,14 +426,11 @@ void PageKeyboard::keyEditEvent(QEvent *event)
         }
         break;
     case QEvent::MouseButtonPress: {
-        const int row = currentFeatureRow();
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (!ui->editKey->isEnabled() || (row != RowRemap && row != RowCombination)
-            || mouse->button() != Qt::LeftButton)
+        bool singleKey = false;
+        if (!keyPanel().opensPicker(event, singleKey))
             break;
-        virtualKeyboard->setSingleKey(row == RowRemap);
-        const QPoint p = ui->btnLightCancel->pos();
-        virtualKeyboard->move(int(p.x() + 180 * scaleFactor), int(p.y() + 120 * scaleFactor));
+        virtualKeyboard->setSingleKey(singleKey);
+        virtualKeyboard->move(KeyPanel::pickerPosition(ui->btnLightCancel));
         virtualKeyboard->show();
         virtualKeyboard->raise();
         break;

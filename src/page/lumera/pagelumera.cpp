@@ -70,7 +70,8 @@ PageLumera::PageLumera(QWidget *parent)
     for (QWidget *w : std::initializer_list<QWidget *>{
              ui->btnRibEdit, ui->btnEditOk, ui->lineEdit, ui->btnCon1, ui->btnCon2, ui->btnCon3, ui->btnCon4,
              ui->btnCon5, ui->btnCon6, ui->btnConMax, ui->btnConMin, ui->btnBack, ui->btnForword, ui->btnAdd,
-             ui->btnDelete, ui->btnTool, ui->btnQuick, ui->labQuick2, ui->scrollContents, ui->label})
+             ui->btnDelete, ui->btnTool, ui->btnQuick, ui->labQuick2, ui->scrollContents, ui->label,
+             ui->leftListLayout, ui->leftLayout, ui->rightLayout})
         w->installEventFilter(this);
     ui->midEditLayout->hide();
 
@@ -470,7 +471,11 @@ void PageLumera::btnCenterOk_clicked()
 void PageLumera::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // The page may be resized while another page is shown.
+    placeCovers();
+}
+
+void PageLumera::placeCovers()
+{
     if (listCover && !listCover->isHidden()) {
         listCover->setFixedSize(ui->leftListLayout->size());
         listCover->move(0, 0);

@@ -246,6 +246,8 @@ private slots:
     void onTimerOut();
 
 private:
+    // The visible covers take the size of the panels they cover.
+    void placeCovers();
     void readLumeraFile();
     // Light-mode menu: a fresh mode appended under the next number, then chosen.
     void appendLightMode(LumeraMode mode);

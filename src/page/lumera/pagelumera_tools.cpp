@@ -308,6 +308,11 @@ bool PageLumera::eventFilter(QObject *watched, QEvent *event)
     else if (watched == ui->btnQuick && event->type() == QEvent::MouseButtonPress
              && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
         openQuickPopUp();
+    else if ((watched == ui->leftListLayout || watched == ui->leftLayout || watched == ui->rightLayout)
+             && event->type() == QEvent::Resize)
+        // The panels are laid out after the page's own resize, and again
+        // when the page is shown after a resize while hidden.
+        placeCovers();
     lookEvent(watched, event);
     return QWidget::eventFilter(watched, event);
 }

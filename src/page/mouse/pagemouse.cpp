@@ -6,6 +6,7 @@
 #include "core/quorbroadcast.h"
 #include "manager/dmmanager.h"
 #include "thread/datathread.h"
+#include "page/keypanel.h"
 #include "page/standin.h"
 #include "widget/item/featureitem.h"
 #include "widget/popup/tooltipinfopopup.h"
@@ -81,6 +82,8 @@ PageMouse::PageMouse(QWidget *parent)
     connectDpiItems();
 
     ui->editCount->setValidator(new QIntValidator(0, 1000, ui->editCount));
+    KeyPanel::connectChanges(KeyPanel::widgetsOf(ui, macroModeGroup, mediaGroup, mouseFunctionGroup), this,
+                             [this] { optionChanged(); });
     for (QWidget *w : {static_cast<QWidget *>(ui->listView2), static_cast<QWidget *>(ui->listView3),
                        ui->itemLayout2_2, ui->dpiLayout, ui->rtEditLayout})
         w->hide();

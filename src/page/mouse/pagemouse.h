@@ -31,6 +31,7 @@ class QStandardItemModel;
 class ToolTipInfoPopUp;
 class VirtualKeyboard;
 class FeatureItem;
+class KeyPanel;
 
 namespace Ui {
 class PageMouse;
@@ -108,33 +109,7 @@ signals:
 private slots:
     void onVirtualKeyboardClicked(QList<VirKeyBtn> vkList);
     void on_listViewZdy_clicked(QModelIndex index);
-    void on_editCount_editingFinished();
-    void on_radioMacro1_clicked();
-    void on_radioMacro2_clicked();
-    void on_radioMacro3_clicked();
-    void on_radioMacro4_clicked();
-    void on_radioMedia1_clicked();
-    void on_radioMedia2_clicked();
-    void on_radioMedia3_clicked();
-    void on_radioMedia4_clicked();
-    void on_radioMedia5_clicked();
-    void on_radioMedia6_clicked();
-    void on_radioMedia7_clicked();
-    void on_radioMouse1_clicked();
-    void on_radioMouse2_clicked();
-    void on_radioMouse3_clicked();
-    void on_radioMouse4_clicked();
-    void on_radioMouse5_clicked();
-    void on_radioMouse6_clicked();
-    void on_radioMouse7_clicked();
-    void on_radioMouse8_clicked();
-    void on_radioMouse9_clicked();
-    void on_radioMouse10_clicked();
-    void on_radioMouse11_clicked();
-    void on_textEdit_textChanged();
     void on_btnTool_clicked();
-    void on_cBoxMacro_activated(int index);
-    void on_cBoxConfig_activated(int index);
     void on_btnKeyCancel_clicked();
     void on_btnKeySave_clicked();
     void onDeviceChanged(Device device);
@@ -280,23 +255,17 @@ private:
     void note(const QString &call);
 
     // ---- the key panel
-    FeatureItem *featureItem(int row) const;
-    int currentFeatureRow() const;
-    void hideFeatureOptions();
-    void showKeyAssignment(KeyBtn keybtn);
-    void showKeyEdit(const QString &text, Qt::Alignment horizontal, bool enabled);
-    void setKeyButtonsEnabled(bool enabled);
-    // Fn-key row only for the main layer of a mouse with an Fn layer.
-    void showFnRow();
+    // The key panel over this page's widgets; made on demand, it holds no state.
+    KeyPanel keyPanel() const;
+    // Shows the options of `row` for the selected button, filled from its
+    // entry of that kind in the layer shown; `clicked` when the row was chosen.
+    void showRowOptions(int row, bool clicked);
+    // Loads the selected button's stored function of the layer shown into the panel.
+    void showKeyAssignment();
     bool fnLayerShown() const;
     const QMap<int, KeyAssignment> &layerAssignments() const;
     Key tableKey(int vkCode) const;
     QString defaultFunction(const KeyBtn &keybtn) const;
-    // Codes joined by ","; modifiers by legend, other keys by name.
-    QString combinationText(const QString &value, const QString &separator) const;
-    void fillMacroOptions(const KeyAssignment &entry);
-    void selectProfileEntry(const QString &value);
-    void checkStoredRadio(const KeyAssignment &entry);
     // Nothing captured: a save of Remap Key or Key Combination stores nothing.
     void clearCapture();
     void endKeyEdit();

@@ -7,6 +7,7 @@
 
 #include "core/global.h"
 #include "manager/dmmanager.h"
+#include "page/keypanel.h"
 #include "widget/item/featureitem.h"
 #include "widget/popup/tooltipinfopopup.h"
 #include "widget/widgetstyle.h"
@@ -178,20 +179,8 @@ void PageMouse::setScale()
     ui->itemLayout1->setFixedWidth(scaled(180));
 
     // The list of assignment kinds, row 0 chosen.
-    replaceModel(ui->listViewZdy, &featureModel);
-    QStandardItemModel *model = featureModel;
-    for (int i = 0; i < featureNames.size(); ++i) {
-        auto *item = new QStandardItem;
-        item->setSizeHint(scaledSize(148, 35));
-        auto *feature = new FeatureItem(this);
-        feature->setFeature(i, featureNames.at(i));
-        feature->setSelected(i == 0);
-        if (i == 0)
-            ui->labGnTitle->setText(languageText(featureNames.at(i)));
-        model->appendRow(item);
-        ui->listViewZdy->setIndexWidget(model->index(i, 0), feature);
-    }
-    ui->listViewZdy->setCurrentIndex(model->index(0, 0));
+    KeyPanel::fillRows(KeyPanel::widgetsOf(ui, macroModeGroup, mediaGroup, mouseFunctionGroup), this, featureModel,
+                       featureNames);
     scaleDpiControls();
 
     ui->leftLayout2->setFixedWidth(scaled(360));

@@ -79,6 +79,8 @@ void DeviceMouse::setDevice(const Device &newDevice)
         if (key.tag != QLatin1String("key"))
             continue;
         auto *button = new KeyButton(this);
+        // By name for the simulated application's clicks.
+        button->setObjectName(QStringLiteral("mouseButton%1").arg(key.index));
         button->setGeometry(scaledRectBy(key.x, key.y, key.width, key.height, scale));
         button->setFocusPolicy(Qt::NoFocus);
         button->setKeyBtn(key, device.layoutVariant);
