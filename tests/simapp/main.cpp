@@ -12,7 +12,9 @@
 //                       bin/<name>_<kind>.bin of the data folder)
 //   QUOR_SIM_CATALOGUE  folder whose dongle.tml, keyboard.tml and mouse.tml
 //                       replace the data folder's catalogue; "fixture" for the
-//                       test fixture catalogue
+//                       test fixture catalogue, whose devices then also get
+//                       made-up layout files and pictures where the data
+//                       folder has none
 //   QUOR_SIM_EVENTS     plug-ins and removals later on, comma-separated
 //                       ms:plug:pid or ms:unplug:pid (ms after start)
 //   QUOR_SIM_SCREENSHOT pictures of the window with the dialogs open over it,
@@ -34,6 +36,7 @@
 #include "platform/devicemonitor.h"
 
 #include "cataloguetest.h"
+#include "simlayouts.h"
 #include "simhid.h"
 #include "simmodels.h"
 
@@ -230,6 +233,8 @@ int main(int argc, char *argv[])
     if (!catalogue.isEmpty()
         && !QuorTest::installCatalogue(catalogue == QLatin1String("fixture") ? QString() : catalogue))
         qWarning() << "simulated devices: catalogue not copied from" << catalogue;
+    if (catalogue == QLatin1String("fixture") && !QuorTest::installSimLayouts())
+        qWarning() << "simulated devices: not every layout file or picture was written";
     plugDevices(qEnvironmentVariable("QUOR_SIM_DEVICES"));
     return quorApplicationMain(argc, argv);
 }
