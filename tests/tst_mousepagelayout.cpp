@@ -279,6 +279,38 @@ private slots:
         page.hide();
     }
 
+    void headerGivesWay_data()
+    {
+        QTest::addColumn<int>("pageWidth");
+        QTest::addColumn<bool>("fullWidth");
+        QTest::newRow("narrow") << 1280 << false;
+        QTest::newRow("wide") << 1920 << true;
+    }
+
+    // A wide mouse on the lighting tab: the effect buttons stay left of the
+    // profile box; with room to spare the header has its full width.
+    void headerGivesWay()
+    {
+        QFETCH(int, pageWidth);
+        const DevicePtr sim = mouse(0x0261);
+        plug(sim);
+        PageMouse page;
+        Device wide = mouseRecord(M6);
+        wide.width = 400;
+        page.setDeviceList(QList<Device>{wide});
+        page.setCurrentDevice(M6);
+        page.setCurrentTab(QStringLiteral("light"));
+        page.resize(pageWidth, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCoreApplication::processEvents();
+        const QWidget *lumera = child(page, "btnLightLumera");
+        const QWidget *box = child(page, "rtBoxLayout");
+        const int buttonsEnd = lumera->mapTo(&page, QPoint(lumera->width(), 0)).x();
+        QVERIFY2(buttonsEnd <= box->mapTo(&page, QPoint(0, 0)).x(), qPrintable(QString::number(buttonsEnd)));
+        QTEST(child(page, "rtLayout2")->width() == 840, "fullWidth");
+    }
+
     void languageRebuildsTheOptionColumn_data()
     {
         QTest::addColumn<int>("row");

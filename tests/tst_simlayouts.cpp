@@ -14,6 +14,7 @@
 #include "widget/picture/devicepicture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 
 namespace {
@@ -37,6 +38,13 @@ private slots:
     void initTestCase()
     {
         QVERIFY(QuorTest::installCatalogue());
+        // The data folder outlives a run; what an earlier run left (the kept
+        // layout of the last case) would be kept again.
+        for (const char *name : {"kestro-q140", "kestro-q150", "kestro-k10", "kestro-m1", "kestro-m2", "kestro-h1"}) {
+            const Device device = catalogueDevice(QString::fromLatin1(name));
+            QFile::remove(DeviceLayout::filePath(device));
+            QDir(QFileInfo(DevicePicture::path(device, QString(), false)).absolutePath()).removeRecursively();
+        }
         QVERIFY(QuorTest::installSimLayouts());
     }
 

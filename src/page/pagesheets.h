@@ -1,6 +1,5 @@
 #pragma once
-// The run-time style sheets and scaling steps the keyboard and headset pages
-// share. Sheets carry their lengths at the current scale factor, as the
+// The run-time style sheets and scaling steps the device pages share. Sheets carry their lengths at the current scale factor, as the
 // untruncated decimal text style sheets take.
 
 #include <QColor>
@@ -104,6 +103,17 @@ void scaleEffectPanel(QObject *page, Form *ui)
 }
 
 // The device column's header: power, device name, profile box and rename row.
+// The name and button row over the device picture spans `width` (unscaled)
+// where the page has the room; on a narrower page it gives way rather than
+// run under the profile column.
+template<class Form>
+void fitDeviceHeader(Form *ui, int width)
+{
+    ui->rtLayout2->setMinimumWidth(0);
+    ui->rtLayout2->setMaximumWidth(int(width * scaleFactor));
+    ui->horizontalLayout_3->setStretchFactor(ui->rtLayout2, 1);
+}
+
 template<class Form>
 void scaleDeviceHeader(QObject *page, Form *ui)
 {

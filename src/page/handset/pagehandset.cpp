@@ -4,6 +4,7 @@
 #include "core/global.h"
 #include "core/quorbroadcast.h"
 #include "manager/dhmanager.h"
+#include "page/pagesheets.h"
 #include "page/pagelists.h"
 #include "page/profilebar.h"
 #include "widget/mstackedwidget.h"
@@ -92,11 +93,7 @@ void PageHandset::setCurrentDevice(const QString &name)
         return;
     const Device &device = currentManager->device;
 
-    // The header spans the picture and 300 more, but on a window too narrow
-    // for that it gives way rather than run under the profile box.
-    ui->rtLayout2->setMinimumWidth(0);
-    ui->rtLayout2->setMaximumWidth(int((device.width + 300) * scaleFactor));
-    ui->horizontalLayout_3->setStretchFactor(ui->rtLayout2, 1);
+    PageSheets::fitDeviceHeader(ui, device.width + 300);
 
     zoneEffects1.clear();
     for (int mode : device.list1)

@@ -6,6 +6,7 @@
 #include "core/product.h"
 #include "core/quorbroadcast.h"
 #include "manager/dkmanager.h"
+#include "page/pagesheets.h"
 #include "page/keyboard/keybuttonpopup.h"
 #include "widget/item/featureitem.h"
 #include "page/keypanel.h"
@@ -78,10 +79,6 @@ PageKeyboard::PageKeyboard(QWidget *parent)
     lightKindGroup = buttonGroup(this, {ui->btnLightDefault, ui->btnLightLumera});
 
     ui->editCount->setValidator(new QIntValidator(0, 1000, ui->editCount));
-    // The row over the picture takes the room between the power and profile
-    // columns, up to the keyboard's width; the spacers centre what is left.
-    ui->horizontalLayout_3->setStretchFactor(ui->rtLayout2, 1);
-
     KeyPanel::connectChanges(KeyPanel::widgetsOf(ui, macroGroup, mediaGroup, mouseGroup), this,
                              [this] { optionChanged(); });
 
@@ -163,10 +160,7 @@ void PageKeyboard::setCurrentDevice(const QString &name)
     else
         ui->battery->hide();
 
-    // The name and button row span the keyboard's width where the page has
-    // the room; on a narrower page they keep clear of the profile column.
-    ui->rtLayout2->setMinimumWidth(0);
-    ui->rtLayout2->setMaximumWidth(int(device.width * scaleFactor));
+    PageSheets::fitDeviceHeader(ui, device.width);
     ui->listBtnLayout->hide();
     ui->itemLayout2_1->setContentsMargins(scaledMargins(24, 36, 24, 0));
 

@@ -7,6 +7,7 @@
 #include "manager/dmmanager.h"
 #include "thread/datathread.h"
 #include "page/keypanel.h"
+#include "page/pagesheets.h"
 #include "page/standin.h"
 #include "widget/item/featureitem.h"
 #include "widget/popup/tooltipinfopopup.h"
@@ -162,7 +163,7 @@ void PageMouse::setCurrentDevice(const QString &name)
         return;
     const Device &device = currentManager->device;
 
-    ui->rtLayout2->setFixedWidth(int((device.width + 440) * scaleFactor));
+    PageSheets::fitDeviceHeader(ui, device.width + 440);
     configureDpiEditor(device.model);
     if (device.configs.isEmpty())
         createFirstProfile();
