@@ -11,6 +11,7 @@
 //   minimal   the yardstick (bench/startup/minimalwindow.cpp)
 //   app       the application, no devices
 //   app_sim3  the simulated-devices build with a keyboard, a mouse and a headset
+//             (their layouts and pictures already in its data folder)
 // The idle runs leave the program alone for a while after it has settled and
 // count its CPU time and its wake-ups (context switches of all its threads).
 //
@@ -24,6 +25,8 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QMap>
 #include <QString>
@@ -75,6 +78,9 @@ struct Program
     const char *name;
     const char *path;
     QStringList extraEnv;   // NAME=value
+    // Takes the simulated devices' layouts and pictures from a first run (see
+    // seedData) instead of drawing them at every start.
+    bool seeded = false;
 };
 
 const Program Programs[] = {
@@ -82,7 +88,8 @@ const Program Programs[] = {
     {"app", QUOR_APP_PROGRAM, {}},
     {"app_sim3", QUOR_SIM_PROGRAM,
      {QStringLiteral("QUOR_SIM_CATALOGUE=fixture"),
-      QStringLiteral("QUOR_SIM_DEVICES=keyboard:0140,mouse:0201,headset:0301")}},
+      QStringLiteral("QUOR_SIM_DEVICES=keyboard:0140,mouse:0201,headset:0301")},
+     true},
 };
 
 // Spawns `argv` with `env`; stdout and stderr go to /dev/null. `keepFd`, when
@@ -268,9 +275,23 @@ public:
         return out;
     }
 
+    // The program's data folder.
+    QString dataPath() const { return m_dir.path() + QStringLiteral("/data/Kestro/Quor Engine"); }
+
 private:
     QTemporaryDir m_dir;
 };
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(file, target);
+    }
+}
 
 QByteArray readProc(const QString &path)
 {
@@ -331,11 +352,33 @@ struct Launch
     std::unique_ptr<Sandbox> sandbox;
 };
 
+// The simulated app draws layouts and pictures for its fixture devices when
+// its data folder has none; that is the test double's work, not the
+// program's, so it is done once here and copied into every run's home.
+std::unique_ptr<Sandbox> seed;
+
+void seedData(const Program &program, const Sandbox &sandbox)
+{
+    if (!seed) {
+        seed = std::make_unique<Sandbox>();
+        const pid_t pid = spawn({program.path}, seed->environment(program));
+        if (pid > 0) {
+            display->waitForMap(pid, MapTimeoutMs);
+            endProcess(pid);
+        }
+        display->drain();
+    }
+    for (const char *folder : {"/bin/tml", "/image"})
+        copyTree(seed->dataPath() + QLatin1String(folder), sandbox.dataPath() + QLatin1String(folder));
+}
+
 // Starts `program` and waits for its window; pid -1 when none came.
 Launch launch(const Program &program)
 {
     Launch run;
     run.sandbox = std::make_unique<Sandbox>();
+    if (program.seeded)
+        seedData(program, *run.sandbox);
     const std::vector<std::string> env = run.sandbox->environment(program);
     display->drain();
     const Clock::time_point start = Clock::now();
