@@ -7,6 +7,7 @@
 
 #include "cataloguetest.h"
 #include "colourtableack.h"
+#include "simmanager.h"
 #include "simtest.h"
 #include "stoptext.h"
 #include "windowparts.h"
@@ -345,6 +346,9 @@ private slots:
         QTest::mouseClick(picture->buttons().at(7), Qt::LeftButton);
         QTest::mouseClick(part<QPushButton>(palette, "btnColor7"), Qt::LeftButton);   // ff0066
 
+        // The keyboard's first showing sent its tables too; on a busy machine
+        // they may still be on their way.
+        QuorTest::settledReports(*page->current(), sim);
         const int before = sim->transcript().size();
         part<QAbstractButton>(page, "btnLightSave")->click();
 
