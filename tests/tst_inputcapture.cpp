@@ -4,6 +4,8 @@
 
 #include "quortest.h"
 
+#include "logcapture.h"
+#include "mousepagetest.h"
 #include "windowparts.h"
 
 #include "platform/virtualkeys.h"
@@ -65,6 +67,37 @@ QStringList macroSeen(PageMacro *page)
     return seen;
 }
 
+QString keyBox(QWidget *page)
+{
+    return page->findChild<QLineEdit *>("editKey")->text();
+}
+
+// The mouse page's manager on a simulated model-6 mouse in its broadcast mode,
+// its lights spread, the window started first.
+DMManager *broadcastMouse(MainWindow &window, const QuorTest::WindowParts &pages, const SimHid::DevicePtr &sim)
+{
+    QuorTest::finishStartUp(window);
+    DMManager *m = QuorTest::showSimulatedMouse(*pages.pageMouse, sim, QStringLiteral("ms1"), 6);
+    if (m) {
+        QuorTest::spreadLights(*m);
+        m->currentConfig.light.power = 1;
+        m->currentConfig.light.mode = 10;
+    }
+    return m;
+}
+
+// The frame the manager sends for these four stops (at 0, 0.333, 0.666 and 1).
+QStringList chromaFrame(DMManager &m, const SimHid::DevicePtr &sim, const QList<QColor> &colours)
+{
+    const float points[4] = {0.0f, 0.333f, 0.666f, 1.0f};
+    QList<RibbonItem> stops;
+    for (int i = 0; i < 4; ++i)
+        stops.append({colours.at(i), points[i]});
+    QuorTest::reportsSince(m, sim);
+    m.sendChromaFrame(stops);
+    return QuorTest::reportsSince(m, sim);
+}
+
 // Starts a recording on the macro page as the user does: a new macro, then
 // the record button.
 void startRecording(PageMacro *page)
@@ -82,11 +115,14 @@ class TestInputCapture : public QObject
 private slots:
     void init()
     {
+        QuorTest::freshManagerState();
         recordMode.clear();
         isSuspended = false;
         QFile::remove(dataPath + "/xml/quor_macro.xml");
         scaleFactor = 1.0f;
     }
+
+    void cleanup() { QuorTest::endManagerTest(); }
 
     // Each mode's events reach only the page that asked, in the form its
     // handler takes them; repeats of a held key and keys outside a
@@ -95,41 +131,40 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QStringList>("events");
-        // What the keyboard page shows in its key box.
+        // What the keyboard and mouse pages show in their key boxes.
         QTest::addColumn<QString>("keyboard");
-        QTest::addColumn<QStringList>("mouse");
+        QTest::addColumn<QString>("mouse");
         QTest::addColumn<QStringList>("macro");
 
         const QStringList none;
-        QTest::newRow("no mode") << "" << QStringList{"+A", "-A", "L+", "L-"} << "" << none << none;
+        const QString nothing;
+        QTest::newRow("no mode") << "" << QStringList{"+A", "-A", "L+", "L-"} << "" << nothing << none;
         QTest::newRow("key") << "key" << QStringList{"+A", "-A", "L+", "L-", "s+Left Alt", "s-Left Alt"}
                              << QStringLiteral("Left Alt")
-                             << none << none;
+                             << nothing << none;
         QTest::newRow("key held, repeating") << "key" << QStringList{"+A", "+A", "+A", "-A", "+A", "-A"}
                                              << QStringLiteral("A")
-                                             << none << none;
+                                             << nothing << none;
         QTest::newRow("mouseKey") << "mouseKey" << QStringList{"+Right Shift", "-Right Shift", "+F5"} << ""
-                                  << QStringList{"onVirtualKeyboardClicked Right Shift",
-                                                 "onVirtualKeyboardClicked F5"}
-                                  << none;
+                                  << QStringLiteral("F5") << none;
         QTest::newRow("comKey") << "comKey"
                                 << QStringList{"+A", "-A", "+Left Ctrl", "+A", "-A", "-Left Ctrl", "+B", "-B"}
-                                << QStringLiteral("Ctrl + A") << none << none;
+                                << QStringLiteral("Ctrl + A") << nothing << none;
         QTest::newRow("comKey, two modifiers")
             << "comKey" << QStringList{"+Right Alt", "+Left Shift", "+Q", "-Q", "-Left Shift", "-Right Alt"}
-            << QStringLiteral("Alt + Shift + Q") << none << none;
+            << QStringLiteral("Alt + Shift + Q") << nothing << none;
         QTest::newRow("mouseComKey") << "mouseComKey"
                                      << QStringList{"+Right Windows", "+Tab", "-Tab", "-Right Windows", "+Tab"}
-                                     << "" << QStringList{"addComKey Right Windows", "addComKey Tab"} << none;
+                                     << "" << QStringLiteral("Win + Tab") << none;
         QTest::newRow("macro") << "macro"
                                << QStringList{"+A", "L+", "move", "L-", "R+", "R-", "M+", "M-", "wheel", "X+", "-A"}
-                               << "" << none
+                               << "" << nothing
                                << QStringList{"key A 65 down",        "mouse Left 232 down",  "mouse Left 232 up",
                                               "mouse Right 233 down", "mouse Right 233 up",   "mouse Middle 234 down",
                                               "mouse Middle 234 up",  "key A 65 up"};
-        QTest::newRow("editMacro") << "editMacro" << QStringList{"+Num 5", "-Num 5", "L+", "L-"} << "" << none
+        QTest::newRow("editMacro") << "editMacro" << QStringList{"+Num 5", "-Num 5", "L+", "L-"} << "" << nothing
                                    << QStringList{"editKey Num 5"};
-        QTest::newRow("unknown mode") << "Key" << QStringList{"+A", "-A"} << "" << none << none;
+        QTest::newRow("unknown mode") << "Key" << QStringList{"+A", "-A"} << "" << nothing << none;
     }
 
     void routesByMode()
@@ -151,22 +186,29 @@ private slots:
             const bool isKey = QStringLiteral("+-s").contains(event.at(0));
             QCOMPARE(swallowed, isKey && !mode.isEmpty());
         }
-        QTEST(pages.pageKeyboard->findChild<QLineEdit *>("editKey")->text(), "keyboard");
-        QTEST(pages.pageMouse->calls, "mouse");
+        QTEST(keyBox(pages.pageKeyboard), "keyboard");
+        QTEST(keyBox(pages.pageMouse), "mouse");
         QTEST(macroSeen(pages.pageMacro), "macro");
     }
 
-    // Outside the tests the stand-in pages keep no record of routed keys.
+    // A key routed to the mouse page is shown there and recorded nowhere else.
     void applicationKeepsNoKeyRecord()
     {
         MainWindow window;
         const QuorTest::WindowParts pages(window);
-        StandIn::record = false;
+        QuorTest::LogCapture log;
         emit pages.pageMouse->recordStart("mouseComKey");
         feed(pages.hooks, "+Left Ctrl");
-        StandIn::record = true;
+        feed(pages.hooks, "+F7");
         emit pages.pageMouse->recordStop();
-        QVERIFY(pages.pageMouse->calls.isEmpty());
+        emit pages.pageMouse->recordStart("mouseKey");
+        feed(pages.hooks, "+F8");
+        emit pages.pageMouse->recordStop();
+        QCOMPARE(keyBox(pages.pageMouse), QStringLiteral("F8"));
+        for (const QString &line : log.messages()) {
+            for (const char *key : {"Ctrl", "F7", "F8"})
+                QVERIFY2(!line.contains(QLatin1String(key)), qPrintable(line));
+        }
     }
 
     // Stopping forgets the modifiers held so far; any page's stop ends any capture.
@@ -183,8 +225,8 @@ private slots:
         emit pages.pageMouse->recordStart("mouseComKey");
         feed(pages.hooks, "-A");
         feed(pages.hooks, "+A");
-        QCOMPARE(pages.pageKeyboard->findChild<QLineEdit *>("editKey")->text(), QStringLiteral("Ctrl"));
-        QVERIFY(pages.pageMouse->calls.isEmpty());
+        QCOMPARE(keyBox(pages.pageKeyboard), QStringLiteral("Ctrl"));
+        QCOMPARE(keyBox(pages.pageMouse), QString());
     }
 
     // While the system sleeps the window ignores the messages, yet keys stay swallowed.
@@ -192,6 +234,9 @@ private slots:
     {
         MainWindow window;
         const QuorTest::WindowParts pages(window);
+        const SimHid::DevicePtr sim = SimHid::mouse(0x0261);
+        DMManager *mouse = broadcastMouse(window, pages, sim);
+        QVERIFY(mouse);
         startRecording(pages.pageMacro);
         isSuspended = true;
         QVERIFY(feed(pages.hooks, "+A"));
@@ -203,7 +248,7 @@ private slots:
         pages.broadcast->callback(ColourBroadcast::ColourEffect, colours);
         isSuspended = false;
         QVERIFY(macroSeen(pages.pageMacro).isEmpty());
-        QVERIFY(pages.pageMouse->calls.isEmpty());
+        QCOMPARE(QuorTest::reportsSince(*mouse, sim), QStringList());
     }
 
     // A capture ends with its page leaving the screen, or with the window, so
@@ -298,6 +343,9 @@ private slots:
     {
         MainWindow window;
         const QuorTest::WindowParts pages(window);
+        const SimHid::DevicePtr sim = SimHid::mouse(0x0261);
+        DMManager *mouse = broadcastMouse(window, pages, sim);
+        QVERIFY(mouse);
         qint64 now = 0;
         pages.broadcast->setClock([&now] { return now; });
 
@@ -319,12 +367,19 @@ private slots:
             {300, 2, colours},   // not a colour effect
             {400, 1, nullptr},
         };
+        // The mouse's frames after each broadcast.
+        QList<QStringList> frames;
         for (const Broadcast &b : script) {
             now = b.at;
             QCOMPARE(pages.broadcast->callback(b.type, b.data), 0);
+            frames << QuorTest::reportsSince(*mouse, sim);
         }
-        const QString shown = QStringLiteral("setChromaColors ff0000 00ff00 0000ff 996633");
-        QCOMPARE(pages.pageMouse->calls, QStringList({shown, shown}));
+        const QStringList shown = chromaFrame(*mouse, sim, {QColor(0xff0000), QColor(0x00ff00), QColor(0x0000ff),
+                                                            QColor(0x996633)});
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(shown != chromaFrame(*mouse, sim, {QColor(0x996633), QColor(0x0000ff), QColor(0x00ff00),
+                                                   QColor(0xff0000)}));
+        QCOMPARE(frames, (QList<QStringList>{{}, shown, {}, shown, {}, {}}));
     }
 
     // The runtime calls from a thread of its own; its data is handed over
@@ -333,6 +388,9 @@ private slots:
     {
         MainWindow window;
         const QuorTest::WindowParts pages(window);
+        const SimHid::DevicePtr sim = SimHid::mouse(0x0261);
+        DMManager *mouse = broadcastMouse(window, pages, sim);
+        QVERIFY(mouse);
         std::atomic<qint64> now{0};
         pages.broadcast->setClock([&now] { return now.load(); });
         now = 100;
@@ -344,7 +402,10 @@ private slots:
         }));
         runtime->start();
         QTRY_VERIFY(runtime->isFinished());
-        QCOMPARE(pages.pageMouse->calls, QStringList{"setChromaColors 120000 000000 000000 000000"});
+        const QStringList sent = QuorTest::reportsSince(*mouse, sim);
+        const QColor black(0, 0, 0);
+        QCOMPARE(sent, chromaFrame(*mouse, sim, {QColor(0x120000), black, black, black}));
+        QVERIFY(sent != chromaFrame(*mouse, sim, {black, black, black, black}));
     }
 };
 

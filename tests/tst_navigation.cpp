@@ -6,6 +6,7 @@
 
 #include "homerows.h"
 #include "logcapture.h"
+#include "mousepagetest.h"
 #include "windowparts.h"
 
 #include "widget/devicebutton.h"
@@ -49,6 +50,32 @@ bool shown(MainWindow &window)
     return QTest::qWaitForWindowExposed(&window);
 }
 
+// ms1 on a simulated mouse, on the mouse page of a window whose start-up has
+// run through; its canvas point starts away from the origin.
+DMManager *simulatedMs1(MainWindow &window, const SimHid::DevicePtr &sim)
+{
+    QuorTest::finishStartUp(window);
+    DMManager *m = QuorTest::showSimulatedMouse(*QuorTest::WindowParts(window).pageMouse, sim, ms1.name, 6);
+    if (m)
+        m->device.point = QPoint(7, 7);
+    return m;
+}
+
+// What a relay did on the mouse page: the editor's mode row made current,
+// the mouse's canvas point moved, its editor lighting switched on.
+QStringList mouseEffects(const PageMouse *page, const DMManager *m)
+{
+    QStringList seen;
+    const int row = page->findChild<QListView *>("listViewN")->currentIndex().row();
+    if (row >= 0)
+        seen << QStringLiteral("mode row %1").arg(row);
+    if (m->device.point != QPoint(7, 7))
+        seen << QStringLiteral("point %1 %2").arg(m->device.point.x()).arg(m->device.point.y());
+    if (m->device.lumera != 0)
+        seen << QStringLiteral("editor lighting");
+    return seen;
+}
+
 // Answers the editor's question, once it is asked, with the button of this name.
 class Answerer : public QObject
 {
@@ -79,9 +106,12 @@ private:
 private slots:
     void init()
     {
+        QuorTest::freshManagerState();
         QuorTest::resetScaleAndLanguage();
         languageCode = QStringLiteral("en");
     }
+
+    void cleanup() { QuorTest::endManagerTest(); }
 
     // None: nothing happens; one: its page opens with it; several: the
     // chooser opens below the button and the page only after a choice.
@@ -223,20 +253,40 @@ private slots:
         QFile::remove(dataPath + "/xml/quor_macro.xml");
         MainWindow window;
         const Form form(window);
+        const SimHid::DevicePtr sim = SimHid::mouse(0x0261);
+        DMManager *mouse = simulatedMs1(window, sim);
+        QVERIFY(mouse);
+        // A profile of the mouse calls macro 2 only.
+        KeyAssignment call;
+        call.type = FeatureMacro;
+        call.value = QStringLiteral("2");
+        DeviceConfig calling;
+        calling.index = 9;
+        calling.keySet.insert(2, call);
+        mouse->device.configs << calling;
         form.pageKeyboard->setDeviceList({kb1});
+        QuorTest::LogCapture log;
         form.btnMacro->click();
         auto *add = form.pageMacro->findChild<QPushButton *>("btnMacroAdd");
         add->click();   // macros 1 and 2, each saved
         add->click();
-        QVERIFY(form.pageMouse->calls.isEmpty());
+        QCOMPARE(QuorTest::reportsSince(*mouse, sim), QStringList());
+        QCOMPARE(log.count(QStringLiteral("checkMacroIsBind true")), 0);
         form.btnLumera->click();
-        QCOMPARE(form.pageMouse->calls, QStringList{"onMacroChanged 1,2"});
+        // The edited numbers reached the manager: the macro it calls went out.
+        const QStringList edited = QuorTest::reportsSince(*mouse, sim);
+        QCOMPARE(log.count(QStringLiteral("checkMacroIsBind true")), 1);
         QVERIFY(form.pageMacro->takeEditedMacros().isEmpty());
 
-        form.pageMouse->calls.clear();
         form.btnHandset->click();   // no headset, yet the macros go out
-        QCOMPARE(form.pageMouse->calls, QStringList{"updateMacros"});
+        const QStringList again = QuorTest::reportsSince(*mouse, sim);
+        QCOMPARE(log.count(QStringLiteral("checkMacroIsBind true")), 1);   // sent without asking
         QVERIFY(!form.pageMacro->takeMacrosSaved());
+        mouse->updateMacros();
+        const QStringList direct = QuorTest::reportsSince(*mouse, sim);
+        QVERIFY(!direct.isEmpty());
+        QCOMPARE(edited, direct);
+        QCOMPARE(again, direct);
     }
 
     // Each relay reaches exactly the pages it names, and the window's device
@@ -254,29 +304,32 @@ private slots:
 
         const QStringList none;
         const QStringList index = {"setLumeraIndex 2"};
+        // The mouse column holds what the mouse page shows of the call (see mouseEffects).
+        const QStringList modeRow = {"mode row 2"};
         QTest::newRow("keyboard mode") << "pageKeyboard" << "lumeraIndexChanged" << QVariantList{2} << none
-                                       << index << index << index << none;
+                                       << modeRow << index << index << none;
         QTest::newRow("mouse mode") << "pageMouse" << "lumeraIndexChanged" << QVariantList{2} << index << none
                                     << index << index << none;
         QTest::newRow("headset mode") << "pageHandset" << "lumeraIndexChanged" << QVariantList{2} << index
-                                      << index << none << index << none;
+                                      << modeRow << none << index << none;
         QTest::newRow("keyboard macros") << "pageKeyboard" << "macroChanged" << QVariantList{} << none << none
                                          << none << none << QStringList{"refreshMacroList"};
         QTest::newRow("mouse macros") << "pageMouse" << "macroChanged" << QVariantList{} << none << none << none
                                       << none << QStringList{"refreshMacroList"};
         const QStringList point = {"setDevicePoint ms1 30 40"};
         QTest::newRow("canvas position") << "pageLumera" << "devicePoint_changed"
-                                         << QVariantList{"ms1", QPoint(30, 40)} << point << point << point << none
-                                         << none;
+                                         << QVariantList{"ms1", QPoint(30, 40)} << point
+                                         << QStringList{"point 30 40"} << point << none << none;
+        // The mouse page is told too, but has no mouse of that name: nothing changes.
         const QStringList unknownPoint = {"setDevicePoint gone 1 2"};
         QTest::newRow("canvas position, unknown device")
             << "pageLumera" << "devicePoint_changed" << QVariantList{"gone", QPoint(1, 2)} << unknownPoint
-            << unknownPoint << unknownPoint << none << none;
+            << none << unknownPoint << none << none;
         // The editor places the switched-in mouse and announces where.
         const QStringList placed = {"setDevicePoint ms1 0 0"};
         QTest::newRow("page switches editor lighting")
-            << "pageMouse" << "lumeraPowerChanged" << QVariantList{"ms1", true} << placed << placed << placed
-            << QStringList{"setDeviceList 3"} << none;
+            << "pageMouse" << "lumeraPowerChanged" << QVariantList{"ms1", true} << placed
+            << QStringList{"point 0 0"} << placed << QStringList{"setDeviceList 3"} << none;
         QTest::newRow("unknown device's editor lighting")
             << "pageHandset" << "lumeraPowerChanged" << QVariantList{"gone", true} << none << none << none
             << QStringList{"setDeviceList 3"} << none;
@@ -293,6 +346,14 @@ private slots:
         QFETCH(QVariantList, arguments);
         MainWindow window;
         const Form form(window);
+        const SimHid::DevicePtr sim = SimHid::mouse(0x0261);
+        DMManager *mouse = simulatedMs1(window, sim);
+        QVERIFY(mouse);
+        Lumera modes;
+        modes.modes = {LumeraMode(), LumeraMode(), LumeraMode()};
+        for (int i = 0; i < 3; ++i)
+            modes.modes[i].index = i;
+        form.pageMouse->setLumera(modes);
         known(window) = {kb1, ms1, hs1};
         QuorTest::LogCapture log;
 
@@ -304,7 +365,7 @@ private slots:
 
         // The keyboard and headset pages pass these on to their managers;
         // that is proven against simulated devices in the pages' own tests.
-        QTEST(form.pageMouse->calls, "mouse");
+        QTEST(mouseEffects(form.pageMouse, mouse), "mouse");
         QStringList editorCalls;
         for (const QString &line : log.messages()) {
             if (line.startsWith("PageLumera "))
@@ -346,6 +407,9 @@ private slots:
     {
         MainWindow window;
         const Form form(window);
+        const SimHid::DevicePtr sim = SimHid::mouse(0x0261);
+        DMManager *mouse = simulatedMs1(window, sim);
+        QVERIFY(mouse);
         known(window) = {kb1, ms1, hs1};
         Device wide = ms1;
         wide.model = 6;
@@ -360,13 +424,16 @@ private slots:
 
         QuorTest::LogCapture log;
         buttons.at(1)->findChild<QCheckBox *>()->click();
-        QCOMPARE(form.pageMouse->calls, (QStringList{"setLumeraPower ms1 1", "setDevicePoint ms1 0 0"}));
+        // The mouse's manager hands its lighting to the editor, at the origin of its canvas.
+        QCOMPARE(mouseEffects(form.pageMouse, mouse), (QStringList{"point 0 0", "editor lighting"}));
         QCOMPARE(log.count("PageLumera setDeviceList 3"), 1);
         QCOMPARE(known(window).at(1).lumera, 1);
 
-        // A device the window does not know: no page is told, the editor still is.
+        // A device the window does not know: no page is told (the mouse keeps
+        // its own lighting), the editor still is.
+        mouse->setLumeraPower(false);
         QMetaObject::invokeMethod(&window, "onDeviceButtonClicked", Q_ARG(QString, "gone"), Q_ARG(bool, true));
-        QVERIFY(!form.pageMouse->calls.join(',').contains("gone"));
+        QCOMPARE(mouse->device.lumera, 0);
         QCOMPARE(log.count("PageLumera setDeviceList 3"), 2);
     }
 

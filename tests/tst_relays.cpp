@@ -5,6 +5,7 @@
 
 #include "fakewebservice.h"
 #include "messageanswer.h"
+#include "mousepagetest.h"
 
 #include "window/mainwindow.h"
 #include "page/handset/pagehandset.h"
@@ -143,7 +144,9 @@ private slots:
         lumera.index = 2;
         lumera.modes = {mode(0), mode(1), mode(2)};
         emit w.findChild<PageLumera *>("pageLumera")->lumera_changed(lumera);
-        QVERIFY(w.findChild<PageMouse *>("pageMouse")->calls.contains("setLumera 2 3"));
+        // The mouse page lists the modes, the editor's current one marked.
+        const auto *mouseModes = w.findChild<PageMouse *>("pageMouse")->findChild<QListView *>("listViewN");
+        QCOMPARE(QuorTest::markedModeRows(mouseModes), (QList<bool>{false, false, true}));
         // The headset page lists the modes.
         const auto *modes = w.findChild<PageHandset *>("pageHandset")->findChild<QListView *>("listViewN");
         QCOMPARE(modes->model()->rowCount(), 3);

@@ -3,6 +3,7 @@
 
 #include "quortest.h"
 
+#include "mousepagetest.h"
 #include "scriptedcapture.h"
 
 #include "audio/soundmanager.h"
@@ -30,13 +31,27 @@ QByteArray block(qint16 sample, int bytes = SoundManager::BlockSize)
     return b;
 }
 
-QStringList matching(const QStringList &calls, const QString &prefix)
+// The mouse page's manager on a simulated model-6 mouse in its sound mode,
+// lit from red to blue, the window started first.
+DMManager *levelMouse(MainWindow &w, PageMouse *page, const SimHid::DevicePtr &sim)
 {
-    QStringList out;
-    for (const QString &call : calls)
-        if (call.startsWith(prefix))
-            out << call;
-    return out;
+    QuorTest::finishStartUp(w);
+    DMManager *m = QuorTest::showSimulatedMouse(*page, sim, QStringLiteral("ms1"), 6);
+    if (m) {
+        QuorTest::spreadLights(*m);
+        m->currentConfig.light.power = 1;
+        m->currentConfig.light.mode = 9;
+        m->currentConfig.light.ribbon = {{QColor(255, 0, 0), 0.0f}, {QColor(0, 0, 255), 1.0f}};
+    }
+    return m;
+}
+
+// The frame the manager sends for this level.
+QStringList levelFrame(DMManager &m, const SimHid::DevicePtr &sim, float level)
+{
+    QuorTest::reportsSince(m, sim);
+    m.sendLevelFrame(level);
+    return QuorTest::reportsSince(m, sim);
 }
 
 } // namespace
@@ -68,9 +83,12 @@ class TestSoundLinkage : public QObject
 private slots:
     void init()
     {
+        QuorTest::freshManagerState();
         isSuspended = false;
         outputs.clear();
     }
+
+    void cleanup() { QuorTest::endManagerTest(); }
 
     void onlyTheFirstLinkageStarts()
     {
@@ -123,8 +141,10 @@ private slots:
     {
         MainWindow w;
         const Pages pages = prepare(w);
+        const SimHid::DevicePtr sim = SimHid::mouse(0x0261);
+        DMManager *mouse = levelMouse(w, pages.mouse, sim);
+        QVERIFY(mouse);
         emit pages.keyboard->soundLinkage();
-        auto volumes = [&](auto *page) { return matching(page->calls, "setVolume"); };
 
         w.audioDataChanged(block(16384));   // no tick yet
         isSuspended = true;
@@ -132,7 +152,7 @@ private slots:
         w.audioDataChanged(block(16384));
         isSuspended = false;
         w.audioDataChanged(block(16384));
-        QCOMPARE(volumes(pages.mouse), QStringList());
+        QCOMPARE(QuorTest::reportsSince(*mouse, sim), QStringList());
 
         w.onTimerOut();
         isSuspended = true;
@@ -140,15 +160,19 @@ private slots:
         isSuspended = false;
         w.audioDataChanged(block(16384));
         w.audioDataChanged(block(32000));   // the gate closed after one block
-        QCOMPARE(volumes(pages.mouse), QStringList({"setVolume 0.5"}));
+        // The mouse shows the level, and gets nothing else: no spectrum.
+        const QStringList first = QuorTest::reportsSince(*mouse, sim);
         // The editor hands the level to its effect engine.
         QCOMPARE(pages.lumera->engine->currentVolume(), 0.5f);
-        QCOMPARE(matching(pages.mouse->calls, "setSpectrum"), QStringList());
 
         // A block of nothing above zero does not lower the shown level.
         w.onTimerOut();
         w.audioDataChanged(block(-20000));
-        QCOMPARE(volumes(pages.mouse), QStringList({"setVolume 0.5", "setVolume 0.5"}));
+        const QStringList second = QuorTest::reportsSince(*mouse, sim);
+        const QStringList half = levelFrame(*mouse, sim, 0.5f);
+        QVERIFY(!half.isEmpty());
+        QCOMPARE(first, half);
+        QCOMPARE(second, half);
     }
 
     // The capture's blocks come through the queued connection from its thread.
@@ -156,10 +180,17 @@ private slots:
     {
         MainWindow w;
         const Pages pages = prepare(w);
+        const SimHid::DevicePtr sim = SimHid::mouse(0x0261);
+        DMManager *mouse = levelMouse(w, pages.mouse, sim);
+        QVERIFY(mouse);
+        const QStringList quarter = levelFrame(*mouse, sim, 0.25f);
+        QVERIFY(!quarter.isEmpty());
+        QVERIFY(quarter != levelFrame(*mouse, sim, 0.75f));
         script->packets = {block(8192, 882)};
         emit pages.handset->soundLinkage();
         w.onTimerOut();
-        QTRY_COMPARE(matching(pages.mouse->calls, "setVolume"), QStringList({"setVolume 0.25"}));
+        QTRY_VERIFY(!sim->transcript().isEmpty());
+        QCOMPARE(QuorTest::reportsSince(*mouse, sim), quarter);
     }
 
     void spectrumBarsToTheKeyboard()

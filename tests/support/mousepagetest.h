@@ -10,10 +10,16 @@
 #include "core/catalogue.h"
 #include "core/global.h"
 #include "core/hidlink.h"
+#include "core/product.h"
 #include "manager/dmmanager.h"
 #include "page/mouse/pagemouse.h"
+#include "widget/item/lumeraitem.h"
+
+#include <QLabel>
+#include <QListView>
 
 #include "simhid.h"
+#include "simmanager.h"
 #include "simmodels.h"
 #include "simtest.h"
 
@@ -85,6 +91,79 @@ inline DMManager *managerOf(const PageMouse &page, const QString &name)
             return m;
     }
     return nullptr;
+}
+
+// `name`, a mouse of that model, on the simulated mouse `sim` (plugged here),
+// handed to the page and shown once, so that its first profile went out; the
+// transcript is cleared after. Returns its manager.
+inline DMManager *showSimulatedMouse(PageMouse &page, const SimHid::DevicePtr &sim, const QString &name, int model)
+{
+    SimHid::plug(sim);
+    Device d;
+    d.name = name;
+    d.title = name.toUpper();
+    d.type = DeviceType::Mouse;
+    d.model = model;
+    d.vid = Product::VendorId;
+    d.pid = QStringLiteral("%1").arg(sim->productId(), 4, 16, QLatin1Char('0')).toUpper();
+    if (HidLink::openDevice(d) != HidLink::OpenResult::Opened)
+        qWarning() << "could not open" << name;
+    d.opened = true;
+    page.setDeviceList(QList<Device>{d});
+    page.setCurrentDevice(name);
+    DMManager *m = managerOf(page, name);
+    if (m)
+        settledReports(*m, sim);
+    SimHid::clearTranscript();
+    return m;
+}
+
+// The window's start-up run through, so that it hands its device list to the
+// pages now and not later, over a list a test gave a page.
+inline void finishStartUp(MainWindow &window)
+{
+    for (int tick = 0; tick < 9; ++tick)
+        QMetaObject::invokeMethod(&window, "httpTimerOut");
+}
+
+// Light elements of a 200 by 100 mouse, apart in both directions, so that
+// each colour frame shows where in its gradient they sit.
+inline void spreadLights(DeviceManager &m)
+{
+    m.device.width = 200;
+    m.device.height = 100;
+    m.device.keys.clear();
+    for (int i = 0; i < 3; ++i) {
+        KeyBtn light;
+        light.index = 1000 + i;
+        light.tag = QStringLiteral("light");
+        light.x = 90.0f * i;
+        light.y = 40.0f * i;
+        light.width = 10;
+        light.height = 10;
+        m.device.keys << light;
+    }
+}
+
+// What reached the mouse once the calls posted so far ran, every report sent;
+// the transcript is cleared after.
+inline QStringList reportsSince(DeviceManager &m, const SimHid::DevicePtr &sim)
+{
+    QCoreApplication::sendPostedEvents();
+    const QStringList reports = settledReports(m, sim);
+    SimHid::clearTranscript();
+    return reports;
+}
+
+// Which rows of a page's list of the editor's modes look selected.
+inline QList<bool> markedModeRows(const QListView *view)
+{
+    QList<bool> marks;
+    for (int r = 0; view->model() && r < view->model()->rowCount(); ++r) {
+        const auto *row = qobject_cast<const LumeraItem *>(view->indexWidget(view->model()->index(r, 0)));
+        marks << (row && row->findChild<QLabel *>()->styleSheet().contains(QStringLiteral("255,90,50")));
+    }
+    return marks;
 }
 
 } // namespace QuorTest

@@ -10,7 +10,6 @@
 
 #include "core/global.h"
 #include "core/product.h"
-#include "page/standin.h"
 #include "manager/resourcesync.h"
 
 #include <QSettings>
@@ -23,8 +22,6 @@ namespace QuorTest {
 // and data folder as start-up does.
 inline void prepareEnvironment()
 {
-    // The stand-in pages note the window's calls for the tests to compare.
-    StandIn::record = true;
     for (const char *var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
         const QString dir = qEnvironmentVariable(var);
         if (!dir.isEmpty())

@@ -8,7 +8,6 @@
 #include "thread/datathread.h"
 #include "page/keypanel.h"
 #include "page/pagesheets.h"
-#include "page/standin.h"
 #include "widget/item/featureitem.h"
 #include "widget/popup/tooltipinfopopup.h"
 #include "widget/mstackedwidget.h"
@@ -112,11 +111,6 @@ PageMouse::~PageMouse()
     delete ui;
 }
 
-void PageMouse::note(const QString &call)
-{
-    StandIn::note(calls, call);
-}
-
 QString PageMouse::currentDevice() const
 {
     return currentManager ? currentManager->device.name : QString();
@@ -153,7 +147,6 @@ QString PageMouse::colorToHex(const QColor &color)
 
 void PageMouse::setCurrentDevice(const QString &name)
 {
-    note(QStringLiteral("setCurrentDevice ") + name);
     qDebug().noquote() << "setCurrentDevice" << name;
     const auto found = std::find_if(managerList.cbegin(), managerList.cend(),
                                     [&](const DMManager *m) { return m->device.name == name; });
@@ -354,7 +347,6 @@ void PageMouse::showZoneRow(QListView *view, int row, bool current)
 
 void PageMouse::setCurrentTab(const QString &tab)
 {
-    note(QStringLiteral("setCurrentTab ") + tab);
     if (!currentManager)
         return;
     m_currentTab = tab;
@@ -468,24 +460,18 @@ void PageMouse::onDeviceMacroChanged()
 
 void PageMouse::updateMacros()
 {
-    note(QStringLiteral("updateMacros"));
     for (DMManager *manager : qAsConst(managerList))
         manager->updateMacros();
 }
 
 void PageMouse::onMacroChanged(QList<int> edList)
 {
-    QStringList numbers;
-    for (int number : qAsConst(edList))
-        numbers << QString::number(number);
-    note(QStringLiteral("onMacroChanged ") + numbers.join(QLatin1Char(',')));
     for (DMManager *manager : qAsConst(managerList))
         manager->onMacroChanged(edList);
 }
 
 void PageMouse::setLumeraPower(const QString &devName, bool power)
 {
-    note(QStringLiteral("setLumeraPower %1 %2").arg(devName).arg(power));
     for (DMManager *manager : qAsConst(managerList)) {
         if (manager->device.name == devName)
             manager->setLumeraPower(power);
@@ -494,14 +480,12 @@ void PageMouse::setLumeraPower(const QString &devName, bool power)
 
 void PageMouse::setVolume(float level)
 {
-    note(QStringLiteral("setVolume %1").arg(double(level)));
     for (DMManager *manager : qAsConst(managerList))
         manager->sendLevelFrame(level);
 }
 
 void PageMouse::setDevicePoint(const QString &devName, int x, int y)
 {
-    note(QStringLiteral("setDevicePoint %1 %2 %3").arg(devName).arg(x).arg(y));
     for (DMManager *manager : qAsConst(managerList)) {
         if (manager->device.name == devName)
             manager->device.point = QPoint(x, y);
@@ -516,10 +500,6 @@ void PageMouse::setChromaColors(const ChromaEffect *effect)
     // The mouse's inner stops sit at 0.333 and 0.666, not at exact thirds.
     stops[1].point = 0.333f;
     stops[2].point = 0.666f;
-    QStringList colours;
-    for (const RibbonItem &stop : stops)
-        colours << stop.color.name().mid(1);
-    note(QStringLiteral("setChromaColors ") + colours.join(QLatin1Char(' ')));
     PageManagers::forAll(managerList, [&stops](DMManager *m) { m->sendChromaFrame(stops); });
 }
 

@@ -91,10 +91,6 @@ public:
     // A profile's colour text: "rrggbb", lower case.
     static QString colorToHex(const QColor &color);
 
-    // The window's calls, noted only when tests ask for it (they would hold
-    // captured key names otherwise).
-    QStringList calls;
-
 signals:
     void deviceChanged(Device device);
     void device_count_changed(int count);
@@ -252,7 +248,6 @@ private:
     QMap<int, QString> fnButtonTexts() const;
     void showToolTip(QWidget *anchor, const QString &title, const QString &text);
     void computeZoom();
-    void note(const QString &call);
 
     // ---- the key panel
     // The key panel over this page's widgets; made on demand, it holds no state.

@@ -273,7 +273,6 @@ void PageMouse::on_btnKeyFn_clicked()
 
 void PageMouse::onVirtualKeyboardClicked(Key key)
 {
-    note(QStringLiteral("onVirtualKeyboardClicked ") + key.name);
     capturedKey = key;
     capturing = true;
     keyPanel().showPickedKey(key);
@@ -289,7 +288,6 @@ void PageMouse::onVirtualKeyboardClicked(QList<VirKeyBtn> vkList)
 
 void PageMouse::addComKey(Key key)
 {
-    note(QStringLiteral("addComKey ") + key.name);
     if (!KeyPanel::acceptsCombinationKey(comKeys, key))
         return;
     capturing = true;

@@ -808,7 +808,6 @@ void PageMouse::on_btnLightLumera_clicked()
 
 void PageMouse::setLumera(Lumera lumera)
 {
-    note(QStringLiteral("setLumera %1 %2").arg(lumera.index).arg(lumera.modes.size()));
     replaceModel(ui->listViewN, &lumeraModel);
     for (const LumeraMode &mode : qAsConst(lumera.modes)) {
         auto *item = new QStandardItem;
@@ -838,7 +837,6 @@ void markLumeraRows(QListView *view, int selected)
 
 void PageMouse::setLumeraIndex(int index)
 {
-    note(QStringLiteral("setLumeraIndex %1").arg(index));
     const int rows = lumeraModel ? lumeraModel->rowCount() : 0;
     if (!lumeraModel || index >= rows)
         return;

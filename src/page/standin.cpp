@@ -1,7 +1,0 @@
-#include "page/standin.h"
-
-namespace StandIn {
-
-bool record = false;
-
-} // namespace StandIn
