@@ -64,6 +64,46 @@ std::unique_ptr<Recorder<Manager>> lit(const DevicePtr &sim, int type, int model
     return m;
 }
 
+// The simulated device of that kind the tables run on.
+DevicePtr simulated(int type)
+{
+    return type == DeviceType::Keyboard ? keyboard(0x0140) : type == DeviceType::Mouse ? mouse(0x0141) : headset(0x0142);
+}
+
+// Runs `run` with a lit manager of that kind, as its own type.
+template <typename Run>
+void withLit(const DevicePtr &sim, int type, int model, Run run)
+{
+    if (type == DeviceType::Keyboard)
+        run(lit<DKManager>(sim, type, model));
+    else if (type == DeviceType::Mouse)
+        run(lit<DMManager>(sim, type, model));
+    else
+        run(lit<DHManager>(sim, type, model));
+}
+
+// The setter or switch a table row names, on `m`.
+template <typename Manager>
+void callNamed(Manager &m, const QString &call, const LightZone &zone = LightZone())
+{
+    if (call == "light")
+        m.setLight(zone);
+    else if (call == "power on")
+        m.setLightPower(true);
+    else if (call == "power off")
+        m.setLightPower(false);
+    else if (call == "lumera on")
+        m.setLumeraMode(true);
+    else if (call == "lumera off")
+        m.setLumeraMode(false);
+    else if (call == "restore")
+        m.restoreLighting();
+    else if (call == "refresh")
+        QVERIFY(QMetaObject::invokeMethod(&m, "refreshData"));
+    else
+        QFAIL(qPrintable("no call " + call));
+}
+
 } // namespace
 
 class TestLightingSetters : public QObject
@@ -188,20 +228,7 @@ private slots:
         const DevicePtr sim = keyboard(0x0140);
         auto m = lit<DKManager>(sim, DeviceType::Keyboard, model);
         m->device.lumera = lumera;
-        const QStringList lines = transcript(*m, sim, [&] {
-            if (call == "power off")
-                m->setLightPower(false);
-            else if (call == "power on")
-                m->setLightPower(true);
-            else if (call == "lumera on")
-                m->setLumeraMode(true);
-            else if (call == "lumera off")
-                m->setLumeraMode(false);
-            else if (call == "restore")
-                m->restoreLighting();
-            else
-                QVERIFY(QMetaObject::invokeMethod(m.get(), "refreshData"));
-        });
+        const QStringList lines = transcript(*m, sim, [&] { callNamed(*m, call); });
         QCOMPARE(collapsedWaits(lines), expected);
         if (call.startsWith("power"))
             QCOMPARE(m->device.configs.first().light.power, call == "power on" ? 1 : 0);
@@ -267,7 +294,7 @@ private slots:
         QFETCH(int, lumera);
         QFETCH(QString, first);
         QFETCH(bool, linkage);
-        const DevicePtr sim = type == DeviceType::Keyboard ? keyboard(0x0140) : type == DeviceType::Mouse ? mouse(0x0141) : headset(0x0142);
+        const DevicePtr sim = simulated(type);
         std::unique_ptr<DeviceManager> owner;
         QStringList lines;
         auto run = [&](auto m) {
@@ -280,12 +307,7 @@ private slots:
             lines = transcript(*m, sim, [&] { m->applyLighting(); });
             QCOMPARE(spy.count(), linkage ? 1 : 0);
         };
-        if (type == DeviceType::Keyboard)
-            run(lit<DKManager>(sim, type, model));
-        else if (type == DeviceType::Mouse)
-            run(lit<DMManager>(sim, type, model));
-        else
-            run(lit<DHManager>(sim, type, model));
+        withLit(sim, type, model, run);
         QVERIFY(!lines.isEmpty());
         // The zone senders start with the main zone's power report.
         const QString power86 = type == DeviceType::Keyboard ? "00 03 06 86" : type == DeviceType::Mouse ? (model == 6 ? "00 03 0B 86" : "00 03 86 0B") : "00 03 86 0E";
@@ -335,20 +357,7 @@ private slots:
         m->device.lumera = lumera;
         m->currentConfig.light.mode = mode;
         LightZone zone = m->currentConfig.light;
-        const QStringList lines = transcript(*m, sim, [&] {
-            if (call == "light")
-                m->setLight(zone);
-            else if (call == "lumera on")
-                m->setLumeraMode(true);
-            else if (call == "lumera off")
-                m->setLumeraMode(false);
-            else if (call == "power on")
-                m->setLightPower(true);
-            else if (call == "power off")
-                m->setLightPower(false);
-            else
-                m->restoreLighting();
-        });
+        const QStringList lines = transcript(*m, sim, [&] { callNamed(*m, call, zone); });
         QCOMPARE(withoutWaits(lines), expected);
     }
 
@@ -414,18 +423,7 @@ private slots:
         m->currentConfig.light.mode = mode;
         QSignalSpy changed(m.get(), &DeviceManager::deviceChanged);
         const LightZone zone = m->currentConfig.light;
-        const QStringList lines = transcript(*m, sim, [&] {
-            if (call == "light")
-                m->setLight(zone);
-            else if (call == "lumera on")
-                m->setLumeraMode(true);
-            else if (call == "power on")
-                m->setLightPower(true);
-            else if (call == "power off")
-                m->setLightPower(false);
-            else
-                m->restoreLighting();
-        });
+        const QStringList lines = transcript(*m, sim, [&] { callNamed(*m, call, zone); });
         QCOMPARE(withoutWaits(lines), expected);
         QCOMPARE(changed.count(), call == "restore" ? 0 : 1);
     }
@@ -453,7 +451,7 @@ private slots:
         QFETCH(int, model);
         QFETCH(bool, on);
         QFETCH(QStringList, expected);
-        const DevicePtr sim = type == DeviceType::Keyboard ? keyboard(0x0140) : type == DeviceType::Mouse ? mouse(0x0141) : headset(0x0142);
+        const DevicePtr sim = simulated(type);
         auto run = [&](auto m) {
             m->device.lumera = on ? 0 : 1;
             m->currentConfig.name = QStringLiteral("edited, not saved");
@@ -465,12 +463,7 @@ private slots:
             QVERIFY(!root.children.isEmpty());
             QVERIFY(root.children.first().attributes.value("name") != QStringLiteral("edited, not saved"));
         };
-        if (type == DeviceType::Keyboard)
-            run(lit<DKManager>(sim, type, model));
-        else if (type == DeviceType::Mouse)
-            run(lit<DMManager>(sim, type, model));
-        else
-            run(lit<DHManager>(sim, type, model));
+        withLit(sim, type, model, run);
     }
 
     // The flag's write is uploaded only while logged in, and only once written.
