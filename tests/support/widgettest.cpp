@@ -7,11 +7,26 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QListView>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
 
 namespace QuorTest {
+
+void pick(QListView *view, int row)
+{
+    const QModelIndex index = view->model()->index(row, 0);
+    view->setCurrentIndex(index);
+    emit view->clicked(index);
+}
+
+QColor buttonColour(QPushButton *button)
+{
+    button->ensurePolished();
+    return button->palette().brush(QPalette::Window).color();
+}
 
 void addFactorRows()
 {

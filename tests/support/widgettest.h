@@ -4,9 +4,13 @@
 // and saving screenshots for a person to look at (drawn on the application's
 // dark background, saved as tests/screenshots/<name>.png under the build folder).
 
+#include <QColor>
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
+
+class QListView;
+class QPushButton;
 
 namespace QuorTest {
 
@@ -19,6 +23,12 @@ T *part(const QObject *owner, const char *name)
         qFatal("no child %s", name);
     return found;
 }
+
+// What a user's click on a row does: the row becomes current and the view emits clicked.
+void pick(QListView *view, int row);
+
+// The colour a button's style fills it with.
+QColor buttonColour(QPushButton *button);
 
 // Data rows of a test run at the UI scale factors 1.0 and 1.5 (column "factor", float).
 void addFactorRows();
