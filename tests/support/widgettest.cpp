@@ -4,6 +4,7 @@
 #include "core/languagesettings.h"
 #include "quortest.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -14,6 +15,17 @@
 #include <QPushButton>
 
 namespace QuorTest {
+
+QString textOf(const QObject *owner, const char *name)
+{
+    QObject *o = owner->findChild<QObject *>(QLatin1String(name));
+    if (auto *b = qobject_cast<QAbstractButton *>(o))
+        return b->text();
+    if (auto *l = qobject_cast<QLabel *>(o))
+        return l->text();
+    qFatal("no text on %s", name);
+    return {};
+}
 
 void pick(QListView *view, int row)
 {
@@ -40,6 +52,12 @@ void resetScaleAndLanguage()
     scaleFactor = 1.0f;
     delete languageSettings;
     languageSettings = nullptr;
+}
+
+void useLanguageFile(const QString &path)
+{
+    delete languageSettings;
+    languageSettings = path.isEmpty() ? nullptr : new LanguageSettings(path);
 }
 
 void useLanguageFixture(const QString &file)

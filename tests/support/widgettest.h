@@ -24,6 +24,9 @@ T *part(const QObject *owner, const char *name)
     return found;
 }
 
+// The text of the button or label of that name; the test stops when there is none.
+QString textOf(const QObject *owner, const char *name);
+
 // What a user's click on a row does: the row becomes current and the view emits clicked.
 void pick(QListView *view, int row);
 
@@ -35,6 +38,9 @@ void addFactorRows();
 
 // Back to scale 1.0 and no language file, as the program starts.
 void resetScaleAndLanguage();
+
+// Makes the language file at `path` current; an empty path leaves none.
+void useLanguageFile(const QString &path);
 
 // Makes tests/fixtures/language/<file> the current language file.
 void useLanguageFixture(const QString &file);
