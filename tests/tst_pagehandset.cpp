@@ -101,10 +101,7 @@ private slots:
 
     void setDeviceListTakesOpenedHeadsets_data()
     {
-        QTest::addColumn<QList<int>>("types");   // one record per entry
-        QTest::addColumn<QList<bool>>("opened");
-        QTest::addColumn<QList<int>>("pids");
-        QTest::addColumn<QList<int>>("managed");   // records that get a manager
+        QuorTest::addDeviceListColumns();
 
         QTest::newRow("other kinds, unopened headset")
             << QList<int>{1, 2, 3} << QList<bool>{true, true, false} << QList<int>{0x0140, 0x0201, 0x0301}
@@ -117,29 +114,15 @@ private slots:
 
     void setDeviceListTakesOpenedHeadsets()
     {
-        QFETCH(QList<int>, types);
-        QFETCH(QList<bool>, opened);
-        QFETCH(QList<int>, pids);
-        QFETCH(QList<int>, managed);
-
-        QList<Device> devices;
-        QuorTest::deviceListRecords(
-            types, opened, pids, [](const DevicePtr &sim, int type) { return pluggedHeadset(sim, 11, type); }, devices);
-        if (QTest::currentTestFailed())
-            return;
-        const QList<Device> before = devices;
-
-        PageHandset page;
-        QSignalSpy counted(&page, &PageHandset::device_count_changed);
-        page.setDeviceList(devices);
-
-        QuorTest::checkTakenDevices(page, counted, devices, before, managed);
+        std::unique_ptr<PageHandset> page;
+        QuorTest::takeDeviceListRow(page,
+                                    [](const DevicePtr &sim, int type) { return pluggedHeadset(sim, 11, type); });
         if (QTest::currentTestFailed())
             return;
         // No headset is current until the window names one, so no tab is taken.
-        QVERIFY(page.currentDevice().isEmpty());
-        page.setCurrentTab(QStringLiteral("light"));
-        QCOMPARE(page.currentTab(), QStringLiteral("zdy"));
+        QVERIFY(page->currentDevice().isEmpty());
+        page->setCurrentTab(QStringLiteral("light"));
+        QCOMPARE(page->currentTab(), QStringLiteral("zdy"));
     }
 
     // The current headset leaving makes the first listed one current; an

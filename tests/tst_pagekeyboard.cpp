@@ -88,10 +88,7 @@ private slots:
 
     void setDeviceListTakesOpenedKeyboards_data()
     {
-        QTest::addColumn<QList<int>>("types");    // one record per entry
-        QTest::addColumn<QList<bool>>("opened");
-        QTest::addColumn<QList<int>>("pids");
-        QTest::addColumn<QList<int>>("managed");   // records that get a manager
+        QuorTest::addDeviceListColumns();
 
         QTest::newRow("other kinds, unopened keyboard")
             << QList<int>{2, 3, 1} << QList<bool>{true, true, false} << QList<int>{0x0201, 0x0301, 0x0140}
@@ -104,30 +101,17 @@ private slots:
 
     void setDeviceListTakesOpenedKeyboards()
     {
-        QFETCH(QList<int>, types);
-        QFETCH(QList<bool>, opened);
-        QFETCH(QList<int>, pids);
-        QFETCH(QList<int>, managed);
-
-        QList<Device> devices;
-        QuorTest::deviceListRecords(
-            types, opened, pids, [](const DevicePtr &sim, int type) { return pluggedKeyboard(sim, 3, type); }, devices);
-        if (QTest::currentTestFailed())
-            return;
-        const QList<Device> before = devices;
-
-        PageKeyboard page;
-        QSignalSpy counted(&page, &PageKeyboard::device_count_changed);
-        page.setDeviceList(devices);
-
-        QuorTest::checkTakenDevices(page, counted, devices, before, managed);
+        std::unique_ptr<PageKeyboard> page;
+        QuorTest::takeDeviceListRow(page,
+                                    [](const DevicePtr &sim, int type) { return pluggedKeyboard(sim, 3, type); });
         if (QTest::currentTestFailed())
             return;
         // Nothing to show, so no tab is taken.
+        QFETCH(QList<int>, managed);
         if (managed.isEmpty()) {
-            page.setCurrentTab(QStringLiteral("light"));
-            QCOMPARE(page.currentTab(), QStringLiteral("zdy"));
-            QVERIFY(page.currentDevice().isEmpty());
+            page->setCurrentTab(QStringLiteral("light"));
+            QCOMPARE(page->currentTab(), QStringLiteral("zdy"));
+            QVERIFY(page->currentDevice().isEmpty());
         }
     }
 

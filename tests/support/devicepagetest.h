@@ -1,13 +1,15 @@
 #pragma once
 // What the keyboard and headset page tests share: records of simulated
 // devices titled by product id, numbered profiles in their settings files,
-// the records and checks of the setDeviceList tables, the hot-plug sequence
-// and the broadcast's colours. Header only: it needs the simulated devices,
-// which only the test programs link.
+// the rows of the setDeviceList tables, the hot-plug sequence and the
+// broadcast's colours. Header only: it needs the simulated devices, which
+// only the test programs link.
 
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 #include "core/device.h"
 #include "core/global.h"
@@ -79,14 +81,32 @@ QStringList managerNames(const QList<Manager *> &managers)
     return list;
 }
 
-// The records of a setDeviceList row: one simulated device of the kind in
-// `types` an entry, opened as `opened` says, each with three profiles, the
-// second current. `plugged(sim, type)` makes the record.
-template <typename Plugged>
-void deviceListRecords(const QList<int> &types, const QList<bool> &opened, const QList<int> &pids, Plugged plugged,
-                       QList<Device> &devices)
+// The columns of a setDeviceList table: the kind, opened flag and product
+// id of each record, and the records that get a manager.
+inline void addDeviceListColumns()
 {
+    QTest::addColumn<QList<int>>("types");   // one record per entry
+    QTest::addColumn<QList<bool>>("opened");
+    QTest::addColumn<QList<int>>("pids");
+    QTest::addColumn<QList<int>>("managed");   // records that get a manager
+}
+
+// The records of the current setDeviceList row: one simulated device of the
+// kind in "types" an entry, each with three profiles, the second current,
+// handed to a new `page`. `plugged(sim, type)` makes a record. Then the
+// "managed" entries, and only they, have managers and are listed, the count
+// was told once, and the loaded records went back to the caller; the others
+// are as they were.
+template <class Page, typename Plugged>
+void takeDeviceListRow(std::unique_ptr<Page> &page, Plugged plugged)
+{
+    QFETCH(QList<int>, types);
+    QFETCH(QList<bool>, opened);
+    QFETCH(QList<int>, pids);
+    QFETCH(QList<int>, managed);
+
     QList<SimHid::DevicePtr> sims;
+    QList<Device> devices;
     for (int i = 0; i < types.size(); ++i) {
         const unsigned short pid = static_cast<unsigned short>(pids.at(i));
         // A second record of one product is the same device.
@@ -101,22 +121,18 @@ void deviceListRecords(const QList<int> &types, const QList<bool> &opened, const
         QVERIFY(writeNumberedProfiles(d, 3, 2));
         devices << d;
     }
-}
+    const QList<Device> before = devices;
 
-// After page.setDeviceList(devices), `before` being the records handed in:
-// the `managed` entries, and only they, have managers and are listed, the
-// count was told once, and the loaded records went back to the caller; the
-// others are as they were.
-template <class Page>
-void checkTakenDevices(const Page &page, const QSignalSpy &counted, const QList<Device> &devices,
-                       const QList<Device> &before, const QList<int> &managed)
-{
+    page = std::make_unique<Page>();
+    QSignalSpy counted(page.get(), &Page::device_count_changed);
+    page->setDeviceList(devices);
+
     QStringList expected;
     for (int i : managed)
         expected << before.at(i).name;
-    QCOMPARE(managerNames(page.managers()), expected);
+    QCOMPARE(managerNames(page->managers()), expected);
     QStringList listed;
-    for (const Device &d : page.deviceList())
+    for (const Device &d : page->deviceList())
         listed << d.name;
     QCOMPARE(listed, expected);
     QCOMPARE(counted.size(), 1);
