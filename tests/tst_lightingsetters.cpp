@@ -104,6 +104,39 @@ void callNamed(Manager &m, const QString &call, const LightZone &zone = LightZon
         QFAIL(qPrintable("no call " + call));
 }
 
+// The columns of the mouse and headset setter tables: the model, the main
+// zone's mode, the editor flag, the call and the reports it sends.
+void addSetterColumns()
+{
+    QTest::addColumn<int>("model");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("lumera");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QStringList>("expected");
+}
+
+// Runs the current row of a setter table on a lit manager of that kind and
+// compares what it sent, waits left out; `changes`, where given, is set to
+// how often the manager announced a change.
+template <typename Manager>
+void setterRow(const DevicePtr &sim, int type, int *changes = nullptr)
+{
+    QFETCH(int, model);
+    QFETCH(int, mode);
+    QFETCH(int, lumera);
+    QFETCH(QString, call);
+    QFETCH(QStringList, expected);
+    auto m = lit<Manager>(sim, type, model);
+    m->device.lumera = lumera;
+    m->currentConfig.light.mode = mode;
+    QSignalSpy changed(m.get(), &DeviceManager::deviceChanged);
+    const LightZone zone = m->currentConfig.light;
+    const QStringList lines = transcript(*m, sim, [&] { callNamed(*m, call, zone); });
+    if (changes)
+        *changes = changed.count();
+    QCOMPARE(withoutWaits(lines), expected);
+}
+
 } // namespace
 
 class TestLightingSetters : public QObject
@@ -322,11 +355,7 @@ private slots:
 
     void mouseSetters_data()
     {
-        QTest::addColumn<int>("model");
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<int>("lumera");
-        QTest::addColumn<QString>("call");
-        QTest::addColumn<QStringList>("expected");
+        addSetterColumns();
         const QStringList m1Zone2{"00 03 86 0B +", "00 03 80 0B 02 00 00 FF 00 00 02 09 01 00 00 FF +",
                                   "colour table 01: FF 00 00 FE 00 00"};
         QTest::newRow("setLight M1 broadcast 12: enter only") << 1 << 12 << 0 << "light" << QStringList{"00 03 19 66", "frame of 3: "};
@@ -347,18 +376,7 @@ private slots:
 
     void mouseSetters()
     {
-        QFETCH(int, model);
-        QFETCH(int, mode);
-        QFETCH(int, lumera);
-        QFETCH(QString, call);
-        QFETCH(QStringList, expected);
-        const DevicePtr sim = mouse(0x0141);
-        auto m = lit<DMManager>(sim, DeviceType::Mouse, model);
-        m->device.lumera = lumera;
-        m->currentConfig.light.mode = mode;
-        LightZone zone = m->currentConfig.light;
-        const QStringList lines = transcript(*m, sim, [&] { callNamed(*m, call, zone); });
-        QCOMPARE(withoutWaits(lines), expected);
+        setterRow<DMManager>(mouse(0x0141), DeviceType::Mouse);
     }
 
     void mouseSubZonesAndLinkage()
@@ -387,11 +405,7 @@ private slots:
 
     void headsetSetters_data()
     {
-        QTest::addColumn<int>("model");
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<int>("lumera");
-        QTest::addColumn<QString>("call");
-        QTest::addColumn<QStringList>("expected");
+        addSetterColumns();
         const QStringList zone2{"00 03 86 0E +", "00 03 80 0E 02 00 00 FF 00 00 02 09 01 00 00 FF +", "00 03 19 88 +",
                                 "colour table 00: FF 00 00 FE 00 00 +"};
         QTest::newRow("setLight H11 meter 13: zone host-driven only")
@@ -412,20 +426,12 @@ private slots:
 
     void headsetSetters()
     {
-        QFETCH(int, model);
-        QFETCH(int, mode);
-        QFETCH(int, lumera);
+        int changes = 0;
+        setterRow<DHManager>(headset(0x0142), DeviceType::Handset, &changes);
+        if (QTest::currentTestFailed())
+            return;
         QFETCH(QString, call);
-        QFETCH(QStringList, expected);
-        const DevicePtr sim = headset(0x0142);
-        auto m = lit<DHManager>(sim, DeviceType::Handset, model);
-        m->device.lumera = lumera;
-        m->currentConfig.light.mode = mode;
-        QSignalSpy changed(m.get(), &DeviceManager::deviceChanged);
-        const LightZone zone = m->currentConfig.light;
-        const QStringList lines = transcript(*m, sim, [&] { callNamed(*m, call, zone); });
-        QCOMPARE(withoutWaits(lines), expected);
-        QCOMPARE(changed.count(), call == "restore" ? 0 : 1);
+        QCOMPARE(changes, call == "restore" ? 0 : 1);
     }
 
     // The editor's check box: the flag in the file, no deviceChanged, and the
