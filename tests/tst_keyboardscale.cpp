@@ -257,10 +257,7 @@ private slots:
 
     void languageTexts_data()
     {
-        QTest::addColumn<QString>("file");
-        QTest::newRow("none") << QString();
-        QTest::newRow("Chinese") << ":/language/language_zh.ini";
-        QTest::newRow("Korean") << ":/language/language_kr.ini";
+        QuorTest::addLanguageFileRows();
     }
 
     void languageTexts()

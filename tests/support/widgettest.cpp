@@ -47,6 +47,14 @@ void addFactorRows()
     QTest::newRow("1.5") << 1.5f;
 }
 
+void addLanguageFileRows()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("none") << QString();
+    QTest::newRow("Chinese") << ":/language/language_zh.ini";
+    QTest::newRow("Korean") << ":/language/language_kr.ini";
+}
+
 void resetScaleAndLanguage()
 {
     scaleFactor = 1.0f;

@@ -36,6 +36,10 @@ QColor buttonColour(QPushButton *button);
 // Data rows of a test run at the UI scale factors 1.0 and 1.5 (column "factor", float).
 void addFactorRows();
 
+// Data rows of a test run with no language file and with the Chinese and
+// Korean ones (column "file", the file's path; empty for none).
+void addLanguageFileRows();
+
 // Back to scale 1.0 and no language file, as the program starts.
 void resetScaleAndLanguage();
 
