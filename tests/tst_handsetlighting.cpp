@@ -6,6 +6,7 @@
 #include "quortest.h"
 
 #include "cataloguetest.h"
+#include "pagebench.h"
 #include "simmanager.h"
 #include "simtest.h"
 #include "stoptext.h"
@@ -38,7 +39,9 @@
 #include <memory>
 
 using namespace SimHid;
+using QuorTest::buttonColour;
 using QuorTest::part;
+using QuorTest::pick;
 using QuorTest::stops;
 using QuorTest::stopsText;
 
@@ -63,19 +66,6 @@ QString shownOptions(const QWidget *page)
         if (!part<QWidget>(page, g.second)->isHidden())
             shown << QLatin1String(g.first);
     return shown.join(' ');
-}
-
-void pick(QListView *view, int row)
-{
-    const QModelIndex index = view->model()->index(row, 0);
-    view->setCurrentIndex(index);
-    emit view->clicked(index);
-}
-
-QColor buttonColour(QPushButton *button)
-{
-    button->ensurePolished();
-    return button->palette().brush(QPalette::Window).color();
 }
 
 QList<int> selectedRows(const QListView *view)
@@ -108,51 +98,25 @@ DeviceConfig profile(int mode = 0, int direction = 0)
 
 // A headset of one model class with one profile holding `config`, shown on
 // the lighting tab of its own page.
-struct Bench
+struct Bench : QuorTest::PageBench<PageHandset, DHManager>
 {
-    DevicePtr sim;
-    Device device;
-    std::unique_ptr<PageHandset> page;
-    DHManager *manager = nullptr;
-
     Bench(int model, const DeviceConfig &config, unsigned short pid = 0x0301)
-        : sim(headset(pid))
     {
-        device = QuorTest::pluggedDevice(sim, DeviceType::Handset, model);
-        device.title = device.pid;
-        device.width = 300;
-        device.height = 200;
+        plug(headset(pid), DeviceType::Handset, model, 300, 200);
         device.list1 = Modes;
-        Device stored = device;
-        stored.index = config.index;
-        stored.configs = {config};
-        if (!SettingsXml::writeDeviceProfile(stored, dataPath + QStringLiteral("/xml")))
-            qFatal("profile not written");
-        page = std::make_unique<PageHandset>();
-        QList<Device> devices{device};
-        page->setDeviceList(devices);
-        manager = page->managers().first();
+        open(config);
         manager->device.list1 = Modes;
-        page->setCurrentDevice(device.name);
-        page->setCurrentTab(QStringLiteral("light"));
+        showLighting();
     }
 
     // Shows the headset again with `config` as its profile, as a profile switch would.
     void reload(const DeviceConfig &config)
     {
         manager->device.configs = {config};
-        page->setCurrentDevice(device.name);
-        page->setCurrentTab(QStringLiteral("light"));
-    }
-
-    template<class T = QPushButton>
-    T *w(const char *name) const
-    {
-        return part<T>(page.get(), name);
+        showLighting();
     }
 
     QListView *list() const { return w<QListView>("listView1"); }
-    QStringList settled() { return QuorTest::settledReports(*manager, sim); }
 };
 
 } // namespace
@@ -163,47 +127,28 @@ class TestHandsetLighting : public QuorTest::SimWindowTest
 
     QObject busOwner;
     // The rows of the options table share one headset per model class.
-    std::map<int, std::unique_ptr<Bench>> shared;
-
-    static bool sharingRows() { return QTest::currentTestFunction() == QLatin1String("effectOptions"); }
-
-    void dropShared()
-    {
-        if (shared.empty())
-            return;
-        shared.clear();
-        QuorTest::endManagerTest();
-    }
+    QuorTest::SharedBenches<Bench> shared{"effectOptions"};
 
 private slots:
     void initTestCase()
     {
         QuorBroadcast::create(&busOwner);
-        lightNames.clear();
-        for (int i = 1; i <= 19; ++i)
-            lightNames << QStringLiteral("mode%1").arg(i - 1);
+        QuorTest::nameLightModes();
         // The window fills this table at start-up.
         QVERIFY(readDefaultRibbons(QStringLiteral(":/xml/default_ribbon_rgb.xml"), QStringLiteral("list"),
                                    defRibbonList));
         QVERIFY(!defRibbonList.contains(18));
     }
 
-    void init()
-    {
-        if (sharingRows() && !shared.empty())
-            return;
-        dropShared();
-        QuorTest::freshManagerState();
-    }
+    void init() { shared.beforeTest(); }
 
     void cleanup()
     {
         window.reset();
-        if (!sharingRows())
-            QuorTest::endManagerTest();
+        shared.afterTest();
     }
 
-    void cleanupTestCase() { dropShared(); }
+    void cleanupTestCase() { shared.drop(); }
 
     void effectOptions_data()
     {

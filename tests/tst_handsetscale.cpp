@@ -4,6 +4,7 @@
 
 #include "quortest.h"
 
+#include "devicepagetest.h"
 #include "simmanager.h"
 #include "simtest.h"
 #include "widgettest.h"
@@ -32,19 +33,9 @@
 
 using namespace SimHid;
 using QuorTest::part;
+using QuorTest::textOf;
 
 namespace {
-
-QString textOf(const QObject *page, const char *name)
-{
-    QObject *o = page->findChild<QObject *>(QLatin1String(name));
-    if (auto *b = qobject_cast<QAbstractButton *>(o))
-        return b->text();
-    if (auto *l = qobject_cast<QLabel *>(o))
-        return l->text();
-    qFatal("no text on %s", name);
-    return {};
-}
 
 QStringList boxItems(const QComboBox *box)
 {
@@ -91,30 +82,13 @@ class TestHandsetScale : public QObject
 
     QObject busOwner;
 
-    void useLanguage(const QString &file)
-    {
-        delete languageSettings;
-        languageSettings = file.isEmpty() ? nullptr : new LanguageSettings(file);
-    }
-
     // A model-11 headset with two profiles shown on `page`.
     DHManager *showHeadset(PageHandset &page, const DevicePtr &sim)
     {
-        Device d = QuorTest::pluggedDevice(sim, DeviceType::Handset, 11);
-        d.title = d.pid;
-        d.width = 300;
-        d.height = 200;
+        Device d = QuorTest::titledDevice(sim, DeviceType::Handset, 11, 300, 200);
         d.index = 1;
-        for (int i = 1; i <= 2; ++i) {
-            DeviceConfig c;
-            c.index = i;
-            c.name = QStringLiteral("P%1").arg(i);
-            c.light.mode = 2;
-            d.configs.append(c);
-        }
-        if (!SettingsXml::writeDeviceProfile(d, dataPath + QStringLiteral("/xml")))
+        if (!QuorTest::writeNumberedProfiles(d, 2, 1, 0, 2))
             qFatal("profile not written");
-        d.configs.clear();
         QList<Device> devices{d};
         page.setDeviceList(devices);
         DHManager *manager = page.managers().first();
@@ -129,7 +103,7 @@ private slots:
     void init()
     {
         QuorTest::freshManagerState();
-        useLanguage(QStringLiteral(":/language/language_en.ini"));
+        QuorTest::useLanguageFile(QStringLiteral(":/language/language_en.ini"));
     }
 
     void cleanup()
@@ -280,17 +254,14 @@ private slots:
 
     void languageTexts_data()
     {
-        QTest::addColumn<QString>("file");
-        QTest::newRow("none") << QString();
-        QTest::newRow("Chinese") << ":/language/language_zh.ini";
-        QTest::newRow("Korean") << ":/language/language_kr.ini";
+        QuorTest::addLanguageFileRows();
     }
 
     void languageTexts()
     {
         QFETCH(QString, file);
         PageHandset page;
-        useLanguage(file);
+        QuorTest::useLanguageFile(file);
         page.setLanguage();
         for (const auto &[object, key] : Texts) {
             const QString expected = languageText(QLatin1String(key));
@@ -310,7 +281,7 @@ private slots:
         auto *list = part<QListView>(&page, "listView1");
         QCOMPARE(list->currentIndex().row(), 2);
         QSignalSpy clicks(list, &QListView::clicked);
-        useLanguage(QStringLiteral(":/language/language_zh.ini"));
+        QuorTest::useLanguageFile(QStringLiteral(":/language/language_zh.ini"));
         page.setLanguage();
         QCOMPARE(clicks.size(), 1);
         QCOMPARE(clicks.first().first().toModelIndex().row(), 2);

@@ -6,6 +6,7 @@
 #include "quortest.h"
 
 #include "colourtableack.h"
+#include "pagebench.h"
 #include "simmanager.h"
 #include "simtest.h"
 #include "stoptext.h"
@@ -38,7 +39,9 @@
 #include <memory>
 
 using namespace SimHid;
+using QuorTest::buttonColour;
 using QuorTest::part;
+using QuorTest::pick;
 using QuorTest::stops;
 using QuorTest::stopsText;
 
@@ -63,57 +66,26 @@ QString shownOptions(const QWidget *page)
     return shown.join(' ');
 }
 
-// What a user's click on a row does: the row becomes current and the view emits clicked.
-void pick(QListView *view, int row)
-{
-    const QModelIndex index = view->model()->index(row, 0);
-    view->setCurrentIndex(index);
-    emit view->clicked(index);
-}
-
 QListView *zoneList(const QWidget *page, int zone)
 {
     return part<QListView>(page, zone == 1 ? "listView1" : zone == 2 ? "listView2" : "listView3");
 }
 
-QColor buttonColour(QPushButton *button)
-{
-    button->ensurePolished();
-    return button->palette().brush(QPalette::Window).color();
-}
-
 // A keyboard of one model class plugged, with one profile holding `config`,
 // on a page that shows its lighting tab.
-struct Bench
+struct Bench : QuorTest::PageBench<PageKeyboard, DKManager>
 {
-    DevicePtr sim;
-    Device device;
-    std::unique_ptr<PageKeyboard> page;
-    DKManager *manager = nullptr;
-
     Bench(int model, const DeviceConfig &config, const QList<int> &list1 = {}, const QList<int> &list2 = {},
           const QList<int> &list3 = {}, unsigned short pid = 0x0140)
-        : sim(keyboard(pid))
     {
-        QuorTest::acknowledgeColourTables(sim);
-        device = QuorTest::pluggedDevice(sim, DeviceType::Keyboard, model);
-        device.title = device.pid;
-        device.width = 800;
-        device.height = 300;
+        const DevicePtr simulated = keyboard(pid);
+        QuorTest::acknowledgeColourTables(simulated);
+        plug(simulated, DeviceType::Keyboard, model, 800, 300);
         device.list1 = list1;
         device.list2 = list2;
         device.list3 = list3;
-        Device stored = device;
-        stored.index = config.index;
-        stored.configs = {config};
-        if (!SettingsXml::writeDeviceProfile(stored, dataPath + QStringLiteral("/xml")))
-            qFatal("profile not written");
-        page = std::make_unique<PageKeyboard>();
-        QList<Device> devices{device};
-        page->setDeviceList(devices);
-        manager = page->managers().first();
-        page->setCurrentDevice(device.name);
-        page->setCurrentTab(QStringLiteral("light"));
+        open(config);
+        showLighting();
     }
 
     // Shows the keyboard again with `config` as its saved profile and these
@@ -125,17 +97,8 @@ struct Bench
         manager->device.list2 = list2;
         manager->device.list3 = list3;
         manager->device.configs = {config};
-        page->setCurrentDevice(device.name);
-        page->setCurrentTab(QStringLiteral("light"));
+        showLighting();
     }
-
-    template<class T = QPushButton>
-    T *w(const char *name) const
-    {
-        return part<T>(page.get(), name);
-    }
-
-    QStringList settled() { return QuorTest::settledReports(*manager, sim); }
 };
 
 DeviceConfig profile()
@@ -178,46 +141,24 @@ class TestKeyboardLighting : public QObject
 private:
     // The rows of the options table share one keyboard per model class: each
     // row only reloads its profile.
-    std::map<int, std::unique_ptr<Bench>> shared;
-
-    static bool sharingRows() { return QTest::currentTestFunction() == QLatin1String("effectOptions"); }
-
-    void dropShared()
-    {
-        if (shared.empty())
-            return;
-        shared.clear();
-        QuorTest::endManagerTest();
-    }
+    QuorTest::SharedBenches<Bench> shared{"effectOptions"};
 
 private slots:
     void initTestCase()
     {
         QuorBroadcast::create(&busOwner);
         KeyDeviceManager::readerTimeoutMs = 50;
-        lightNames.clear();
-        for (int i = 1; i <= 19; ++i)
-            lightNames << QStringLiteral("mode%1").arg(i - 1);
+        QuorTest::nameLightModes();
         // The window fills this table at start-up.
         QVERIFY(readDefaultRibbons(QStringLiteral(":/xml/default_ribbon_rgb.xml"), QStringLiteral("list"),
                                    defRibbonList));
     }
 
-    void init()
-    {
-        if (sharingRows() && !shared.empty())
-            return;
-        dropShared();
-        QuorTest::freshManagerState();
-    }
+    void init() { shared.beforeTest(); }
 
-    void cleanup()
-    {
-        if (!sharingRows())
-            QuorTest::endManagerTest();
-    }
+    void cleanup() { shared.afterTest(); }
 
-    void cleanupTestCase() { dropShared(); }
+    void cleanupTestCase() { shared.drop(); }
 
     // The gradient table of the keyboard effects, as the page's construction reads it.
     void defaultGradients()

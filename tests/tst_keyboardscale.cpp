@@ -4,8 +4,10 @@
 
 #include "quortest.h"
 
+#include "devicepagetest.h"
 #include "simmanager.h"
 #include "simtest.h"
+#include "widgettest.h"
 
 #include "core/global.h"
 #include "core/languagesettings.h"
@@ -28,49 +30,20 @@
 #include <QStandardItemModel>
 
 using namespace SimHid;
+using QuorTest::part;
+using QuorTest::textOf;
 
 namespace {
 
 Device pluggedKeyboard(const DevicePtr &sim, int model)
 {
-    Device d = QuorTest::pluggedDevice(sim, DeviceType::Keyboard, model);
-    d.title = d.pid;
-    d.width = 800;
-    d.height = 300;
-    return d;
+    return QuorTest::titledDevice(sim, DeviceType::Keyboard, model, 800, 300);
 }
 
-bool writeProfiles(Device d)
+// Profiles P1 and P2, the first current.
+bool writeProfiles(const Device &d)
 {
-    d.index = 1;
-    d.configs.clear();
-    for (int i = 1; i <= 2; ++i) {
-        DeviceConfig c;
-        c.index = i;
-        c.name = QStringLiteral("P%1").arg(i);
-        d.configs.append(c);
-    }
-    return SettingsXml::writeDeviceProfile(d, dataPath + QStringLiteral("/xml"));
-}
-
-template<class T>
-T *part(const QObject *page, const char *name)
-{
-    T *w = page->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no %s", name);
-    return w;
-}
-
-QString textOf(const QObject *page, const char *name)
-{
-    QObject *o = page->findChild<QObject *>(QLatin1String(name));
-    if (auto *b = qobject_cast<QAbstractButton *>(o))
-        return b->text();
-    if (auto *l = qobject_cast<QLabel *>(o))
-        return l->text();
-    qFatal("no text on %s", name);
-    return {};
+    return QuorTest::writeNumberedProfiles(d, 2, 1);
 }
 
 QList<int> sides(const QMargins &m)
@@ -100,10 +73,19 @@ class TestKeyboardScale : public QObject
 
     QObject busOwner;
 
-    void useLanguage(const QString &file)
+    // A model-10 keyboard with two zones and two profiles shown on the lighting tab of `page`.
+    bool showLighting(PageKeyboard &page, const DevicePtr &sim)
     {
-        delete languageSettings;
-        languageSettings = file.isEmpty() ? nullptr : new LanguageSettings(file);
+        Device d = pluggedKeyboard(sim, 10);
+        d.list1 = {0, 1, 2};
+        d.list2 = {1, 3};
+        if (!writeProfiles(d))
+            return false;
+        QList<Device> devices{d};
+        page.setDeviceList(devices);
+        page.setCurrentDevice(d.name);
+        page.setCurrentTab(QStringLiteral("light"));
+        return true;
     }
 
 private slots:
@@ -116,7 +98,7 @@ private slots:
     void init()
     {
         QuorTest::freshManagerState();
-        useLanguage(QStringLiteral(":/language/language_en.ini"));
+        QuorTest::useLanguageFile(QStringLiteral(":/language/language_en.ini"));
     }
 
     void cleanup()
@@ -275,28 +257,18 @@ private slots:
 
     void languageTexts_data()
     {
-        QTest::addColumn<QString>("file");
-        QTest::newRow("none") << QString();
-        QTest::newRow("Chinese") << ":/language/language_zh.ini";
-        QTest::newRow("Korean") << ":/language/language_kr.ini";
+        QuorTest::addLanguageFileRows();
     }
 
     void languageTexts()
     {
         QFETCH(QString, file);
         const DevicePtr sim = keyboard(0x0140);
-        Device d = pluggedKeyboard(sim, 10);
-        d.list1 = {0, 1, 2};
-        d.list2 = {1, 3};
-        QVERIFY(writeProfiles(d));
-        QList<Device> devices{d};
         PageKeyboard page;
-        page.setDeviceList(devices);
-        page.setCurrentDevice(d.name);
-        page.setCurrentTab(QStringLiteral("light"));
+        QVERIFY(showLighting(page, sim));
         const QString linkText = part<QAbstractButton>(&page, "checkBox")->text();
 
-        useLanguage(file);
+        QuorTest::useLanguageFile(file);
         page.setLanguage();
 
         for (const auto &[object, key] : FixedTexts) {
@@ -316,15 +288,8 @@ private slots:
     void languageReclicksCurrentRows()
     {
         const DevicePtr sim = keyboard(0x0140);
-        Device d = pluggedKeyboard(sim, 10);
-        d.list1 = {0, 1, 2};
-        d.list2 = {1, 3};
-        QVERIFY(writeProfiles(d));
-        QList<Device> devices{d};
         PageKeyboard page;
-        page.setDeviceList(devices);
-        page.setCurrentDevice(d.name);
-        page.setCurrentTab(QStringLiteral("light"));
+        QVERIFY(showLighting(page, sim));
         auto *functions = part<QListView>(&page, "listViewZdy");
         auto *zone1 = part<QListView>(&page, "listView1");
         auto *zone2 = part<QListView>(&page, "listView2");
@@ -333,7 +298,7 @@ private slots:
         QSignalSpy zone1Clicks(zone1, &QListView::clicked);
         QSignalSpy zone2Clicks(zone2, &QListView::clicked);
 
-        useLanguage(QStringLiteral(":/language/language_zh.ini"));
+        QuorTest::useLanguageFile(QStringLiteral(":/language/language_zh.ini"));
         page.setLanguage();
 
         QCOMPARE(functionClicks.size(), 1);
@@ -349,7 +314,7 @@ private slots:
         PageKeyboard page;
         const QString tab1 = textOf(&page, "btnLight1");
         page.setScale();
-        useLanguage(QStringLiteral(":/language/language_zh.ini"));
+        QuorTest::useLanguageFile(QStringLiteral(":/language/language_zh.ini"));
         page.setLanguage();
         QCOMPARE(textOf(&page, "btnLight1"), tab1);
         QCOMPARE(textOf(&page, "btnKeySave"), languageText("button4"));

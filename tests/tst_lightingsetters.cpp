@@ -64,6 +64,79 @@ std::unique_ptr<Recorder<Manager>> lit(const DevicePtr &sim, int type, int model
     return m;
 }
 
+// The simulated device of that kind the tables run on.
+DevicePtr simulated(int type)
+{
+    return type == DeviceType::Keyboard ? keyboard(0x0140) : type == DeviceType::Mouse ? mouse(0x0141) : headset(0x0142);
+}
+
+// Runs `run` with a lit manager of that kind, as its own type.
+template <typename Run>
+void withLit(const DevicePtr &sim, int type, int model, Run run)
+{
+    if (type == DeviceType::Keyboard)
+        run(lit<DKManager>(sim, type, model));
+    else if (type == DeviceType::Mouse)
+        run(lit<DMManager>(sim, type, model));
+    else
+        run(lit<DHManager>(sim, type, model));
+}
+
+// The setter or switch a table row names, on `m`.
+template <typename Manager>
+void callNamed(Manager &m, const QString &call, const LightZone &zone = LightZone())
+{
+    if (call == "light")
+        m.setLight(zone);
+    else if (call == "power on")
+        m.setLightPower(true);
+    else if (call == "power off")
+        m.setLightPower(false);
+    else if (call == "lumera on")
+        m.setLumeraMode(true);
+    else if (call == "lumera off")
+        m.setLumeraMode(false);
+    else if (call == "restore")
+        m.restoreLighting();
+    else if (call == "refresh")
+        QVERIFY(QMetaObject::invokeMethod(&m, "refreshData"));
+    else
+        QFAIL(qPrintable("no call " + call));
+}
+
+// The columns of the mouse and headset setter tables: the model, the main
+// zone's mode, the editor flag, the call and the reports it sends.
+void addSetterColumns()
+{
+    QTest::addColumn<int>("model");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("lumera");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QStringList>("expected");
+}
+
+// Runs the current row of a setter table on a lit manager of that kind and
+// compares what it sent, waits left out; `changes`, where given, is set to
+// how often the manager announced a change.
+template <typename Manager>
+void setterRow(const DevicePtr &sim, int type, int *changes = nullptr)
+{
+    QFETCH(int, model);
+    QFETCH(int, mode);
+    QFETCH(int, lumera);
+    QFETCH(QString, call);
+    QFETCH(QStringList, expected);
+    auto m = lit<Manager>(sim, type, model);
+    m->device.lumera = lumera;
+    m->currentConfig.light.mode = mode;
+    QSignalSpy changed(m.get(), &DeviceManager::deviceChanged);
+    const LightZone zone = m->currentConfig.light;
+    const QStringList lines = transcript(*m, sim, [&] { callNamed(*m, call, zone); });
+    if (changes)
+        *changes = changed.count();
+    QCOMPARE(withoutWaits(lines), expected);
+}
+
 } // namespace
 
 class TestLightingSetters : public QObject
@@ -188,20 +261,7 @@ private slots:
         const DevicePtr sim = keyboard(0x0140);
         auto m = lit<DKManager>(sim, DeviceType::Keyboard, model);
         m->device.lumera = lumera;
-        const QStringList lines = transcript(*m, sim, [&] {
-            if (call == "power off")
-                m->setLightPower(false);
-            else if (call == "power on")
-                m->setLightPower(true);
-            else if (call == "lumera on")
-                m->setLumeraMode(true);
-            else if (call == "lumera off")
-                m->setLumeraMode(false);
-            else if (call == "restore")
-                m->restoreLighting();
-            else
-                QVERIFY(QMetaObject::invokeMethod(m.get(), "refreshData"));
-        });
+        const QStringList lines = transcript(*m, sim, [&] { callNamed(*m, call); });
         QCOMPARE(collapsedWaits(lines), expected);
         if (call.startsWith("power"))
             QCOMPARE(m->device.configs.first().light.power, call == "power on" ? 1 : 0);
@@ -267,7 +327,7 @@ private slots:
         QFETCH(int, lumera);
         QFETCH(QString, first);
         QFETCH(bool, linkage);
-        const DevicePtr sim = type == DeviceType::Keyboard ? keyboard(0x0140) : type == DeviceType::Mouse ? mouse(0x0141) : headset(0x0142);
+        const DevicePtr sim = simulated(type);
         std::unique_ptr<DeviceManager> owner;
         QStringList lines;
         auto run = [&](auto m) {
@@ -280,12 +340,7 @@ private slots:
             lines = transcript(*m, sim, [&] { m->applyLighting(); });
             QCOMPARE(spy.count(), linkage ? 1 : 0);
         };
-        if (type == DeviceType::Keyboard)
-            run(lit<DKManager>(sim, type, model));
-        else if (type == DeviceType::Mouse)
-            run(lit<DMManager>(sim, type, model));
-        else
-            run(lit<DHManager>(sim, type, model));
+        withLit(sim, type, model, run);
         QVERIFY(!lines.isEmpty());
         // The zone senders start with the main zone's power report.
         const QString power86 = type == DeviceType::Keyboard ? "00 03 06 86" : type == DeviceType::Mouse ? (model == 6 ? "00 03 0B 86" : "00 03 86 0B") : "00 03 86 0E";
@@ -300,11 +355,7 @@ private slots:
 
     void mouseSetters_data()
     {
-        QTest::addColumn<int>("model");
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<int>("lumera");
-        QTest::addColumn<QString>("call");
-        QTest::addColumn<QStringList>("expected");
+        addSetterColumns();
         const QStringList m1Zone2{"00 03 86 0B +", "00 03 80 0B 02 00 00 FF 00 00 02 09 01 00 00 FF +",
                                   "colour table 01: FF 00 00 FE 00 00"};
         QTest::newRow("setLight M1 broadcast 12: enter only") << 1 << 12 << 0 << "light" << QStringList{"00 03 19 66", "frame of 3: "};
@@ -325,31 +376,7 @@ private slots:
 
     void mouseSetters()
     {
-        QFETCH(int, model);
-        QFETCH(int, mode);
-        QFETCH(int, lumera);
-        QFETCH(QString, call);
-        QFETCH(QStringList, expected);
-        const DevicePtr sim = mouse(0x0141);
-        auto m = lit<DMManager>(sim, DeviceType::Mouse, model);
-        m->device.lumera = lumera;
-        m->currentConfig.light.mode = mode;
-        LightZone zone = m->currentConfig.light;
-        const QStringList lines = transcript(*m, sim, [&] {
-            if (call == "light")
-                m->setLight(zone);
-            else if (call == "lumera on")
-                m->setLumeraMode(true);
-            else if (call == "lumera off")
-                m->setLumeraMode(false);
-            else if (call == "power on")
-                m->setLightPower(true);
-            else if (call == "power off")
-                m->setLightPower(false);
-            else
-                m->restoreLighting();
-        });
-        QCOMPARE(withoutWaits(lines), expected);
+        setterRow<DMManager>(mouse(0x0141), DeviceType::Mouse);
     }
 
     void mouseSubZonesAndLinkage()
@@ -378,11 +405,7 @@ private slots:
 
     void headsetSetters_data()
     {
-        QTest::addColumn<int>("model");
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<int>("lumera");
-        QTest::addColumn<QString>("call");
-        QTest::addColumn<QStringList>("expected");
+        addSetterColumns();
         const QStringList zone2{"00 03 86 0E +", "00 03 80 0E 02 00 00 FF 00 00 02 09 01 00 00 FF +", "00 03 19 88 +",
                                 "colour table 00: FF 00 00 FE 00 00 +"};
         QTest::newRow("setLight H11 meter 13: zone host-driven only")
@@ -403,31 +426,12 @@ private slots:
 
     void headsetSetters()
     {
-        QFETCH(int, model);
-        QFETCH(int, mode);
-        QFETCH(int, lumera);
+        int changes = 0;
+        setterRow<DHManager>(headset(0x0142), DeviceType::Handset, &changes);
+        if (QTest::currentTestFailed())
+            return;
         QFETCH(QString, call);
-        QFETCH(QStringList, expected);
-        const DevicePtr sim = headset(0x0142);
-        auto m = lit<DHManager>(sim, DeviceType::Handset, model);
-        m->device.lumera = lumera;
-        m->currentConfig.light.mode = mode;
-        QSignalSpy changed(m.get(), &DeviceManager::deviceChanged);
-        const LightZone zone = m->currentConfig.light;
-        const QStringList lines = transcript(*m, sim, [&] {
-            if (call == "light")
-                m->setLight(zone);
-            else if (call == "lumera on")
-                m->setLumeraMode(true);
-            else if (call == "power on")
-                m->setLightPower(true);
-            else if (call == "power off")
-                m->setLightPower(false);
-            else
-                m->restoreLighting();
-        });
-        QCOMPARE(withoutWaits(lines), expected);
-        QCOMPARE(changed.count(), call == "restore" ? 0 : 1);
+        QCOMPARE(changes, call == "restore" ? 0 : 1);
     }
 
     // The editor's check box: the flag in the file, no deviceChanged, and the
@@ -453,7 +457,7 @@ private slots:
         QFETCH(int, model);
         QFETCH(bool, on);
         QFETCH(QStringList, expected);
-        const DevicePtr sim = type == DeviceType::Keyboard ? keyboard(0x0140) : type == DeviceType::Mouse ? mouse(0x0141) : headset(0x0142);
+        const DevicePtr sim = simulated(type);
         auto run = [&](auto m) {
             m->device.lumera = on ? 0 : 1;
             m->currentConfig.name = QStringLiteral("edited, not saved");
@@ -465,12 +469,7 @@ private slots:
             QVERIFY(!root.children.isEmpty());
             QVERIFY(root.children.first().attributes.value("name") != QStringLiteral("edited, not saved"));
         };
-        if (type == DeviceType::Keyboard)
-            run(lit<DKManager>(sim, type, model));
-        else if (type == DeviceType::Mouse)
-            run(lit<DMManager>(sim, type, model));
-        else
-            run(lit<DHManager>(sim, type, model));
+        withLit(sim, type, model, run);
     }
 
     // The flag's write is uploaded only while logged in, and only once written.

@@ -5,6 +5,7 @@
 #include "quortest.h"
 
 #include "cataloguetest.h"
+#include "devicepagetest.h"
 #include "widgettest.h"
 #include "simmanager.h"
 #include "simtest.h"
@@ -35,53 +36,15 @@
 #include <QStandardItemModel>
 
 using namespace SimHid;
+using QuorTest::part;
 
 namespace {
 
 const QString Model11 = QStringLiteral("model 11");
 
-// Named "dev-<pid>" (the handle map's key), titled "<pid>".
 Device pluggedHeadset(const DevicePtr &sim, int model, int type = DeviceType::Handset)
 {
-    Device d = QuorTest::pluggedDevice(sim, type, model);
-    d.title = d.pid;
-    d.width = 400;
-    d.height = 300;
-    return d;
-}
-
-// Profiles numbered 1..count in the headset's settings file, `current` current.
-bool writeProfiles(Device d, int count, int current, int lumera = 0)
-{
-    d.index = current;
-    d.lumera = lumera;
-    d.configs.clear();
-    for (int i = 1; i <= count; ++i) {
-        DeviceConfig c;
-        c.index = i;
-        c.name = QStringLiteral("P%1").arg(i);
-        d.configs.append(c);
-    }
-    return SettingsXml::writeDeviceProfile(d, dataPath + QStringLiteral("/xml"));
-}
-
-QList<XmlTree::Node> elements(const XmlTree::Node &node, const QString &tag)
-{
-    QList<XmlTree::Node> found;
-    for (const XmlTree::Node &child : node.children) {
-        if (child.tag == tag)
-            found << child;
-        found << elements(child, tag);
-    }
-    return found;
-}
-
-QStringList names(const QList<DHManager *> &managers)
-{
-    QStringList list;
-    for (const DHManager *m : managers)
-        list << m->device.name;
-    return list;
+    return QuorTest::titledDevice(sim, type, model, 400, 300);
 }
 
 QStringList boxItems(const QComboBox *box)
@@ -90,15 +53,6 @@ QStringList boxItems(const QComboBox *box)
     for (int i = 0; i < box->count(); ++i)
         items << box->itemText(i);
     return items;
-}
-
-template<class T>
-T *part(const QWidget *page, const char *name)
-{
-    T *w = page->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no %s", name);
-    return w;
 }
 
 // The audio reports among the described ones.
@@ -129,9 +83,7 @@ private slots:
     void initTestCase()
     {
         QuorBroadcast::create(&busOwner);
-        lightNames.clear();
-        for (int i = 1; i <= 19; ++i)
-            lightNames << QStringLiteral("mode%1").arg(i - 1);
+        QuorTest::nameLightModes();
     }
 
     void init()
@@ -149,10 +101,7 @@ private slots:
 
     void setDeviceListTakesOpenedHeadsets_data()
     {
-        QTest::addColumn<QList<int>>("types");   // one record per entry
-        QTest::addColumn<QList<bool>>("opened");
-        QTest::addColumn<QList<int>>("pids");
-        QTest::addColumn<QList<int>>("managed");   // records that get a manager
+        QuorTest::addDeviceListColumns();
 
         QTest::newRow("other kinds, unopened headset")
             << QList<int>{1, 2, 3} << QList<bool>{true, true, false} << QList<int>{0x0140, 0x0201, 0x0301}
@@ -165,49 +114,15 @@ private slots:
 
     void setDeviceListTakesOpenedHeadsets()
     {
-        QFETCH(QList<int>, types);
-        QFETCH(QList<bool>, opened);
-        QFETCH(QList<int>, pids);
-        QFETCH(QList<int>, managed);
-
-        QList<DevicePtr> sims;
-        QList<Device> devices;
-        for (int i = 0; i < types.size(); ++i) {
-            const unsigned short pid = static_cast<unsigned short>(pids.at(i));
-            const bool again = i > 0 && pids.at(i - 1) == pids.at(i);
-            const DevicePtr sim = again ? sims.last()
-                                  : types.at(i) == 1 ? keyboard(pid) : types.at(i) == 2 ? mouse(pid) : headset(pid);
-            sims << sim;
-            Device d = again ? devices.last() : pluggedHeadset(sim, 11, types.at(i));
-            d.opened = opened.at(i);
-            QVERIFY(writeProfiles(d, 3, 2));
-            devices << d;
-        }
-        const QList<Device> before = devices;
-
-        PageHandset page;
-        QSignalSpy counted(&page, &PageHandset::device_count_changed);
-        page.setDeviceList(devices);
-
-        QStringList expected;
-        for (int i : managed)
-            expected << before.at(i).name;
-        QCOMPARE(names(page.managers()), expected);
-        QStringList listed;
-        for (const Device &d : page.deviceList())
-            listed << d.name;
-        QCOMPARE(listed, expected);
-        QCOMPARE(counted.size(), 1);
-        QCOMPARE(counted.first().first().toInt(), managed.size());
-        for (int i = 0; i < devices.size(); ++i) {
-            const bool taken = managed.contains(i);
-            QCOMPARE(devices.at(i).configs.size(), taken ? 3 : 0);
-            QCOMPARE(devices.at(i).index, taken ? 2 : before.at(i).index);
-        }
+        std::unique_ptr<PageHandset> page;
+        QuorTest::takeDeviceListRow(page,
+                                    [](const DevicePtr &sim, int type) { return pluggedHeadset(sim, 11, type); });
+        if (QTest::currentTestFailed())
+            return;
         // No headset is current until the window names one, so no tab is taken.
-        QVERIFY(page.currentDevice().isEmpty());
-        page.setCurrentTab(QStringLiteral("light"));
-        QCOMPARE(page.currentTab(), QStringLiteral("zdy"));
+        QVERIFY(page->currentDevice().isEmpty());
+        page->setCurrentTab(QStringLiteral("light"));
+        QCOMPARE(page->currentTab(), QStringLiteral("zdy"));
     }
 
     // The current headset leaving makes the first listed one current; an
@@ -218,40 +133,11 @@ private slots:
         const DevicePtr b = headset(0x0302);
         QList<Device> devices{pluggedHeadset(a, 11), pluggedHeadset(b, 11)};
         for (const Device &d : devices)
-            QVERIFY(writeProfiles(d, 1, 1));
+            QVERIFY(QuorTest::writeNumberedProfiles(d, 1, 1));
         PageHandset page;
         page.setDeviceList(devices);
         page.setCurrentDevice("dev-0301");
-        QSignalSpy counted(&page, &PageHandset::device_count_changed);
-        auto *title = part<QLabel>(&page, "labDeviceName");
-        QCOMPARE(title->text(), QStringLiteral("0301"));
-
-        Device unknown = devices.at(0);
-        unknown.name = "other";
-        unknown.pid = "0399";
-        unknown.opened = false;
-        page.updateDevice(unknown);
-        QCOMPARE(counted.takeFirst().first().toInt(), 2);
-
-        Device gone = devices.at(0);
-        gone.opened = false;
-        page.updateDevice(gone);
-        QCOMPARE(counted.takeFirst().first().toInt(), 1);
-        QCOMPARE(page.currentDevice(), QStringLiteral("dev-0302"));
-        QCOMPARE(title->text(), QStringLiteral("0302"));
-
-        gone = devices.at(1);
-        gone.opened = false;
-        page.updateDevice(gone);
-        QCOMPARE(counted.takeFirst().first().toInt(), 0);
-        QVERIFY(page.currentDevice().isEmpty());
-        QVERIFY(page.deviceList().isEmpty());
-
-        Device back = devices.at(0);
-        page.updateDevice(back);
-        QCOMPARE(counted.takeFirst().first().toInt(), 1);
-        QCOMPARE(names(page.managers()), QStringList{"dev-0301"});
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QuorTest::checkHotPlug(page, devices, "0399");
     }
 
     // The editor's report reaches only the headset it names (a short one
@@ -263,7 +149,7 @@ private slots:
         const DevicePtr b = headset(0x0302);
         QList<Device> devices{pluggedHeadset(a, 11), pluggedHeadset(b, 11)};
         for (const Device &d : devices)
-            QVERIFY(writeProfiles(d, 1, 1, 1));
+            QVERIFY(QuorTest::writeNumberedProfiles(d, 1, 1, 1));
         PageHandset page;
         page.setDeviceList(devices);
         DHManager *ma = page.managers().at(0);
@@ -300,22 +186,7 @@ private slots:
             QuorTest::settledReports(*m.first, m.second);
         }
 
-        ChromaEffect effect;
-        effect.colours[0] = 0x0000ff;
-        effect.colours[1] = 0x00ff00;
-        effect.colours[2] = 0xff0000;
-        effect.colours[3] = 0xffffff;
-        const QList<RibbonItem> stops = {
-            {QColor(255, 0, 0), 0.0f}, {QColor(0, 255, 0), 1.0f / 3}, {QColor(0, 0, 255), 2.0f / 3}, {Qt::white, 1.0f}};
-        for (const auto &m : both) {
-            SimHid::clearTranscript();
-            m.first->sendChromaFrame(stops);
-            const QStringList direct = QuorTest::settledReports(*m.first, m.second);
-            QVERIFY(!direct.isEmpty());
-            SimHid::clearTranscript();
-            page.setChromaColors(&effect);
-            QCOMPARE(QuorTest::settledReports(*m.first, m.second), direct);
-        }
+        QuorTest::checkChromaColours(page, both);
     }
 
     // A headset without profiles gets one, once: in its settings file and,
@@ -348,7 +219,7 @@ private slots:
         }
         QCOMPARE(manager->currentConfig.name, QStringLiteral("PROFILE1"));
         const QList<XmlTree::Node> profiles =
-            elements(XmlTree::fromFile(dataPath + "/xml/quor_dev-0301.xml"), QStringLiteral("config"));
+            QuorTest::elements(XmlTree::fromFile(dataPath + "/xml/quor_dev-0301.xml"), QStringLiteral("config"));
         QCOMPARE(profiles.size(), 1);
         QCOMPARE(profiles.first().attributes.value("name"), QStringLiteral("PROFILE1"));
         QCOMPARE(boxItems(part<QComboBox>(&page, "configBox")), QStringList{"PROFILE1"});
@@ -373,7 +244,7 @@ private slots:
         QFETCH(int, model);
         const DevicePtr sim = headset(0x0301);
         Device d = pluggedHeadset(sim, model);
-        QVERIFY(writeProfiles(d, 2, 1));
+        QVERIFY(QuorTest::writeNumberedProfiles(d, 2, 1));
         QList<Device> devices{d};
         PageHandset page;
         page.setDeviceList(devices);
@@ -391,7 +262,7 @@ private slots:
     {
         const DevicePtr sim = headset(0x0301);
         Device d = pluggedHeadset(sim, 11);
-        QVERIFY(writeProfiles(d, 2, 2));
+        QVERIFY(QuorTest::writeNumberedProfiles(d, 2, 2));
         QList<Device> devices{d};
         PageHandset page;
         page.setDeviceList(devices);
@@ -421,7 +292,7 @@ private slots:
         QCOMPARE(boxItems(box), (QStringList{"P1", "Mine"}));
         QCOMPARE(box->currentIndex(), 1);
         const QList<XmlTree::Node> profiles =
-            elements(XmlTree::fromFile(dataPath + "/xml/quor_dev-0301.xml"), QStringLiteral("config"));
+            QuorTest::elements(XmlTree::fromFile(dataPath + "/xml/quor_dev-0301.xml"), QStringLiteral("config"));
         QCOMPARE(profiles.size(), 2);
         QCOMPARE(profiles.at(1).attributes.value("name"), QStringLiteral("Mine"));
     }
@@ -452,7 +323,7 @@ private slots:
         QFETCH(QString, chosenFile);
         const DevicePtr sim = headset(0x0301);
         Device d = pluggedHeadset(sim, 11);
-        QVERIFY(writeProfiles(d, profiles, profiles, 1));   // driven by the editor
+        QVERIFY(QuorTest::writeNumberedProfiles(d, profiles, profiles, 1));   // driven by the editor
         QList<Device> devices{d};
         PageHandset page;
         page.setDeviceList(devices);
@@ -482,7 +353,7 @@ private slots:
     {
         const DevicePtr sim = headset(0x0301);
         Device d = pluggedHeadset(sim, 11);
-        QVERIFY(writeProfiles(d, 2, 1));
+        QVERIFY(QuorTest::writeNumberedProfiles(d, 2, 1));
         QList<Device> devices{d};
         PageHandset page;
         page.setDeviceList(devices);
@@ -509,7 +380,7 @@ private slots:
     {
         const DevicePtr sim = headset(0x0301);
         Device d = pluggedHeadset(sim, 3);
-        QVERIFY(writeProfiles(d, 1, 1));
+        QVERIFY(QuorTest::writeNumberedProfiles(d, 1, 1));
         QList<Device> devices{d};
         PageHandset page;
         page.setDeviceList(devices);
@@ -523,7 +394,8 @@ private slots:
         part<QPushButton>(&page, "btnDataSave")->setEnabled(true);
         part<QPushButton>(&page, "btnDataSave")->click();
         QCOMPARE(QuorTest::settledReports(*manager, sim), QStringList());
-        const QList<XmlTree::Node> dps = elements(XmlTree::fromFile(dataPath + "/xml/quor_dev-0301.xml"), "dps");
+        const QList<XmlTree::Node> dps =
+            QuorTest::elements(XmlTree::fromFile(dataPath + "/xml/quor_dev-0301.xml"), "dps");
         QCOMPARE(dps.size(), 1);
         QCOMPARE(dps.first().attributes.value("dpsPower"), QStringLiteral("1"));
         QCOMPARE(dps.first().attributes.value("voice"), QStringLiteral("9"));

@@ -3,6 +3,7 @@
 
 #include "quortest.h"
 
+#include "devicepagetest.h"
 #include "simmanager.h"
 #include "simtest.h"
 #include "xmltree.h"
@@ -30,33 +31,13 @@
 #include <QSignalSpy>
 
 using namespace SimHid;
+using QuorTest::part;
 
 namespace {
 
-// Named "dev-<pid>" (the handle map's key), titled "<pid>".
 Device pluggedKeyboard(const DevicePtr &sim, int model, int type = DeviceType::Keyboard)
 {
-    Device d = QuorTest::pluggedDevice(sim, type, model);
-    d.title = d.pid;
-    d.width = 800;
-    d.height = 300;
-    return d;
-}
-
-// Profiles numbered 1..count in the keyboard's settings file, `current` current.
-bool writeProfiles(Device d, int count, int current, int lumera = 0, int mode = 0)
-{
-    d.index = current;
-    d.lumera = lumera;
-    d.configs.clear();
-    for (int i = 1; i <= count; ++i) {
-        DeviceConfig c;
-        c.index = i;
-        c.name = QStringLiteral("P%1").arg(i);
-        c.light.mode = mode;
-        d.configs.append(c);
-    }
-    return SettingsXml::writeDeviceProfile(d, dataPath + QStringLiteral("/xml"));
+    return QuorTest::titledDevice(sim, type, model, 800, 300);
 }
 
 bool writeLayout(const Device &d, int keys)
@@ -73,25 +54,6 @@ bool writeLayout(const Device &d, int keys)
     return true;
 }
 
-QList<XmlTree::Node> configs(const XmlTree::Node &node)
-{
-    QList<XmlTree::Node> found;
-    for (const XmlTree::Node &child : node.children) {
-        if (child.tag == QLatin1String("config"))
-            found << child;
-        found << configs(child);
-    }
-    return found;
-}
-
-QStringList names(const QList<DKManager *> &managers)
-{
-    QStringList list;
-    for (const DKManager *m : managers)
-        list << m->device.name;
-    return list;
-}
-
 QStringList rowKeys(const QListView *view)
 {
     QStringList keys;
@@ -102,15 +64,6 @@ QStringList rowKeys(const QListView *view)
         keys << (item ? item->key : QStringLiteral("?"));
     }
     return keys;
-}
-
-template<class T>
-T *part(const QWidget *page, const char *name)
-{
-    T *w = page->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no %s", name);
-    return w;
 }
 
 } // namespace
@@ -126,9 +79,7 @@ private slots:
     {
         QuorBroadcast::create(&busOwner);
         KeyDeviceManager::readerTimeoutMs = 50;
-        lightNames.clear();
-        for (int i = 1; i <= 19; ++i)
-            lightNames << QStringLiteral("mode%1").arg(i - 1);
+        QuorTest::nameLightModes();
     }
 
     void init() { QuorTest::freshManagerState(); }
@@ -137,10 +88,7 @@ private slots:
 
     void setDeviceListTakesOpenedKeyboards_data()
     {
-        QTest::addColumn<QList<int>>("types");    // one record per entry
-        QTest::addColumn<QList<bool>>("opened");
-        QTest::addColumn<QList<int>>("pids");
-        QTest::addColumn<QList<int>>("managed");   // records that get a manager
+        QuorTest::addDeviceListColumns();
 
         QTest::newRow("other kinds, unopened keyboard")
             << QList<int>{2, 3, 1} << QList<bool>{true, true, false} << QList<int>{0x0201, 0x0301, 0x0140}
@@ -153,52 +101,17 @@ private slots:
 
     void setDeviceListTakesOpenedKeyboards()
     {
-        QFETCH(QList<int>, types);
-        QFETCH(QList<bool>, opened);
-        QFETCH(QList<int>, pids);
-        QFETCH(QList<int>, managed);
-
-        QList<DevicePtr> sims;
-        QList<Device> devices;
-        for (int i = 0; i < types.size(); ++i) {
-            const unsigned short pid = static_cast<unsigned short>(pids.at(i));
-            // A second record of one product is the same device.
-            const bool again = i > 0 && pids.at(i - 1) == pids.at(i);
-            const DevicePtr sim = again ? sims.last()
-                                  : types.at(i) == 2 ? mouse(pid) : types.at(i) == 3 ? headset(pid) : keyboard(pid);
-            sims << sim;
-            Device d = again ? devices.last() : pluggedKeyboard(sim, 3, types.at(i));
-            d.opened = opened.at(i);
-            QVERIFY(writeProfiles(d, 3, 2));
-            devices << d;
-        }
-        const QList<Device> before = devices;
-
-        PageKeyboard page;
-        QSignalSpy counted(&page, &PageKeyboard::device_count_changed);
-        page.setDeviceList(devices);
-
-        QStringList expected;
-        for (int i : managed)
-            expected << before.at(i).name;
-        QCOMPARE(names(page.managers()), expected);
-        QStringList listed;
-        for (const Device &d : page.deviceList())
-            listed << d.name;
-        QCOMPARE(listed, expected);
-        QCOMPARE(counted.size(), 1);
-        QCOMPARE(counted.first().first().toInt(), managed.size());
-        // Loaded records went back to the caller; the others are as they were.
-        for (int i = 0; i < devices.size(); ++i) {
-            const bool taken = managed.contains(i);
-            QCOMPARE(devices.at(i).configs.size(), taken ? 3 : 0);
-            QCOMPARE(devices.at(i).index, taken ? 2 : before.at(i).index);
-        }
+        std::unique_ptr<PageKeyboard> page;
+        QuorTest::takeDeviceListRow(page,
+                                    [](const DevicePtr &sim, int type) { return pluggedKeyboard(sim, 3, type); });
+        if (QTest::currentTestFailed())
+            return;
         // Nothing to show, so no tab is taken.
+        QFETCH(QList<int>, managed);
         if (managed.isEmpty()) {
-            page.setCurrentTab(QStringLiteral("light"));
-            QCOMPARE(page.currentTab(), QStringLiteral("zdy"));
-            QVERIFY(page.currentDevice().isEmpty());
+            page->setCurrentTab(QStringLiteral("light"));
+            QCOMPARE(page->currentTab(), QStringLiteral("zdy"));
+            QVERIFY(page->currentDevice().isEmpty());
         }
     }
 
@@ -212,37 +125,7 @@ private slots:
         PageKeyboard page;
         page.setDeviceList(devices);
         page.setCurrentDevice("dev-0140");
-        QSignalSpy counted(&page, &PageKeyboard::device_count_changed);
-        auto *title = part<QLabel>(&page, "labDeviceName");
-        QCOMPARE(title->text(), QStringLiteral("0140"));
-
-        Device unknown = devices.at(0);
-        unknown.name = "other";
-        unknown.pid = "0999";
-        unknown.opened = false;
-        page.updateDevice(unknown);
-        QCOMPARE(counted.takeFirst().first().toInt(), 2);
-
-        Device gone = devices.at(0);
-        gone.opened = false;
-        page.updateDevice(gone);
-        QCOMPARE(counted.takeFirst().first().toInt(), 1);
-        QCOMPARE(page.currentDevice(), QStringLiteral("dev-0150"));
-        QCOMPARE(title->text(), QStringLiteral("0150"));
-
-        gone = devices.at(1);
-        gone.opened = false;
-        page.updateDevice(gone);
-        QCOMPARE(counted.takeFirst().first().toInt(), 0);
-        QVERIFY(page.currentDevice().isEmpty());
-        QVERIFY(page.deviceList().isEmpty());
-
-        // Back again: a new manager, filled from its settings file.
-        Device back = devices.at(0);
-        page.updateDevice(back);
-        QCOMPARE(counted.takeFirst().first().toInt(), 1);
-        QCOMPARE(names(page.managers()), QStringList{"dev-0140"});
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QuorTest::checkHotPlug(page, devices, "0999");
     }
 
     void setCurrentDeviceByModel_data()
@@ -281,7 +164,7 @@ private slots:
         Device d = pluggedKeyboard(sim, model);
         d.list1 = {0, 17, 40};
         d.list2 = {1};
-        QVERIFY(writeProfiles(d, 2, 1));
+        QVERIFY(QuorTest::writeNumberedProfiles(d, 2, 1));
         QList<Device> devices{d};
         PageKeyboard page;
         page.setDeviceList(devices);
@@ -312,7 +195,8 @@ private slots:
         QCOMPARE(manager->device.configs.size(), 1);
         QCOMPARE(manager->currentConfig.name, QStringLiteral("PROFILE1"));
         QCOMPARE(manager->device.index, 1);
-        const QList<XmlTree::Node> profiles = configs(XmlTree::fromFile(dataPath + "/xml/quor_dev-0140.xml"));
+        const QList<XmlTree::Node> profiles =
+            QuorTest::elements(XmlTree::fromFile(dataPath + "/xml/quor_dev-0140.xml"), QStringLiteral("config"));
         QCOMPARE(profiles.size(), 1);
         QCOMPARE(profiles.first().attributes.value("name"), QStringLiteral("PROFILE1"));
 
@@ -342,7 +226,7 @@ private slots:
         d.mr2 = held.at(1);
         d.mr3 = held.at(2);
         d.mr4 = held.at(3);
-        QVERIFY(writeProfiles(d, 2, 1));
+        QVERIFY(QuorTest::writeNumberedProfiles(d, 2, 1));
         QList<Device> devices{d};
         PageKeyboard page;
         page.setDeviceList(devices);
@@ -395,7 +279,7 @@ private slots:
         d.viaDongle = dongle;
         d.list1 = {0, 10, 17};
         QVERIFY(writeLayout(d, 3));
-        QVERIFY(writeProfiles(d, 1, 1, lumera, mode));
+        QVERIFY(QuorTest::writeNumberedProfiles(d, 1, 1, lumera, mode));
         QList<Device> devices{d};
         PageKeyboard page;
         page.setCurrentTab(tab);   // no keyboard yet: not taken
@@ -428,7 +312,7 @@ private slots:
         const DevicePtr b = keyboard(0x0150);
         QList<Device> devices{pluggedKeyboard(a, 3), pluggedKeyboard(b, 3)};
         for (const Device &d : devices)
-            QVERIFY(writeProfiles(d, 1, 1, 1));
+            QVERIFY(QuorTest::writeNumberedProfiles(d, 1, 1, 1));
         PageKeyboard page;
         page.setDeviceList(devices);
         DKManager *ma = page.managers().at(0);
@@ -455,29 +339,14 @@ private slots:
         const DevicePtr b = keyboard(0x0150);
         QList<Device> devices{pluggedKeyboard(a, 3), pluggedKeyboard(b, 3)};
         for (const Device &d : devices)
-            QVERIFY(writeProfiles(d, 1, 1, 0, 12));
+            QVERIFY(QuorTest::writeNumberedProfiles(d, 1, 1, 0, 12));
         PageKeyboard page;
         page.setDeviceList(devices);
         const QList<QPair<DKManager *, DevicePtr>> both = {{page.managers().at(0), a}, {page.managers().at(1), b}};
         for (const auto &m : both)
             QuorTest::settledReports(*m.first, m.second);
 
-        ChromaEffect effect;
-        effect.colours[0] = 0x0000ff;
-        effect.colours[1] = 0x00ff00;
-        effect.colours[2] = 0xff0000;
-        effect.colours[3] = 0xffffff;
-        const QList<RibbonItem> stops = {
-            {QColor(255, 0, 0), 0.0f}, {QColor(0, 255, 0), 1.0f / 3}, {QColor(0, 0, 255), 2.0f / 3}, {Qt::white, 1.0f}};
-        for (const auto &m : both) {
-            SimHid::clearTranscript();
-            m.first->sendChromaFrame(stops);
-            const QStringList direct = QuorTest::settledReports(*m.first, m.second);
-            QVERIFY(!direct.isEmpty());
-            SimHid::clearTranscript();
-            page.setChromaColors(&effect);
-            QCOMPARE(QuorTest::settledReports(*m.first, m.second), direct);
-        }
+        QuorTest::checkChromaColours(page, both);
     }
 
     // The battery shows only for the keyboard its report was for.
@@ -514,7 +383,7 @@ private slots:
         Device d = pluggedKeyboard(sim, 10);
         d.list1 = {0, 1, 2, 17};
         d.list2 = {1, 3};
-        QVERIFY(writeProfiles(d, 2, 1));
+        QVERIFY(QuorTest::writeNumberedProfiles(d, 2, 1));
         QList<Device> devices{d};
         PageKeyboard page;
         page.setDeviceList(devices);

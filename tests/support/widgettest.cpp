@@ -4,14 +4,41 @@
 #include "core/languagesettings.h"
 #include "quortest.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QListView>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
 
 namespace QuorTest {
+
+QString textOf(const QObject *owner, const char *name)
+{
+    QObject *o = owner->findChild<QObject *>(QLatin1String(name));
+    if (auto *b = qobject_cast<QAbstractButton *>(o))
+        return b->text();
+    if (auto *l = qobject_cast<QLabel *>(o))
+        return l->text();
+    qFatal("no text on %s", name);
+    return {};
+}
+
+void pick(QListView *view, int row)
+{
+    const QModelIndex index = view->model()->index(row, 0);
+    view->setCurrentIndex(index);
+    emit view->clicked(index);
+}
+
+QColor buttonColour(QPushButton *button)
+{
+    button->ensurePolished();
+    return button->palette().brush(QPalette::Window).color();
+}
 
 void addFactorRows()
 {
@@ -20,11 +47,25 @@ void addFactorRows()
     QTest::newRow("1.5") << 1.5f;
 }
 
+void addLanguageFileRows()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("none") << QString();
+    QTest::newRow("Chinese") << ":/language/language_zh.ini";
+    QTest::newRow("Korean") << ":/language/language_kr.ini";
+}
+
 void resetScaleAndLanguage()
 {
     scaleFactor = 1.0f;
     delete languageSettings;
     languageSettings = nullptr;
+}
+
+void useLanguageFile(const QString &path)
+{
+    delete languageSettings;
+    languageSettings = path.isEmpty() ? nullptr : new LanguageSettings(path);
 }
 
 void useLanguageFixture(const QString &file)

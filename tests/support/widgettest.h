@@ -4,9 +4,13 @@
 // and saving screenshots for a person to look at (drawn on the application's
 // dark background, saved as tests/screenshots/<name>.png under the build folder).
 
+#include <QColor>
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
+
+class QListView;
+class QPushButton;
 
 namespace QuorTest {
 
@@ -20,11 +24,27 @@ T *part(const QObject *owner, const char *name)
     return found;
 }
 
+// The text of the button or label of that name; the test stops when there is none.
+QString textOf(const QObject *owner, const char *name);
+
+// What a user's click on a row does: the row becomes current and the view emits clicked.
+void pick(QListView *view, int row);
+
+// The colour a button's style fills it with.
+QColor buttonColour(QPushButton *button);
+
 // Data rows of a test run at the UI scale factors 1.0 and 1.5 (column "factor", float).
 void addFactorRows();
 
+// Data rows of a test run with no language file and with the Chinese and
+// Korean ones (column "file", the file's path; empty for none).
+void addLanguageFileRows();
+
 // Back to scale 1.0 and no language file, as the program starts.
 void resetScaleAndLanguage();
+
+// Makes the language file at `path` current; an empty path leaves none.
+void useLanguageFile(const QString &path);
 
 // Makes tests/fixtures/language/<file> the current language file.
 void useLanguageFixture(const QString &file);

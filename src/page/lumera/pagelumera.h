@@ -271,6 +271,9 @@ private:
     void setEffectRowSelected(int row);
     // Nothing selected: the effect list is covered and the panel is empty.
     void showNoKeyState();
+    // Keys selected that carry no effect: no effect row, an empty panel and
+    // the tip to choose one; the tip row above shown when `tipShown`.
+    void showKeysWithoutEffect(bool tipShown);
     // A copy of the shown effect for the selected keys, with a fresh index.
     LumeraEffect effectForSelection(const KeySelection &selection) const;
     // Gives the selected keys their new effect; a selection without keys
@@ -283,6 +286,8 @@ private:
     void recordChange();
     void showButtonColour(QPushButton *button, const QColor &colour);
     QColor buttonColour(const QPushButton *button) const;
+    // The palette without gradients, on the colour of `button`, in place of the effect's options.
+    void openColourPalette(const QPushButton *button);
     void chooseTool(int tool);
     void designAreaEvent(QObject *watched, QEvent *event);
     void moveToolEvent(QEvent *event);

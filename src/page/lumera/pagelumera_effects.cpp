@@ -125,7 +125,12 @@ void PageLumera::setKeySelection(const KeySelection &selection)
         return;
     }
 
-    ui->tipLayout->setVisible(!look.allEmpty());
+    showKeysWithoutEffect(!look.allEmpty());
+}
+
+void PageLumera::showKeysWithoutEffect(bool tipShown)
+{
+    ui->tipLayout->setVisible(tipShown);
     ui->btnCon3->setEnabled(false);
     ui->btnCon4->setEnabled(false);
     ui->labTip2->setText(languageText(QStringLiteral("keyTip2")));
@@ -343,45 +348,34 @@ void PageLumera::on_sliderWidth_valueChanged(int value)
     });
 }
 
-void PageLumera::on_btnColor1_clicked()
+void PageLumera::openColourPalette(const QPushButton *button)
 {
-    editColor1 = true;
     ui->ribEditLayout->hide();
     ui->itemLayout1->hide();
     ui->labWidth->hide();
     ui->centerBtnLayout->hide();
     ui->itemLayout2->show();
     ui->palette1->setDeviceType(100);
-    ui->palette1->setColor(buttonColour(ui->btnColor1));
+    ui->palette1->setColor(buttonColour(button));
     ui->palette1->setRibbonsVisible(false);
     ui->palette1->setButtonsVisible(true);
+}
+
+void PageLumera::on_btnColor1_clicked()
+{
+    editColor1 = true;
+    openColourPalette(ui->btnColor1);
 }
 
 void PageLumera::on_btnColor2_clicked()
 {
     editColor1 = false;
-    ui->ribEditLayout->hide();
-    ui->itemLayout1->hide();
-    ui->labWidth->hide();
-    ui->centerBtnLayout->hide();
-    ui->itemLayout2->show();
-    ui->palette1->setDeviceType(100);
-    ui->palette1->setColor(buttonColour(ui->btnColor2));
-    ui->palette1->setRibbonsVisible(false);
-    ui->palette1->setButtonsVisible(true);
+    openColourPalette(ui->btnColor2);
 }
 
 void PageLumera::on_btnStaticColor_clicked()
 {
-    ui->ribEditLayout->hide();
-    ui->itemLayout1->hide();
-    ui->labWidth->hide();
-    ui->centerBtnLayout->hide();
-    ui->itemLayout2->show();
-    ui->palette1->setDeviceType(100);
-    ui->palette1->setColor(buttonColour(ui->btnStaticColor));
-    ui->palette1->setRibbonsVisible(false);
-    ui->palette1->setButtonsVisible(true);
+    openColourPalette(ui->btnStaticColor);
 }
 
 void PageLumera::on_btnRibEdit_clicked()

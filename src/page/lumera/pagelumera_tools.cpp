@@ -189,15 +189,7 @@ void PageLumera::on_btnCon6_clicked()
         return;
     removeKeysFromLayer(keys, currentLayer);
     recordChange();
-
-    ui->tipLayout->hide();
-    ui->btnCon3->setEnabled(false);
-    ui->btnCon4->setEnabled(false);
-    ui->labTip2->setText(languageText(QStringLiteral("keyTip2")));
-    ui->labTip2->show();
-    listCover->hide();
-    setEffectRowSelected(-1);
-    hideEffectProperties();
+    showKeysWithoutEffect(false);
 }
 
 void PageLumera::keyboard_btn_clicked(QString devName, int index)

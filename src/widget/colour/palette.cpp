@@ -3,6 +3,7 @@
 
 #include "core/global.h"
 #include "core/settingsxml.h"
+#include "widget/colour/colourdisc.h"
 #include "widget/colour/ribbon.h"
 #include "widget/widgetstyle.h"
 
@@ -230,11 +231,7 @@ void Palette::showPreview(const QColor &c)
                                     .arg(c.alpha()));
     const int channels[3] = {c.red(), c.green(), c.blue()};
     QLineEdit *const fields[3] = {ui->editR, ui->editG, ui->editB};
-    for (int i = 0; i < 3; ++i) {
-        // The field being typed in keeps what the user typed.
-        if (!fields[i]->hasFocus())
-            fields[i]->setText(QString::number(channels[i]));
-    }
+    ColourDisc::showChannels(fields, channels);
 }
 
 void Palette::setColor(const QColor &given)
@@ -308,18 +305,12 @@ float Palette::ringValueAt(int x, int y) const
 
 void Palette::typeChannel(int channel, const QString &text)
 {
-    // Not a number reads as 0 (toInt gives 0 then); the validator keeps out
-    // more than 255, which would count as 255.
-    const int v = std::clamp(text.toInt(), 0, 255);
+    const int v = ColourDisc::typedLevel(text);
     QColor c = m_ringColor.isValid() ? m_ringColor : QColor(0, 0, 0);
     if (channel == 0 && deviceType == 5)
         c.setRgb(v, v, v, c.alpha());
-    else if (channel == 0)
-        c.setRed(v);
-    else if (channel == 1)
-        c.setGreen(v);
     else
-        c.setBlue(v);
+        c = ColourDisc::withChannel(c, channel, v);
     setColor(c);
     emit colorChanged(color());
 }
@@ -380,13 +371,7 @@ void Palette::paintEvent(QPaintEvent *)
         hue.setColorAt(0.99, Qt::blue);
         hue.setColorAt(1, Qt::blue);
     } else {
-        hue.setColorAt(0, Qt::red);
-        hue.setColorAt(1.0 / 6, Qt::yellow);
-        hue.setColorAt(2.0 / 6, Qt::green);
-        hue.setColorAt(3.0 / 6, Qt::cyan);
-        hue.setColorAt(4.0 / 6, Qt::blue);
-        hue.setColorAt(5.0 / 6, Qt::magenta);
-        hue.setColorAt(1, Qt::red);
+        ColourDisc::setHueStops(hue);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(hue);
@@ -394,10 +379,7 @@ void Palette::paintEvent(QPaintEvent *)
 
     if (deviceType != 2 && deviceType != 5) {
         QRadialGradient white(QPointF(0, 0), R, centre);
-        white.setColorAt(0, Qt::white);
-        white.setColorAt(0.03, Qt::white);
-        white.setColorAt(0.6, QColor(255, 255, 255, 120));
-        white.setColorAt(1, Qt::transparent);
+        ColourDisc::setWhiteStops(white);
         painter.setBrush(white);
         painter.drawEllipse(centre, R, R);
 
@@ -434,14 +416,7 @@ void Palette::mousePressEvent(QMouseEvent *event)
         return;
     }
     ringDrag = false;
-    // Only the row up to the pointer is rendered, not the whole palette, so a
-    // press stays cheap. The row starts at the left edge because the gradients
-    // are computed stepwise along a row: a span starting elsewhere can differ
-    // from the painted disc by a level.
-    QImage row(x + 1, 1, QImage::Format_ARGB32_Premultiplied);
-    row.fill(Qt::transparent);
-    render(&row, QPoint(), QRegion(0, y, x + 1, 1));
-    m_ringColor = row.pixelColor(x, 0);
+    m_ringColor = ColourDisc::paintedAt(this, x, y);
     showPreview(m_ringColor);
     pointX = x;
     pointY = y;

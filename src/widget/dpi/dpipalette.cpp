@@ -2,6 +2,7 @@
 #include "ui_dpipalette.h"
 
 #include "core/global.h"
+#include "widget/colour/colourdisc.h"
 #include "widget/widgetstyle.h"
 
 #include <QConicalGradient>
@@ -183,11 +184,7 @@ void DpiPalette::showComponents(int red, int green, int blue)
                                     .arg(blue));
     const int values[3] = {red, green, blue};
     QLineEdit *const fields[3] = {ui->editR, ui->editG, ui->editB};
-    for (int i = 0; i < 3; ++i) {
-        // The field being typed in keeps what the user typed.
-        if (!fields[i]->hasFocus())
-            fields[i]->setText(QString::number(values[i]));
-    }
+    ColourDisc::showChannels(fields, values);
 }
 
 void DpiPalette::setColor(const QColor &c)
@@ -215,16 +212,8 @@ void DpiPalette::setBrightness(int red, int green, int blue)
 
 void DpiPalette::typeComponent(int component, const QString &text)
 {
-    // Not a number reads as 0; the validator keeps out more than 255.
-    const int v = std::clamp(text.toInt(), 0, 255);
-    QColor c = full.isValid() ? full : QColor(0, 0, 0);
-    if (component == 0)
-        c.setRed(v);
-    else if (component == 1)
-        c.setGreen(v);
-    else
-        c.setBlue(v);
-    setColor(c);
+    const QColor c = full.isValid() ? full : QColor(0, 0, 0);
+    setColor(ColourDisc::withChannel(c, component, ColourDisc::typedLevel(text)));
     emit colorChanged(color());
 }
 
@@ -293,22 +282,13 @@ void DpiPalette::paintEvent(QPaintEvent *)
     ringRenderer->render(&painter, scaledRect(25, 30, 116, 116));
 
     QConicalGradient hue(centre, 90);
-    hue.setColorAt(0, Qt::red);
-    hue.setColorAt(1.0 / 6, Qt::yellow);
-    hue.setColorAt(2.0 / 6, Qt::green);
-    hue.setColorAt(3.0 / 6, Qt::cyan);
-    hue.setColorAt(4.0 / 6, Qt::blue);
-    hue.setColorAt(5.0 / 6, Qt::magenta);
-    hue.setColorAt(1, Qt::red);
+    ColourDisc::setHueStops(hue);
     painter.setPen(Qt::NoPen);
     painter.setBrush(hue);
     painter.drawEllipse(centre, r, r);
 
     QRadialGradient white(centre, r);
-    white.setColorAt(0, Qt::white);
-    white.setColorAt(0.03, Qt::white);
-    white.setColorAt(0.6, QColor(255, 255, 255, 120));
-    white.setColorAt(1, Qt::transparent);
+    ColourDisc::setWhiteStops(white);
     painter.setBrush(white);
     painter.drawEllipse(centre, r, r);
 
@@ -331,12 +311,7 @@ void DpiPalette::mousePressEvent(QMouseEvent *event)
     if (x > 33 * s && x < 133 * s && y > 38 * s && y < 138 * s) {
         if (d <= r) {
             dragging = false;
-            // Rendering only the row up to the pointer gives the painted pixel:
-            // the gradients are computed stepwise along a row from its left end.
-            QImage row(x + 1, 1, QImage::Format_ARGB32_Premultiplied);
-            row.fill(Qt::transparent);
-            render(&row, QPoint(), QRegion(0, y, x + 1, 1));
-            const QColor picked = row.pixelColor(x, 0);
+            const QColor picked = ColourDisc::paintedAt(this, x, y);
             setColor(QColor(picked.red(), picked.green(), picked.blue()));
             emit colorChanged(color());
             update();
