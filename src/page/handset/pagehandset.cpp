@@ -4,6 +4,7 @@
 #include "core/global.h"
 #include "core/quorbroadcast.h"
 #include "manager/dhmanager.h"
+#include "page/pagemanagers.h"
 #include "page/pagesheets.h"
 #include "page/pagelists.h"
 #include "page/profilebar.h"
@@ -61,10 +62,7 @@ PageHandset::PageHandset(QWidget *parent)
 
 PageHandset::~PageHandset()
 {
-    const QList<DHManager *> managers = std::exchange(managerList, {});
-    currentManager = nullptr;
-    for (DHManager *manager : managers)
-        releaseManager(manager);
+    PageManagers::releaseAll(managerList, currentManager, [this](DHManager *m) { releaseManager(m); });
     delete ui;
 }
 
@@ -83,12 +81,8 @@ QString PageHandset::currentDevice() const
 void PageHandset::setCurrentDevice(const QString &name)
 {
     qDebug().noquote() << "setCurrentDevice" << name;
-    for (DHManager *manager : qAsConst(managerList)) {
-        if (manager->device.name == name) {
-            currentManager = manager;
-            break;
-        }
-    }
+    if (DHManager *manager = PageManagers::byName(managerList, name))
+        currentManager = manager;
     if (!currentManager)
         return;
     const Device &device = currentManager->device;

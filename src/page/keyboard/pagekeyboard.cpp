@@ -6,6 +6,7 @@
 #include "core/product.h"
 #include "core/quorbroadcast.h"
 #include "manager/dkmanager.h"
+#include "page/pagemanagers.h"
 #include "page/pagesheets.h"
 #include "page/keyboard/keybuttonpopup.h"
 #include "widget/item/featureitem.h"
@@ -120,10 +121,7 @@ PageKeyboard::PageKeyboard(QWidget *parent)
 
 PageKeyboard::~PageKeyboard()
 {
-    const QList<DKManager *> managers = std::exchange(managerList, {});
-    currentManager = nullptr;
-    for (DKManager *manager : managers)
-        releaseManager(manager);
+    PageManagers::releaseAll(managerList, currentManager, [this](DKManager *m) { releaseManager(m); });
     delete ui;
 }
 
@@ -142,12 +140,8 @@ QString PageKeyboard::currentDevice() const
 void PageKeyboard::setCurrentDevice(const QString &name)
 {
     qDebug().noquote() << "setCurrentDevice" << name;
-    for (DKManager *manager : qAsConst(managerList)) {
-        if (manager->device.name == name) {
-            currentManager = manager;
-            break;
-        }
-    }
+    if (DKManager *manager = PageManagers::byName(managerList, name))
+        currentManager = manager;
     if (!currentManager)
         return;
     const Device &device = currentManager->device;

@@ -105,10 +105,7 @@ PageMouse::PageMouse(QWidget *parent)
 
 PageMouse::~PageMouse()
 {
-    for (DMManager *manager : qAsConst(managerList))
-        releaseManager(manager);
-    managerList.clear();
-    currentManager = nullptr;
+    PageManagers::releaseAll(managerList, currentManager, [this](DMManager *m) { releaseManager(m); });
     delete ui;
 }
 
@@ -155,10 +152,8 @@ void PageMouse::setCurrentDevice(const QString &name)
 {
     note(QStringLiteral("setCurrentDevice ") + name);
     qDebug().noquote() << "setCurrentDevice" << name;
-    const auto found = std::find_if(managerList.cbegin(), managerList.cend(),
-                                    [&](const DMManager *m) { return m->device.name == name; });
-    if (found != managerList.cend())
-        currentManager = *found;
+    if (DMManager *manager = PageManagers::byName(managerList, name))
+        currentManager = manager;
     if (!currentManager)
         return;
     const Device &device = currentManager->device;

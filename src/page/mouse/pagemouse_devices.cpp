@@ -2,6 +2,7 @@
 
 #include "core/global.h"
 #include "manager/dmmanager.h"
+#include "page/pagemanagers.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -59,18 +60,8 @@ void PageMouse::setDeviceList(QList<Device> &devices)
     currentManager = nullptr;
     m_deviceList.clear();
 
-    for (int i = 0; i < devices.size(); ++i) {
-        Device d = devices.at(i);
-        const bool served = std::any_of(managerList.cbegin(), managerList.cend(),
-                                        [&](const DMManager *m) { return m->device.pid == d.pid; });
-        if (served || d.type != DeviceType::Mouse || !d.opened)
-            continue;
-        if (!addManager(d))
-            continue;
-        // Written back unless the list changed while the manager set up.
-        if (i < devices.size() && devices.at(i).pid == d.pid)
-            devices[i] = d;
-    }
+    PageManagers::takeDevices(managerList, devices, DeviceType::Mouse,
+                              [this](Device &d) { return addManager(d) != nullptr; });
     emit device_count_changed(managerList.size());
 }
 
