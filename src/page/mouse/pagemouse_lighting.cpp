@@ -8,6 +8,7 @@
 #include "core/global.h"
 #include "core/settingsxml.h"
 #include "manager/dmmanager.h"
+#include "page/effectpanel.h"
 #include "widget/item/featureitem.h"
 #include "widget/item/lumeraitem.h"
 #include "widget/widgetstyle.h"
@@ -621,15 +622,7 @@ int PageMouse::editedZone() const
 
 void PageMouse::openColourEditor(QPushButton *button)
 {
-    ui->itemLayout2_1->hide();
-    ui->itemLayout2_2->show();
-    ui->itemBtnLayout2->hide();
-    for (QWidget *w : {static_cast<QWidget *>(ui->labWidth), ui->sliderLayout3, ui->ribEditLayout, ui->centerBtnLayout})
-        w->hide();
-    ui->palette1->setDeviceType(currentManager->device.model);
-    ui->palette1->setColor(buttonColour(button));
-    ui->palette1->setRibbonsVisible(false);
-    ui->palette1->setButtonsVisible(true);
+    EffectPanel::openColourEditor(ui, currentManager->device.model, buttonColour(button));
 }
 
 void PageMouse::on_btnStaticColor_clicked()
@@ -658,11 +651,7 @@ void PageMouse::on_btnRibEdit_clicked()
 {
     if (!currentManager)
         return;
-    ui->itemLayout2_1->hide();
-    ui->itemLayout2_2->show();
-    ui->itemBtnLayout2->hide();
-    for (QWidget *w : {static_cast<QWidget *>(ui->labWidth), ui->sliderLayout3, ui->ribEditLayout, ui->centerBtnLayout})
-        w->hide();
+    EffectPanel::showEditor(ui);
 
     const Device &device = currentManager->device;
     // The stop editor, with the width slider for the effects that have a width.
@@ -697,13 +686,8 @@ void PageMouse::on_btnRibEdit_clicked()
     }
     d = qMax(d, 0);
 
-    ui->ribbonSlider->setRibbonList(ui->colorRibbon->ribbonList());
-    ui->palette1->loadRibbon(QStringLiteral("mouse"));
-    ui->palette1->setDeviceType(device.model);
-    ui->palette1->setColor(colorFromHex(currentManager->currentConfig.light.rgb));
-    ui->palette1->loadDefaultRibbons(d);
-    ui->palette1->setRibbonsVisible(true);
-    ui->palette1->setButtonsVisible(true);
+    EffectPanel::openGradientEditor(ui, QStringLiteral("mouse"), device.model,
+                                    colorFromHex(currentManager->currentConfig.light.rgb), d);
 }
 
 void PageMouse::on_palette1_colorChanged(QColor color)
