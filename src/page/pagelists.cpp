@@ -85,4 +85,14 @@ void selectLumeraRow(QListView *view, QStandardItemModel *model, int index)
     }
 }
 
+void clickRow(QListView *view, const QAbstractItemModel *model, int row, bool makeCurrent)
+{
+    if (!model || row < 0 || row >= model->rowCount())
+        return;
+    const QModelIndex index = model->index(row, 0);
+    emit view->clicked(index);
+    if (makeCurrent)
+        view->setCurrentIndex(index);
+}
+
 } // namespace PageLists

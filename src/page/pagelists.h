@@ -1,5 +1,5 @@
 #pragma once
-// The lists the device pages fill alike: effect rows of FeatureItem widgets
+// The lists the device pages fill and click alike: effect rows of FeatureItem widgets
 // and the lighting editor's modes as LumeraItem rows. A refill frees the
 // model and row widgets it replaces, since the pages refill on every reload.
 
@@ -9,6 +9,7 @@
 
 #include "core/lumera.h"
 
+class QAbstractItemModel;
 class QListView;
 class QStandardItemModel;
 class QWidget;
@@ -28,5 +29,10 @@ void fillLumeraRows(QWidget *page, QListView *view, QStandardItemModel *&model, 
 // Row `index` current and drawn as selected, the others not; -1 leaves none.
 // Nothing without a model or for an index past its rows.
 void selectLumeraRow(QListView *view, QStandardItemModel *model, int index);
+
+// The view's clicked for `row` of `model`, as if the user had clicked it,
+// and with `makeCurrent` the row made current, so that what reads the
+// current row sees it. Nothing without a model or for a row outside it.
+void clickRow(QListView *view, const QAbstractItemModel *model, int row, bool makeCurrent);
 
 } // namespace PageLists

@@ -121,8 +121,7 @@ void PageHandset::setCurrentDevice(const QString &name)
         setCurrentTab(QStringLiteral("zdy"));
     } else if (m_currentTab == QLatin1String("light")) {
         const int row = device.list1.indexOf(currentManager->currentConfig.light.mode);
-        if (row >= 0 && zoneModel1 && row < zoneModel1->rowCount())
-            emit ui->listView1->clicked(zoneModel1->index(row, 0));
+        PageLists::clickRow(ui->listView1, zoneModel1, row, false);
     }
 }
 
@@ -159,11 +158,7 @@ void PageHandset::setCurrentTab(const QString &tab)
         ui->leftLayout2->setVisible(ui->btnLightDefault->isChecked() && power);
         ui->leftLayout3->setVisible(ui->btnLightLumera->isChecked() && power);
         const int row = qMax(0, currentManager->device.list1.indexOf(profile.light.mode));
-        if (zoneModel1 && row < zoneModel1->rowCount()) {
-            const QModelIndex index = zoneModel1->index(row, 0);
-            emit ui->listView1->clicked(index);
-            ui->listView1->setCurrentIndex(index);
-        }
+        PageLists::clickRow(ui->listView1, zoneModel1, row, true);
         ui->btnLightCancel->setEnabled(false);
         ui->btnLightSave->setEnabled(false);
         ui->dpsPower->hide();

@@ -14,6 +14,7 @@
 #include "core/settingsxml.h"
 #include "manager/dhmanager.h"
 #include "page/effectpanel.h"
+#include "page/pagelists.h"
 #include "widget/item/featureitem.h"
 #include "widget/item/lumeraitem.h"
 #include "widget/widgetstyle.h"
@@ -315,11 +316,7 @@ void PageHandset::on_btnLightCancel_clicked()
     mainZoneRibbon = zone.ribbon;
     keyLights = zone.keyLights;
     const int row = savedEffectRow();
-    if (zoneModel1 && row >= 0 && row < zoneModel1->rowCount()) {
-        const QModelIndex index = zoneModel1->index(row, 0);
-        emit ui->listView1->clicked(index);
-        ui->listView1->setCurrentIndex(index);
-    }
+    PageLists::clickRow(ui->listView1, zoneModel1, row, true);
     enableLightButtons(false);
 }
 
@@ -351,8 +348,7 @@ void PageHandset::on_btnLightDefault_clicked()
     ui->leftLayout2->show();
     ui->leftLayout3->hide();
     const int row = savedEffectRow();
-    if (zoneModel1 && row >= 0 && row < zoneModel1->rowCount())
-        emit ui->listView1->clicked(zoneModel1->index(row, 0));
+    PageLists::clickRow(ui->listView1, zoneModel1, row, false);
 }
 
 void PageHandset::on_btnLightLumera_clicked()

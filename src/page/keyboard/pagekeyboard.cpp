@@ -278,8 +278,7 @@ void PageKeyboard::setCurrentDevice(const QString &name)
     } else if (lightTab) {
         const QList<int> &modes = device.list1;
         const int row = modes.indexOf(zone.mode);
-        if (row >= 0 && zoneModel1 && row < zoneModel1->rowCount())
-            emit ui->listView1->clicked(zoneModel1->index(row, 0));
+        PageLists::clickRow(ui->listView1, zoneModel1, row, false);
         btnCenterOk_clicked();
     }
 
@@ -400,11 +399,7 @@ void PageKeyboard::setCurrentTab(const QString &tab)
             if (device.model == 10)
                 row = qMax(0, device.list1.indexOf(mode));
         }
-        if (zoneModel1 && row >= 0 && row < zoneModel1->rowCount()) {
-            const QModelIndex index = zoneModel1->index(row, 0);
-            emit ui->listView1->clicked(index);
-            ui->listView1->setCurrentIndex(index);
-        }
+        PageLists::clickRow(ui->listView1, zoneModel1, row, true);
         ui->btnLightCancel->setEnabled(false);
         ui->btnLightSave->setEnabled(false);
         ui->lightPower->show();

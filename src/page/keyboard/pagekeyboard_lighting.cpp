@@ -529,11 +529,7 @@ void PageKeyboard::clickEffectRow(int zone, int row)
 {
     QListView *view = zone == 1 ? ui->listView1 : zone == 2 ? ui->listView2 : ui->listView3;
     QStandardItemModel *model = zone == 1 ? zoneModel1 : zone == 2 ? zoneModel2 : zoneModel3;
-    if (!model || row < 0 || row >= model->rowCount())
-        return;
-    const QModelIndex index = model->index(row, 0);
-    emit view->clicked(index);
-    view->setCurrentIndex(index);
+    PageLists::clickRow(view, model, row, true);
 }
 
 int PageKeyboard::effectRow(const QListView *view, int savedMode) const

@@ -7,6 +7,7 @@
 #include "manager/dmmanager.h"
 #include "thread/datathread.h"
 #include "page/keypanel.h"
+#include "page/pagelists.h"
 #include "page/pagesheets.h"
 #include "page/standin.h"
 #include "widget/item/featureitem.h"
@@ -188,8 +189,7 @@ void PageMouse::setCurrentDevice(const QString &name)
     } else if (m_currentTab == QLatin1String("light")) {
         const Device &d = currentManager->device;
         const int at = d.list1.indexOf(light.mode);
-        if (at >= 0 && effectModel1 && at < effectModel1->rowCount())
-            emit ui->listView1->clicked(effectModel1->index(at, 0));
+        PageLists::clickRow(ui->listView1, effectModel1, at, false);
         showPicture(200);
         ui->device->setButtonsVisible(false);
         ui->lightLayout->setVisible(light.power != 0 && !isHostDrivenMode(d.model, light.mode) && d.lumera == 0);
@@ -338,13 +338,7 @@ void PageMouse::fillLayer()
 
 void PageMouse::showZoneRow(QListView *view, int row, bool current)
 {
-    QAbstractItemModel *model = view->model();
-    if (!model || row < 0 || row >= model->rowCount())
-        return;
-    const QModelIndex index = model->index(row, 0);
-    emit view->clicked(index);
-    if (current)
-        view->setCurrentIndex(index);
+    PageLists::clickRow(view, view->model(), row, current);
 }
 
 void PageMouse::setCurrentTab(const QString &tab)

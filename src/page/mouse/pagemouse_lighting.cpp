@@ -9,6 +9,7 @@
 #include "core/settingsxml.h"
 #include "manager/dmmanager.h"
 #include "page/effectpanel.h"
+#include "page/pagelists.h"
 #include "widget/item/featureitem.h"
 #include "widget/item/lumeraitem.h"
 #include "widget/widgetstyle.h"
@@ -384,8 +385,7 @@ void PageMouse::reselectEffect(int zone, bool firstRowWhenMissing)
         return;
     }
     QListView *view = effectView(zone);
-    if (view->model() && row >= 0 && row < view->model()->rowCount())
-        emit view->clicked(view->model()->index(row, 0));
+    PageLists::clickRow(view, view->model(), row, false);
 }
 
 void PageMouse::on_btnLight1_clicked(bool checked)
