@@ -63,6 +63,19 @@ void takeDevices(const QList<Manager *> &managers, QList<Device> &devices, int k
     }
 }
 
+// The page's managers all let go through its `release` and its list of
+// devices emptied, then takeDevices over the window's `devices`.
+template<class Manager, class Release, class Add>
+void retakeDevices(QList<Manager *> &managers, QList<Device> &pageDevices, QList<Device> &devices, int kind,
+                   Release release, Add add)
+{
+    const QList<Manager *> old = std::exchange(managers, {});
+    pageDevices.clear();
+    for (Manager *manager : old)
+        release(manager);
+    takeDevices(managers, devices, kind, add);
+}
+
 // The manager of a device that left, taken out of `managers`, and its entry
 // out of `devices`; null when no manager had that product id.
 template<class Manager>

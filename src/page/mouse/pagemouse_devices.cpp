@@ -19,22 +19,11 @@ void PageMouse::connectManager(DMManager *manager)
     connect(manager, &DMManager::soundLinkage, this, &PageMouse::onDeviceSoundLinkage);
 }
 
-void PageMouse::disconnectManager(DMManager *manager)
-{
-    disconnect(manager, &DMManager::deviceChanged, this, &PageMouse::onDeviceChanged);
-    disconnect(manager, &DMManager::configSwitched, this, &PageMouse::onDeviceConfigSwitched);
-    disconnect(manager, &DMManager::dpiChanged, this, &PageMouse::onDeviceDpiChanged);
-    disconnect(manager, &DMManager::macroChanged, this, &PageMouse::onDeviceMacroChanged);
-    disconnect(manager, &DMManager::soundLinkage, this, &PageMouse::onDeviceSoundLinkage);
-}
-
 void PageMouse::releaseManager(DMManager *manager)
 {
-    disconnectManager(manager);
     if (manager == currentManager)
         currentManager = nullptr;
-    manager->releaseDevice();
-    manager->deleteLater();
+    PageManagers::release(this, manager);
 }
 
 DMManager *PageMouse::addManager(Device &device)
@@ -54,14 +43,10 @@ DMManager *PageMouse::addManager(Device &device)
 void PageMouse::setDeviceList(QList<Device> &devices)
 {
     qDebug().noquote() << "PageMouse setDeviceList" << devices.size();
-    const QList<DMManager *> old = std::exchange(managerList, {});
-    for (DMManager *manager : old)
-        releaseManager(manager);
     currentManager = nullptr;
-    m_deviceList.clear();
-
-    PageManagers::takeDevices(managerList, devices, DeviceType::Mouse,
-                              [this](Device &d) { return addManager(d) != nullptr; });
+    PageManagers::retakeDevices(
+        managerList, m_deviceList, devices, DeviceType::Mouse, [this](DMManager *m) { releaseManager(m); },
+        [this](Device &d) { return addManager(d) != nullptr; });
     emit device_count_changed(managerList.size());
 }
 
