@@ -26,6 +26,9 @@ void markRow(QListView *view, int row);
 // One row per editor mode, selected where the mode's index is the record's.
 void fillLumeraRows(QWidget *page, QListView *view, QStandardItemModel *&model, const Lumera &lumera);
 
+// The LumeraItem of `row` drawn as selected, every other row not.
+void markLumeraRow(QListView *view, const QAbstractItemModel *model, int row);
+
 // Row `index` current and drawn as selected, the others not; -1 leaves none.
 // Nothing without a model or for an index past its rows.
 void selectLumeraRow(QListView *view, QStandardItemModel *model, int index);

@@ -16,7 +16,6 @@
 #include "page/effectpanel.h"
 #include "page/pagelists.h"
 #include "widget/item/featureitem.h"
-#include "widget/item/lumeraitem.h"
 #include "widget/widgetstyle.h"
 
 #include <QDebug>
@@ -367,12 +366,7 @@ void PageHandset::on_btnLightLumera_clicked()
 void PageHandset::on_listViewN_clicked(const QModelIndex &index)
 {
     const int row = index.row();
-    if (lumeraModel) {
-        for (int r = 0; r < lumeraModel->rowCount(); ++r) {
-            if (auto *item = qobject_cast<LumeraItem *>(ui->listViewN->indexWidget(lumeraModel->index(r, 0))))
-                item->setSelected(r == row);
-        }
-    }
+    PageLists::markLumeraRow(ui->listViewN, lumeraModel, row);
     emit lumeraIndexChanged(row);
 }
 

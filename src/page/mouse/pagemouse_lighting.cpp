@@ -805,35 +805,15 @@ void PageMouse::setLumera(Lumera lumera)
     }
 }
 
-namespace {
-
-void markLumeraRows(QListView *view, int selected)
-{
-    QAbstractItemModel *model = view->model();
-    if (!model)
-        return;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        if (auto *item = qobject_cast<LumeraItem *>(view->indexWidget(model->index(r, 0))))
-            item->setSelected(r == selected);
-    }
-}
-
-} // namespace
-
 void PageMouse::setLumeraIndex(int index)
 {
     note(QStringLiteral("setLumeraIndex %1").arg(index));
-    const int rows = lumeraModel ? lumeraModel->rowCount() : 0;
-    if (!lumeraModel || index >= rows)
-        return;
-    // A negative index clears the current row and marks none.
-    ui->listViewN->setCurrentIndex(lumeraModel->index(index, 0));
-    markLumeraRows(ui->listViewN, index);
+    PageLists::selectLumeraRow(ui->listViewN, lumeraModel, index);
 }
 
 void PageMouse::on_listViewN_clicked(QModelIndex index)
 {
-    markLumeraRows(ui->listViewN, index.row());
+    PageLists::markLumeraRow(ui->listViewN, ui->listViewN->model(), index.row());
     emit lumeraIndexChanged(index.row());
 }
 
