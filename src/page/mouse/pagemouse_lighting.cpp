@@ -10,7 +10,6 @@
 #include "manager/dmmanager.h"
 #include "page/effectpanel.h"
 #include "page/pagelists.h"
-#include "widget/item/featureitem.h"
 #include "widget/item/lumeraitem.h"
 #include "widget/widgetstyle.h"
 
@@ -199,12 +198,7 @@ void PageMouse::chooseEffect(int zone, const QModelIndex &index)
     QListView *view = effectView(zone);
     // The marked row is the list's current row: Save and the colour editor read it.
     view->setCurrentIndex(index);
-    if (QAbstractItemModel *model = view->model()) {
-        for (int r = 0; r < model->rowCount(); ++r) {
-            if (auto *item = qobject_cast<FeatureItem *>(view->indexWidget(model->index(r, 0))))
-                item->setSelected(r == row);
-        }
-    }
+    PageLists::markRow(view, row);
     ui->itemLayout2_1->show();
     ui->itemLayout2_2->hide();
     hideEffectOptions();
