@@ -79,10 +79,27 @@ void selectLumeraRow(QListView *view, QStandardItemModel *model, int index)
     if (!model || index >= model->rowCount())
         return;
     view->setCurrentIndex(index < 0 ? QModelIndex() : model->index(index, 0));
+    markLumeraRow(view, model, index);
+}
+
+void markLumeraRow(QListView *view, const QAbstractItemModel *model, int row)
+{
+    if (!model)
+        return;
     for (int r = 0; r < model->rowCount(); ++r) {
-        if (auto *row = qobject_cast<LumeraItem *>(view->indexWidget(model->index(r, 0))))
-            row->setSelected(r == index);
+        if (auto *item = qobject_cast<LumeraItem *>(view->indexWidget(model->index(r, 0))))
+            item->setSelected(r == row);
     }
+}
+
+void clickRow(QListView *view, const QAbstractItemModel *model, int row, bool makeCurrent)
+{
+    if (!model || row < 0 || row >= model->rowCount())
+        return;
+    const QModelIndex index = model->index(row, 0);
+    emit view->clicked(index);
+    if (makeCurrent)
+        view->setCurrentIndex(index);
 }
 
 } // namespace PageLists

@@ -1,5 +1,5 @@
 #pragma once
-// The lists the device pages fill alike: effect rows of FeatureItem widgets
+// The lists the device pages fill and click alike: effect rows of FeatureItem widgets
 // and the lighting editor's modes as LumeraItem rows. A refill frees the
 // model and row widgets it replaces, since the pages refill on every reload.
 
@@ -9,6 +9,7 @@
 
 #include "core/lumera.h"
 
+class QAbstractItemModel;
 class QListView;
 class QStandardItemModel;
 class QWidget;
@@ -25,8 +26,16 @@ void markRow(QListView *view, int row);
 // One row per editor mode, selected where the mode's index is the record's.
 void fillLumeraRows(QWidget *page, QListView *view, QStandardItemModel *&model, const Lumera &lumera);
 
+// The LumeraItem of `row` drawn as selected, every other row not.
+void markLumeraRow(QListView *view, const QAbstractItemModel *model, int row);
+
 // Row `index` current and drawn as selected, the others not; -1 leaves none.
 // Nothing without a model or for an index past its rows.
 void selectLumeraRow(QListView *view, QStandardItemModel *model, int index);
+
+// The view's clicked for `row` of `model`, as if the user had clicked it,
+// and with `makeCurrent` the row made current, so that what reads the
+// current row sees it. Nothing without a model or for a row outside it.
+void clickRow(QListView *view, const QAbstractItemModel *model, int row, bool makeCurrent);
 
 } // namespace PageLists

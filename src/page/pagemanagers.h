@@ -1,6 +1,6 @@
 #pragma once
-// What the keyboard and headset pages do alike with their managers: take the
-// devices of their kind over, let one go, find them by name or product id,
+// What the device pages do alike with their managers: take the devices of
+// their kind over, let one go or all of them, find them by name or product id,
 // turn the bus's and the broadcast's data into what the managers take, and
 // tell the user of a failed save.
 
@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/chromaeffect.h"
 #include "core/device.h"
@@ -62,6 +63,19 @@ void takeDevices(const QList<Manager *> &managers, QList<Device> &devices, int k
     }
 }
 
+// The page's managers all let go through its `release` and its list of
+// devices emptied, then takeDevices over the window's `devices`.
+template<class Manager, class Release, class Add>
+void retakeDevices(QList<Manager *> &managers, QList<Device> &pageDevices, QList<Device> &devices, int kind,
+                   Release release, Add add)
+{
+    const QList<Manager *> old = std::exchange(managers, {});
+    pageDevices.clear();
+    for (Manager *manager : old)
+        release(manager);
+    takeDevices(managers, devices, kind, add);
+}
+
 // The manager of a device that left, taken out of `managers`, and its entry
 // out of `devices`; null when no manager had that product id.
 template<class Manager>
@@ -95,6 +109,17 @@ void release(QObject *page, Manager *manager)
     QObject::disconnect(manager, nullptr, page, nullptr);
     manager->releaseDevice();
     manager->deleteLater();
+}
+
+// Every manager let go through the page's `release`, with none current
+// meanwhile and the list empty after.
+template<class Manager, class Release>
+void releaseAll(QList<Manager *> &managers, Manager *&current, Release release)
+{
+    const QList<Manager *> all = std::exchange(managers, {});
+    current = nullptr;
+    for (Manager *manager : all)
+        release(manager);
 }
 
 template<class Manager, class F>

@@ -58,6 +58,21 @@ void startRename(const Widgets &w, const QString &name);
 // The box back in place of the rename row.
 void endRename(const Widgets &w);
 
+// The name typed in the rename row given to the current profile (an empty
+// one is ignored), `refill` run once that profile is current again, and the
+// box back in place.
+template<class Manager, class Refill>
+void commitRename(const Widgets &w, Manager *manager, Refill refill)
+{
+    const QString name = w.nameEdit->text();
+    if (!name.isEmpty() && manager) {
+        manager->renameConfig(name);
+        if (manager->takeCurrentProfile())
+            refill();
+    }
+    endRename(w);
+}
+
 // What a page does after a menu choice the manager carried out.
 enum class After {
     Nothing,

@@ -4,6 +4,7 @@
 #include "core/global.h"
 #include "core/quorbroadcast.h"
 #include "manager/dhmanager.h"
+#include "page/pagemanagers.h"
 #include "page/pagesheets.h"
 #include "page/pagelists.h"
 #include "page/profilebar.h"
@@ -61,10 +62,7 @@ PageHandset::PageHandset(QWidget *parent)
 
 PageHandset::~PageHandset()
 {
-    const QList<DHManager *> managers = std::exchange(managerList, {});
-    currentManager = nullptr;
-    for (DHManager *manager : managers)
-        releaseManager(manager);
+    PageManagers::releaseAll(managerList, currentManager, [this](DHManager *m) { releaseManager(m); });
     delete ui;
 }
 
@@ -83,12 +81,8 @@ QString PageHandset::currentDevice() const
 void PageHandset::setCurrentDevice(const QString &name)
 {
     qDebug().noquote() << "setCurrentDevice" << name;
-    for (DHManager *manager : qAsConst(managerList)) {
-        if (manager->device.name == name) {
-            currentManager = manager;
-            break;
-        }
-    }
+    if (DHManager *manager = PageManagers::byName(managerList, name))
+        currentManager = manager;
     if (!currentManager)
         return;
     const Device &device = currentManager->device;
@@ -127,8 +121,7 @@ void PageHandset::setCurrentDevice(const QString &name)
         setCurrentTab(QStringLiteral("zdy"));
     } else if (m_currentTab == QLatin1String("light")) {
         const int row = device.list1.indexOf(currentManager->currentConfig.light.mode);
-        if (row >= 0 && zoneModel1 && row < zoneModel1->rowCount())
-            emit ui->listView1->clicked(zoneModel1->index(row, 0));
+        PageLists::clickRow(ui->listView1, zoneModel1, row, false);
     }
 }
 
@@ -165,11 +158,7 @@ void PageHandset::setCurrentTab(const QString &tab)
         ui->leftLayout2->setVisible(ui->btnLightDefault->isChecked() && power);
         ui->leftLayout3->setVisible(ui->btnLightLumera->isChecked() && power);
         const int row = qMax(0, currentManager->device.list1.indexOf(profile.light.mode));
-        if (zoneModel1 && row < zoneModel1->rowCount()) {
-            const QModelIndex index = zoneModel1->index(row, 0);
-            emit ui->listView1->clicked(index);
-            ui->listView1->setCurrentIndex(index);
-        }
+        PageLists::clickRow(ui->listView1, zoneModel1, row, true);
         ui->btnLightCancel->setEnabled(false);
         ui->btnLightSave->setEnabled(false);
         ui->dpsPower->hide();

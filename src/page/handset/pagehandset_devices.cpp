@@ -31,13 +31,9 @@ void PageHandset::releaseManager(DHManager *manager)
 void PageHandset::setDeviceList(QList<Device> &devices)
 {
     qDebug().noquote() << "PageHandset setDeviceList" << devices.size();
-    const QList<DHManager *> old = std::exchange(managerList, {});
-    m_deviceList.clear();
-    for (DHManager *manager : old)
-        releaseManager(manager);
-
-    PageManagers::takeDevices(managerList, devices, DeviceType::Handset,
-                              [this](Device &d) { return addManager(d) != nullptr; });
+    PageManagers::retakeDevices(
+        managerList, m_deviceList, devices, DeviceType::Handset, [this](DHManager *m) { releaseManager(m); },
+        [this](Device &d) { return addManager(d) != nullptr; });
     emit device_count_changed(managerList.count());
 }
 

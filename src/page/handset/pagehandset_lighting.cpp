@@ -13,9 +13,9 @@
 #include "core/global.h"
 #include "core/settingsxml.h"
 #include "manager/dhmanager.h"
+#include "page/effectpanel.h"
 #include "page/pagelists.h"
 #include "widget/item/featureitem.h"
-#include "widget/item/lumeraitem.h"
 #include "widget/widgetstyle.h"
 
 #include <QDebug>
@@ -55,23 +55,10 @@ unsigned optionsOf(int mode)
     }
 }
 
-void setShown(std::initializer_list<QWidget *> widgets, bool shown)
-{
-    for (QWidget *w : widgets)
-        w->setVisible(shown);
-}
-
-// A colour button shows its colour only through its style sheet; a polished
-// button carries it as its window brush.
-QColor buttonColor(QWidget *button)
-{
-    button->ensurePolished();
-    return button->palette().brush(QPalette::Window).color();
-}
-
 } // namespace
 
-using PageLists::markRow;
+using EffectPanel::buttonColor;
+using EffectPanel::setShown;
 
 // ---- loading and the effect list ------------------------------------------------
 
@@ -114,13 +101,8 @@ void PageHandset::enableLightButtons(bool on)
 void PageHandset::hideEffectOptions()
 {
     chosenMode1 = 0;
-    ui->itemBtnLayout2->setContentsMargins(scaledMargins(24, 12, 24, 0));
-    setShown({ui->labDirection, ui->itemRadioLayout4, ui->directionLayout1, ui->directionLayout2,
-              ui->directionLayout3, ui->directionLayout4, ui->labColor, ui->staticColorLayout, ui->itemColorLayout,
-              ui->colorRibbon, ui->btnRibEdit, ui->colorRadioLayout, ui->labBrightness, ui->sliderLayout1,
-              ui->labSpeed, ui->sliderLayout2, ui->itemImageLayout, ui->btnLightErase},
-             false);
-    ui->itemBtnLayout2->show();
+    EffectPanel::hideOptions(ui);
+    ui->btnLightErase->hide();
     enableLightButtons(false);
 }
 
@@ -129,9 +111,7 @@ void PageHandset::on_listView1_clicked(const QModelIndex &index)
     const int row = index.row();
     if (row < 0)
         return;
-    markRow(ui->listView1, row);
-    ui->itemLayout2_1->show();
-    ui->itemLayout2_2->hide();
+    EffectPanel::markEffectRow(ui, ui->listView1, row);
     hideEffectOptions();
     if (!takesEffects() || row >= currentManager->device.list1.size())
         return;
@@ -198,13 +178,7 @@ void PageHandset::on_sliderWidth_valueChanged(int) {}
 
 void PageHandset::openPalettePanel(QPushButton *button)
 {
-    ui->itemLayout2_1->hide();
-    ui->itemLayout2_2->show();
-    setShown({ui->itemBtnLayout2, ui->labWidth, ui->sliderLayout3, ui->ribEditLayout, ui->centerBtnLayout}, false);
-    ui->palette1->setDeviceType(currentManager->device.model);
-    ui->palette1->setColor(buttonColor(button));
-    ui->palette1->setRibbonsVisible(false);
-    ui->palette1->setButtonsVisible(true);
+    EffectPanel::openColourEditor(ui, currentManager->device.model, buttonColor(button));
 }
 
 void PageHandset::on_btnStaticColor_clicked()
@@ -233,9 +207,7 @@ void PageHandset::on_btnRibEdit_clicked()
 {
     if (!currentManager)
         return;
-    ui->itemLayout2_1->hide();
-    ui->itemLayout2_2->show();
-    setShown({ui->itemBtnLayout2, ui->labWidth, ui->sliderLayout3, ui->ribEditLayout, ui->centerBtnLayout}, false);
+    EffectPanel::showEditor(ui);
     if (takesEffects()) {
         if (chosenMode1 == Wheel || chosenMode1 == ColorShift || chosenMode1 == MusicalRhythm)
             ui->ribEditLayout->show();
@@ -245,14 +217,9 @@ void PageHandset::on_btnRibEdit_clicked()
     const LightZone &zone = currentManager->currentConfig.light;
     centerX = zone.centerX;
     centerY = zone.centerY;
-    ui->ribbonSlider->setRibbonList(ui->colorRibbon->ribbonList());
     // The keyboard page's user gradient: both pages edit the same one.
-    ui->palette1->loadRibbon(QStringLiteral("keyboard"));
-    ui->palette1->setDeviceType(currentManager->device.model);
-    ui->palette1->setColor(colorFromHex(zone.rgb));
-    ui->palette1->loadDefaultRibbons(chosenMode1);
-    ui->palette1->setRibbonsVisible(true);
-    ui->palette1->setButtonsVisible(true);
+    EffectPanel::openGradientEditor(ui, QStringLiteral("keyboard"), currentManager->device.model,
+                                    colorFromHex(zone.rgb), chosenMode1);
 }
 
 void PageHandset::on_palette1_colorChanged(QColor color)
@@ -348,11 +315,7 @@ void PageHandset::on_btnLightCancel_clicked()
     mainZoneRibbon = zone.ribbon;
     keyLights = zone.keyLights;
     const int row = savedEffectRow();
-    if (zoneModel1 && row >= 0 && row < zoneModel1->rowCount()) {
-        const QModelIndex index = zoneModel1->index(row, 0);
-        emit ui->listView1->clicked(index);
-        ui->listView1->setCurrentIndex(index);
-    }
+    PageLists::clickRow(ui->listView1, zoneModel1, row, true);
     enableLightButtons(false);
 }
 
@@ -384,8 +347,7 @@ void PageHandset::on_btnLightDefault_clicked()
     ui->leftLayout2->show();
     ui->leftLayout3->hide();
     const int row = savedEffectRow();
-    if (zoneModel1 && row >= 0 && row < zoneModel1->rowCount())
-        emit ui->listView1->clicked(zoneModel1->index(row, 0));
+    PageLists::clickRow(ui->listView1, zoneModel1, row, false);
 }
 
 void PageHandset::on_btnLightLumera_clicked()
@@ -404,12 +366,7 @@ void PageHandset::on_btnLightLumera_clicked()
 void PageHandset::on_listViewN_clicked(const QModelIndex &index)
 {
     const int row = index.row();
-    if (lumeraModel) {
-        for (int r = 0; r < lumeraModel->rowCount(); ++r) {
-            if (auto *item = qobject_cast<LumeraItem *>(ui->listViewN->indexWidget(lumeraModel->index(r, 0))))
-                item->setSelected(r == row);
-        }
-    }
+    PageLists::markLumeraRow(ui->listViewN, lumeraModel, row);
     emit lumeraIndexChanged(row);
 }
 

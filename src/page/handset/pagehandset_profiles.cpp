@@ -7,15 +7,6 @@
 #include "manager/dhmanager.h"
 #include "page/profilebar.h"
 
-namespace {
-
-ProfileBar::Widgets barOf(QWidget *page, Ui::PageHandset *ui)
-{
-    return ProfileBar::widgetsOf(page, ui);
-}
-
-} // namespace
-
 void PageHandset::on_configBox_activated(int index)
 {
     if (!currentManager)
@@ -37,7 +28,7 @@ void PageHandset::onDeviceConfigSwitched(int index)
 
 void PageHandset::on_btnConfigEdit_clicked()
 {
-    ProfileBar::openMenu(barOf(this, ui), m_currentTab, this, &PageHandset::onMenuPopUpItemClicked);
+    ProfileBar::openMenu(ProfileBar::widgetsOf(this, ui), m_currentTab, this, &PageHandset::onMenuPopUpItemClicked);
 }
 
 void PageHandset::onMenuPopUpItemClicked(const QString &type)
@@ -51,7 +42,7 @@ void PageHandset::onMenuPopUpItemClicked(const QString &type)
         return;
     switch (after) {
     case ProfileBar::After::Rename:
-        ProfileBar::startRename(barOf(this, ui), currentManager->currentConfig.name);
+        ProfileBar::startRename(ProfileBar::widgetsOf(this, ui), currentManager->currentConfig.name);
         break;
     case ProfileBar::After::Reload: {
         refreshConfig();
@@ -71,16 +62,11 @@ void PageHandset::onMenuPopUpItemClicked(const QString &type)
 
 void PageHandset::on_btnEditOk_clicked()
 {
-    const QString name = ui->lineEdit->text();
-    if (!name.isEmpty() && currentManager) {
-        currentManager->renameConfig(name);
-        if (currentManager->takeCurrentProfile())
-            ProfileBar::fillBox(ui->configBox, currentManager->device);
-    }
-    ProfileBar::endRename(barOf(this, ui));
+    ProfileBar::commitRename(ProfileBar::widgetsOf(this, ui), currentManager,
+                             [this] { ProfileBar::fillBox(ui->configBox, currentManager->device); });
 }
 
 void PageHandset::on_btnEditCancel_clicked()
 {
-    ProfileBar::endRename(barOf(this, ui));
+    ProfileBar::endRename(ProfileBar::widgetsOf(this, ui));
 }

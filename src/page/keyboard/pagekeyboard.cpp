@@ -6,6 +6,7 @@
 #include "core/product.h"
 #include "core/quorbroadcast.h"
 #include "manager/dkmanager.h"
+#include "page/pagemanagers.h"
 #include "page/pagesheets.h"
 #include "page/keyboard/keybuttonpopup.h"
 #include "widget/item/featureitem.h"
@@ -120,10 +121,7 @@ PageKeyboard::PageKeyboard(QWidget *parent)
 
 PageKeyboard::~PageKeyboard()
 {
-    const QList<DKManager *> managers = std::exchange(managerList, {});
-    currentManager = nullptr;
-    for (DKManager *manager : managers)
-        releaseManager(manager);
+    PageManagers::releaseAll(managerList, currentManager, [this](DKManager *m) { releaseManager(m); });
     delete ui;
 }
 
@@ -142,12 +140,8 @@ QString PageKeyboard::currentDevice() const
 void PageKeyboard::setCurrentDevice(const QString &name)
 {
     qDebug().noquote() << "setCurrentDevice" << name;
-    for (DKManager *manager : qAsConst(managerList)) {
-        if (manager->device.name == name) {
-            currentManager = manager;
-            break;
-        }
-    }
+    if (DKManager *manager = PageManagers::byName(managerList, name))
+        currentManager = manager;
     if (!currentManager)
         return;
     const Device &device = currentManager->device;
@@ -284,8 +278,7 @@ void PageKeyboard::setCurrentDevice(const QString &name)
     } else if (lightTab) {
         const QList<int> &modes = device.list1;
         const int row = modes.indexOf(zone.mode);
-        if (row >= 0 && zoneModel1 && row < zoneModel1->rowCount())
-            emit ui->listView1->clicked(zoneModel1->index(row, 0));
+        PageLists::clickRow(ui->listView1, zoneModel1, row, false);
         btnCenterOk_clicked();
     }
 
@@ -406,11 +399,7 @@ void PageKeyboard::setCurrentTab(const QString &tab)
             if (device.model == 10)
                 row = qMax(0, device.list1.indexOf(mode));
         }
-        if (zoneModel1 && row >= 0 && row < zoneModel1->rowCount()) {
-            const QModelIndex index = zoneModel1->index(row, 0);
-            emit ui->listView1->clicked(index);
-            ui->listView1->setCurrentIndex(index);
-        }
+        PageLists::clickRow(ui->listView1, zoneModel1, row, true);
         ui->btnLightCancel->setEnabled(false);
         ui->btnLightSave->setEnabled(false);
         ui->lightPower->show();

@@ -33,13 +33,9 @@ void PageKeyboard::releaseManager(DKManager *manager)
 void PageKeyboard::setDeviceList(QList<Device> &devices)
 {
     qDebug().noquote() << "PageKeyboard setDeviceList" << devices.size();
-    const QList<DKManager *> old = std::exchange(managerList, {});
-    m_deviceList.clear();
-    for (DKManager *manager : old)
-        releaseManager(manager);
-
-    PageManagers::takeDevices(managerList, devices, DeviceType::Keyboard,
-                              [this](Device &d) { return addManager(d) != nullptr; });
+    PageManagers::retakeDevices(
+        managerList, m_deviceList, devices, DeviceType::Keyboard, [this](DKManager *m) { releaseManager(m); },
+        [this](Device &d) { return addManager(d) != nullptr; });
     emit device_count_changed(managerList.count());
 }
 

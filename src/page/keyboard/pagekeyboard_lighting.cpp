@@ -11,7 +11,7 @@
 #include "core/global.h"
 #include "core/settingsxml.h"
 #include "manager/dkmanager.h"
-#include "page/pagelists.h"
+#include "page/effectpanel.h"
 #include "widget/item/featureitem.h"
 #include "widget/widgetstyle.h"
 
@@ -337,19 +337,8 @@ Effect thirdZoneFields(int mode)
     }
 }
 
-// A colour button shows its colour only through its style sheet; the palette
-// of a polished button carries it as the window brush.
-QColor buttonColor(QWidget *button)
-{
-    button->ensurePolished();
-    return button->palette().brush(QPalette::Window).color();
-}
-
-void setShown(std::initializer_list<QWidget *> widgets, bool shown)
-{
-    for (QWidget *w : widgets)
-        w->setVisible(shown);
-}
+using EffectPanel::buttonColor;
+using EffectPanel::setShown;
 
 QList<RibbonItem> defaultGradient(const RibbonTable &table, int entry)
 {
@@ -505,8 +494,6 @@ void readOptions(Ui::PageKeyboard *ui, const Effect &fields, Zone &zone)
 
 } // namespace
 
-using PageLists::markRow;
-
 // ---- showing a zone and its effect ------------------------------------------
 
 void PageKeyboard::setLightButtonsEnabled(bool enabled)
@@ -520,12 +507,7 @@ void PageKeyboard::hideEffectOptions()
     chosenMode1 = 0;
     chosenMode2 = 0;
     chosenMode3 = 0;
-    ui->itemBtnLayout2->setContentsMargins(scaledMargins(24, 12, 24, 0));
-    setShown({ui->labDirection, ui->itemRadioLayout4, ui->directionLayout1, ui->directionLayout2,
-              ui->directionLayout3, ui->directionLayout4, ui->labColor, ui->staticColorLayout,
-              ui->itemColorLayout, ui->colorRibbon, ui->btnRibEdit, ui->colorRadioLayout, ui->labBrightness,
-              ui->sliderLayout1, ui->labSpeed, ui->sliderLayout2, ui->itemImageLayout}, false);
-    ui->itemBtnLayout2->show();
+    EffectPanel::hideOptions(ui);
     setLightButtonsEnabled(false);
     ui->btnLightErase->hide();
     ui->device->setKeysCheckable(false);
@@ -547,11 +529,7 @@ void PageKeyboard::clickEffectRow(int zone, int row)
 {
     QListView *view = zone == 1 ? ui->listView1 : zone == 2 ? ui->listView2 : ui->listView3;
     QStandardItemModel *model = zone == 1 ? zoneModel1 : zone == 2 ? zoneModel2 : zoneModel3;
-    if (!model || row < 0 || row >= model->rowCount())
-        return;
-    const QModelIndex index = model->index(row, 0);
-    emit view->clicked(index);
-    view->setCurrentIndex(index);
+    PageLists::clickRow(view, model, row, true);
 }
 
 int PageKeyboard::effectRow(const QListView *view, int savedMode) const
@@ -566,9 +544,7 @@ void PageKeyboard::on_listView1_clicked(const QModelIndex &index)
     const int row = index.row();
     if (row < 0)
         return;
-    markRow(ui->listView1, row);
-    ui->itemLayout2_1->show();
-    ui->itemLayout2_2->hide();
+    EffectPanel::markEffectRow(ui, ui->listView1, row);
     hideEffectOptions();
     if (!currentManager)
         return;
@@ -596,9 +572,7 @@ void PageKeyboard::on_listView2_clicked(const QModelIndex &index)
     const int row = index.row();
     if (row < 0)
         return;
-    markRow(ui->listView2, row);
-    ui->itemLayout2_1->show();
-    ui->itemLayout2_2->hide();
+    EffectPanel::markEffectRow(ui, ui->listView2, row);
     hideEffectOptions();
     if (!currentManager)
         return;
@@ -613,9 +587,7 @@ void PageKeyboard::on_listView3_clicked(const QModelIndex &index)
     const int row = index.row();
     if (row < 0)
         return;
-    markRow(ui->listView3, row);
-    ui->itemLayout2_1->show();
-    ui->itemLayout2_2->hide();
+    EffectPanel::markEffectRow(ui, ui->listView3, row);
     hideEffectOptions();
     if (!currentManager)
         return;
@@ -984,13 +956,7 @@ void PageKeyboard::on_sliderWidth_valueChanged(int value)
 
 void PageKeyboard::openPalettePanel(QPushButton *button)
 {
-    ui->itemLayout2_1->hide();
-    ui->itemLayout2_2->show();
-    setShown({ui->itemBtnLayout2, ui->labWidth, ui->sliderLayout3, ui->ribEditLayout, ui->centerBtnLayout}, false);
-    ui->palette1->setDeviceType(currentManager->device.model);
-    ui->palette1->setColor(buttonColor(button));
-    ui->palette1->setRibbonsVisible(false);
-    ui->palette1->setButtonsVisible(true);
+    EffectPanel::openColourEditor(ui, currentManager->device.model, buttonColor(button));
 }
 
 void PageKeyboard::on_btnColor1_clicked()
@@ -1022,9 +988,7 @@ void PageKeyboard::on_btnRibEdit_clicked()
 {
     if (!currentManager)
         return;
-    ui->itemLayout2_1->hide();
-    ui->itemLayout2_2->show();
-    setShown({ui->itemBtnLayout2, ui->labWidth, ui->sliderLayout3, ui->ribEditLayout, ui->centerBtnLayout}, false);
+    EffectPanel::showEditor(ui);
 
     const Device &device = currentManager->device;
     const DeviceConfig &profile = currentManager->currentConfig;
@@ -1127,13 +1091,7 @@ void PageKeyboard::on_btnRibEdit_clicked()
     centerX = profile.light.centerX;
     centerY = profile.light.centerY;
     const QList<RibbonItem> stops = ui->colorRibbon->ribbonList();
-    ui->ribbonSlider->setRibbonList(stops);
-    ui->palette1->loadRibbon(QStringLiteral("keyboard"));
-    ui->palette1->setDeviceType(device.model);
-    ui->palette1->setColor(colour);
-    ui->palette1->loadDefaultRibbons(m);
-    ui->palette1->setRibbonsVisible(true);
-    ui->palette1->setButtonsVisible(true);
+    EffectPanel::openGradientEditor(ui, QStringLiteral("keyboard"), device.model, colour, m);
     ui->device->showColorWindow(overlay);
     ui->device->setColorWindowRibbon(stops, centerX, centerY, ui->sliderWidth->value());
     ui->device->setColorWindowMode(m, k);

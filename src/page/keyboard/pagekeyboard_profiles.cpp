@@ -24,11 +24,6 @@ QString slotIcon(int slot)
 const QString RestingOnboardIcon = QStringLiteral(":/image/icon_onboard1.png");
 const QString HoveredOnboardIcon = QStringLiteral(":/image/icon_onboard2.png");
 
-ProfileBar::Widgets barOf(QWidget *page, Ui::PageKeyboard *ui)
-{
-    return ProfileBar::widgetsOf(page, ui);
-}
-
 } // namespace
 
 // ------------------------------------------------------------ profile box
@@ -64,18 +59,12 @@ void PageKeyboard::fillProfileBoxes()
 
 void PageKeyboard::on_btnEditOk_clicked()
 {
-    const QString name = ui->lineEdit->text();
-    if (!name.isEmpty() && currentManager) {
-        currentManager->renameConfig(name);
-        if (currentManager->takeCurrentProfile())
-            fillProfileBoxes();
-    }
-    ProfileBar::endRename(barOf(this, ui));
+    ProfileBar::commitRename(ProfileBar::widgetsOf(this, ui), currentManager, [this] { fillProfileBoxes(); });
 }
 
 void PageKeyboard::on_btnEditCancel_clicked()
 {
-    ProfileBar::endRename(barOf(this, ui));
+    ProfileBar::endRename(ProfileBar::widgetsOf(this, ui));
 }
 
 // ------------------------------------------------------------ profile menu
@@ -83,7 +72,8 @@ void PageKeyboard::on_btnEditCancel_clicked()
 void PageKeyboard::on_btnConfigEdit_clicked()
 {
     if (currentManager)
-        ProfileBar::openMenu(barOf(this, ui), m_currentTab, this, &PageKeyboard::onMenuPopUpItemClicked);
+        ProfileBar::openMenu(ProfileBar::widgetsOf(this, ui), m_currentTab, this,
+                             &PageKeyboard::onMenuPopUpItemClicked);
 }
 
 void PageKeyboard::reloadAfterProfileListChange()
@@ -108,7 +98,7 @@ void PageKeyboard::onMenuPopUpItemClicked(const QString &key)
         return;
     switch (after) {
     case ProfileBar::After::Rename:
-        ProfileBar::startRename(barOf(this, ui), currentManager->currentConfig.name);
+        ProfileBar::startRename(ProfileBar::widgetsOf(this, ui), currentManager->currentConfig.name);
         break;
     case ProfileBar::After::Reload:
         reloadAfterProfileListChange();
@@ -175,7 +165,7 @@ void PageKeyboard::on_btnOnboard_clicked()
         return;
     auto *popup = new OnboardPopUp(this);
     popup->setDevice(currentManager->device);
-    popup->move(ProfileBar::menuPoint(barOf(this, ui)));
+    popup->move(ProfileBar::menuPoint(ProfileBar::widgetsOf(this, ui)));
     popup->show();
     // Queued: writing a slot may wait on the keyboard, and the pop-up may
     // close and be freed meanwhile.

@@ -7,6 +7,7 @@
 #include "manager/dmmanager.h"
 #include "thread/datathread.h"
 #include "page/keypanel.h"
+#include "page/pagelists.h"
 #include "page/pagesheets.h"
 #include "widget/item/featureitem.h"
 #include "widget/popup/tooltipinfopopup.h"
@@ -104,10 +105,7 @@ PageMouse::PageMouse(QWidget *parent)
 
 PageMouse::~PageMouse()
 {
-    for (DMManager *manager : qAsConst(managerList))
-        releaseManager(manager);
-    managerList.clear();
-    currentManager = nullptr;
+    PageManagers::releaseAll(managerList, currentManager, [this](DMManager *m) { releaseManager(m); });
     delete ui;
 }
 
@@ -148,10 +146,8 @@ QString PageMouse::colorToHex(const QColor &color)
 void PageMouse::setCurrentDevice(const QString &name)
 {
     qDebug().noquote() << "setCurrentDevice" << name;
-    const auto found = std::find_if(managerList.cbegin(), managerList.cend(),
-                                    [&](const DMManager *m) { return m->device.name == name; });
-    if (found != managerList.cend())
-        currentManager = *found;
+    if (DMManager *manager = PageManagers::byName(managerList, name))
+        currentManager = manager;
     if (!currentManager)
         return;
     const Device &device = currentManager->device;
@@ -186,8 +182,7 @@ void PageMouse::setCurrentDevice(const QString &name)
     } else if (m_currentTab == QLatin1String("light")) {
         const Device &d = currentManager->device;
         const int at = d.list1.indexOf(light.mode);
-        if (at >= 0 && effectModel1 && at < effectModel1->rowCount())
-            emit ui->listView1->clicked(effectModel1->index(at, 0));
+        PageLists::clickRow(ui->listView1, effectModel1, at, false);
         showPicture(200);
         ui->device->setButtonsVisible(false);
         ui->lightLayout->setVisible(light.power != 0 && !isHostDrivenMode(d.model, light.mode) && d.lumera == 0);
@@ -336,13 +331,7 @@ void PageMouse::fillLayer()
 
 void PageMouse::showZoneRow(QListView *view, int row, bool current)
 {
-    QAbstractItemModel *model = view->model();
-    if (!model || row < 0 || row >= model->rowCount())
-        return;
-    const QModelIndex index = model->index(row, 0);
-    emit view->clicked(index);
-    if (current)
-        view->setCurrentIndex(index);
+    PageLists::clickRow(view, view->model(), row, current);
 }
 
 void PageMouse::setCurrentTab(const QString &tab)

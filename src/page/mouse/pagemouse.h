@@ -189,7 +189,6 @@ private:
     // ---- managers
     DMManager *addManager(Device &device);
     void connectManager(DMManager *manager);
-    void disconnectManager(DMManager *manager);
     void releaseManager(DMManager *manager);
     void onOpenBootEvent(const QVariant &value);
     void onLumeraReportEvent(const QVariantList &data);

@@ -2,6 +2,7 @@
 
 #include "core/global.h"
 #include "manager/dmmanager.h"
+#include "page/pagemanagers.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -18,22 +19,11 @@ void PageMouse::connectManager(DMManager *manager)
     connect(manager, &DMManager::soundLinkage, this, &PageMouse::onDeviceSoundLinkage);
 }
 
-void PageMouse::disconnectManager(DMManager *manager)
-{
-    disconnect(manager, &DMManager::deviceChanged, this, &PageMouse::onDeviceChanged);
-    disconnect(manager, &DMManager::configSwitched, this, &PageMouse::onDeviceConfigSwitched);
-    disconnect(manager, &DMManager::dpiChanged, this, &PageMouse::onDeviceDpiChanged);
-    disconnect(manager, &DMManager::macroChanged, this, &PageMouse::onDeviceMacroChanged);
-    disconnect(manager, &DMManager::soundLinkage, this, &PageMouse::onDeviceSoundLinkage);
-}
-
 void PageMouse::releaseManager(DMManager *manager)
 {
-    disconnectManager(manager);
     if (manager == currentManager)
         currentManager = nullptr;
-    manager->releaseDevice();
-    manager->deleteLater();
+    PageManagers::release(this, manager);
 }
 
 DMManager *PageMouse::addManager(Device &device)
@@ -53,24 +43,10 @@ DMManager *PageMouse::addManager(Device &device)
 void PageMouse::setDeviceList(QList<Device> &devices)
 {
     qDebug().noquote() << "PageMouse setDeviceList" << devices.size();
-    const QList<DMManager *> old = std::exchange(managerList, {});
-    for (DMManager *manager : old)
-        releaseManager(manager);
     currentManager = nullptr;
-    m_deviceList.clear();
-
-    for (int i = 0; i < devices.size(); ++i) {
-        Device d = devices.at(i);
-        const bool served = std::any_of(managerList.cbegin(), managerList.cend(),
-                                        [&](const DMManager *m) { return m->device.pid == d.pid; });
-        if (served || d.type != DeviceType::Mouse || !d.opened)
-            continue;
-        if (!addManager(d))
-            continue;
-        // Written back unless the list changed while the manager set up.
-        if (i < devices.size() && devices.at(i).pid == d.pid)
-            devices[i] = d;
-    }
+    PageManagers::retakeDevices(
+        managerList, m_deviceList, devices, DeviceType::Mouse, [this](DMManager *m) { releaseManager(m); },
+        [this](Device &d) { return addManager(d) != nullptr; });
     emit device_count_changed(managerList.size());
 }
 

@@ -8,6 +8,7 @@
 #include "core/global.h"
 #include "manager/dmmanager.h"
 #include "page/keypanel.h"
+#include "page/pagesheets.h"
 #include "widget/item/featureitem.h"
 #include "widget/popup/tooltipinfopopup.h"
 #include "widget/widgetstyle.h"
@@ -21,11 +22,6 @@
 using WidgetStyle::scaledNumber;
 
 namespace {
-
-const QString RadioSheet = QStringLiteral(
-    "QRadioButton{color:rgb(204,204,204);}QRadioButton:checked{color:rgb(255,90,50);}"
-    "QRadioButton::indicator:checked{width:%1px;height:%1px;image:url(:/image/def_radio2.png);}"
-    "QRadioButton::indicator:unchecked{width:%1px;height:%1px;image:url(:/image/def_radio1.png);}");
 
 const QString CountSheet = QStringLiteral(
     "QLineEdit{border-image:url(:/image/def_edit3.png);border-left: %1px;border-top: %1px;border-right: %1px;"
@@ -258,7 +254,7 @@ void PageMouse::setScale()
 
     const QList<QRadioButton *> radios = findChildren<QRadioButton *>();
     for (QRadioButton *r : radios)
-        r->setStyleSheet(RadioSheet.arg(scaledNumber(11)));
+        r->setStyleSheet(PageSheets::RadioSheet.arg(scaledNumber(11)));
     ui->editCount->setStyleSheet(CountSheet.arg(scaledNumber(1)));
     ui->editCount->setFixedSize(scaledSize(30, 16));
 

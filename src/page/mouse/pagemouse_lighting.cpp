@@ -8,7 +8,8 @@
 #include "core/global.h"
 #include "core/settingsxml.h"
 #include "manager/dmmanager.h"
-#include "widget/item/featureitem.h"
+#include "page/effectpanel.h"
+#include "page/pagelists.h"
 #include "widget/item/lumeraitem.h"
 #include "widget/widgetstyle.h"
 
@@ -197,12 +198,7 @@ void PageMouse::chooseEffect(int zone, const QModelIndex &index)
     QListView *view = effectView(zone);
     // The marked row is the list's current row: Save and the colour editor read it.
     view->setCurrentIndex(index);
-    if (QAbstractItemModel *model = view->model()) {
-        for (int r = 0; r < model->rowCount(); ++r) {
-            if (auto *item = qobject_cast<FeatureItem *>(view->indexWidget(model->index(r, 0))))
-                item->setSelected(r == row);
-        }
-    }
+    PageLists::markRow(view, row);
     ui->itemLayout2_1->show();
     ui->itemLayout2_2->hide();
     hideEffectOptions();
@@ -383,8 +379,7 @@ void PageMouse::reselectEffect(int zone, bool firstRowWhenMissing)
         return;
     }
     QListView *view = effectView(zone);
-    if (view->model() && row >= 0 && row < view->model()->rowCount())
-        emit view->clicked(view->model()->index(row, 0));
+    PageLists::clickRow(view, view->model(), row, false);
 }
 
 void PageMouse::on_btnLight1_clicked(bool checked)
@@ -621,15 +616,7 @@ int PageMouse::editedZone() const
 
 void PageMouse::openColourEditor(QPushButton *button)
 {
-    ui->itemLayout2_1->hide();
-    ui->itemLayout2_2->show();
-    ui->itemBtnLayout2->hide();
-    for (QWidget *w : {static_cast<QWidget *>(ui->labWidth), ui->sliderLayout3, ui->ribEditLayout, ui->centerBtnLayout})
-        w->hide();
-    ui->palette1->setDeviceType(currentManager->device.model);
-    ui->palette1->setColor(buttonColour(button));
-    ui->palette1->setRibbonsVisible(false);
-    ui->palette1->setButtonsVisible(true);
+    EffectPanel::openColourEditor(ui, currentManager->device.model, buttonColour(button));
 }
 
 void PageMouse::on_btnStaticColor_clicked()
@@ -658,11 +645,7 @@ void PageMouse::on_btnRibEdit_clicked()
 {
     if (!currentManager)
         return;
-    ui->itemLayout2_1->hide();
-    ui->itemLayout2_2->show();
-    ui->itemBtnLayout2->hide();
-    for (QWidget *w : {static_cast<QWidget *>(ui->labWidth), ui->sliderLayout3, ui->ribEditLayout, ui->centerBtnLayout})
-        w->hide();
+    EffectPanel::showEditor(ui);
 
     const Device &device = currentManager->device;
     // The stop editor, with the width slider for the effects that have a width.
@@ -697,13 +680,8 @@ void PageMouse::on_btnRibEdit_clicked()
     }
     d = qMax(d, 0);
 
-    ui->ribbonSlider->setRibbonList(ui->colorRibbon->ribbonList());
-    ui->palette1->loadRibbon(QStringLiteral("mouse"));
-    ui->palette1->setDeviceType(device.model);
-    ui->palette1->setColor(colorFromHex(currentManager->currentConfig.light.rgb));
-    ui->palette1->loadDefaultRibbons(d);
-    ui->palette1->setRibbonsVisible(true);
-    ui->palette1->setButtonsVisible(true);
+    EffectPanel::openGradientEditor(ui, QStringLiteral("mouse"), device.model,
+                                    colorFromHex(currentManager->currentConfig.light.rgb), d);
 }
 
 void PageMouse::on_palette1_colorChanged(QColor color)
@@ -820,34 +798,14 @@ void PageMouse::setLumera(Lumera lumera)
     }
 }
 
-namespace {
-
-void markLumeraRows(QListView *view, int selected)
-{
-    QAbstractItemModel *model = view->model();
-    if (!model)
-        return;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        if (auto *item = qobject_cast<LumeraItem *>(view->indexWidget(model->index(r, 0))))
-            item->setSelected(r == selected);
-    }
-}
-
-} // namespace
-
 void PageMouse::setLumeraIndex(int index)
 {
-    const int rows = lumeraModel ? lumeraModel->rowCount() : 0;
-    if (!lumeraModel || index >= rows)
-        return;
-    // A negative index clears the current row and marks none.
-    ui->listViewN->setCurrentIndex(lumeraModel->index(index, 0));
-    markLumeraRows(ui->listViewN, index);
+    PageLists::selectLumeraRow(ui->listViewN, lumeraModel, index);
 }
 
 void PageMouse::on_listViewN_clicked(QModelIndex index)
 {
-    markLumeraRows(ui->listViewN, index.row());
+    PageLists::markLumeraRow(ui->listViewN, ui->listViewN->model(), index.row());
     emit lumeraIndexChanged(index.row());
 }
 
