@@ -291,19 +291,34 @@ private slots:
         }
     }
 
+    void failedSaveIsShown_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("keyboard") << "keyboard" << "quor_kestro-q140.xml";
+        QTest::newRow("mouse") << "mouse" << "quor_kestro-m1.xml";
+    }
+
     // A settings file that cannot be written is shown, once, on the page.
     void failedSaveIsShown()
     {
-        const DevicePtr q140 = keyboard(0x0140);
-        plug(q140);
+        QFETCH(QString, kind);
+        QFETCH(QString, file);
+        const bool isKeyboard = kind == QLatin1String("keyboard");
+        const DevicePtr sim = isKeyboard ? keyboard(0x0140) : mouse(0x0201);
+        plug(sim);
         MainWindow &w = start();
         DeviceManager::saveFailureSignalled = false;
         SettingsXml::beforeCommit = [](const QString &) { return false; };
-        w.findChild<QPushButton *>("btnKeyboard")->click();
-        page<PageKeyboard>(w, "pageKeyboard")->managers().first()->renameConfig(QStringLiteral("again"));
+        w.findChild<QPushButton *>(isKeyboard ? "btnKeyboard" : "btnMouse")->click();
+        PageKeyboard *keyboardPage = page<PageKeyboard>(w, "pageKeyboard");
+        QWidget *shown = isKeyboard ? static_cast<QWidget *>(keyboardPage) : mousePage(w);
+        DeviceManager *manager = isKeyboard ? static_cast<DeviceManager *>(keyboardPage->managers().first())
+                                            : mousePage(w)->managers().first();
+        manager->renameConfig(QStringLiteral("again"));
         SettingsXml::beforeCommit = nullptr;
 
-        const QList<MMessageBox *> boxes = page<PageKeyboard>(w, "pageKeyboard")->findChildren<MMessageBox *>();
+        const QList<MMessageBox *> boxes = shown->findChildren<MMessageBox *>();
         QCOMPARE(boxes.size(), 1);
         QVERIFY(boxes.first()->isVisible());
         QVERIFY(!languageText(QStringLiteral("saveFail")).isEmpty());
@@ -311,8 +326,8 @@ private slots:
         for (const QLabel *label : boxes.first()->findChildren<QLabel *>())
             texts << label->text();
         QVERIFY2(texts.contains(languageText(QStringLiteral("saveFail"))), qPrintable(texts.join('|')));
-        QVERIFY(!QFile::exists(dataPath + QStringLiteral("/xml/quor_kestro-q140.xml")));
-        QuorTest::saveScreenshot(boxes.first(), QStringLiteral("devicepage_savefail"));
+        QVERIFY(!QFile::exists(dataPath + QStringLiteral("/xml/") + file));
+        QuorTest::saveScreenshot(boxes.first(), QStringLiteral("devicepage_savefail_") + kind);
         boxes.first()->close();
     }
 

@@ -28,16 +28,8 @@ void PageMouse::releaseManager(DMManager *manager)
 
 DMManager *PageMouse::addManager(Device &device)
 {
-    auto *manager = new DMManager(this);
-    connectManager(manager);
-    // The manager may go while it sets up (its device vanished meanwhile).
-    QPointer<DMManager> guard(manager);
-    manager->setDevice(device);
-    if (!guard)
-        return nullptr;
-    managerList.append(manager);
-    m_deviceList.append(device);
-    return manager;
+    return PageManagers::adopt(this, device, managerList, m_deviceList,
+                               [this](DMManager *manager) { connectManager(manager); });
 }
 
 void PageMouse::setDeviceList(QList<Device> &devices)
