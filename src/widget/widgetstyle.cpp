@@ -2,6 +2,8 @@
 
 #include "core/global.h"
 
+#include <QAbstractButton>
+#include <QIcon>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -64,6 +66,12 @@ QColor colorOfButtonStyle(const QString &styleSheet)
     if (!m.hasMatch())
         return QColor();
     return QColor(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+void setIconPath(QAbstractButton *button, const QString &path)
+{
+    button->setIcon(QIcon(path));
+    button->setProperty("iconPath", path);
 }
 
 } // namespace WidgetStyle

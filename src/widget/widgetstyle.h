@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+class QAbstractButton;
+
 namespace WidgetStyle {
 
 // Family of the interface font.
@@ -38,5 +40,9 @@ QPen tickPen();
 QString colorButtonStyle(const QColor &color);
 // The colour a style sheet made by colorButtonStyle shows; invalid for any other sheet.
 QColor colorOfButtonStyle(const QString &styleSheet);
+
+// Gives `button` the icon at `path` and keeps the path in its "iconPath"
+// property, the one record of which picture a hover state shows.
+void setIconPath(QAbstractButton *button, const QString &path);
 
 } // namespace WidgetStyle

@@ -335,8 +335,7 @@ void PageKeyboard::showOnboardIcon()
     for (int i = 0; i < 4; ++i)
         if (held[i] == number)
             icon = QStringLiteral(":/image/icon_onboard_in%1.png").arg(4 - i);
-    ui->btnOnboard->setIcon(QIcon(icon));
-    ui->btnOnboard->setProperty("iconPath", icon);
+    setOnboardIcon(icon);
 }
 
 void PageKeyboard::setCurrentTab(const QString &tab)

@@ -14,6 +14,7 @@
 #include "widget/popup/filedialog.h"
 #include "widget/popup/tooltipinfopopup.h"
 #include "widget/virtualkeyboard.h"
+#include "widget/widgetstyle.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -22,17 +23,13 @@
 
 #include <algorithm>
 
+using WidgetStyle::setIconPath;
+
 namespace {
 
 // Codes of the key tables' own keys (Fn, on-board slots, connections, locks)
 // start here; such a key never gets another function.
 constexpr int FirstSpecialCode = 500;
-
-void setIconPath(QAbstractButton *button, const QString &path)
-{
-    button->setIcon(QIcon(path));
-    button->setProperty("iconPath", path);
-}
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "page/profilebar.h"
 #include "widget/popup/onboardpopup.h"
 #include "widget/popup/tooltipinfopopup.h"
+#include "widget/widgetstyle.h"
 
 #include <QEvent>
 #include <QIcon>
@@ -184,8 +185,7 @@ void PageKeyboard::onMrIndexChanged(int slot, int number)
 
 void PageKeyboard::setOnboardIcon(const QString &icon)
 {
-    ui->btnOnboard->setIcon(QIcon(icon));
-    ui->btnOnboard->setProperty("iconPath", icon);
+    WidgetStyle::setIconPath(ui->btnOnboard, icon);
 }
 
 // ------------------------------------------------------------ battery

@@ -13,6 +13,7 @@
 #include "widget/item/featureitem.h"
 #include "widget/popup/filedialog.h"
 #include "widget/virtualkeyboard.h"
+#include "widget/widgetstyle.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -21,17 +22,13 @@
 #include <QStandardItemModel>
 
 
+using WidgetStyle::setIconPath;
+
 namespace {
 
 // Choices of the media and mouse-function rows.
 const int MediaCount = 7;
 const int MouseFunctionCount = 11;
-
-void setIconPath(QAbstractButton *button, const QString &path)
-{
-    button->setIcon(QIcon(path));
-    button->setProperty("iconPath", path);
-}
 
 } // namespace
 
