@@ -4,6 +4,7 @@
 // editor's focus rule.
 
 #include "quortest.h"
+#include "widgettest.h"
 
 #include "core/global.h"
 #include "core/languagesettings.h"
@@ -30,12 +31,7 @@
 
 namespace {
 
-void useLanguage(const QString &code)
-{
-    delete languageSettings;
-    languageSettings = new LanguageSettings(QStringLiteral(":/language/language_%1.ini").arg(code));
-    languageCode = code;
-}
+using QuorTest::useLanguage;
 
 template<typename T = QWidget>
 T *child(const QWidget &page, const char *name)

@@ -28,12 +28,7 @@ namespace {
 
 const QStringList Languages = {"en", "zh", "tc", "kr"};
 
-void useLanguage(const QString &code)
-{
-    delete languageSettings;
-    languageSettings = new LanguageSettings(QStringLiteral(":/language/language_%1.ini").arg(code));
-    languageCode = code;
-}
+using QuorTest::useLanguage;
 
 void flushDeletes()
 {

@@ -4,6 +4,7 @@
 // size and the place of the on-board tip.
 
 #include "quortest.h"
+#include "widgettest.h"
 
 #include "mousepagetest.h"
 #include "simmanager.h"
@@ -43,12 +44,7 @@ namespace {
 const QString Fixtures = QStringLiteral(QUOR_TEST_FIXTURES "/mousepage");
 const QString M6 = QStringLiteral("kestro-m6");
 
-void useLanguage(const QString &code)
-{
-    delete languageSettings;
-    languageSettings = new LanguageSettings(QStringLiteral(":/language/language_%1.ini").arg(code));
-    languageCode = code;
-}
+using QuorTest::useLanguage;
 
 template<typename T = QWidget>
 T *child(const QWidget &page, const char *name)

@@ -18,12 +18,7 @@ using QuorTest::part;
 
 namespace {
 
-void useLanguage(const QString &code)
-{
-    delete languageSettings;
-    languageSettings = new LanguageSettings(QStringLiteral(":/language/language_%1.ini").arg(code));
-    languageCode = code;
-}
+using QuorTest::useLanguage;
 
 // The page's own methods, signals first, by signature.
 QStringList ownMethods(const QObject &object)

@@ -68,6 +68,12 @@ void useLanguageFile(const QString &path)
     languageSettings = path.isEmpty() ? nullptr : new LanguageSettings(path);
 }
 
+void useLanguage(const QString &code)
+{
+    useLanguageFile(QStringLiteral(":/language/language_%1.ini").arg(code));
+    languageCode = code;
+}
+
 void useLanguageFixture(const QString &file)
 {
     delete languageSettings;

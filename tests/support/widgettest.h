@@ -46,6 +46,9 @@ void resetScaleAndLanguage();
 // Makes the language file at `path` current; an empty path leaves none.
 void useLanguageFile(const QString &path);
 
+// Makes the program's own language `code` ("en", "zh", ...) current, file and code.
+void useLanguage(const QString &code);
+
 // Makes tests/fixtures/language/<file> the current language file.
 void useLanguageFixture(const QString &file);
 
