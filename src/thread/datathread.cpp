@@ -4,6 +4,7 @@
 #include "core/handlemap.h"
 #include "core/hidlink.h"
 #include "core/quorbroadcast.h"
+#include "thread/threadname.h"
 
 #include <QDebug>
 
@@ -16,13 +17,14 @@ void ReportQueue::push(const unsigned char *data, int type, bool delay, int fram
 {
     if (!data)
         return;
-    ReportItem item;
-    std::memcpy(item.data.data(), data, ReportBytes);
-    item.type = type;
-    item.delay = delay;
-    item.frame = frame;
+    Entry entry;
+    std::memcpy(entry.item.data.data(), data, ReportBytes);
+    entry.item.type = type;
+    entry.item.delay = delay;
+    entry.item.frame = frame;
     QMutexLocker lock(&m_mutex);
-    m_items.push_back(item);
+    entry.number = m_next++;
+    m_items.push_back(entry);
 }
 
 void ReportQueue::dropFrame(int frame)
@@ -31,16 +33,16 @@ void ReportQueue::dropFrame(int frame)
         return;
     QMutexLocker lock(&m_mutex);
     const auto first = m_sending && !m_items.empty() ? m_items.begin() + 1 : m_items.begin();
-    m_items.erase(std::remove_if(first, m_items.end(), [frame](const ReportItem &item) { return item.frame == frame; }),
+    m_items.erase(std::remove_if(first, m_items.end(), [frame](const Entry &e) { return e.item.frame == frame; }),
                   m_items.end());
 }
 
 bool ReportQueue::head(ReportItem &item) const
 {
     QMutexLocker lock(&m_mutex);
-    if (m_items.empty())
+    if (m_items.empty() || m_items.front().number > m_limit)
         return false;
-    item = m_items.front();
+    item = m_items.front().item;
     m_sending = true;
     return true;
 }
@@ -48,7 +50,7 @@ bool ReportQueue::head(ReportItem &item) const
 bool ReportQueue::isEmpty() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_items.empty();
+    return m_items.empty() || m_items.front().number > m_limit;
 }
 
 void ReportQueue::popHead()
@@ -64,12 +66,34 @@ QList<ReportItem> ReportQueue::items() const
     QMutexLocker lock(&m_mutex);
     QList<ReportItem> copy;
     copy.reserve(int(m_items.size()));
-    for (const ReportItem &item : m_items)
-        copy.append(item);
+    for (const Entry &e : m_items)
+        copy.append(e.item);
     return copy;
 }
 
+void ReportQueue::limitToQueued()
+{
+    QMutexLocker lock(&m_mutex);
+    m_limit = m_next - 1;
+}
+
+void ReportQueue::liftLimit()
+{
+    QMutexLocker lock(&m_mutex);
+    m_limit = ~quint64(0);
+}
+
 // --- DataThread ----------------------------------------------------------
+
+namespace {
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
 
 DataThread::DataThread(QObject *parent)
     : Thread(parent)
@@ -96,12 +120,25 @@ QString DataThread::path() const
 
 void DataThread::queueReport(const unsigned char *data, int type, bool delay, int frame)
 {
+    if (!data)
+        return;
     m_queue.push(data, type, delay, frame);
+    m_input.wake();
 }
 
 QList<ReportItem> DataThread::pendingReports() const
 {
     return m_queue.items();
+}
+
+void DataThread::stopAfterDrain(int maxMs)
+{
+    if (state() == 0)
+        return;
+    m_queue.limitToQueued();
+    m_drainUntilMs = steadyMs() + qMax(0, maxMs);
+    m_draining = true;
+    m_input.wake();
 }
 
 void DataThread::onDeviceOutEvent(QVariant value)
@@ -113,54 +150,131 @@ void DataThread::onDeviceOutEvent(QVariant value)
     stop();
 }
 
+bool DataThread::drainOver(const QString &devName) const
+{
+    if (!m_draining)
+        return false;
+    if (m_queue.isEmpty() || steadyMs() >= m_drainUntilMs)
+        return true;
+    const auto handles = handleMap.find(devName);
+    return !handles || (!handles->first && !handles->second);
+}
+
+bool DataThread::mayIdle() const
+{
+    // A wake-up given for these may have been taken by a pause of this step.
+    return !stopRequested() && !pauseRequested() && !m_draining;
+}
+
+void DataThread::pauseFor(int ms)
+{
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0 || stopRequested())
+            return;
+        m_input.sleep(int(left));
+    }
+}
+
 void DataThread::process()
 {
-    if (isSuspended) {
-        msleep(IdleMs);
+    const QString devName = path();
+    if (devName != m_namedFor) {
+        m_namedFor = devName;
+        nameCurrentThread(QStringLiteral("data ") + devName);
+    }
+    if (drainOver(devName)) {
+        m_draining = false;
+        m_queue.liftLimit();
+        requestStop();
         return;
     }
-    const QString devName = path();
-    if (!m_sinceActivity.isValid())
-        m_sinceActivity.start();
+    if (isSuspended) {
+        pauseFor(IdleMs);
+        return;
+    }
 
-    if (handleMap.contains(devName)) {
-        if (sendHead(devName))
-            m_sinceActivity.start();
+    int pauseMs = 0;
+    if (handleMap.contains(devName) && Clock::now() >= m_sendAfter && sendHead(devName, pauseMs)) {
+        m_pauseUntil = Clock::now() + std::chrono::milliseconds(pauseMs);
+        m_sendAfter = m_pauseUntil + std::chrono::milliseconds(ReadTimeoutMs);
         if (isSuspended) {
-            msleep(IdleMs);
+            pauseFor(IdleMs);
             return;
         }
     }
 
-    HidBorrow second = handleMap.borrow(devName, HidSlot::Second);
-    if (!second) {
-        msleep(IdleMs);
-        return;
-    }
     unsigned char reply[ReportBytes] = {};
-    const int read = hid_read_timeout(second.handle(), reply, ReportBytes, readTimeout());
-    second.release();
+    const int read = readInput(devName, reply);
     if (read == 0)
         return;
     if (read < 0) {
-        // A failed read means the device is gone; its removal stops us soon.
-        // Idle meanwhile instead of spinning on the dead handle.
-        msleep(IdleMs);
+        // No second handle, or a failed read: the device is gone and its
+        // removal stops us soon. Idle meanwhile instead of spinning.
+        const auto handles = handleMap.find(devName);
+        if (!m_queue.isEmpty() || (handles && handles->second))
+            pauseFor(IdleMs);
+        else if (mayIdle())
+            m_input.sleep(m_idleWaitMs);
         return;
     }
-    m_sinceActivity.start();
+    m_sendAfter = m_pauseUntil; // the reply ends the wait for it, not the pause
     if (!decodeReply(reply, devName))
-        msleep(IdleMs);
+        pauseFor(IdleMs);
 }
 
-int DataThread::readTimeout() const
+int DataThread::readInput(const QString &devName, unsigned char *reply)
 {
-    if (!m_queue.isEmpty() || m_sinceActivity.elapsed() < BusyWindowMs)
-        return ReadTimeoutMs;
-    return IdleReadTimeoutMs;
+    // What is in already, without waiting.
+    {
+        HidBorrow second = handleMap.borrow(devName, HidSlot::Second);
+        if (!second)
+            return -1;
+        const int read = hid_read_timeout(second.handle(), reply, ReportBytes, 0);
+        if (read != 0)
+            return read;
+    }
+    // Then sleep: with a report queued, until it may go (queuing more does
+    // not cut that short); with none, until one is queued.
+    for (;;) {
+        const bool queued = !m_queue.isEmpty() && handleMap.contains(devName);
+        if (!queued && !mayIdle())
+            return 0; // the step ends, and with it the loop or the drain
+        int timeout = m_idleWaitMs;
+        if (queued) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_sendAfter - Clock::now()).count();
+            if (left <= 0)
+                return 0;
+            timeout = int(left);
+        }
+        switch (m_input.waitForInput(devName, HidSlot::Second, timeout)) {
+        case InputWait::Input: {
+            if (isSuspended)
+                return 0; // read once awake
+            HidBorrow second = handleMap.borrow(devName, HidSlot::Second);
+            return second ? hid_read_timeout(second.handle(), reply, ReportBytes, 0) : -1;
+        }
+        case InputWait::Woken:
+            if (queued && !stopRequested() && !pauseRequested())
+                continue;
+            return 0;
+        case InputWait::TimedOut:
+            return 0;
+        case InputWait::Failed:
+            return -1;
+        case InputWait::NoDoorbell: {
+            HidBorrow second = handleMap.borrow(devName, HidSlot::Second);
+            return second ? hid_read_timeout(second.handle(), reply, ReportBytes,
+                                             queued ? timeout : PollReadTimeoutMs)
+                          : -1;
+        }
+        }
+        return 0;
+    }
 }
 
-bool DataThread::sendHead(const QString &devName)
+bool DataThread::sendHead(const QString &devName, int &pauseMs)
 {
     ReportItem item;
     if (!m_queue.head(item))
@@ -171,8 +285,7 @@ bool DataThread::sendHead(const QString &devName)
         if (HidBorrow first = handleMap.borrow(devName, HidSlot::First)) {
             attempted = true;
             result = hid_send_feature_report(first.handle(), item.data.data(), ReportBytes);
-            first.release();
-            msleep(FeaturePauseMs);
+            pauseMs += FeaturePauseMs;
         }
     } else if (item.type == ReportItem::Output) {
         if (HidBorrow second = handleMap.borrow(devName, HidSlot::Second)) {
@@ -184,7 +297,7 @@ bool DataThread::sendHead(const QString &devName)
     if (attempted && result < 0)
         reportSendFailure(item);
     if (item.delay)
-        msleep(DelayMs);
+        pauseMs += DelayMs;
     return true;
 }
 
