@@ -86,11 +86,12 @@ QList<Scenario> scenarios()
     return {
         {"rest", {catalogue, Devices}},
         {"hidden", {catalogue, Devices}, true},
-        // The editor opens 2 s after start and its effect starts at 4 s.
+        // The editor opens 5 s after the start and its effect starts at 7 s,
+        // once every device has its manager, also on a busy machine.
         {"editor",
-         {catalogue, Devices, QStringLiteral("QUOR_SIM_CLICKS=2000:btnLumera"),
-          QStringLiteral("QUOR_SIM_LUMERA=4000:1")}},
-        {"keyboard", {catalogue, Devices, QStringLiteral("QUOR_SIM_CLICKS=2000:btnKeyboard")}},
+         {catalogue, Devices, QStringLiteral("QUOR_SIM_CLICKS=5000:btnLumera"),
+          QStringLiteral("QUOR_SIM_LUMERA=7000:1")}},
+        {"keyboard", {catalogue, Devices, QStringLiteral("QUOR_SIM_CLICKS=5000:btnKeyboard")}},
         {"nodevice", {catalogue}, true, true},
     };
 }
