@@ -95,6 +95,7 @@ bool driveEditor(MainWindow &w, int kind)
     editor->lumera.modes = {mode};
     editor->currentMode = mode;
     editor->currentLayer = layer;
+    editor->initLayerList();
     editor->refreshEffect(mode);
     return true;
 }
