@@ -1,7 +1,8 @@
 // The HID workers at rest: with nothing to send and nothing coming in they
 // sleep without reading, yet a report queued then leaves at once, a report
 // from the device wakes them the moment it arrives, and a stop ends their
-// sleep at once. A worker told to stop after draining sends what was queued
+// sleep at once. Reports wait for the answer to the one before only where it
+// is awaited. A worker told to stop after draining sends what was queued
 // before, within its time and while its device is there, and then ends.
 
 #include "quortest.h"
@@ -126,6 +127,44 @@ private slots:
         waitUntilAsleep(second);
         kb->send(2, bytes("83 07 E3 10"));
         QTRY_COMPARE(signalled, QStringList{"winLock 1"});
+    }
+
+    // After a report whose answer is awaited the next one waits for it (here
+    // the device answers nothing: the wait's full 3 ms); after a colour frame
+    // report, which nobody awaits an answer to, the next one follows at once.
+    void nextReportWaitsOnlyForAwaitedAnswers_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<bool>("awaited");
+        QTest::newRow("status poll") << "00 03 07 E3" << true;
+        QTest::newRow("on-board write page") << "00 03 05 81 14 00 00" << true;
+        QTest::newRow("colour table") << "00 03 09 00 01" << true;
+        QTest::newRow("colour frame") << "00 03 18 01 00 FF" << false;
+    }
+
+    void nextReportWaitsOnlyForAwaitedAnswers()
+    {
+        QFETCH(QString, first);
+        QFETCH(bool, awaited);
+        const DevicePtr kb = keyboard(0x0140);
+        kb->setSilent(true);
+        openKeyboard(kb);
+        DataThread worker;
+        worker.setPath(Kb);
+        worker.start();
+        qint64 shortestUs = std::numeric_limits<qint64>::max();
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const int before = kb->transcript().size();
+            queue(worker, first);
+            queue(worker, "00 03 7F");
+            QTRY_COMPARE(kb->transcript().size(), before + 2);
+            const QList<Record> sent = kb->transcript().mid(before);
+            shortestUs = std::min(shortestUs, sent.at(1).atUs - sent.at(0).atUs);
+        }
+        if (awaited)
+            QVERIFY2(shortestUs >= DataThread::ReadTimeoutMs * 1000, qPrintable(QString::number(shortestUs)));
+        else
+            QVERIFY2(shortestUs < DataThread::ReadTimeoutMs * 1000, qPrintable(QString::number(shortestUs)));
     }
 
     // Stopping a worker or a reader asleep with time-outs of a minute

@@ -9,12 +9,13 @@
 // queued report, a stop or a pause gives. A reply, a key-state report or a
 // device key event wakes it the moment it arrives, so nothing needs polling:
 // no busy window and no short reads while idle, and a report queued to an
-// idle worker goes out at once. While reports flow the pacing stays as it
-// was: after a send the next one waits out the feature and delay pauses and
-// then a reply for up to ReadTimeoutMs (a reply ends that wait), all in one
-// sleep that only input cuts short, not more reports queued. Where no
-// doorbell can be had, the worker reads with time-outs instead (short while
-// reports wait, longer when idle).
+// idle worker goes out at once. Between sends the next report waits out the
+// feature and delay pauses and, after a report whose answer is awaited (an
+// acknowledgement, the status), that answer for up to ReadTimeoutMs (it ends
+// the wait when it comes); all in one sleep that only input cuts short, not
+// more reports queued. Reports nobody awaits an answer to (colour frames) go
+// out one after the other. Where no doorbell can be had, the worker reads
+// with time-outs instead (short while reports wait, longer when idle).
 
 #include <QList>
 #include <QMutex>
@@ -55,7 +56,9 @@ public:
     // A copy of the head, which counts as being sent until popHead; false when empty.
     bool head(ReportItem &item) const;
     void popHead();
+    // Nothing head() would offer.
     bool isEmpty() const;
+    // Everything queued, offered or not.
     QList<ReportItem> items() const;
     // From now on head() offers only the reports queued so far; lifted by
     // liftLimit().
@@ -81,7 +84,7 @@ class DataThread : public Thread
 
 public:
     static constexpr int IdleMs = 100;        // failed read, unknown reply, suspended, queued without a handle
-    static constexpr int ReadTimeoutMs = 3;   // wait for a reply before the next queued report
+    static constexpr int ReadTimeoutMs = 3;   // wait for an awaited reply before the next queued report
     static constexpr int FeaturePauseMs = 5;  // after each feature report
     static constexpr int DelayMs = 10;        // after an item with its delay flag
     // Longest sleep with nothing queued; everything that needs the worker
@@ -126,9 +129,15 @@ protected:
 private:
     using Clock = std::chrono::steady_clock;
 
-    // True when an item was taken from the queue; `pauseMs` is what must
-    // pass before the next one.
-    bool sendHead(const QString &path, int &pauseMs);
+    struct Sent
+    {
+        int pauseMs = 0;          // must pass before the next report
+        bool awaitsReply = false; // the next report then waits for the reply too
+    };
+    // True when an item was taken from the queue.
+    bool sendHead(const QString &path, Sent &sent);
+    // A report whose answer someone waits for (an acknowledgement or the status).
+    static bool awaitsReply(const ReportItem &item);
     // The next reply or report of the second handle into `reply`: its length,
     // 0 when none came in time, -1 when the read failed or there is no handle.
     int readInput(const QString &devName, unsigned char *reply);
@@ -151,8 +160,9 @@ private:
     std::array<unsigned char, 21> m_pressed{};
     InputWait m_input;
     QString m_namedFor; // the path the thread is named after; worker thread only
-    // After a send: the end of its pauses, and of the wait for its reply that
-    // follows; the next queued report goes no sooner. Worker thread only.
+    // After a send: the end of its pauses, and of the wait for an awaited
+    // reply that follows; the next queued report goes no sooner. Worker
+    // thread only.
     Clock::time_point m_pauseUntil;
     Clock::time_point m_sendAfter;
     std::atomic<int> m_idleWaitMs{DefaultIdleWaitMs};
