@@ -13,10 +13,10 @@
 
 // --- ReportQueue ---------------------------------------------------------
 
-void ReportQueue::push(const unsigned char *data, int type, bool delay, int frame)
+bool ReportQueue::push(const unsigned char *data, int type, bool delay, int frame)
 {
     if (!data)
-        return;
+        return false;
     Entry entry;
     std::memcpy(entry.item.data.data(), data, ReportBytes);
     entry.item.type = type;
@@ -25,6 +25,9 @@ void ReportQueue::push(const unsigned char *data, int type, bool delay, int fram
     QMutexLocker lock(&m_mutex);
     entry.number = m_next++;
     m_items.push_back(entry);
+    const bool wake = m_workerAsleep;
+    m_workerAsleep = false; // one wake-up is enough
+    return wake;
 }
 
 void ReportQueue::dropFrame(int frame)
@@ -83,6 +86,19 @@ void ReportQueue::liftLimit()
     m_limit = ~quint64(0);
 }
 
+bool ReportQueue::sleepIfEmpty()
+{
+    QMutexLocker lock(&m_mutex);
+    m_workerAsleep = m_items.empty() || m_items.front().number > m_limit;
+    return m_workerAsleep;
+}
+
+void ReportQueue::awake()
+{
+    QMutexLocker lock(&m_mutex);
+    m_workerAsleep = false;
+}
+
 // --- DataThread ----------------------------------------------------------
 
 namespace {
@@ -120,10 +136,8 @@ QString DataThread::path() const
 
 void DataThread::queueReport(const unsigned char *data, int type, bool delay, int frame)
 {
-    if (!data)
-        return;
-    m_queue.push(data, type, delay, frame);
-    m_input.wake();
+    if (m_queue.push(data, type, delay, frame))
+        m_input.wake();
 }
 
 QList<ReportItem> DataThread::pendingReports() const
@@ -213,10 +227,12 @@ void DataThread::process()
         // No second handle, or a failed read: the device is gone and its
         // removal stops us soon. Idle meanwhile instead of spinning.
         const auto handles = handleMap.find(devName);
-        if (!m_queue.isEmpty() || (handles && handles->second))
+        if ((handles && handles->second) || !m_queue.isEmpty()) {
             pauseFor(IdleMs);
-        else if (mayIdle())
+        } else if (mayIdle() && m_queue.sleepIfEmpty()) {
             m_input.sleep(m_idleWaitMs);
+            m_queue.awake();
+        }
         return;
     }
     m_sendAfter = m_pauseUntil; // the reply ends the wait for it, not the pause
@@ -248,7 +264,12 @@ int DataThread::readInput(const QString &devName, unsigned char *reply)
                 return 0;
             timeout = int(left);
         }
-        switch (m_input.waitForInput(devName, HidSlot::Second, timeout)) {
+        if (!queued && !m_queue.sleepIfEmpty())
+            return 0; // queued meanwhile: send it
+        const InputWait::Result result = m_input.waitForInput(devName, HidSlot::Second, timeout);
+        if (!queued)
+            m_queue.awake();
+        switch (result) {
         case InputWait::Input: {
             if (isSuspended)
                 return 0; // read once awake

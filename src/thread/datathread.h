@@ -48,8 +48,9 @@ struct ReportItem
 class ReportQueue
 {
 public:
-    // Copies 65 bytes; a null report is ignored.
-    void push(const unsigned char *data, int type, bool delay, int frame = 0);
+    // Copies 65 bytes; a null report is ignored. True when the worker sleeps
+    // for want of reports (see sleepIfEmpty) and must be woken.
+    bool push(const unsigned char *data, int type, bool delay, int frame = 0);
     // Removes the unsent reports of that frame kind (not the one being sent):
     // a newer frame replaces them.
     void dropFrame(int frame);
@@ -60,6 +61,13 @@ public:
     bool isEmpty() const;
     // Everything queued, offered or not.
     QList<ReportItem> items() const;
+    // The worker is about to sleep until a report is queued: false (and no
+    // sleep) when one is offered already; otherwise the next push() asks for
+    // the wake-up. Waking only a sleeping worker spares the queuing thread a
+    // system call, and a switch to the worker, for every report of a burst.
+    bool sleepIfEmpty();
+    // The worker is awake again.
+    void awake();
     // From now on head() offers only the reports queued so far; lifted by
     // liftLimit().
     void limitToQueued();
@@ -76,6 +84,7 @@ private:
     mutable bool m_sending = false;
     quint64 m_next = 1;
     quint64 m_limit = ~quint64(0); // numbers above it are not offered
+    bool m_workerAsleep = false;
 };
 
 class DataThread : public Thread
