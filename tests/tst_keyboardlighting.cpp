@@ -437,7 +437,7 @@ private slots:
             const DeviceConfig &p = b.manager->currentConfig;
             return zone == 1 ? p.light.mode : zone == 2 ? p.light2.mode : p.light3.mode;
         };
-        QListView *view = list(b.page.get(), zone);
+        QListView *view = zoneList(b.page.get(), zone);
         QList<bool> hidden;
         for (int row = 0; row < modes.size(); ++row)
             hidden << view->isRowHidden(row);

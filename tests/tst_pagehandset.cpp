@@ -277,6 +277,8 @@ private slots:
         PageHandset page;
         page.setDeviceList(devices);
         DHManager *manager = page.managers().first();
+        QuorTest::settledReports(*manager, sim);
+        SimHid::clearTranscript();
         page.setCurrentDevice(d.name);
         page.setCurrentTab(QStringLiteral("zdy"));
         for (const QString &sent : audioReports(QuorTest::settledReports(*manager, sim)))
