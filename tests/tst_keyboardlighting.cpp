@@ -465,11 +465,7 @@ private slots:
         saveZone(c, 1, 1, 1, 0);
         Bench b(3, c);
         b.w("btnRibEdit")->click();
-        emit b.w<Palette>("palette1")->ribbonChanged(stops("0000ff/0.8 ff0000/0.1"));
-        SettingsXml::beforeCommit = [](const QString &) { return false; };
-        emit b.w<Palette>("palette1")->btnOk_clicked();
-        SettingsXml::beforeCommit = nullptr;
-        const QStringList told = QuorTest::messageBoxTexts(b.page.get());
+        const QStringList told = b.gradientOkUnwritable(stops("0000ff/0.8 ff0000/0.1"));
         QVERIFY2(told.contains(languageText(QStringLiteral("saveFail"))), qPrintable(told.join('|')));
         QCOMPARE(stopsText(b.w<Ribbon>("colorRibbon")->ribbonList()), QStringLiteral("ff0000/0.1 0000ff/0.8"));
         QVERIFY(b.w("btnLightSave")->isEnabled());
