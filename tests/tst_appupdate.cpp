@@ -122,6 +122,21 @@ private slots:
             QCOMPARE(text(&page, "labVersion2"), "Kestro Quor Engine " + server);
     }
 
+    // The running version is the application's own, which the build's
+    // constant only starts out as.
+    void runningVersionIsTheApplications()
+    {
+        const QString kept = QCoreApplication::applicationVersion();
+        QCoreApplication::setApplicationVersion(QStringLiteral("7.0.0.1"));
+        PageUpdate page;
+        QCoreApplication::setApplicationVersion(kept);
+        QCOMPARE(text(&page, "labVersion1"), QStringLiteral("Kestro Quor Engine 7.0.0.1"));
+        page.setVersionInfo({{"version", "7.0.0.1"}, {"url", "https://x/y.deb"}});
+        QVERIFY(!isAppUpdate);
+        page.setVersionInfo({{"version", "7.0.0.2"}, {"url", "https://x/y.deb"}});
+        QVERIFY(isAppUpdate);
+    }
+
     // Only the first element of "version" counts; a failed or unusable answer
     // keeps what the last good one said.
     void releaseDocument_data()

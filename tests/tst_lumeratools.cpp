@@ -5,11 +5,13 @@
 
 #include "quortest.h"
 
+#include "widgettest.h"
 #include "xmltree.h"
 
 #include "core/defaultribbon.h"
 #include "core/global.h"
 #include "core/quorbroadcast.h"
+#include "core/settingsxml.h"
 #include "lumera/lumerathread.h"
 #include "page/lumera/lumerakeyboard.h"
 #include "page/lumera/lumeramouse.h"
@@ -474,6 +476,23 @@ private slots:
         const XmlTree::Node saved = XmlTree::fromFile(dataPath + QStringLiteral("/xml/quor_ribbon.xml"));
         QVERIFY(std::any_of(saved.children.cbegin(), saved.children.cend(),
                             [](const XmlTree::Node &n) { return n.tag == QLatin1String("lumera"); }));
+    }
+
+    // A user gradient that cannot be stored is told; the effect still takes it.
+    void gradientWriteFailureIsShown()
+    {
+        Editor ed;
+        ed.select({0, 1});
+        ed.call("on_btnRibEdit_clicked");
+        const QList<RibbonItem> preset{{QColor(0, 0, 255), 0.9f}, {QColor(255, 0, 0), 0.1f}};
+        QVERIFY(QMetaObject::invokeMethod(ed.page.get(), "on_palette1_ribbonChanged",
+                                          Q_ARG(QList<RibbonItem>, preset)));
+        SettingsXml::beforeCommit = [](const QString &) { return false; };
+        ed.call("on_palette1_btnOk_clicked");
+        SettingsXml::beforeCommit = nullptr;
+        const QStringList told = QuorTest::messageBoxTexts(ed.page.get());
+        QVERIFY2(told.contains(languageText(QStringLiteral("writeFail"))), qPrintable(told.join('|')));
+        QCOMPARE(ed.effects().last().ribbon.size(), 2);
     }
 
     void colorButtonStyle()

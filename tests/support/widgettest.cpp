@@ -2,6 +2,7 @@
 
 #include "core/global.h"
 #include "core/languagesettings.h"
+#include "widget/popup/mmessagebox.h"
 #include "quortest.h"
 
 #include <QAbstractButton>
@@ -25,6 +26,18 @@ QString textOf(const QObject *owner, const char *name)
         return l->text();
     qFatal("no text on %s", name);
     return {};
+}
+
+QStringList messageBoxTexts(const QWidget *owner)
+{
+    QStringList texts;
+    for (const MMessageBox *box : owner->findChildren<MMessageBox *>()) {
+        if (!box->isVisible())
+            continue;
+        for (const QLabel *label : box->findChildren<QLabel *>())
+            texts << label->text();
+    }
+    return texts;
 }
 
 void pick(QListView *view, int row)

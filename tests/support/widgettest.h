@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QLabel>
+#include <QStringList>
 #include <QWidget>
 
 class QListView;
@@ -26,6 +27,9 @@ T *part(const QObject *owner, const char *name)
 
 // The text of the button or label of that name; the test stops when there is none.
 QString textOf(const QObject *owner, const char *name);
+
+// The texts of the labels of every message box open on `owner`, box after box.
+QStringList messageBoxTexts(const QWidget *owner);
 
 // What a user's click on a row does: the row becomes current and the view emits clicked.
 void pick(QListView *view, int row);

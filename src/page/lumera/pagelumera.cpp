@@ -306,12 +306,7 @@ void PageLumera::reloadFile()
     readLumeraFile();
     // The downloaded state is the new starting point: an Undo or a discard
     // must not bring back what was shown before the download.
-    noteList = {lumera};
-    noteIndex = 0;
-    edited = false;
-    ui->btnBack->setEnabled(false);
-    ui->btnForword->setEnabled(false);
-    ui->btnSave->setEnabled(false);
+    startCleanHistory();
     setScale();
     setDeviceList(QList<Device>(deviceList));
 }
@@ -355,12 +350,7 @@ void PageLumera::on_btnSave_clicked()
         showWriteFailure();
         return;
     }
-    edited = false;
-    ui->btnSave->setEnabled(false);
-    ui->btnBack->setEnabled(false);
-    ui->btnForword->setEnabled(false);
-    noteIndex = 0;
-    noteList = {lumera};
+    startCleanHistory();
     uploadLumeraFile();
 }
 
@@ -373,24 +363,28 @@ void PageLumera::finishEdit(int choice)
             showWriteFailure();
             return;
         }
-        edited = false;
-        ui->btnBack->setEnabled(false);
-        ui->btnForword->setEnabled(false);
-        ui->btnSave->setEnabled(false);
+        // A later discard must come back to what was saved here, not to
+        // the state before it.
+        startCleanHistory();
         // The next login would otherwise bring the older server copy back.
         uploadLumeraFile();
     } else if (choice == 1) {
         if (!noteList.isEmpty())
             lumera = noteList.first();
         showSelectedMode();
-        noteIndex = 0;
-        noteList = {lumera};
-        edited = false;
-        ui->btnBack->setEnabled(false);
-        ui->btnForword->setEnabled(false);
-        ui->btnSave->setEnabled(false);
+        startCleanHistory();
         clearKeySelection();
     }
+}
+
+void PageLumera::startCleanHistory()
+{
+    noteIndex = 0;
+    noteList = {lumera};
+    edited = false;
+    ui->btnBack->setEnabled(false);
+    ui->btnForword->setEnabled(false);
+    ui->btnSave->setEnabled(false);
 }
 
 void PageLumera::uploadLumeraFile()

@@ -83,6 +83,9 @@ public:
     void initNoteList();
     // The page holds unsaved changes: the save button is offered.
     void markEdited();
+    // The working value is the saved one: the history holds only it, and
+    // Undo, Redo and Save are off. Every save, a discard and a reload end here.
+    void startCleanHistory();
     // Hands a light mode to the engine.
     void refreshEffect(const LumeraMode &mode);
     void showToolTip(QWidget *button, const QString &text);

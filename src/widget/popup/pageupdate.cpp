@@ -2,12 +2,12 @@
 #include "ui_pageupdate.h"
 
 #include "core/global.h"
-#include "core/product.h"
 #include "core/version.h"
 #include "manager/filemanager.h"
 #include "platform/installerhandover.h"
 #include "widget/widgetstyle.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QEventLoop>
@@ -36,7 +36,7 @@ PageUpdate::PageUpdate(QWidget *parent)
     ui->setupUi(this);
     scaleForm();
     versionChecker.transferTimeoutMs = transferTimeoutMs;
-    setRunningVersion(Product::version());
+    setRunningVersion(QCoreApplication::applicationVersion());
 }
 
 PageUpdate::~PageUpdate()
