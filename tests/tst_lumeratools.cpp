@@ -222,19 +222,26 @@ private slots:
         QDir(dataPath + QStringLiteral("/xml")).removeRecursively();
     }
 
-    // The hint's blink runs only while the page is on screen.
+    // The hint's blink runs, every 500 ms, only while the hint is on screen:
+    // not while it is hidden on a shown page, nor while the page is hidden.
     void hintBlinksOnlyWhileShown()
     {
         PageLumera page;
-        QTimer *blink = nullptr;
-        for (QTimer *t : page.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
-            if (t->interval() == 500)
-                blink = t;
+        auto *tip = page.findChild<QWidget *>(QStringLiteral("tipLayout"));
+        auto *blink = page.findChild<QTimer *>(QStringLiteral("blinkTimer"));
         QVERIFY(blink);
         QVERIFY(!blink->isActive());
         page.show();
+        QVERIFY(tip->isHidden());
+        QVERIFY(!blink->isActive());
+        tip->show();
         QVERIFY(blink->isActive());
+        QCOMPARE(blink->interval(), 500);
         page.hide();
+        QVERIFY(!blink->isActive());
+        page.show();
+        QVERIFY(blink->isActive());
+        tip->hide();
         QVERIFY(!blink->isActive());
     }
 
