@@ -228,7 +228,10 @@ private slots:
     {
         PageLumera page;
         auto *tip = page.findChild<QWidget *>(QStringLiteral("tipLayout"));
-        auto *blink = page.findChild<QTimer *>(QStringLiteral("blinkTimer"));
+        QTimer *blink = nullptr;
+        for (QTimer *t : page.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
+            if (t->interval() == 500)
+                blink = t;
         QVERIFY(blink);
         QVERIFY(!blink->isActive());
         page.show();

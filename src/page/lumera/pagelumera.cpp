@@ -97,7 +97,6 @@ PageLumera::PageLumera(QWidget *parent)
     centerMarker->hide();
 
     blinkTimer = new QTimer(this);
-    blinkTimer->setObjectName(QStringLiteral("blinkTimer"));
     blinkTimer->setInterval(500);
     connect(blinkTimer, &QTimer::timeout, this, &PageLumera::onTimerOut);
     // The hint blinks only while it is on screen.
