@@ -909,6 +909,12 @@ private slots:
             board.keyboard->setColorMap(keys);
             board.mouse->setColorMap(zones);
             board.handset->setColorMap(n % 4 ? QMap<int, QColor>{{2001, zones.value(1003)}} : QMap<int, QColor>{});
+            // Marks come and go on the buttons over the dots.
+            if (n % 3 == 1)
+                board.keyboard->setSelectedKeys({n % 2, 1000});
+            else if (n % 3 == 2)
+                board.keyboard->setSelectedKeys({});
+            board.mouse->setLogoChecked(n % 4 == 1);
             board.repaintDirty();
             const QImage screen = board.onScreen();
             QCOMPARE(screen, board.rendered());
