@@ -1077,17 +1077,8 @@ private slots:
     // For a person to look at: a keyboard lit in two colours over its picture.
     void screenshot()
     {
-        QImage picture(200, 100, QImage::Format_ARGB32);
-        picture.fill(QColor(40, 40, 40));
-        QPainter painter(&picture);
-        painter.setCompositionMode(QPainter::CompositionMode_Clear);
-        for (const QRect &hole : {QRect(10, 20, 40, 30), QRect(60, 20, 40, 30), QRect(110, 20, 40, 30), QRect(10, 5, 140, 4)})
-            painter.fillRect(hole, Qt::transparent);
-        painter.end();
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
+        const QByteArray bytes = pictureWithHoles(
+            QSize(200, 100), {QRect(10, 20, 40, 30), QRect(60, 20, 40, 30), QRect(110, 20, 40, 30), QRect(10, 5, 140, 4)});
         QVERIFY(SettingsTest::writeFile(imageFolder("kb-shot") + "kb_shot_tran.png", bytes));
 
         const auto canvas = canvasFor<LumeraKeyboard>(smallKeyboard(QStringLiteral("kb-shot")), 1.5f);

@@ -27,8 +27,8 @@
 //                       lighting editor's device row switched on, a light
 //                       mode created when there is none, all keys selected
 //                       and given the effect of that kind (1 Wave), as a user
-//                       picks it from the effect list; the selection is then
-//                       cleared
+//                       picks it from the effect list (once the device row
+//                       has settled); the selection is then cleared
 //
 // The web service is out of reach (a root the program refuses), unless the
 // data folder's config.ini names one under "/service/root".
@@ -188,6 +188,39 @@ void scheduleClicks()
     }
 }
 
+// Devices join the editor's row as their managers come up, which takes
+// longer on a loaded machine: the effect starts once the row has held the
+// same devices for a second.
+void startEffect(int kind, int lastCount, int tries)
+{
+    MainWindow *window = mainWindow();
+    QWidget *page = window ? window->findChild<QWidget *>(QStringLiteral("pageLumera")) : nullptr;
+    auto *effects = page ? page->findChild<QListView *>(QStringLiteral("listView1")) : nullptr;
+    if (!effects || !effects->model()) {
+        qWarning() << "simulated devices: no lighting editor for the effect";
+        return;
+    }
+    const QList<DeviceButton *> buttons = window->findChildren<DeviceButton *>();
+    if ((buttons.isEmpty() || buttons.size() != lastCount) && tries < 30) {
+        QTimer::singleShot(1000, qApp, [kind, count = buttons.size(), tries] { startEffect(kind, count, tries + 1); });
+        return;
+    }
+    QStringList names;
+    for (const DeviceButton *button : buttons) {
+        if (!button->device.lumera)
+            names << button->device.name;
+    }
+    for (const QString &name : qAsConst(names))
+        QMetaObject::invokeMethod(window, "onDeviceButtonClicked", Q_ARG(QString, name), Q_ARG(bool, true));
+    auto *modes = page->findChild<QComboBox *>(QStringLiteral("cboxMode"));
+    if (modes && modes->count() == 0)
+        QMetaObject::invokeMethod(page, "onMenuPopUpItemClicked", Q_ARG(QString, QStringLiteral("create")));
+    QMetaObject::invokeMethod(page, "onQuickAllChecked", Q_ARG(bool, true));
+    QMetaObject::invokeMethod(page, "on_listView1_clicked", Q_ARG(QModelIndex, effects->model()->index(kind, 0)));
+    QMetaObject::invokeMethod(page, "onQuickAllChecked", Q_ARG(bool, false));
+    qInfo() << "simulated devices: effect" << kind << "on" << buttons.size() << "editor devices";
+}
+
 void scheduleEffect()
 {
     const QString entry = qEnvironmentVariable("QUOR_SIM_EFFECT");
@@ -201,28 +234,7 @@ void scheduleEffect()
         qWarning() << "simulated devices: effect not understood:" << entry;
         return;
     }
-    QTimer::singleShot(at, qApp, [kind] {
-        MainWindow *window = mainWindow();
-        QWidget *page = window ? window->findChild<QWidget *>(QStringLiteral("pageLumera")) : nullptr;
-        auto *effects = page ? page->findChild<QListView *>(QStringLiteral("listView1")) : nullptr;
-        if (!effects || !effects->model()) {
-            qWarning() << "simulated devices: no lighting editor for the effect";
-            return;
-        }
-        QStringList names;
-        for (const DeviceButton *button : window->findChildren<DeviceButton *>()) {
-            if (!button->device.lumera)
-                names << button->device.name;
-        }
-        for (const QString &name : qAsConst(names))
-            QMetaObject::invokeMethod(window, "onDeviceButtonClicked", Q_ARG(QString, name), Q_ARG(bool, true));
-        auto *modes = page->findChild<QComboBox *>(QStringLiteral("cboxMode"));
-        if (modes && modes->count() == 0)
-            QMetaObject::invokeMethod(page, "onMenuPopUpItemClicked", Q_ARG(QString, QStringLiteral("create")));
-        QMetaObject::invokeMethod(page, "onQuickAllChecked", Q_ARG(bool, true));
-        QMetaObject::invokeMethod(page, "on_listView1_clicked", Q_ARG(QModelIndex, effects->model()->index(kind, 0)));
-        QMetaObject::invokeMethod(page, "onQuickAllChecked", Q_ARG(bool, false));
-    });
+    QTimer::singleShot(at, qApp, [kind] { startEffect(kind, -1, 0); });
 }
 
 void scheduleEvents()
