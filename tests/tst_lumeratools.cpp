@@ -224,10 +224,12 @@ private slots:
         QDir(dataPath + QStringLiteral("/xml")).removeRecursively();
     }
 
-    // The hint's blink runs only while the page is on screen.
+    // The hint's blink runs, every 500 ms, only while the hint is on screen:
+    // not while it is hidden on a shown page, nor while the page is hidden.
     void hintBlinksOnlyWhileShown()
     {
         PageLumera page;
+        auto *tip = page.findChild<QWidget *>(QStringLiteral("tipLayout"));
         QTimer *blink = nullptr;
         for (QTimer *t : page.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
             if (t->interval() == 500)
@@ -235,8 +237,16 @@ private slots:
         QVERIFY(blink);
         QVERIFY(!blink->isActive());
         page.show();
+        QVERIFY(tip->isHidden());
+        QVERIFY(!blink->isActive());
+        tip->show();
         QVERIFY(blink->isActive());
+        QCOMPARE(blink->interval(), 500);
         page.hide();
+        QVERIFY(!blink->isActive());
+        page.show();
+        QVERIFY(blink->isActive());
+        tip->hide();
         QVERIFY(!blink->isActive());
     }
 

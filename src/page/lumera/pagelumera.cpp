@@ -14,6 +14,7 @@
 #include "widget/popup/tooltipinfopopup.h"
 #include "widget/popup/tooltippopup.h"
 #include "widget/mstackedwidget.h"
+#include "widget/visibletimer.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -98,8 +99,8 @@ PageLumera::PageLumera(QWidget *parent)
     blinkTimer = new QTimer(this);
     blinkTimer->setInterval(500);
     connect(blinkTimer, &QTimer::timeout, this, &PageLumera::onTimerOut);
-    // The hint blinks only while the page is on screen (showEvent): a program
-    // idle in the tray is not woken twice a second for it.
+    // The hint blinks only while it is on screen.
+    new VisibleTimer(blinkTimer, ui->tipLayout);
 
     engine = new LumeraThread;
     connect(engine, &LumeraThread::colorChanged, this, &PageLumera::onColorChanged);
@@ -501,16 +502,4 @@ void PageLumera::showInfoTip(QWidget *widget, const QString &title, const QStrin
     infoTip->move(int(p.x() + widget->width() + scaleFactor), p.y());
     infoTip->setText(title, text);
     infoTip->show();
-}
-
-void PageLumera::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    blinkTimer->start();
-}
-
-void PageLumera::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    blinkTimer->stop();
 }

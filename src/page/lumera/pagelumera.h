@@ -190,8 +190,6 @@ signals:
     void lumera_changed(Lumera lumera);
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     // The design area's tools and the quick-selection button; consumes nothing.
     bool eventFilter(QObject *watched, QEvent *event) override;
