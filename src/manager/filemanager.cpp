@@ -213,15 +213,18 @@ void FileManager::httpFinished()
     std::unique_ptr<DownloadFile> download = std::move(file);
     const ReplyLimits::Exceeded exceeded = ReplyLimits::exceeded(done);
     const bool ok = counts(done) && exceeded == ReplyLimits::Exceeded::None;
-    const bool whole = download->close(ReplyLimits::announcedLength(done));
-    if (!ok || !whole) {
-        QString failure = download->failure();
-        if (exceeded != ReplyLimits::Exceeded::None)
-            failure = exceeded == ReplyLimits::Exceeded::Size ? QStringLiteral("over its size cap")
-                                                              : QStringLiteral("past its deadline");
+    const bool whole = ok && download->close(ReplyLimits::announcedLength(done));
+    if (!whole) {
+        QString failure;
+        if (exceeded == ReplyLimits::Exceeded::Size)
+            failure = QStringLiteral("over its size cap");
+        else if (exceeded == ReplyLimits::Exceeded::Deadline)
+            failure = QStringLiteral("past its deadline");
+        else if (!download->failure().isEmpty())   // a write failed (a full disk), or a body cut short
+            failure = download->failure();
         else if (done->error() != QNetworkReply::NoError)
             failure = done->errorString();
-        else if (!ok)
+        else
             failure = QStringLiteral("HTTP %1").arg(done->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
         qWarning().noquote() << "FileManager: download of" << filePath << "failed:" << failure;
         download->discard();
