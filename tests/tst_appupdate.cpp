@@ -5,6 +5,7 @@
 #include "quortest.h"
 
 #include "fakewebservice.h"
+#include "processlimits.h"
 #include "widgettest.h"
 #include "ziptest.h"
 
@@ -288,6 +289,54 @@ private slots:
         QCOMPARE(quit.count(), 1);
     }
 
+    // A download that fails leaves the data folder as it was: an earlier
+    // package of the same name whole, and no partial or temporary file.
+    void failedDownloadLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("failure");
+        for (const char *failure : {"cut short", "trickling past the deadline", "over the cap", "disk full"})
+            QTest::newRow(failure) << failure;
+    }
+
+    void failedDownloadLeavesNothing()
+    {
+        QFETCH(QString, failure);
+        QuorTest::FakeWebService::Reply reply(200, QByteArray(200 * 1024, 'd'));
+        if (failure == "cut short") {
+            reply.announcedLength = reply.body.size();
+            reply.body.truncate(1000);
+        } else if (failure == "trickling past the deadline") {
+            reply.body.truncate(1000);
+            reply.trickleMs = 20;
+        } else if (failure == "over the cap") {
+            reply.generatedBytes = 300 * 1000 * 1000;
+        }
+        service.on("/dl/failing.deb", reply);
+        QFile::remove(dataPath + "/failing.deb.download");
+        {
+            QFile old(dataPath + "/failing.deb");
+            QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            old.write("an earlier package");
+        }
+        PageUpdate page;
+        page.transferTimeoutMs = 500;
+        page.setRunningVersion("1.0.6.22");
+        page.setVersionInfo({{"version", "1.0.7.0"}, {"url", service.url("dl/failing.deb").toString()}});
+        {
+            std::unique_ptr<QuorTest::FileSizeLimit> fullDisk;
+            if (failure == "disk full")
+                fullDisk = std::make_unique<QuorTest::FileSizeLimit>(64 * 1024);
+            QuorTest::part<QPushButton>(&page, "btnUpdate")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(page.state() != "downloading", 30000);
+        }
+        QCOMPARE(page.state(), "update");
+        QVERIFY(catcher.opened.isEmpty());
+        QFile kept(dataPath + "/failing.deb");
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("an earlier package"));
+        QVERIFY(!QFile::exists(dataPath + "/failing.deb.download"));
+    }
+
     void progress()
     {
         PageUpdate page;
@@ -318,7 +367,9 @@ private slots:
         QPointer<AboutDialog> gone(about);
         QTRY_VERIFY(!gone);
         QTest::qWait(100);
-        QCOMPARE(QFileInfo(dataPath + "/slow.deb").size(), qint64(10));
+        // What had arrived is gone: nothing under the package's name, no temporary.
+        QVERIFY(!QFile::exists(dataPath + "/slow.deb"));
+        QVERIFY(!QFile::exists(dataPath + "/slow.deb.download"));
         QVERIFY(catcher.opened.isEmpty());
         QCOMPARE(quit.count(), 0);
         QVERIFY(!isAppUpdate);

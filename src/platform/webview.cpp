@@ -1,8 +1,9 @@
 #include "platform/webview.h"
 
+#include "platform/module.h"
+
 #include <QCoreApplication>
 #include <QDebug>
-#include <QLibrary>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QWidget>
@@ -43,11 +44,10 @@ WebBackendFactory moduleFactory()
         return factory;
     tried = true;
     ensureGlobalShareContext();
-    QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/quor_webview"));
-    factory = reinterpret_cast<WebBackendFactory>(module.resolve(QUOR_WEB_BACKEND_FACTORY));
+    factory = reinterpret_cast<WebBackendFactory>(
+        Module::resolve(QStringLiteral("quor_webview"), QUOR_WEB_BACKEND_FACTORY));
     if (!factory)
-        qWarning().noquote() << "web view: no web-engine module, the QR-code login is not available:"
-                             << module.errorString();
+        qWarning().noquote() << "web view: no web-engine module, the QR-code login is not available";
     return factory;
 }
 
