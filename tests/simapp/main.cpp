@@ -22,7 +22,9 @@
 //   QUOR_SIM_CLICKS     buttons of the window clicked later on, comma-separated
 //                       ms:objectName (btnLumera opens the lighting editor);
 //                       ms:owner/objectName for a name several pages use
-//                       (pageKeyboard/btnRibEdit)
+//                       (pageKeyboard/btnRibEdit); another widget of that name
+//                       gets a left click (btnQuick, the editor's quick
+//                       selections)
 //
 // The web service is out of reach (a root the program refuses), unless the
 // data folder's config.ini names one under "/service/root".
@@ -50,6 +52,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QtTest/QTest>
 
 int quorApplicationMain(int argc, char *argv[]);
 
@@ -169,10 +172,11 @@ void scheduleClicks()
             const QObject *owner = window;
             if (owner && name.contains(QLatin1Char('/')))
                 owner = window->findChild<QObject *>(name.section(QLatin1Char('/'), 0, 0));
-            QAbstractButton *button =
-                owner ? owner->findChild<QAbstractButton *>(name.section(QLatin1Char('/'), -1)) : nullptr;
-            if (button)
+            QWidget *target = owner ? owner->findChild<QWidget *>(name.section(QLatin1Char('/'), -1)) : nullptr;
+            if (auto *button = qobject_cast<QAbstractButton *>(target))
                 button->click();
+            else if (target)
+                QTest::mouseClick(target, Qt::LeftButton);
             else
                 qWarning() << "simulated devices: no button" << name;
         });
