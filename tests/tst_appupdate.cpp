@@ -522,16 +522,33 @@ private slots:
         QVERIFY(files > 50);
     }
 
+    // Each tab as a person sees it: its tab button filled with the accent
+    // colour and the other two not, every text of the box whole, and on the
+    // update tab the running and the offered release.
     void screenshots()
     {
         AboutDialog about;
         about.resize(900, 560);
         about.findChild<PageUpdate *>()->setRunningVersion("1.0.6.22");
         about.setVersionInfo({{"version", "1.0.7.0"}, {"url", "u"}});
+        about.show();
+        const QColor accent(255, 90, 50);
+        const char *const tabs[] = {"btnAbout", "btnUpdate", "btnStart"};
         for (int page : {0, 1, 2}) {
             about.setCurrentPage(page);
-            QVERIFY(!QuorTest::saveScreenshot(&about, QStringLiteral("aboutbox_%1").arg(page)).isEmpty());
+            const QImage shot = QuorTest::screenshotImage(&about, QStringLiteral("aboutbox_%1").arg(page));
+            for (int tab = 0; tab < 3; ++tab) {
+                const QImage face = QuorTest::partOf(shot, &about, QuorTest::part<QPushButton>(&about, tabs[tab]));
+                const bool filled = QuorTest::pixelsNear(face, accent, 10) > face.width() * face.height() / 2;
+                QVERIFY2(filled == (tab == page), tabs[tab]);
+            }
+            const QStringList cut = QuorTest::cutTexts(&about);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(' ')));
         }
+        about.setCurrentPage(1);
+        QCOMPARE(text(&about, "labVersion1"), QStringLiteral("Kestro Quor Engine 1.0.6.22"));
+        QCOMPARE(text(&about, "labVersion2"), QStringLiteral("Kestro Quor Engine 1.0.7.0"));
+        QVERIFY(QuorTest::part<QLabel>(&about, "labVersion2")->isVisible());
     }
 };
 

@@ -22,7 +22,9 @@
 //   QUOR_SIM_CLICKS     buttons of the window clicked later on, comma-separated
 //                       ms:objectName (btnLumera opens the lighting editor);
 //                       ms:owner/objectName for a name several pages use
-//                       (pageKeyboard/btnRibEdit)
+//                       (pageKeyboard/btnRibEdit); another widget of that name
+//                       gets a left click (btnQuick, the editor's quick
+//                       selections)
 //   QUOR_SIM_EFFECT     ms:kind: at ms after start, every device of the
 //                       lighting editor's device row switched on, a light
 //                       mode created when there is none, all keys selected
@@ -59,6 +61,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QtTest/QTest>
 
 int quorApplicationMain(int argc, char *argv[]);
 
@@ -178,10 +181,11 @@ void scheduleClicks()
             const QObject *owner = window;
             if (owner && name.contains(QLatin1Char('/')))
                 owner = window->findChild<QObject *>(name.section(QLatin1Char('/'), 0, 0));
-            QAbstractButton *button =
-                owner ? owner->findChild<QAbstractButton *>(name.section(QLatin1Char('/'), -1)) : nullptr;
-            if (button)
+            QWidget *target = owner ? owner->findChild<QWidget *>(name.section(QLatin1Char('/'), -1)) : nullptr;
+            if (auto *button = qobject_cast<QAbstractButton *>(target))
                 button->click();
+            else if (target)
+                QTest::mouseClick(target, Qt::LeftButton);
             else
                 qWarning() << "simulated devices: no button" << name;
         });

@@ -70,6 +70,11 @@ QImage partOf(const QImage &shot, QWidget *widget, const QWidget *child);
 // How many pixels of `image` lie within `tolerance` of `colour` in each channel.
 int pixelsNear(const QImage &image, const QColor &colour, int tolerance = 24);
 
+// The object names of the shown labels and buttons under `root` whose text
+// is wider or taller than the widget shows it (a word-wrapped label counts by
+// its height): each name a text a person sees cut.
+QStringList cutTexts(const QWidget *root);
+
 // Counts the runs of pixels of exactly `colour` along a row or a column of an
 // image: the number of separate strokes a line of painting crosses.
 int countRuns(const QImage &image, const QColor &colour, int row, int column = -1);
