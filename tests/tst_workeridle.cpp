@@ -218,19 +218,20 @@ private slots:
     {
         QTest::addColumn<int>("queued");
         QTest::addColumn<int>("maxMs");
-        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("device"); // what becomes of it once the drain began
         QTest::addColumn<bool>("allSent");
-        QTest::newRow("everything queued goes") << 5 << 5000 << true << true;
+        QTest::newRow("everything queued goes") << 5 << 5000 << "stays" << true;
         // Each report pauses the worker 10 ms after it: 100 do not fit in 300 ms.
-        QTest::newRow("cut short by its time") << 100 << 300 << true << false;
-        QTest::newRow("device gone") << 5 << 5000 << false << false;
+        QTest::newRow("cut short by its time") << 100 << 300 << "stays" << false;
+        QTest::newRow("device gone") << 5 << 5000 << "gone" << false;
+        QTest::newRow("device plugged in again") << 5 << 5000 << "plugged again" << false;
     }
 
     void stopAfterDrain()
     {
         QFETCH(int, queued);
         QFETCH(int, maxMs);
-        QFETCH(bool, present);
+        QFETCH(QString, device);
         QFETCH(bool, allSent);
         const DevicePtr kb = keyboard(0x0140);
         openKeyboard(kb);
@@ -243,14 +244,16 @@ private slots:
         worker.start();
         for (int i = 0; i < queued; ++i)
             queue(worker, QStringLiteral("00 03 70 %1").arg(i % 256, 2, 16, QLatin1Char('0')), true);
-        if (!present)
-            handleMap.clearEntry(Kb);
 
         QElapsedTimer clock;
         clock.start();
         worker.stopAfterDrain(maxMs);
         QVERIFY(clock.elapsed() < 150); // returns without waiting for the sends
         queue(worker, "00 03 71"); // after the call: never sent
+        if (device != QLatin1String("stays"))
+            handleMap.clearEntry(Kb);
+        if (device == QLatin1String("plugged again"))
+            openKeyboard(kb); // the same name, other handles
         isSuspended = false;
         QTRY_COMPARE_WITH_TIMEOUT(worker.state(), 0, 5000);
         QVERIFY(worker.isFinished());
@@ -262,14 +265,18 @@ private slots:
             QCOMPARE(sent.size(), queued);
         else
             QVERIFY2(sent.size() < queued, qPrintable(QString::number(sent.size())));
-        if (!present)
+        if (device != QLatin1String("stays"))
             QCOMPARE(sent.size(), 0);
         // What it did not send stays for a successor, the late report last.
         const QList<ReportItem> left = worker.pendingReports();
         QCOMPARE(left.size(), queued - sent.size() + 1);
         QCOMPARE(int(left.last().data[2]), 0x71);
-        if (!present)
+        if (device == QLatin1String("plugged again")) {
+            hid_close(handles.first);
+            hid_close(handles.second);
+        } else if (device == QLatin1String("gone")) {
             handleMap.setHandles(Kb, handles);
+        }
     }
 };
 

@@ -151,6 +151,7 @@ void DataThread::stopAfterDrain(int maxMs)
         return;
     m_queue.limitToQueued();
     m_drainUntilMs = steadyMs() + qMax(0, maxMs);
+    m_drainHandles.set(handleMap.find(path()).value_or(HidHandles()));
     m_draining = true;
     m_input.wake();
 }
@@ -170,8 +171,9 @@ bool DataThread::drainOver(const QString &devName) const
         return false;
     if (m_queue.isEmpty() || steadyMs() >= m_drainUntilMs)
         return true;
-    const auto handles = handleMap.find(devName);
-    return !handles || (!handles->first && !handles->second);
+    // Gone, or plugged in again under its name: not the device the reports were for.
+    const HidHandles handles = m_drainHandles.get();
+    return (!handles.first && !handles.second) || handleMap.find(devName).value_or(HidHandles()) != handles;
 }
 
 bool DataThread::mayIdle() const

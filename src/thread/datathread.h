@@ -113,7 +113,8 @@ public:
     // The unsent reports of a colour frame of that kind are dropped.
     void dropFrame(int frame) { m_queue.dropFrame(frame); }
     // Returns at once. The worker goes on sending the reports already queued,
-    // for at most `maxMs` and only while its device is present in handleMap,
+    // for at most `maxMs` and only while its device is present (the handles
+    // handleMap holds now: not a device plugged in again under its name),
     // then ends by itself; what is queued after this call is not sent (it
     // stays for pendingReports()). stop() still ends it at once.
     void stopAfterDrain(int maxMs);
@@ -178,4 +179,5 @@ private:
     // Set by stopAfterDrain: the time the drain ends, in ms of the steady clock.
     std::atomic<bool> m_draining{false};
     std::atomic<qint64> m_drainUntilMs{0};
+    Guarded<HidHandles> m_drainHandles; // the device's handles when the drain began
 };
