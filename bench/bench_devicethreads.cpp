@@ -90,7 +90,7 @@ QList<Scenario> scenarios()
         // once every device has its manager, also on a busy machine.
         {"editor",
          {catalogue, Devices, QStringLiteral("QUOR_SIM_CLICKS=5000:btnLumera"),
-          QStringLiteral("QUOR_SIM_EFFECT=7000:1")}},
+          QStringLiteral("QUOR_SIM_LUMERA=7000:1")}},
         {"keyboard", {catalogue, Devices, QStringLiteral("QUOR_SIM_CLICKS=5000:btnKeyboard")}},
         {"nodevice", {catalogue}, true, true},
     };

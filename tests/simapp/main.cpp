@@ -31,6 +31,9 @@
 //                       and given the effect of that kind (1 Wave), as a user
 //                       picks it from the effect list (once the device row
 //                       has settled); the selection is then cleared
+//   QUOR_SIM_LUMERA     ms:kind: the lighting editor drives every device it
+//                       lists with one effect of that kind over all of their
+//                       keys, built directly rather than clicked
 //   QUOR_SIM_FRAMES     a file: at each SIGUSR1 what every device has received
 //                       so far is appended to it, one line per device, "<pid>
 //                       <complete colour frames> <reports>", then a line "."
@@ -49,6 +52,7 @@
 
 #include "cataloguetest.h"
 #include "simlayouts.h"
+#include "simwindow.h"
 #include "simhid.h"
 #include "simmodels.h"
 
@@ -261,9 +265,10 @@ void startEffect(int kind, int lastCount, int tries)
     qInfo() << "simulated devices: effect" << kind << "on" << buttons.size() << "editor devices";
 }
 
-void scheduleEffect()
+// Runs `start(kind)` at the time an "ms:kind" variable gives.
+void scheduleTimedKind(const char *variable, void (*start)(int kind))
 {
-    const QString entry = qEnvironmentVariable("QUOR_SIM_EFFECT");
+    const QString entry = qEnvironmentVariable(variable);
     if (entry.isEmpty())
         return;
     bool timeOk = false;
@@ -271,10 +276,25 @@ void scheduleEffect()
     const int at = entry.section(QLatin1Char(':'), 0, 0).toInt(&timeOk);
     const int kind = entry.section(QLatin1Char(':'), 1, 1).toInt(&kindOk);
     if (!timeOk || !kindOk) {
-        qWarning() << "simulated devices: effect not understood:" << entry;
+        qWarning() << "simulated devices:" << variable << "not understood:" << entry;
         return;
     }
-    QTimer::singleShot(at, qApp, [kind] { startEffect(kind, -1, 0); });
+    QTimer::singleShot(at, qApp, [start, kind] { start(kind); });
+}
+
+void scheduleEffect()
+{
+    scheduleTimedKind("QUOR_SIM_EFFECT", [](int kind) { startEffect(kind, -1, 0); });
+}
+
+// Straight to every device the editor lists, whatever the canvases select.
+void scheduleEditorDrive()
+{
+    scheduleTimedKind("QUOR_SIM_LUMERA", [](int kind) {
+        MainWindow *window = mainWindow();
+        if (!window || !QuorTest::driveEditor(*window, kind))
+            qWarning() << "simulated devices: no editor devices to drive";
+    });
 }
 
 void scheduleEvents()
@@ -308,6 +328,7 @@ void scheduleAll()
     scheduleEvents();
     scheduleClicks();
     scheduleEffect();
+    scheduleEditorDrive();
     scheduleScreenshots();
     watchFrameSignal();
 }
