@@ -260,6 +260,40 @@ private slots:
         s.manager->releaseDevice();
     }
 
+    // A keyboard or mouse whose page never made a profile is written
+    // nothing: its status polls and the editor's frames still go out.
+    void deviceWithoutProfileIsNotHeldBack_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("model");
+        QTest::newRow("keyboard 10") << int(DeviceType::Keyboard) << 10;
+        QTest::newRow("keyboard 3") << int(DeviceType::Keyboard) << 3;
+        QTest::newRow("mouse 3") << int(DeviceType::Mouse) << 3;
+    }
+
+    void deviceWithoutProfileIsNotHeldBack()
+    {
+        QFETCH(int, type);
+        QFETCH(int, model);
+        QuorTest::freshManagerState();
+        const DevicePtr sim = simulated(type, 0x0140);
+        Device device = plugged(sim, type, model);
+        Subject s = make(type);
+        s.manager->setDevice(device);
+        QVERIFY(s.manager->device.configs.isEmpty());
+        settled(*s.manager, sim);
+        clearTranscript();
+
+        s.poll();
+        QVERIFY(settled(*s.manager, sim).contains(StatusPoll));
+        clearTranscript();
+        s.manager->device.lumera = 1;
+        s.manager->currentConfig.light.power = 1;
+        s.manager->sendLumeraReport(data(report("00 03 18 00 00 FF")), ReportItem::Output, false);
+        QCOMPARE(settled(*s.manager, sim), QStringList{"O 00 03 18 00 00 FF"});
+        s.manager->releaseDevice();
+    }
+
     void pollRunsOnItsTimer()
     {
         const DevicePtr sim = simulated(DeviceType::Handset, 0x0301);

@@ -1,10 +1,14 @@
 // An effect chosen in the lighting editor reaches a device: with the window
 // running on simulated devices, zones selected on a model-6 mouse's canvas
-// and given a static colour come back in the mouse's colour frames.
+// and given a static colour come back in the mouse's colour frames; an effect
+// over a keyboard, a mouse and a headset reaches all three, whether their
+// pages were opened or not, and a device slower than the editor gets its
+// newest frame instead of a backlog.
 
 #include "quortest.h"
 
 #include "cataloguetest.h"
+#include "simlayouts.h"
 #include "simtest.h"
 
 #include "core/catalogue.h"
@@ -12,8 +16,12 @@
 #include "core/handlemap.h"
 #include "manager/devicelayout.h"
 #include "manager/devicemanager.h"
+#include "manager/dhmanager.h"
+#include "manager/dkmanager.h"
 #include "manager/dmmanager.h"
 #include "page/lumera/lumeramouse.h"
+#include "page/handset/pagehandset.h"
+#include "page/keyboard/pagekeyboard.h"
 #include "page/lumera/pagelumera.h"
 #include "page/mouse/pagemouse.h"
 #include "widget/colour/palette.h"
@@ -54,6 +62,19 @@ QByteArray report(const QString &hex)
     return b + QByteArray(65 - b.size(), '\0');
 }
 
+bool isFrameReport(const QByteArray &bytes)
+{
+    return bytes.size() > 4 && bytes.at(1) == 0x03 && bytes.at(2) == 0x18;
+}
+
+int framesReceived(const DevicePtr &device)
+{
+    int frames = 0;
+    for (const Record &r : device->transcript())
+        frames += isFrameReport(r.bytes) && r.bytes.at(3) == r.bytes.at(4) ? 1 : 0;
+    return frames;
+}
+
 // The last complete frame (both packets) the mouse received.
 QList<QByteArray> lastFrame(const DevicePtr &device)
 {
@@ -87,6 +108,54 @@ private slots:
         QTest::qWait(100);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QuorTest::closeAndCheckHandles();
+    }
+
+    // The devices as the simulated-devices application plugs them: the
+    // keyboard's page is opened (its first profile is made and written to
+    // it, acknowledged page by page), the mouse's never is.
+    void effectReachesEveryDevice()
+    {
+        QVERIFY(QuorTest::installSimLayouts());
+        const DevicePtr k10 = productOfKind(QStringLiteral("keyboard"), 0x0110);
+        const DevicePtr m6 = productOfKind(QStringLiteral("mouse"), 0x0206);
+        const DevicePtr h1 = productOfKind(QStringLiteral("headset"), 0x0301);
+        for (const DevicePtr &d : {k10, m6, h1})
+            plug(d);
+        MainWindow &w = start();
+        auto *keyboards = w.findChild<PageKeyboard *>("pageKeyboard");
+        keyboards->setCurrentDevice(QStringLiteral("kestro-k10"));
+        QVERIFY(QuorTest::driveEditor(w, EffectWave));
+        for (const DevicePtr &d : {k10, m6, h1})
+            QTRY_VERIFY2_WITH_TIMEOUT(framesReceived(d) >= 3, qPrintable(QString::number(d->productId(), 16)), 10000);
+
+        // Held back (suspended workers keep their queues), each device keeps
+        // one frame: the newest, every report of it once.
+        isSuspended = true;
+        QTest::qWait(400);
+        QList<DeviceManager *> managers;
+        for (DeviceManager *m : keyboards->managers())
+            managers << m;
+        for (DeviceManager *m : w.findChild<PageMouse *>("pageMouse")->managers())
+            managers << m;
+        for (DeviceManager *m : w.findChild<PageHandset *>("pageHandset")->managers())
+            managers << m;
+        QCOMPARE(managers.size(), 3);
+        for (DeviceManager *m : qAsConst(managers)) {
+            QList<int> parts;
+            int last = -1;
+            for (const ReportItem &item : m->currentWorker()->pendingReports()) {
+                if (item.data[1] == 0x03 && item.data[2] == 0x18) {
+                    parts << item.data[4];
+                    last = item.data[3];
+                }
+            }
+            QVERIFY2(!parts.isEmpty(), qPrintable(m->device.name));
+            QList<int> whole;
+            for (int i = 0; i <= last; ++i)
+                whole << i;
+            QCOMPARE(parts, whole);
+        }
+        isSuspended = false;
     }
 
     void staticColourOnSelectedZones()

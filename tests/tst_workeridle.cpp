@@ -1,7 +1,9 @@
-// The report queue worker at rest: with nothing to send and nothing coming in
-// it waits in long reads instead of polling every few milliseconds, yet a
-// report queued then still goes out at once, its reply is turned into a
-// signal as soon as it arrives, and the worker still stops promptly.
+// The HID workers at rest: with nothing to send and nothing coming in they
+// sleep without reading, yet a report queued then leaves at once, a report
+// from the device wakes them the moment it arrives, and a stop ends their
+// sleep at once. Reports wait for the answer to the one before only where it
+// is awaited. A worker told to stop after draining sends what was queued
+// before, within its time and while its device is there, and then ends.
 
 #include "quortest.h"
 
@@ -10,11 +12,15 @@
 #include "core/hidlink.h"
 #include "core/quorbroadcast.h"
 #include "thread/datathread.h"
+#include "thread/readthread2.h"
 
 #include "simhid.h"
 #include "simmodels.h"
 
 #include <QElapsedTimer>
+
+#include <algorithm>
+#include <limits>
 
 using namespace SimHid;
 
@@ -35,6 +41,30 @@ void openKeyboard(const DevicePtr &device)
 int readsOf(hid_device *handle)
 {
     return handleInfo(handle).reads;
+}
+
+// Waits until nothing has read `handle` for a while: its reader sleeps.
+void waitUntilAsleep(hid_device *handle)
+{
+    int before = -1;
+    for (int i = 0; i < 100 && readsOf(handle) != before; ++i) {
+        before = readsOf(handle);
+        QTest::qWait(30);
+    }
+    QCOMPARE(readsOf(handle), before);
+}
+
+void queue(DataThread &worker, const QString &hex, bool delay = false)
+{
+    worker.queueReport(reinterpret_cast<const unsigned char *>(bytes(hex).constData()), ReportItem::Output, delay);
+}
+
+QStringList sentHeads(const DevicePtr &device)
+{
+    QStringList heads;
+    for (const Record &r : device->transcript())
+        heads << QString::fromLatin1(r.bytes.left(4).toHex(' ').toUpper());
+    return heads;
 }
 
 } // namespace
@@ -62,7 +92,7 @@ private slots:
         QVERIFY2(misuse().isEmpty(), qPrintable(misuse().join('\n')));
     }
 
-    void idleWorkerWaitsYetAnswersAtOnce()
+    void idleWorkerSleepsYetAnswersAtOnce()
     {
         const DevicePtr kb = keyboard(0x0140);
         openKeyboard(kb);
@@ -73,35 +103,180 @@ private slots:
         connect(&worker, &Thread::deviceWinLock, this,
                 [&signalled](bool on) { signalled << QStringLiteral("winLock %1").arg(on); });
         worker.start();
+        waitUntilAsleep(second);
 
-        // Past the busy window nothing flows: a few reads a second, not hundreds.
-        QTest::qWait(DataThread::BusyWindowMs + 2 * DataThread::IdleReadTimeoutMs);
-        const int before = readsOf(second);
-        QTest::qWait(500);
-        const int idleReads = readsOf(second) - before;
-        QVERIFY2(idleReads <= 500 / DataThread::IdleReadTimeoutMs + 3, qPrintable(QString::number(idleReads)));
+        // Asleep, it reads nothing.
+        const int asleep = readsOf(second);
+        QTest::qWait(300);
+        QCOMPARE(readsOf(second), asleep);
 
-        // A report queued now waits at most for the read in progress, and the
-        // device's answer becomes a signal.
+        // A queued report leaves within 2 ms of being queued. The fastest of
+        // several tries counts, so a busy machine's stray delay does not.
+        qint64 fastestUs = std::numeric_limits<qint64>::max();
+        for (int attempt = 0; attempt < 10 && fastestUs >= 2000; ++attempt) {
+            waitUntilAsleep(second);
+            const int before = kb->transcript().size();
+            const qint64 queuedUs = clockUs();
+            queue(worker, "00 03 7F"); // answered by nothing
+            QTRY_COMPARE(kb->transcript().size(), before + 1);
+            fastestUs = std::min(fastestUs, kb->transcript().last().atUs - queuedUs);
+        }
+        QVERIFY2(fastestUs < 2000, qPrintable(QStringLiteral("%1 us").arg(fastestUs)));
+
+        // A report from the device wakes it and becomes a signal.
+        waitUntilAsleep(second);
+        kb->send(2, bytes("83 07 E3 10"));
+        QTRY_COMPARE(signalled, QStringList{"winLock 1"});
+    }
+
+    // After a report whose answer is awaited the next one waits for it (here
+    // the device answers nothing: the wait's full 3 ms); after a colour frame
+    // report, which nobody awaits an answer to, the next one follows at once.
+    void nextReportWaitsOnlyForAwaitedAnswers_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<bool>("awaited");
+        QTest::newRow("status poll") << "00 03 07 E3" << true;
+        QTest::newRow("on-board write page") << "00 03 05 81 14 00 00" << true;
+        QTest::newRow("colour table") << "00 03 09 00 01" << true;
+        QTest::newRow("colour frame") << "00 03 18 01 00 FF" << false;
+    }
+
+    void nextReportWaitsOnlyForAwaitedAnswers()
+    {
+        QFETCH(QString, first);
+        QFETCH(bool, awaited);
+        const DevicePtr kb = keyboard(0x0140);
+        kb->setSilent(true);
+        openKeyboard(kb);
+        DataThread worker;
+        worker.setPath(Kb);
+        worker.start();
+        qint64 shortestUs = std::numeric_limits<qint64>::max();
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const int before = kb->transcript().size();
+            queue(worker, first);
+            queue(worker, "00 03 7F");
+            QTRY_COMPARE(kb->transcript().size(), before + 2);
+            const QList<Record> sent = kb->transcript().mid(before);
+            shortestUs = std::min(shortestUs, sent.at(1).atUs - sent.at(0).atUs);
+        }
+        if (awaited)
+            QVERIFY2(shortestUs >= DataThread::ReadTimeoutMs * 1000, qPrintable(QString::number(shortestUs)));
+        else
+            QVERIFY2(shortestUs < DataThread::ReadTimeoutMs * 1000, qPrintable(QString::number(shortestUs)));
+    }
+
+    // Stopping a worker or a reader asleep with time-outs of a minute
+    // returns at once.
+    void stopEndsASleepAtOnce()
+    {
+        const DevicePtr kb = keyboard(0x0140);
+        openKeyboard(kb);
+        const HidHandles handles = *handleMap.find(Kb);
+        DataThread worker;
+        worker.setIdleWaitMs(60000);
+        worker.setPath(Kb);
+        worker.start();
+        ReadThread2 reader;
+        reader.setReadTimeout(60000);
+        reader.setPath(Kb);
+        reader.start();
+        waitUntilAsleep(handles.second);
+        QTRY_VERIFY(readsOf(handles.first) > 0);
+        waitUntilAsleep(handles.first);
+
         QElapsedTimer clock;
         clock.start();
-        worker.queueReport(reinterpret_cast<const unsigned char *>(bytes("00 03 07 E3").constData()),
-                           ReportItem::Output, false);
-        QTRY_COMPARE(kb->transcript().size(), 1);
-        QVERIFY2(clock.elapsed() < DataThread::IdleReadTimeoutMs + 100, qPrintable(QString::number(clock.elapsed())));
-        QTRY_COMPARE(signalled, QStringList{"winLock 0"});
-
-        // Right after that exchange it reads with the short time-out again.
-        const int busyBefore = readsOf(second);
-        QTest::qWait(DataThread::BusyWindowMs / 2);
-        QVERIFY(readsOf(second) - busyBefore > 3);
-
-        // Stopping an idle worker waits for one long read at most.
-        QTest::qWait(DataThread::BusyWindowMs + DataThread::IdleReadTimeoutMs);
-        clock.restart();
         worker.stop();
         QCOMPARE(worker.state(), 0);
-        QVERIFY(clock.elapsed() < DataThread::IdleReadTimeoutMs + 100);
+        reader.stop();
+        QVERIFY(reader.wait(5000));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+
+        // The device-out event, which waits for both, returns as soon.
+        DataThread worker2;
+        worker2.setIdleWaitMs(60000);
+        worker2.setPath(Kb);
+        worker2.start();
+        ReadThread2 reader2;
+        reader2.setReadTimeout(60000);
+        reader2.setPath(Kb);
+        reader2.start();
+        const int readerReads = readsOf(handles.first);
+        QTRY_VERIFY(readsOf(handles.first) > readerReads);
+        waitUntilAsleep(handles.first);
+        waitUntilAsleep(handles.second);
+        clock.restart();
+        QuorBroadcast::instance()->broadcast(CUSTOM_EVENT_DEVICE_OUT, QVariant(Kb));
+        QCOMPARE(worker2.state(), 0);
+        QVERIFY(reader2.isFinished());
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void stopAfterDrain_data()
+    {
+        QTest::addColumn<int>("queued");
+        QTest::addColumn<int>("maxMs");
+        QTest::addColumn<QString>("device"); // what becomes of it once the drain began
+        QTest::addColumn<bool>("allSent");
+        QTest::newRow("everything queued goes") << 5 << 5000 << "stays" << true;
+        // Each report pauses the worker 10 ms after it: 100 do not fit in 300 ms.
+        QTest::newRow("cut short by its time") << 100 << 300 << "stays" << false;
+        QTest::newRow("device gone") << 5 << 5000 << "gone" << false;
+        QTest::newRow("device plugged in again") << 5 << 5000 << "plugged again" << false;
+    }
+
+    void stopAfterDrain()
+    {
+        QFETCH(int, queued);
+        QFETCH(int, maxMs);
+        QFETCH(QString, device);
+        QFETCH(bool, allSent);
+        const DevicePtr kb = keyboard(0x0140);
+        openKeyboard(kb);
+        const HidHandles handles = *handleMap.find(Kb);
+        DataThread worker;
+        worker.setIdleWaitMs(60000);
+        worker.setPath(Kb);
+        // Held while the reports are queued.
+        isSuspended = true;
+        worker.start();
+        for (int i = 0; i < queued; ++i)
+            queue(worker, QStringLiteral("00 03 70 %1").arg(i % 256, 2, 16, QLatin1Char('0')), true);
+
+        QElapsedTimer clock;
+        clock.start();
+        worker.stopAfterDrain(maxMs);
+        QVERIFY(clock.elapsed() < 150); // returns without waiting for the sends
+        queue(worker, "00 03 71"); // after the call: never sent
+        if (device != QLatin1String("stays"))
+            handleMap.clearEntry(Kb);
+        if (device == QLatin1String("plugged again"))
+            openKeyboard(kb); // the same name, other handles
+        isSuspended = false;
+        QTRY_COMPARE_WITH_TIMEOUT(worker.state(), 0, 5000);
+        QVERIFY(worker.isFinished());
+        QVERIFY2(clock.elapsed() < maxMs + 1000, qPrintable(QString::number(clock.elapsed())));
+
+        const QStringList sent = sentHeads(kb);
+        QVERIFY(!sent.contains("00 03 71 00"));
+        if (allSent)
+            QCOMPARE(sent.size(), queued);
+        else
+            QVERIFY2(sent.size() < queued, qPrintable(QString::number(sent.size())));
+        if (device != QLatin1String("stays"))
+            QCOMPARE(sent.size(), 0);
+        // What it did not send stays for a successor, the late report last.
+        const QList<ReportItem> left = worker.pendingReports();
+        QCOMPARE(left.size(), queued - sent.size() + 1);
+        QCOMPARE(int(left.last().data[2]), 0x71);
+        if (device == QLatin1String("plugged again")) {
+            hid_close(handles.first);
+            hid_close(handles.second);
+        } else if (device == QLatin1String("gone")) {
+            handleMap.setHandles(Kb, handles);
+        }
     }
 };
 

@@ -73,6 +73,11 @@ void KeyDeviceManager::stopReader()
 void KeyDeviceManager::applyAll()
 {
     layoutKeyTable = keyTableForVariant(device.layoutVariant);
+    // A device without a profile is written nothing until its page makes its
+    // first one, which may be never: no first write to wait for, so status
+    // polls and the editor's frames are not held back for it.
+    if (device.configs.isEmpty())
+        initialWritePending = false;
 }
 
 void KeyDeviceManager::switchConfigById(int number)

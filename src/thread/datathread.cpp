@@ -4,6 +4,7 @@
 #include "core/handlemap.h"
 #include "core/hidlink.h"
 #include "core/quorbroadcast.h"
+#include "thread/threadname.h"
 
 #include <QDebug>
 
@@ -12,17 +13,21 @@
 
 // --- ReportQueue ---------------------------------------------------------
 
-void ReportQueue::push(const unsigned char *data, int type, bool delay, int frame)
+bool ReportQueue::push(const unsigned char *data, int type, bool delay, int frame)
 {
     if (!data)
-        return;
-    ReportItem item;
-    std::memcpy(item.data.data(), data, ReportBytes);
-    item.type = type;
-    item.delay = delay;
-    item.frame = frame;
+        return false;
+    Entry entry;
+    std::memcpy(entry.item.data.data(), data, ReportBytes);
+    entry.item.type = type;
+    entry.item.delay = delay;
+    entry.item.frame = frame;
     QMutexLocker lock(&m_mutex);
-    m_items.push_back(item);
+    entry.number = m_next++;
+    m_items.push_back(entry);
+    const bool wake = m_workerAsleep;
+    m_workerAsleep = false; // one wake-up is enough
+    return wake;
 }
 
 void ReportQueue::dropFrame(int frame)
@@ -31,16 +36,16 @@ void ReportQueue::dropFrame(int frame)
         return;
     QMutexLocker lock(&m_mutex);
     const auto first = m_sending && !m_items.empty() ? m_items.begin() + 1 : m_items.begin();
-    m_items.erase(std::remove_if(first, m_items.end(), [frame](const ReportItem &item) { return item.frame == frame; }),
+    m_items.erase(std::remove_if(first, m_items.end(), [frame](const Entry &e) { return e.item.frame == frame; }),
                   m_items.end());
 }
 
 bool ReportQueue::head(ReportItem &item) const
 {
     QMutexLocker lock(&m_mutex);
-    if (m_items.empty())
+    if (m_items.empty() || m_items.front().number > m_limit)
         return false;
-    item = m_items.front();
+    item = m_items.front().item;
     m_sending = true;
     return true;
 }
@@ -48,7 +53,7 @@ bool ReportQueue::head(ReportItem &item) const
 bool ReportQueue::isEmpty() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_items.empty();
+    return m_items.empty() || m_items.front().number > m_limit;
 }
 
 void ReportQueue::popHead()
@@ -64,12 +69,47 @@ QList<ReportItem> ReportQueue::items() const
     QMutexLocker lock(&m_mutex);
     QList<ReportItem> copy;
     copy.reserve(int(m_items.size()));
-    for (const ReportItem &item : m_items)
-        copy.append(item);
+    for (const Entry &e : m_items)
+        copy.append(e.item);
     return copy;
 }
 
+void ReportQueue::limitToQueued()
+{
+    QMutexLocker lock(&m_mutex);
+    m_limit = m_next - 1;
+}
+
+void ReportQueue::liftLimit()
+{
+    QMutexLocker lock(&m_mutex);
+    m_limit = ~quint64(0);
+}
+
+bool ReportQueue::sleepIfEmpty()
+{
+    QMutexLocker lock(&m_mutex);
+    m_workerAsleep = m_items.empty() || m_items.front().number > m_limit;
+    return m_workerAsleep;
+}
+
+void ReportQueue::awake()
+{
+    QMutexLocker lock(&m_mutex);
+    m_workerAsleep = false;
+}
+
 // --- DataThread ----------------------------------------------------------
+
+namespace {
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
 
 DataThread::DataThread(QObject *parent)
     : Thread(parent)
@@ -96,12 +136,24 @@ QString DataThread::path() const
 
 void DataThread::queueReport(const unsigned char *data, int type, bool delay, int frame)
 {
-    m_queue.push(data, type, delay, frame);
+    if (m_queue.push(data, type, delay, frame))
+        m_input.wake();
 }
 
 QList<ReportItem> DataThread::pendingReports() const
 {
     return m_queue.items();
+}
+
+void DataThread::stopAfterDrain(int maxMs)
+{
+    if (state() == 0)
+        return;
+    m_queue.limitToQueued();
+    m_drainUntilMs = steadyMs() + qMax(0, maxMs);
+    m_drainHandles.set(handleMap.find(path()).value_or(HidHandles()));
+    m_draining = true;
+    m_input.wake();
 }
 
 void DataThread::onDeviceOutEvent(QVariant value)
@@ -113,66 +165,158 @@ void DataThread::onDeviceOutEvent(QVariant value)
     stop();
 }
 
+bool DataThread::drainOver(const QString &devName) const
+{
+    if (!m_draining)
+        return false;
+    if (m_queue.isEmpty() || steadyMs() >= m_drainUntilMs)
+        return true;
+    // Gone, or plugged in again under its name: not the device the reports were for.
+    const HidHandles handles = m_drainHandles.get();
+    return (!handles.first && !handles.second) || handleMap.find(devName).value_or(HidHandles()) != handles;
+}
+
+bool DataThread::mayIdle() const
+{
+    // A wake-up given for these may have been taken by a pause of this step.
+    return !stopRequested() && !pauseRequested() && !m_draining;
+}
+
+void DataThread::pauseFor(int ms)
+{
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0 || stopRequested())
+            return;
+        m_input.sleep(int(left));
+    }
+}
+
 void DataThread::process()
 {
-    if (isSuspended) {
-        msleep(IdleMs);
+    const QString devName = path();
+    if (devName != m_namedFor) {
+        m_namedFor = devName;
+        nameCurrentThread(QStringLiteral("data ") + devName);
+    }
+    if (drainOver(devName)) {
+        m_draining = false;
+        m_queue.liftLimit();
+        requestStop();
         return;
     }
-    const QString devName = path();
-    if (!m_sinceActivity.isValid())
-        m_sinceActivity.start();
+    if (isSuspended) {
+        pauseFor(IdleMs);
+        return;
+    }
 
-    if (handleMap.contains(devName)) {
-        if (sendHead(devName))
-            m_sinceActivity.start();
+    Sent sent;
+    if (handleMap.contains(devName) && Clock::now() >= m_sendAfter && sendHead(devName, sent)) {
+        m_pauseUntil = Clock::now() + std::chrono::milliseconds(sent.pauseMs);
+        m_sendAfter = m_pauseUntil + std::chrono::milliseconds(sent.awaitsReply ? ReadTimeoutMs : 0);
         if (isSuspended) {
-            msleep(IdleMs);
+            pauseFor(IdleMs);
             return;
         }
     }
 
-    HidBorrow second = handleMap.borrow(devName, HidSlot::Second);
-    if (!second) {
-        msleep(IdleMs);
-        return;
-    }
     unsigned char reply[ReportBytes] = {};
-    const int read = hid_read_timeout(second.handle(), reply, ReportBytes, readTimeout());
-    second.release();
+    const int read = readInput(devName, reply);
     if (read == 0)
         return;
     if (read < 0) {
-        // A failed read means the device is gone; its removal stops us soon.
-        // Idle meanwhile instead of spinning on the dead handle.
-        msleep(IdleMs);
+        // No second handle, or a failed read: the device is gone and its
+        // removal stops us soon. Idle meanwhile instead of spinning.
+        const auto handles = handleMap.find(devName);
+        if ((handles && handles->second) || !m_queue.isEmpty()) {
+            pauseFor(IdleMs);
+        } else if (mayIdle() && m_queue.sleepIfEmpty()) {
+            m_input.sleep(m_idleWaitMs);
+            m_queue.awake();
+        }
         return;
     }
-    m_sinceActivity.start();
+    m_sendAfter = m_pauseUntil; // the reply ends the wait for it, not the pause
     if (!decodeReply(reply, devName))
-        msleep(IdleMs);
+        pauseFor(IdleMs);
 }
 
-int DataThread::readTimeout() const
+int DataThread::readInput(const QString &devName, unsigned char *reply)
 {
-    if (!m_queue.isEmpty() || m_sinceActivity.elapsed() < BusyWindowMs)
-        return ReadTimeoutMs;
-    return IdleReadTimeoutMs;
+    // What is in already, without waiting.
+    {
+        HidBorrow second = handleMap.borrow(devName, HidSlot::Second);
+        if (!second)
+            return -1;
+        const int read = hid_read_timeout(second.handle(), reply, ReportBytes, 0);
+        if (read != 0)
+            return read;
+    }
+    // Then sleep: with a report queued, until it may go (queuing more does
+    // not cut that short); with none, until one is queued.
+    for (;;) {
+        const bool queued = !m_queue.isEmpty() && handleMap.contains(devName);
+        if (!queued && !mayIdle())
+            return 0; // the step ends, and with it the loop or the drain
+        int timeout = m_idleWaitMs;
+        if (queued) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_sendAfter - Clock::now()).count();
+            if (left <= 0)
+                return 0;
+            timeout = int(left);
+        }
+        if (!queued && !m_queue.sleepIfEmpty())
+            return 0; // queued meanwhile: send it
+        const InputWait::Result result = m_input.waitForInput(devName, HidSlot::Second, timeout);
+        if (!queued)
+            m_queue.awake();
+        switch (result) {
+        case InputWait::Input: {
+            if (isSuspended)
+                return 0; // read once awake
+            HidBorrow second = handleMap.borrow(devName, HidSlot::Second);
+            return second ? hid_read_timeout(second.handle(), reply, ReportBytes, 0) : -1;
+        }
+        case InputWait::Woken:
+            if (queued && !stopRequested() && !pauseRequested())
+                continue;
+            return 0;
+        case InputWait::TimedOut:
+            return 0;
+        case InputWait::Failed:
+            return -1;
+        case InputWait::NoDoorbell: {
+            HidBorrow second = handleMap.borrow(devName, HidSlot::Second);
+            return second ? hid_read_timeout(second.handle(), reply, ReportBytes,
+                                             queued ? timeout : PollReadTimeoutMs)
+                          : -1;
+        }
+        }
+        return 0;
+    }
 }
 
-bool DataThread::sendHead(const QString &devName)
+bool DataThread::awaitsReply(const ReportItem &item)
+{
+    // 00 03 xx is answered 83 xx; the answers that become signals are awaited.
+    const auto &d = item.data;
+    return item.type == ReportItem::Output && d[1] == 0x03 && (d[2] == 0x05 || d[2] == 0x07 || d[2] == 0x09);
+}
+
+bool DataThread::sendHead(const QString &devName, Sent &sent)
 {
     ReportItem item;
     if (!m_queue.head(item))
         return false;
+    sent.awaitsReply = awaitsReply(item);
     int result = 0;
     bool attempted = false;
     if (item.type == ReportItem::Feature) {
         if (HidBorrow first = handleMap.borrow(devName, HidSlot::First)) {
             attempted = true;
             result = hid_send_feature_report(first.handle(), item.data.data(), ReportBytes);
-            first.release();
-            msleep(FeaturePauseMs);
+            sent.pauseMs += FeaturePauseMs;
         }
     } else if (item.type == ReportItem::Output) {
         if (HidBorrow second = handleMap.borrow(devName, HidSlot::Second)) {
@@ -184,7 +328,7 @@ bool DataThread::sendHead(const QString &devName)
     if (attempted && result < 0)
         reportSendFailure(item);
     if (item.delay)
-        msleep(DelayMs);
+        sent.pauseMs += DelayMs;
     return true;
 }
 

@@ -4,21 +4,31 @@
 // turns into the signals of Thread. It finds the device's handles in handleMap
 // under its path and stops itself when that device is removed.
 //
-// A read returns as soon as a reply is in. While reports flow it waits only a
-// few milliseconds, so the next queued report goes out at once; once nothing
-// has been sent or received for a while it waits longer per read, so an idle
-// device costs a few wake-ups a second instead of hundreds.
+// It sleeps in the kernel whenever it has nothing to do: on the doorbell of
+// the second handle (platform/hiddoorbell.h) beside its own wake-up, which a
+// queued report, a stop or a pause gives. A reply, a key-state report or a
+// device key event wakes it the moment it arrives, so nothing needs polling:
+// no busy window and no short reads while idle, and a report queued to an
+// idle worker goes out at once. Between sends the next report waits out the
+// feature and delay pauses and, after a report whose answer is awaited (an
+// acknowledgement, the status), that answer for up to ReadTimeoutMs (it ends
+// the wait when it comes); all in one sleep that only input cuts short, not
+// more reports queued. Reports nobody awaits an answer to (colour frames) go
+// out one after the other. Where no doorbell can be had, the worker reads
+// with time-outs instead (short while reports wait, longer when idle).
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QString>
 #include <QVariant>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <deque>
 
 #include "core/guarded.h"
+#include "thread/inputwait.h"
 #include "thread/thread.h"
 
 constexpr int ReportBytes = 65; // report id and 64 bytes
@@ -38,21 +48,43 @@ struct ReportItem
 class ReportQueue
 {
 public:
-    // Copies 65 bytes; a null report is ignored.
-    void push(const unsigned char *data, int type, bool delay, int frame = 0);
+    // Copies 65 bytes; a null report is ignored. True when the worker sleeps
+    // for want of reports (see sleepIfEmpty) and must be woken.
+    bool push(const unsigned char *data, int type, bool delay, int frame = 0);
     // Removes the unsent reports of that frame kind (not the one being sent):
     // a newer frame replaces them.
     void dropFrame(int frame);
     // A copy of the head, which counts as being sent until popHead; false when empty.
     bool head(ReportItem &item) const;
     void popHead();
+    // Nothing head() would offer.
     bool isEmpty() const;
+    // Everything queued, offered or not.
     QList<ReportItem> items() const;
+    // The worker is about to sleep until a report is queued: false (and no
+    // sleep) when one is offered already; otherwise the next push() asks for
+    // the wake-up. Waking only a sleeping worker spares the queuing thread a
+    // system call, and a switch to the worker, for every report of a burst.
+    bool sleepIfEmpty();
+    // The worker is awake again.
+    void awake();
+    // From now on head() offers only the reports queued so far; lifted by
+    // liftLimit().
+    void limitToQueued();
+    void liftLimit();
 
 private:
+    struct Entry
+    {
+        ReportItem item;
+        quint64 number; // in order of queuing
+    };
     mutable QMutex m_mutex;
-    std::deque<ReportItem> m_items;
+    std::deque<Entry> m_items;
     mutable bool m_sending = false;
+    quint64 m_next = 1;
+    quint64 m_limit = ~quint64(0); // numbers above it are not offered
+    bool m_workerAsleep = false;
 };
 
 class DataThread : public Thread
@@ -60,12 +92,15 @@ class DataThread : public Thread
     Q_OBJECT
 
 public:
-    static constexpr int IdleMs = 100;        // nothing to read, unknown reply, suspended
-    static constexpr int ReadTimeoutMs = 3;        // per read while reports flow
-    static constexpr int IdleReadTimeoutMs = 50;   // per read once idle; bounds a first send's wait
-    static constexpr int BusyWindowMs = 100;       // quiet time after a send or reply before idling
+    static constexpr int IdleMs = 100;        // failed read, unknown reply, suspended, queued without a handle
+    static constexpr int ReadTimeoutMs = 3;   // wait for an awaited reply before the next queued report
     static constexpr int FeaturePauseMs = 5;  // after each feature report
     static constexpr int DelayMs = 10;        // after an item with its delay flag
+    // Longest sleep with nothing queued; everything that needs the worker
+    // wakes it before, so this only bounds the harm of a wake-up never given.
+    static constexpr int DefaultIdleWaitMs = 30000;
+    // Without a doorbell: a read's time-out while nothing is queued.
+    static constexpr int PollReadTimeoutMs = 50;
 
     explicit DataThread(QObject *parent = nullptr);
     ~DataThread() override;
@@ -77,6 +112,12 @@ public:
     void queueReport(const unsigned char *data, int type, bool delay, int frame = 0);
     // The unsent reports of a colour frame of that kind are dropped.
     void dropFrame(int frame) { m_queue.dropFrame(frame); }
+    // Returns at once. The worker goes on sending the reports already queued,
+    // for at most `maxMs` and only while its device is present (the handles
+    // handleMap holds now: not a device plugged in again under its name),
+    // then ends by itself; what is queued after this call is not sent (it
+    // stays for pendingReports()). stop() still ends it at once.
+    void stopAfterDrain(int maxMs);
     // What is still queued, in order: a replacement worker takes these over.
     QList<ReportItem> pendingReports() const;
 
@@ -88,14 +129,34 @@ public:
     // is of no form the devices send. Worker thread only.
     bool decodeReply(const unsigned char *reply, const QString &devName);
 
+    // Test seam: the longest sleep with nothing queued.
+    void setIdleWaitMs(int ms) { m_idleWaitMs = ms; }
+
 protected:
     void process() override;
+    void interruptStep() override { m_input.wake(); }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Sent
+    {
+        int pauseMs = 0;          // must pass before the next report
+        bool awaitsReply = false; // the next report then waits for the reply too
+    };
     // True when an item was taken from the queue.
-    bool sendHead(const QString &path);
-    // The time-out of the next read: short while reports flow, long once idle.
-    int readTimeout() const;
+    bool sendHead(const QString &path, Sent &sent);
+    // A report whose answer someone waits for (an acknowledgement or the status).
+    static bool awaitsReply(const ReportItem &item);
+    // The next reply or report of the second handle into `reply`: its length,
+    // 0 when none came in time, -1 when the read failed or there is no handle.
+    int readInput(const QString &devName, unsigned char *reply);
+    // Sleeps `ms` unless the worker is stopped meanwhile.
+    void pauseFor(int ms);
+    // Nothing asks the loop to end or park: it may sleep until woken.
+    bool mayIdle() const;
+    // A drain asked for by stopAfterDrain is over.
+    bool drainOver(const QString &devName) const;
     // A report that hidapi failed to send is answered with the failure its
     // acknowledgement would have brought, so a paced write does not wait forever.
     void reportSendFailure(const ReportItem &item);
@@ -107,6 +168,16 @@ private:
     Guarded<QString> m_path;
     // Keys reported pressed, laid out like the bitmap: bit b of byte i is key i + 21 * b.
     std::array<unsigned char, 21> m_pressed{};
-    // Since the last send or reply; worker thread only.
-    QElapsedTimer m_sinceActivity;
+    InputWait m_input;
+    QString m_namedFor; // the path the thread is named after; worker thread only
+    // After a send: the end of its pauses, and of the wait for an awaited
+    // reply that follows; the next queued report goes no sooner. Worker
+    // thread only.
+    Clock::time_point m_pauseUntil;
+    Clock::time_point m_sendAfter;
+    std::atomic<int> m_idleWaitMs{DefaultIdleWaitMs};
+    // Set by stopAfterDrain: the time the drain ends, in ms of the steady clock.
+    std::atomic<bool> m_draining{false};
+    std::atomic<qint64> m_drainUntilMs{0};
+    Guarded<HidHandles> m_drainHandles; // the device's handles when the drain began
 };

@@ -3,6 +3,7 @@
 #include "core/global.h"
 #include "core/handlemap.h"
 #include "core/quorbroadcast.h"
+#include "thread/threadname.h"
 
 #include <QDebug>
 
@@ -16,12 +17,14 @@ ReadThread2::ReadThread2()
 ReadThread2::~ReadThread2()
 {
     m_running = false;
+    m_input.wake();
     wait();
 }
 
 void ReadThread2::setPath(const QString &name)
 {
     m_path.set(name);
+    m_input.wake();
 }
 
 QString ReadThread2::path() const
@@ -32,6 +35,7 @@ QString ReadThread2::path() const
 void ReadThread2::stop()
 {
     m_running = false;
+    m_input.wake();
     exit(0);
 }
 
@@ -42,28 +46,63 @@ void ReadThread2::onDeviceOutEvent(QVariant value)
         return;
     qDebug().noquote() << QStringLiteral("收到广播：CUSTOM_EVENT_DEVICE_OUT") << name;
     m_running = false;
+    m_input.wake();
     wait();
 }
 
 void ReadThread2::run()
 {
+    QString namedFor;
     while (m_running) {
-        const QString devName = isSuspended ? QString() : path();
-        HidBorrow first;
-        if (!devName.isEmpty())
-            first = handleMap.borrow(devName, HidSlot::First);
-        if (!first) {
-            msleep(IdleMs);
+        if (isSuspended) {
+            m_input.sleep(IdleMs);
+            continue;
+        }
+        const QString devName = path();
+        if (devName != namedFor) {
+            namedFor = devName;
+            nameCurrentThread(QStringLiteral("read ") + devName);
+        }
+        if (devName.isEmpty() || !handleMap.find(devName).value_or(HidHandles()).first) {
+            m_input.sleep(m_readTimeoutMs);
             continue;
         }
         unsigned char report[65] = {};
-        const int read = hid_read_timeout(first.handle(), report, sizeof report, m_readTimeoutMs);
-        first.release();
+        const int read = readReport(devName, report);
         if (read > 0 && m_running) {
             emit onDataIn(report[1] & 0x7F, report[2], report[1] >> 7);
-        } else if (read < 0) {
+        } else if (read < 0 && m_running) {
             // The device is gone; idle until its removal ends the loop.
-            msleep(IdleMs);
+            m_input.sleep(IdleMs);
         }
     }
+}
+
+int ReadThread2::readReport(const QString &devName, unsigned char *report)
+{
+    {
+        HidBorrow first = handleMap.borrow(devName, HidSlot::First);
+        if (!first)
+            return -1;
+        const int read = hid_read_timeout(first.handle(), report, 65, 0);
+        if (read != 0)
+            return read;
+    }
+    switch (m_input.waitForInput(devName, HidSlot::First, m_readTimeoutMs)) {
+    case InputWait::Input: {
+        if (isSuspended)
+            return 0; // read once awake
+        HidBorrow first = handleMap.borrow(devName, HidSlot::First);
+        return first ? hid_read_timeout(first.handle(), report, 65, 0) : -1;
+    }
+    case InputWait::Woken:
+    case InputWait::TimedOut:
+        return 0;
+    case InputWait::Failed:
+        return -1;
+    case InputWait::NoDoorbell:
+        break;
+    }
+    HidBorrow first = handleMap.borrow(devName, HidSlot::First);
+    return first ? hid_read_timeout(first.handle(), report, 65, qMin<int>(m_readTimeoutMs, PollReadTimeoutMs)) : -1;
 }

@@ -45,16 +45,26 @@ void Thread::stop()
         m_stop = true;
         m_wake.wakeAll();
     }
+    interruptStep();
     quit();
     wait();
+}
+
+void Thread::requestStop()
+{
+    QMutexLocker lock(&m_mutex);
+    m_stop = true;
 }
 
 void Thread::pause()
 {
     if (!isRunning())
         return;
-    QMutexLocker lock(&m_mutex);
-    m_pause = true;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_pause = true;
+    }
+    interruptStep();
 }
 
 void Thread::resume()

@@ -50,6 +50,14 @@ protected:
     void run() override;
     // One work step, on the worker thread.
     virtual void process() = 0;
+    // Cuts a wait of the step in progress short: stop() and pause() call it
+    // so the loop notices at once. Any thread.
+    virtual void interruptStep() {}
+    // From the worker thread: the loop ends after this step, as after stop(),
+    // without anyone waiting for it.
+    void requestStop();
+    bool stopRequested() const { return m_stop; }
+    bool pauseRequested() const { return m_pause; }
 
 private:
     std::atomic<bool> m_pause{false};

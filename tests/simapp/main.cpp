@@ -11,8 +11,8 @@
 //                       bootloader:0140/1 (it takes the firmware file
 //                       bin/<name>_<kind>.bin of the data folder)
 //   QUOR_SIM_CATALOGUE  folder whose dongle.tml, keyboard.tml and mouse.tml
-//                       replace the data folder's catalogue; "fixture" for the
-//                       test fixture catalogue, whose devices then also get
+//                       replace the data folder's catalogue, "fixture" for the
+//                       test fixture catalogue; its devices then also get
 //                       made-up layout files and pictures where the data
 //                       folder has none
 //   QUOR_SIM_EVENTS     plug-ins and removals later on, comma-separated
@@ -31,6 +31,12 @@
 //                       and given the effect of that kind (1 Wave), as a user
 //                       picks it from the effect list (once the device row
 //                       has settled); the selection is then cleared
+//   QUOR_SIM_LUMERA     ms:kind: the lighting editor drives every device it
+//                       lists with one effect of that kind over all of their
+//                       keys, built directly rather than clicked
+//   QUOR_SIM_FRAMES     a file: at each SIGUSR1 what every device has received
+//                       so far is appended to it, one line per device, "<pid>
+//                       <complete colour frames> <reports>", then a line "."
 //
 // The web service is out of reach (a root the program refuses), unless the
 // data folder's config.ini names one under "/service/root".
@@ -46,11 +52,14 @@
 
 #include "cataloguetest.h"
 #include "simlayouts.h"
+#include "simwindow.h"
 #include "simhid.h"
 #include "simmodels.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QDebug>
 #include <QComboBox>
 #include <QDialog>
@@ -63,6 +72,12 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <algorithm>
+#include <csignal>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
 int quorApplicationMain(int argc, char *argv[]);
 
 namespace {
@@ -73,25 +88,6 @@ QMap<QString, SimHid::DevicePtr> &devices()
     return map;
 }
 
-SimHid::DevicePtr makeDevice(const QString &kind, unsigned short pid, unsigned short paired)
-{
-    if (kind == QLatin1String("keyboard"))
-        return SimHid::keyboard(pid);
-    if (kind == QLatin1String("mouse"))
-        return SimHid::mouse(pid);
-    if (kind == QLatin1String("headset"))
-        return SimHid::headset(pid);
-    if (kind == QLatin1String("dongle"))
-        return paired ? SimHid::pairedDongle(pid, paired) : SimHid::dongle(pid);
-    if (kind == QLatin1String("bootloader")) {
-        SimHid::BootInfo info;
-        info.targetPid = pid;
-        info.firmwareKind = paired;
-        return SimHid::bootloader(info);
-    }
-    return nullptr;
-}
-
 void plugDevices(const QString &list)
 {
     for (const QString &entry : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -99,8 +95,8 @@ void plugDevices(const QString &list)
         const QStringList pids = kindPid.value(1).split(QLatin1Char('/'));
         bool ok = false;
         const unsigned short pid = pids.value(0).toUShort(&ok, 16);
-        const SimHid::DevicePtr device = ok ? makeDevice(kindPid.value(0), pid, pids.value(1).toUShort(nullptr, 16))
-                                            : nullptr;
+        const SimHid::DevicePtr device =
+            ok ? SimHid::productOfKind(kindPid.value(0), pid, pids.value(1).toUShort(nullptr, 16)) : nullptr;
         if (!device) {
             qWarning() << "simulated devices: not understood:" << entry;
             continue;
@@ -192,6 +188,50 @@ void scheduleClicks()
     }
 }
 
+// The last report of a colour frame: 00 03 18 <last> <this>, this = last.
+bool endsFrame(const QByteArray &bytes)
+{
+    return bytes.size() > 4 && bytes.at(1) == 0x03 && bytes.at(2) == 0x18 && bytes.at(3) == bytes.at(4);
+}
+
+void writeFrameCounts(const QString &file)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::Append | QIODevice::Text))
+        return;
+    for (auto it = devices().cbegin(); it != devices().cend(); ++it) {
+        const QList<SimHid::Record> received = it.value()->transcript();
+        const auto frames = std::count_if(received.cbegin(), received.cend(),
+                                          [](const SimHid::Record &r) { return endsFrame(r.bytes); });
+        out.write(QStringLiteral("%1 %2 %3\n").arg(it.key()).arg(frames).arg(received.size()).toUtf8());
+    }
+    out.write(".\n");
+}
+
+int frameSignalFds[2] = {-1, -1};
+
+void onFrameSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = write(frameSignalFds[0], &c, 1);
+}
+
+// A signal handler may only write to a descriptor; the GUI thread reads the
+// other end and does the rest.
+void watchFrameSignal()
+{
+    const QString file = qEnvironmentVariable("QUOR_SIM_FRAMES");
+    if (file.isEmpty() || socketpair(AF_UNIX, SOCK_STREAM, 0, frameSignalFds) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(frameSignalFds[1], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [file] {
+        char c = 0;
+        [[maybe_unused]] const ssize_t n = read(frameSignalFds[1], &c, 1);
+        writeFrameCounts(file);
+    });
+    std::signal(SIGUSR1, onFrameSignal);
+}
+
 // Devices join the editor's row as their managers come up, which takes
 // longer on a loaded machine: the effect starts once the row has held the
 // same devices for a second.
@@ -225,9 +265,10 @@ void startEffect(int kind, int lastCount, int tries)
     qInfo() << "simulated devices: effect" << kind << "on" << buttons.size() << "editor devices";
 }
 
-void scheduleEffect()
+// Runs `start(kind)` at the time an "ms:kind" variable gives.
+void scheduleTimedKind(const char *variable, void (*start)(int kind))
 {
-    const QString entry = qEnvironmentVariable("QUOR_SIM_EFFECT");
+    const QString entry = qEnvironmentVariable(variable);
     if (entry.isEmpty())
         return;
     bool timeOk = false;
@@ -235,10 +276,25 @@ void scheduleEffect()
     const int at = entry.section(QLatin1Char(':'), 0, 0).toInt(&timeOk);
     const int kind = entry.section(QLatin1Char(':'), 1, 1).toInt(&kindOk);
     if (!timeOk || !kindOk) {
-        qWarning() << "simulated devices: effect not understood:" << entry;
+        qWarning() << "simulated devices:" << variable << "not understood:" << entry;
         return;
     }
-    QTimer::singleShot(at, qApp, [kind] { startEffect(kind, -1, 0); });
+    QTimer::singleShot(at, qApp, [start, kind] { start(kind); });
+}
+
+void scheduleEffect()
+{
+    scheduleTimedKind("QUOR_SIM_EFFECT", [](int kind) { startEffect(kind, -1, 0); });
+}
+
+// Straight to every device the editor lists, whatever the canvases select.
+void scheduleEditorDrive()
+{
+    scheduleTimedKind("QUOR_SIM_LUMERA", [](int kind) {
+        MainWindow *window = mainWindow();
+        if (!window || !QuorTest::driveEditor(*window, kind))
+            qWarning() << "simulated devices: no editor devices to drive";
+    });
 }
 
 void scheduleEvents()
@@ -272,7 +328,9 @@ void scheduleAll()
     scheduleEvents();
     scheduleClicks();
     scheduleEffect();
+    scheduleEditorDrive();
     scheduleScreenshots();
+    watchFrameSignal();
 }
 
 Q_COREAPP_STARTUP_FUNCTION(scheduleAll)
@@ -296,7 +354,7 @@ int main(int argc, char *argv[])
     if (!catalogue.isEmpty()
         && !QuorTest::installCatalogue(catalogue == QLatin1String("fixture") ? QString() : catalogue))
         qWarning() << "simulated devices: catalogue not copied from" << catalogue;
-    if (catalogue == QLatin1String("fixture") && !QuorTest::installSimLayouts())
+    if (!catalogue.isEmpty() && !QuorTest::installSimLayouts())
         qWarning() << "simulated devices: not every layout file or picture was written";
     plugDevices(qEnvironmentVariable("QUOR_SIM_DEVICES"));
     return quorApplicationMain(argc, argv);

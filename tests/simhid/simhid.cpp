@@ -3,12 +3,15 @@
 
 #include "simhid.h"
 
+#include "platform/hiddoorbell.h"
+
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -16,6 +19,10 @@
 #include <string>
 #include <cwchar>
 #include <vector>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 using Clock = std::chrono::steady_clock;
 
@@ -59,6 +66,7 @@ struct hid_device_
     int reads = 0;
     std::deque<SimHid::Pending> input;
     std::wstring error;
+    std::vector<int> bells; // eventfds of the doorbells made for this handle
 };
 
 namespace SimHid {
@@ -100,6 +108,21 @@ bool isKnown(const Bus &b, const hid_device *handle)
     return std::find(b.handles.begin(), b.handles.end(), handle) != b.handles.end();
 }
 
+// Tells the doorbells of a handle that something changed: input came, or
+// the handle or its device went. Bus lock held.
+void ring(const hid_device *handle)
+{
+    const std::uint64_t one = 1;
+    for (int fd : handle->bells)
+        [[maybe_unused]] const ssize_t n = write(fd, &one, sizeof one);
+}
+
+void ringAll(const Bus &b)
+{
+    for (const hid_device *handle : b.handles)
+        ring(handle);
+}
+
 // Checks a handle before a call: unknown or closed handles are misuse, a
 // handle of an unplugged device fails like hidraw's. Bus lock held.
 bool usable(Bus &b, hid_device *handle, const char *call)
@@ -122,9 +145,9 @@ bool usable(Bus &b, hid_device *handle, const char *call)
     return true;
 }
 
-qint64 sinceEpoch(const Bus &b)
+qint64 sinceEpochUs(const Bus &b)
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - b.epoch).count();
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - b.epoch).count();
 }
 
 int writeReport(hid_device *handle, const unsigned char *data, size_t length, Kind kind, const char *call)
@@ -150,7 +173,8 @@ int writeReport(hid_device *handle, const unsigned char *data, size_t length, Ki
         record.handle = handle;
         record.kind = kind;
         record.bytes = QByteArray(reinterpret_cast<const char *>(data), int(length));
-        record.atMs = sinceEpoch(b);
+        record.atUs = sinceEpochUs(b);
+        record.atMs = record.atUs / 1000;
         b.transcript.append(record);
         for (int i = 0; i < state.scripted.size(); ++i) {
             if (record.bytes.startsWith(state.scripted.at(i).prefix)) {
@@ -254,6 +278,7 @@ void SimDevice::send(int interfaceNumber, const QByteArray &report, int afterMs)
         auto at = std::upper_bound(handle->input.begin(), handle->input.end(), due,
                                    [](Clock::time_point t, const Pending &p) { return t < p.due; });
         handle->input.insert(at, Pending{report, due});
+        ring(handle);
     }
     b.changed.notify_all();
 }
@@ -337,6 +362,7 @@ void unplug(const DevicePtr &device)
             break;
         }
     }
+    ringAll(b);
     b.changed.notify_all();
 }
 
@@ -370,7 +396,15 @@ void reset()
     b.misuse.clear();
     b.enumerations = 0;
     b.epoch = Clock::now();
+    ringAll(b);
     b.changed.notify_all();
+}
+
+qint64 clockUs()
+{
+    Bus &b = bus();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    return sinceEpochUs(b);
 }
 
 QList<Record> transcript()
@@ -642,6 +676,7 @@ void hid_close(hid_device *dev)
     }
     dev->closed = true;
     dev->input.clear();
+    ring(dev);
     // A reader still waiting on it wakes up and reports the misuse.
     b.changed.notify_all();
 }
@@ -656,3 +691,82 @@ const wchar_t *hid_error(hid_device *dev)
 }
 
 } // extern "C"
+
+// --- the doorbell ----------------------------------------------------------
+
+namespace {
+
+// Rings through an eventfd of its own, which the bus writes whenever input
+// reaches the handle or the handle or its device goes. A report sent with a
+// delay rings when it is sent; the wait then sleeps until it is due.
+class SimDoorbell : public HidDoorbell
+{
+public:
+    SimDoorbell(hid_device *handle, int fd) : m_handle(handle), m_fd(fd) {}
+
+    ~SimDoorbell() override
+    {
+        {
+            Bus &b = bus();
+            std::lock_guard<std::mutex> lock(b.mutex);
+            auto &bells = m_handle->bells;
+            bells.erase(std::remove(bells.begin(), bells.end(), m_fd), bells.end());
+        }
+        close(m_fd);
+    }
+
+    Result wait(int wakeFd, int timeoutMs) override
+    {
+        const Clock::time_point deadline =
+            timeoutMs < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            Clock::time_point due = Clock::time_point::max();
+            {
+                Bus &b = bus();
+                std::lock_guard<std::mutex> lock(b.mutex);
+                if (m_handle->closed || !isAlive(b, m_handle))
+                    return Broken;
+                // Rings from now on are new; what came before is looked at here.
+                std::uint64_t count = 0;
+                [[maybe_unused]] const ssize_t n = read(m_fd, &count, sizeof count);
+                if (!m_handle->input.empty()) {
+                    due = m_handle->input.front().due;
+                    if (due <= Clock::now())
+                        return Rang;
+                }
+            }
+            const Clock::time_point until = std::min(deadline, due);
+            int left = -1;
+            if (until != Clock::time_point::max()) {
+                const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+                left = ms > 0 ? int(ms) : 0;
+            }
+            pollfd fds[2] = {{m_fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+            const int result = poll(fds, wakeFd >= 0 ? 2 : 1, left);
+            if (result > 0 && wakeFd >= 0 && (fds[1].revents & POLLIN))
+                return Woken;
+            if (result == 0 && Clock::now() >= deadline && due > Clock::now())
+                return TimedOut;
+            // Rang, a report fell due or poll was interrupted: look again.
+        }
+    }
+
+private:
+    hid_device *const m_handle; // never freed by the bus
+    const int m_fd;
+};
+
+} // namespace
+
+std::unique_ptr<HidDoorbell> HidDoorbell::open(hid_device *handle)
+{
+    Bus &b = bus();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    if (!handle || !isKnown(b, handle) || handle->closed)
+        return nullptr;
+    const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    handle->bells.push_back(fd);
+    return std::make_unique<SimDoorbell>(handle, fd);
+}

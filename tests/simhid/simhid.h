@@ -12,7 +12,10 @@
 // (every handle open on an interface receives its own copy of each report),
 // hid_read_timeout honours its time-out (-1 waits without limit), hid_read
 // follows the handle's blocking mode, and a read on an unplugged device fails
-// at once, waking readers that are blocked.
+// at once, waking readers that are blocked. The library also makes the
+// doorbells of platform/hiddoorbell.h for its handles, as the hidraw back end
+// does for real ones: they ring when input reaches the handle and when the
+// handle or its device goes.
 //
 // Misuse that would crash or corrupt a real program (any call on a handle
 // after hid_close, closing a handle twice) is not fatal here: the call fails
@@ -42,6 +45,7 @@ struct Record
     Kind kind = Kind::Output;
     QByteArray bytes;          // report id first, the length the program gave
     qint64 atMs = 0;           // milliseconds since the last reset()
+    qint64 atUs = 0;           // the same in microseconds
 };
 
 struct Collection
@@ -152,6 +156,9 @@ void unplug(const SimDevice &device);
 // Unplugs every device and forgets the transcript, the misuse list and the
 // clock. Handles still open stay dead (calls on them fail, as after an unplug).
 void reset();
+
+// The clock of Record::atUs: microseconds since the last reset().
+qint64 clockUs();
 
 // Every report received by any device, oldest first.
 QList<Record> transcript();

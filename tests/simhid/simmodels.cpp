@@ -376,4 +376,21 @@ DevicePtr bootloader(const BootInfo &info)
                                     std::make_shared<BootloaderModel>(info), QStringLiteral("Simulated bootloader"));
 }
 
+DevicePtr productOfKind(const QString &kind, unsigned short pid, unsigned short second)
+{
+    if (kind == QLatin1String("keyboard") || kind == QLatin1String("mouse"))
+        return onboardDevice(kind == QLatin1String("mouse"), pid);
+    if (kind == QLatin1String("headset"))
+        return headset(pid);
+    if (kind == QLatin1String("dongle"))
+        return second ? pairedDongle(pid, second) : dongle(pid);
+    if (kind == QLatin1String("bootloader")) {
+        BootInfo info;
+        info.targetPid = pid;
+        info.firmwareKind = second;
+        return bootloader(info);
+    }
+    return nullptr;
+}
+
 } // namespace SimHid

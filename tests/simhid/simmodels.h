@@ -189,6 +189,14 @@ DevicePtr onboardDevice(bool mouse, unsigned short pid, const OnboardScript &scr
 // status reply (pairing state 3) name that device.
 DevicePtr pairedDongle(unsigned short pid, unsigned short pairedPid);
 
+// A product as the simulated-devices application plugs it, by kind:
+// "keyboard" and "mouse" answer the on-board write as the maker's do (their
+// managers write one when they take the device over), "headset", "dongle"
+// (`second`: the device it has paired and connected, if any) and
+// "bootloader" (`pid`: the product it belongs to, `second`: its firmware
+// kind). Null for any other kind.
+DevicePtr productOfKind(const QString &kind, unsigned short pid, unsigned short second = 0);
+
 // The maker's vendor id, the one every factory above uses.
 unsigned short makerVendorId();
 

@@ -2,6 +2,7 @@
 
 #include "manager/ddmanager.h"
 #include "manager/keydevicemanager.h"
+#include "page/lumera/pagelumera.h"
 #include "window/mainwindow.h"
 #include "platform/devicemonitor.h"
 
@@ -63,6 +64,40 @@ bool isOpen(const MainWindow &w, const QString &name)
 HidHandles handlesOf(const QString &name)
 {
     return handleMap.find(name).value_or(HidHandles());
+}
+
+bool driveEditor(MainWindow &w, int kind)
+{
+    auto *editor = w.findChild<PageLumera *>(QStringLiteral("pageLumera"));
+    if (!editor || editor->deviceList.isEmpty())
+        return false;
+    LumeraEffect effect = PageLumera::defaultNewEffect();
+    effect.index = 1;
+    effect.mode = kind;
+    effect.ribbon = {RibbonItem{QColor(255, 0, 0), 0.0f}, RibbonItem{QColor(0, 255, 0), 0.5f},
+                     RibbonItem{QColor(0, 0, 255), 1.0f}};
+    const QList<Device> devices = editor->deviceList;
+    for (const Device &device : devices) {
+        QMetaObject::invokeMethod(&w, "onDeviceButtonClicked", Q_ARG(QString, device.name), Q_ARG(bool, true));
+        QList<int> keys;
+        for (const KeyBtn &key : device.keys)
+            keys << key.index;
+        effect.zone.insert(device.name, keys);
+    }
+    LumeraLayer layer;
+    layer.index = 1;
+    layer.effects = {effect};
+    LumeraMode mode;
+    mode.index = 1;
+    mode.name = QStringLiteral("simulated");
+    mode.layers = {layer};
+    editor->lumera.index = mode.index;
+    editor->lumera.modes = {mode};
+    editor->currentMode = mode;
+    editor->currentLayer = layer;
+    editor->initLayerList();
+    editor->refreshEffect(mode);
+    return true;
 }
 
 } // namespace QuorTest

@@ -28,4 +28,10 @@ bool isOpen(const MainWindow &w, const QString &name);
 // A copy of the entry's handles; null handles when there is no entry.
 HidHandles handlesOf(const QString &name);
 
+// What a user builds in the lighting editor by hand: every device the editor
+// lists switched to the editor, one mode with one layer holding one effect of
+// `kind` (LumeraEffectKind) over all of their keys. False when the editor
+// lists no device.
+bool driveEditor(MainWindow &w, int kind);
+
 } // namespace QuorTest
