@@ -38,7 +38,7 @@ void ReportQueue::dropFrame(int frame)
 bool ReportQueue::head(ReportItem &item) const
 {
     QMutexLocker lock(&m_mutex);
-    if (m_items.empty())
+    if (m_items.empty() || m_sealedLeft == 0)
         return false;
     item = m_items.front();
     m_sending = true;
@@ -55,8 +55,24 @@ void ReportQueue::popHead()
 {
     QMutexLocker lock(&m_mutex);
     m_sending = false;
-    if (!m_items.empty())
-        m_items.pop_front();
+    if (m_items.empty())
+        return;
+    m_items.pop_front();
+    if (m_sealedLeft > 0)
+        --m_sealedLeft;
+}
+
+void ReportQueue::seal()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_sealedLeft < 0)
+        m_sealedLeft = int(m_items.size());
+}
+
+bool ReportQueue::drained() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_sealedLeft == 0;
 }
 
 QList<ReportItem> ReportQueue::items() const
@@ -104,6 +120,14 @@ QList<ReportItem> DataThread::pendingReports() const
     return m_queue.items();
 }
 
+void DataThread::stopAfterDrain(int maxMs)
+{
+    m_drainDeadline.set(QDeadlineTimer(qMax(0, maxMs)));
+    m_drainHandles.set(handleMap.find(path()).value_or(HidHandles{}));
+    m_queue.seal();
+    m_draining = true;
+}
+
 void DataThread::onDeviceOutEvent(QVariant value)
 {
     const QString name = value.toString();
@@ -115,11 +139,15 @@ void DataThread::onDeviceOutEvent(QVariant value)
 
 void DataThread::process()
 {
+    const QString devName = path();
+    if (m_draining && drainOver(devName)) {
+        requestStop();
+        return;
+    }
     if (isSuspended) {
         msleep(IdleMs);
         return;
     }
-    const QString devName = path();
     if (!m_sinceActivity.isValid())
         m_sinceActivity.start();
 
@@ -151,6 +179,14 @@ void DataThread::process()
     m_sinceActivity.start();
     if (!decodeReply(reply, devName))
         msleep(IdleMs);
+}
+
+bool DataThread::drainOver(const QString &devName) const
+{
+    if (m_queue.drained() || m_drainDeadline.get().hasExpired())
+        return true;
+    const HidHandles handles = m_drainHandles.get();
+    return (!handles.first && !handles.second) || handleMap.find(devName).value_or(HidHandles{}) != handles;
 }
 
 int DataThread::readTimeout() const

@@ -9,6 +9,7 @@
 // has been sent or received for a while it waits longer per read, so an idle
 // device costs a few wake-ups a second instead of hundreds.
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
@@ -16,9 +17,11 @@
 #include <QVariant>
 
 #include <array>
+#include <atomic>
 #include <deque>
 
 #include "core/guarded.h"
+#include "core/handlemap.h"
 #include "thread/thread.h"
 
 constexpr int ReportBytes = 65; // report id and 64 bytes
@@ -48,11 +51,16 @@ public:
     void popHead();
     bool isEmpty() const;
     QList<ReportItem> items() const;
+    // From now on only the reports queued so far count: drained() tells when
+    // the last of them has gone.
+    void seal();
+    bool drained() const;
 
 private:
     mutable QMutex m_mutex;
     std::deque<ReportItem> m_items;
     mutable bool m_sending = false;
+    int m_sealedLeft = -1;   // reports before the seal not yet taken off; -1 unsealed
 };
 
 class DataThread : public Thread
@@ -79,6 +87,11 @@ public:
     void dropFrame(int frame) { m_queue.dropFrame(frame); }
     // What is still queued, in order: a replacement worker takes these over.
     QList<ReportItem> pendingReports() const;
+    // Returns at once. The worker goes on sending what is queued now, for at
+    // most `maxMs` and only while its device is present (the handles it has
+    // now: not a device plugged in again under its name), then ends by
+    // itself; nothing queued afterwards is sent.
+    void stopAfterDrain(int maxMs);
 
     // Handler of the device-out event: stops the worker when the name is its
     // path and it is running (not paused). Runs on the posting thread.
@@ -94,6 +107,8 @@ protected:
 private:
     // True when an item was taken from the queue.
     bool sendHead(const QString &path);
+    // A draining worker has sent what it held, ran out of time, or lost its device.
+    bool drainOver(const QString &devName) const;
     // The time-out of the next read: short while reports flow, long once idle.
     int readTimeout() const;
     // A report that hidapi failed to send is answered with the failure its
@@ -109,4 +124,8 @@ private:
     std::array<unsigned char, 21> m_pressed{};
     // Since the last send or reply; worker thread only.
     QElapsedTimer m_sinceActivity;
+    // Set by stopAfterDrain: when the draining worker gives up.
+    Guarded<QDeadlineTimer> m_drainDeadline{QDeadlineTimer(QDeadlineTimer::Forever)};
+    Guarded<HidHandles> m_drainHandles;
+    std::atomic<bool> m_draining{false};
 };

@@ -49,6 +49,13 @@ void Thread::stop()
     wait();
 }
 
+void Thread::requestStop()
+{
+    QMutexLocker lock(&m_mutex);
+    m_stop = true;
+    m_wake.wakeAll();
+}
+
 void Thread::pause()
 {
     if (!isRunning())

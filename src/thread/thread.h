@@ -50,6 +50,9 @@ protected:
     void run() override;
     // One work step, on the worker thread.
     virtual void process() = 0;
+    // Ends the loop after the step in progress without waiting for it; the
+    // worker may ask this of itself.
+    void requestStop();
 
 private:
     std::atomic<bool> m_pause{false};
