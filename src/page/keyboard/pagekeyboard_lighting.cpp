@@ -11,7 +11,6 @@
 #include "core/global.h"
 #include "core/settingsxml.h"
 #include "manager/dkmanager.h"
-#include "page/pagemanagers.h"
 #include "page/effectpanel.h"
 #include "page/pagelists.h"
 #include "page/pagemanagers.h"

@@ -8,7 +8,6 @@
 #include "core/global.h"
 #include "core/settingsxml.h"
 #include "manager/dmmanager.h"
-#include "page/pagemanagers.h"
 #include "page/effectpanel.h"
 #include "page/pagelists.h"
 #include "page/pagemanagers.h"
