@@ -43,6 +43,7 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -269,7 +270,9 @@ QList<Case> cases()
 // What one leave left to check.
 struct Leave
 {
-    bool happened = false;
+    bool reached = false;     // the wait numbered `at` began
+    bool happened = false;    // the device went, inside that wait
+    bool released = false;    // its manager was still there to be let go
     QPointer<DeviceManager> manager;
     QPointer<DataThread> worker;
     int sentBefore = 0;       // reports the device had received
@@ -344,37 +347,46 @@ class TestDeviceLeave : public QObject
     }
 
     // From inside the wait numbered `at` of the manager serving `device`, the
-    // page lets it go as when the device is unplugged; what the device had
-    // received and what the worker still held then is kept in `leave`. At 0
-    // the waits are only counted.
+    // page lets it go as when the device is unplugged: once that wait's event
+    // loop runs, so the deletion the page asks for meets the wait on the
+    // stack. What the device had received and what the worker still held
+    // then is kept in `leave`. At 0 the waits are only counted.
     static void leaveAtWait(Rig &rig, const Device &device, const DevicePtr &sim, int kind, int at, int &waits,
                             Leave &leave)
     {
         waits = 0;
         DeviceManager::waitHook = [&rig, device, sim, kind, at, &waits, &leave](DeviceManager *m) {
-            if (m->servedName() != device.name || leave.happened || ++waits != at)
+            if (m->servedName() != device.name || leave.reached || ++waits != at)
                 return;
-            leave.happened = true;
-            leave.manager = m;
-            leave.worker = m->currentWorker();
-            // Ended at its next step: what it sends after the release can
-            // only be the head of what it holds now.
-            m->releaseDrainMs = 0;
-            // Held first: a report the worker sends in between is in both.
-            if (leave.worker) {
-                for (const ReportItem &r : leave.worker->pendingReports()) {
-                    const QByteArray bytes(reinterpret_cast<const char *>(r.data.data()), ReportBytes);
-                    leave.held << QuorTest::describeReport(
-                        r.type == ReportItem::Feature ? Kind::Feature : Kind::Output, bytes);
+            leave.reached = true;
+            QPointer<DeviceManager> manager(m);
+            QTimer::singleShot(0, rig.page.get(), [&rig, device, sim, kind, &leave, manager] {
+                leave.happened = true;
+                if (!manager)
+                    return;
+                DeviceManager *m = manager.data();
+                leave.released = true;
+                leave.manager = m;
+                leave.worker = m->currentWorker();
+                // Ended at its next step: what it sends after the release can
+                // only be the head of what it holds now.
+                m->releaseDrainMs = 0;
+                // Held first: a report the worker sends in between is in both.
+                if (leave.worker) {
+                    for (const ReportItem &r : leave.worker->pendingReports()) {
+                        const QByteArray bytes(reinterpret_cast<const char *>(r.data.data()), ReportBytes);
+                        leave.held << QuorTest::describeReport(
+                            r.type == ReportItem::Feature ? Kind::Feature : Kind::Output, bytes);
+                    }
                 }
-            }
-            leave.sentBefore = sim->transcript().size();
-            // A manager still taking the device over has no worker for it yet.
-            if (m->device.name == device.name)
-                leave.leaving = leaveReports(kind);
-            Device gone = device;
-            gone.opened = false;
-            rig.update(gone);
+                leave.sentBefore = sim->transcript().size();
+                // A manager still taking the device over has no worker for it yet.
+                if (m->device.name == device.name && !m->isReleased())
+                    leave.leaving = leaveReports(kind);
+                Device gone = device;
+                gone.opened = false;
+                rig.update(gone);
+            });
         };
     }
 
@@ -544,11 +556,13 @@ private slots:
             leaveAtWait(rig, device, sim, kind, at, waits, leave);
             run();
             DeviceManager::waitHook = nullptr;
-            if (!leave.happened) {
+            if (!leave.reached) {
                 QVERIFY2(at > 1, "the first wait was not reached again");
                 letGo(rig, device);
                 break;
             }
+            QVERIFY(waitFor([&] { return leave.happened; }));
+            QVERIFY2(leave.released, "the manager went before its device");
             checkLeft(rig, device, sim, leave);
             if (QTest::currentTestFailed()) {
                 qWarning().noquote() << "left at wait" << at << "of" << total;

@@ -70,7 +70,7 @@ void takeDevices(const QList<Manager *> &managers, QList<Device> &devices, int k
     for (int i = 0; i < devices.size(); ++i) {
         Device d = devices.at(i);
         const bool held = std::any_of(managers.cbegin(), managers.cend(),
-                                      [&](const Manager *m) { return m->device.pid == d.pid; });
+                                      [&](const Manager *m) { return m->servedPid() == d.pid; });
         if (held || d.type != kind || !d.opened)
             continue;
         if (!add(d))

@@ -126,6 +126,9 @@ void DataThread::stopAfterDrain(int maxMs)
     m_drainHandles.set(handleMap.find(path()).value_or(HidHandles{}));
     m_queue.seal();
     m_draining = true;
+    // A paused worker sends nothing: it ends at once.
+    if (state() == 2)
+        requestStop();
 }
 
 void DataThread::onDeviceOutEvent(QVariant value)
