@@ -21,15 +21,7 @@ namespace {
 
 Device plugged(const SimHid::DevicePtr &sim, int type, int model)
 {
-    SimHid::plug(sim);
-    Device d;
-    d.name = QStringLiteral("dev-%1").arg(sim->productId(), 4, 16, QLatin1Char('0'));
-    d.type = type;
-    d.model = model;
-    d.vid = Product::VendorId;
-    d.pid = QStringLiteral("%1").arg(sim->productId(), 4, 16, QLatin1Char('0')).toUpper();
-    HidLink::openDevice(d);
-    d.opened = true;
+    Device d = BenchKeyboard::pluggedDevice(sim, type, model);
     DeviceConfig c;
     c.index = 1;
     c.name = QStringLiteral("P1");
