@@ -199,7 +199,8 @@ void DKManager::device_isWriteSuccess(bool isSuccess)
         return;
     }
     if (!mrMap.isEmpty())
-        mrMap.remove(mrMap.firstKey());
+        // By position: remove(firstKey()) looks the key up again in the node it freed.
+        mrMap.erase(mrMap.begin());
     if (!mrMap.isEmpty()) {
         awaitPageOne = true;
         loadFirstImage(SlotImageBytes);
