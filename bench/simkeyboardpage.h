@@ -54,23 +54,30 @@ struct Session
     }
 };
 
+// A plugged and opened record of the simulated device, of that kind and model.
+inline Device pluggedDevice(const SimHid::DevicePtr &sim, int type, int model)
+{
+    SimHid::plug(sim);
+    Device d;
+    d.name = QStringLiteral("dev-%1").arg(sim->productId(), 4, 16, QLatin1Char('0'));
+    d.type = type;
+    d.model = model;
+    d.vid = Product::VendorId;
+    d.pid = QStringLiteral("%1").arg(sim->productId(), 4, 16, QLatin1Char('0')).toUpper();
+    HidLink::openDevice(d);
+    d.opened = true;
+    return d;
+}
+
 // A plugged and opened simulated keyboard of that model, 940 × 220.
 inline Device keyboard(int model, bool hasFn = false)
 {
-    SimHid::DevicePtr sim = SimHid::keyboard(0x0140);
-    SimHid::plug(sim);
-    Device d;
+    Device d = pluggedDevice(SimHid::keyboard(0x0140), DeviceType::Keyboard, model);
     d.name = QStringLiteral("bench-keyboard");
     d.title = QStringLiteral("BENCH");
-    d.type = DeviceType::Keyboard;
-    d.model = model;
     d.hasFn = hasFn;
-    d.vid = Product::VendorId;
-    d.pid = QStringLiteral("0140");
     d.width = 940;
     d.height = 220;
-    HidLink::openDevice(d);
-    d.opened = true;
     return d;
 }
 

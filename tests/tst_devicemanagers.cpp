@@ -494,8 +494,8 @@ private slots:
         QSignalSpy finished(worker, &QThread::finished);
 
         s.manager->releaseDevice();
-        // All of them arrived before the worker stopped, and nothing after.
-        QCOMPARE(finished.count(), 1);
+        // The worker sends them, then ends by itself; nothing comes after.
+        QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(described(sim), expected);
         QVERIFY(!s.manager->currentWorker());
         QTest::qWait(30);

@@ -387,7 +387,7 @@ private slots:
         QCOMPARE(m->device.configs.first().keySet.value(20).value, QString::number(number));
         const QStringList sent = QuorTest::settledReports(*m, sim);
         if (refused) {
-            QCOMPARE(answerer.seen, QStringList{"Title: " + languageText("bindMacroTip")});
+            QTRY_COMPARE(answerer.seen, QStringList{"Title: " + languageText("bindMacroTip")});
             QCOMPARE(sent, QStringList{});
         } else {
             QVERIFY(answerer.seen.isEmpty());

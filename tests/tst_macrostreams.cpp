@@ -257,7 +257,7 @@ private slots:
         m->updateMacros();
         const QStringList sent = QuorTest::settledReports(*m, sim);
         if (refused) {
-            QCOMPARE(answerer.seen, QStringList{"Title: " + languageText("bindMacroTip")});
+            QTRY_COMPARE(answerer.seen, QStringList{"Title: " + languageText("bindMacroTip")});
             QCOMPARE(sent, QStringList{});
         } else {
             QVERIFY(answerer.seen.isEmpty());

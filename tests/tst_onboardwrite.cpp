@@ -298,7 +298,7 @@ private slots:
         takeOver(m, sim, K, {profile(1, {1, 2, 3, 4, 5, 6, 7}), profile(2, {7, 7, 7, 7, 7, 7, 7})}, false, {16, -1, -1});
         QuorTest::MessageAnswerer answerer(QMessageBox::Yes);
         m.setMrConfig(1, 1);
-        QCOMPARE(answerer.seen, QStringList{"Title: " + languageText("bindMacroTip")});
+        QTRY_COMPARE(answerer.seen, QStringList{"Title: " + languageText("bindMacroTip")});
         QVERIFY(!m.onboardWriteRunning);
         QVERIFY(QuorTest::settledReports(m, sim).isEmpty());
 
@@ -472,7 +472,7 @@ private slots:
         m->setMrConfig(1, 1);
         const QStringList sent = finishedWrite(*m, sim, [&] { return busy(*m); });
         QCOMPARE(sent.size(), failAt + 1);
-        QCOMPARE(answerer.seen, text.isEmpty() ? QStringList() : QStringList{"Title: " + languageText(text)});
+        QTRY_COMPARE(answerer.seen, text.isEmpty() ? QStringList() : QStringList{"Title: " + languageText(text)});
         if (isMouse(f)) {
             auto &mouse = static_cast<Mouse &>(*m);
             QVERIFY(!mouse.onboardWriteRunning);
@@ -499,7 +499,7 @@ private slots:
         QVERIFY(m.onboardWriteRunning);
         const QStringList sent = finishedWrite(m, sim, [&] { return m.writeBusy(); });
         QCOMPARE(sent.size(), 4);
-        QCOMPARE(answerer.seen, QStringList{"Title: " + languageText("writeFail")});
+        QTRY_COMPARE(answerer.seen, QStringList{"Title: " + languageText("writeFail")});
         QVERIFY(!m.onboardWriteRunning);
         QVERIFY(!m.initialWritePending);
     }

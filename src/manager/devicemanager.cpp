@@ -8,12 +8,47 @@
 #include "manager/lightingreports.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
+
+std::function<void(DeviceManager *)> DeviceManager::waitHook;
+
+DeviceManager::WaitGuard::WaitGuard(const DeviceManager *manager)
+    : m_manager(manager)
+    , m_name(manager ? manager->servedName() : QString())
+{
+}
+
+DeviceManager::WaitGuard::WaitGuard(const DeviceManager *manager, const QString &name)
+    : m_manager(manager)
+    , m_name(name)
+{
+}
+
+bool DeviceManager::WaitGuard::stillServes() const
+{
+    return m_manager && !m_manager->m_released && m_manager->m_servedName == m_name;
+}
+
+DeviceManager::WaitScope::WaitScope(DeviceManager *manager)
+    : m_manager(manager)
+{
+    ++m_manager->waitDepth;
+    if (waitHook)
+        waitHook(m_manager);
+}
+
+DeviceManager::WaitScope::~WaitScope()
+{
+    // Nobody deletes the manager while this scope lives.
+    if (--m_manager->waitDepth == 0 && m_manager->deleteAfterWait) {
+        m_manager->deleteAfterWait = false;
+        m_manager->deleteLater();
+    }
+}
 
 DeviceManager::DeviceManager(int deviceType, QObject *parent)
     : QObject(parent)
@@ -39,12 +74,14 @@ DeviceManager::~DeviceManager()
 void DeviceManager::setDevice(Device &device)
 {
     qDebug().noquote() << metaObject()->className() << device.name << QStringLiteral("创建成功");
+    m_servedName = device.name;
+    m_servedPid = device.pid;
     readLayout(device);
     loadDeviceProfile(device);
-    QPointer<DeviceManager> self(this);
+    const WaitGuard guard(this);
     syncResources(device);
     // The page may have let the manager go while the web service answered.
-    if (!self)
+    if (!guard.stillServes())
         return;
     this->device = device;
     deviceTaken();
@@ -68,12 +105,20 @@ void DeviceManager::loadDeviceProfile(Device &device)
 void DeviceManager::syncResources(const Device &device)
 {
     initDeviceBin(device);
-    initDeviceImage(device);
+    if (!m_released)
+        initDeviceImage(device);
 }
 
 ResourceSync::Outcome DeviceManager::syncResource(const ResourceSync &resource)
 {
-    return resource.run(this, [this](int ms) { waitMs(ms); });
+    if (m_released)
+        return ResourceSync::Abandoned;
+    // The date query waits for the web service.
+    const WaitScope scope(this);
+    const WaitGuard guard(this);
+    if (!guard.stillServes())
+        return ResourceSync::Abandoned;
+    return resource.run([&guard] { return guard.stillServes(); }, [this](int ms) { waitMs(ms); });
 }
 
 void DeviceManager::initDeviceBin(const Device &device)
@@ -85,11 +130,11 @@ void DeviceManager::initDeviceBin(const Device &device)
 void DeviceManager::initDeviceImage(const Device &device)
 {
     qDebug().noquote() << "initDeviceImage" << device.name;
-    QPointer<DeviceManager> self(this);
     const QList<SyncedPicture> pictures = devicePictures(m_type, device);
+    const WaitGuard guard(this);
     for (const SyncedPicture &picture : pictures) {
         syncImageFile(device.name, picture.name, picture.archive);
-        if (!self)
+        if (!guard.stillServes())
             return;
     }
 }
@@ -112,6 +157,8 @@ bool DeviceManager::loadFirmwareFile(const QString &name, int kind)
 
 void DeviceManager::checkBinVersion()
 {
+    if (m_released)
+        return;
     FirmwareCheck::Subject subject;
     subject.isDevice = true;
     subject.name = device.name;
@@ -124,25 +171,29 @@ void DeviceManager::checkBinVersion()
 
 void DeviceManager::releaseDevice()
 {
+    if (m_released)
+        return;
     qDebug().noquote() << metaObject()->className() << device.name << QStringLiteral("删除成功");
     pollTimer->stop();
     leaveHostLighting();
-    if (dataThread) {
-        // The device should not stay in host-driven lighting: the worker
-        // sends what was just queued first, for a short while at most, while
-        // the device is still there to take it.
-        const auto handles = handleMap.find(device.name);
-        const bool present = handles && (handles->first || handles->second);
-        QElapsedTimer clock;
-        clock.start();
-        while (present && dataThread->state() == 1 && !dataThread->pendingReports().isEmpty()
-               && clock.elapsed() < releaseDrainMs)
-            QThread::msleep(2);
-        disconnectWorker(dataThread);
-        retire(dataThread);
+    // Nothing goes to the device after its leave reports.
+    m_released = true;
+    if (DataThread *worker = dataThread.data()) {
         dataThread = nullptr;
+        disconnectWorker(worker);
+        // The device should not stay in host-driven lighting: the worker
+        // sends what was just queued, for a short while at most and while the
+        // device is still there, and ends without holding the GUI thread.
+        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        worker->stopAfterDrain(releaseDrainMs);
+        if (!worker->isRunning())
+            worker->deleteLater();
     }
     stopReader();
+    dropPendingWork();
+    // The operations waiting on this manager stop at their next guard.
+    for (QEventLoop *loop : qAsConst(m_waitLoops))
+        loop->quit();
 }
 
 void DeviceManager::disconnectWorker(DataThread *worker)
@@ -174,6 +225,9 @@ void DeviceManager::sendReport(const unsigned char *report, int type, bool delay
 
 void DeviceManager::enqueue(const unsigned char *report, int type, bool delay, int frame)
 {
+    // A released manager never starts a worker again.
+    if (m_released)
+        return;
     if (dataThread && restartCount < 3) {
         if (dataThread->state() == 1) {
             restartCount = 0;
@@ -228,15 +282,17 @@ void DeviceManager::openBoot()
 
 void DeviceManager::waitMs(int ms)
 {
+    // A released manager has nothing left to pace.
+    if (m_released)
+        return;
+    const WaitScope scope(this);
+    if (m_released)
+        return;
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    ++waitDepth;
+    m_waitLoops.append(&loop);
     loop.exec();
-    --waitDepth;
-    if (waitDepth == 0 && deleteAfterWait) {
-        deleteAfterWait = false;
-        deleteLater();
-    }
+    m_waitLoops.removeOne(&loop);
 }
 
 bool DeviceManager::event(QEvent *event)
@@ -245,6 +301,8 @@ bool DeviceManager::event(QEvent *event)
         deleteAfterWait = true;
         return true;
     }
+    if (event->type() == QEvent::MetaCall && m_released)
+        return true;
     return QObject::event(event);
 }
 

@@ -6,9 +6,16 @@
 // Every report goes out through sendReport into the queue of the manager's
 // DataThread; a worker that has ended (its device left) is replaced by the
 // next report, which carries the unsent ones over. The workers and the poll
-// timer have no Qt parent: a replaced or released worker is stopped and
-// deleted, and the input reader deletes itself once its last read returned,
-// so replugging never grows the number of threads.
+// timer have no Qt parent: a replaced worker is stopped and deleted, a
+// released one sends what it holds and ends by itself, and the input reader
+// deletes itself once its last read returned, so replugging never grows the
+// number of threads.
+//
+// The device may leave while an operation waits in a nested event loop (its
+// pacing, the web service, the page's first write): the page then releases
+// the manager and deletes it later. The deletion is held until no wait of the
+// manager is on the stack; a released manager sends, saves and shows nothing
+// more, and the code after each wait asks a WaitGuard before it goes on.
 //
 // Operations filled in by later work exist here as empty hooks under their
 // names; each kind overrides what it does differently. GUI thread only.
@@ -22,6 +29,7 @@
 #include <QVector>
 
 #include <array>
+#include <functional>
 
 #include "account/httpmanager.h"
 #include "core/device.h"
@@ -31,6 +39,7 @@
 
 #include "thread/datathread.h"
 
+class QEventLoop;
 class QTimer;
 
 class DeviceManager : public QObject
@@ -41,6 +50,44 @@ public:
     static constexpr int PollIntervalMs = 2500;
 
     ~DeviceManager() override;
+
+    // Taken before a nested wait and asked after it: the caller goes on only
+    // while the manager exists, is not released and serves the device it
+    // served when the guard was taken.
+    class WaitGuard
+    {
+    public:
+        explicit WaitGuard(const DeviceManager *manager);
+        // For a manager about to take `name` over.
+        WaitGuard(const DeviceManager *manager, const QString &name);
+        bool stillServes() const;
+
+    private:
+        QPointer<const DeviceManager> m_manager;
+        QString m_name;
+    };
+
+    // One nested wait of the manager, for as long as it lives: a deletion
+    // asked for meanwhile is held until the last of them has ended.
+    class WaitScope
+    {
+    public:
+        explicit WaitScope(DeviceManager *manager);
+        ~WaitScope();
+        WaitScope(const WaitScope &) = delete;
+        WaitScope &operator=(const WaitScope &) = delete;
+
+    private:
+        DeviceManager *m_manager;
+    };
+
+    bool isReleased() const { return m_released; }
+    // The device handed to setDevice, known from its first step on (`device`
+    // is copied only once its files are read).
+    const QString &servedName() const { return m_servedName; }
+    const QString &servedPid() const { return m_servedPid; }
+    // Tests: runs as each nested wait of any manager begins.
+    static std::function<void(DeviceManager *)> waitHook;
 
     // Takes the device over: reads its layout and settings file into the
     // caller's record, copies it, starts the worker and the poll and sends
@@ -65,6 +112,9 @@ public:
     // emits deviceChanged and, while logged in, uploads the file. A file that
     // could not be written is not uploaded; saveFailed tells the page, once.
     virtual void saveConfig();
+    // saveConfig; false when the device left meanwhile (the upload waits):
+    // the caller then sends nothing more.
+    bool saveConfigServing();
     // The same without the upload: for a slider's live steps, whose final
     // save uploads.
     void saveConfigWithoutUpload();
@@ -140,7 +190,7 @@ public:
     QList<RibbonItem> defaultRibbon;
 
     // Test seams: the poll interval, the firmware check's delay and how long
-    // releaseDevice lets the worker send its last reports.
+    // a released worker may go on sending its last reports.
     int pollIntervalMs = PollIntervalMs;
     int binCheckDelayMs = 5000;
     int releaseDrainMs = 250;
@@ -163,9 +213,10 @@ protected slots:
 protected:
     DeviceManager(int deviceType, QObject *parent);
 
-    // A deletion that arrives while the manager waits in waitMs (the page
-    // released it from an event the wait let through) is held until the
-    // wait is over: the caller still runs on this manager.
+    // A deletion that arrives while a wait of the manager is on the stack
+    // (the page released it from an event the wait let through) is held until
+    // the last wait is over: the callers still run on this manager. Once
+    // released, queued replies of its workers are dropped.
     bool event(QEvent *event) override;
 
     // The steps of setDevice and releaseDevice that differ between kinds.
@@ -178,6 +229,8 @@ protected:
     virtual void workerStarted() {}
     virtual void leaveHostLighting() {}
     virtual void stopReader() {}
+    // What a kind drops when it lets its device go (a write under way).
+    virtual void dropPendingWork() {}
     // The status poll's second report, and the editor's reports, may go out.
     virtual bool statusPollAllowed() const { return true; }
     virtual bool lumeraReportsAllowed() const { return true; }
@@ -234,6 +287,9 @@ protected:
     // images and the settings file are built from.
     void storeCurrentConfig();
 
+    // The settings file at `path` to the web service (the caller checked the login).
+    void uploadSettings(const QString &path);
+
 private:
     void enqueue(const unsigned char *report, int type, bool delay, int frame);
     void writeSettings(bool upload);
@@ -244,4 +300,9 @@ private:
     const int m_type;
     int waitDepth = 0;
     bool deleteAfterWait = false;
+    bool m_released = false;
+    QString m_servedName;
+    QString m_servedPid;
+    // The loops of waitMs under way, innermost last; a release ends them.
+    QList<QEventLoop *> m_waitLoops;
 };

@@ -20,6 +20,8 @@ void DeviceManager::sendLightingReport(const std::array<unsigned char, ReportByt
 
 void DeviceManager::writeLumeraFlag()
 {
+    if (isReleased())
+        return;
     // The profiles as last stored: only the flag changes here.
     const bool written = SettingsXml::writeDeviceProfile(device, xmlPath);
     if (!written) {
@@ -31,5 +33,5 @@ void DeviceManager::writeLumeraFlag()
         return;
     }
     if (isLogin)
-        webClient.uploadUserConf(device.name, SettingsXml::deviceFilePath(xmlPath, device.name));
+        uploadSettings(SettingsXml::deviceFilePath(xmlPath, device.name));
 }

@@ -17,6 +17,13 @@ void DeviceManager::saveConfig()
     writeSettings(true);
 }
 
+bool DeviceManager::saveConfigServing()
+{
+    const WaitGuard guard(this);
+    saveConfig();
+    return guard.stillServes();
+}
+
 void DeviceManager::saveConfigWithoutUpload()
 {
     writeSettings(false);
@@ -34,6 +41,9 @@ void DeviceManager::storeCurrentConfig()
 
 void DeviceManager::writeSettings(bool upload)
 {
+    // A released manager's record is no longer the page's to keep.
+    if (isReleased())
+        return;
     storeCurrentConfig();
     const QString path = SettingsXml::deviceFilePath(xmlPath, device.name);
     const bool written = !path.isEmpty() && SettingsXml::writeProfile(device, path);
@@ -48,6 +58,14 @@ void DeviceManager::writeSettings(bool upload)
         return;
     }
     if (upload && isLogin)
+        uploadSettings(path);
+}
+
+void DeviceManager::uploadSettings(const QString &path)
+{
+    // The upload waits for the web service; the device may leave meanwhile.
+    const WaitScope scope(this);
+    if (!isReleased())
         webClient.uploadUserConf(device.name, path);
 }
 
@@ -105,8 +123,8 @@ void DeviceManager::deleteConfig(int position)
         device.configs.removeAt(position);
     makeCurrent(0);
     device.lumera = 0;
-    saveConfig();
-    applyNewProfile();
+    if (saveConfigServing())
+        applyNewProfile();
 }
 
 void DeviceManager::createConfig(QList<RibbonItem> gradient)
@@ -117,8 +135,8 @@ void DeviceManager::createConfig(QList<RibbonItem> gradient)
     device.configs.append(newProfile(number, defaultRibbon));
     device.lumera = 0;
     makeCurrent(device.configs.size() - 1);
-    saveConfig();
-    applyNewProfile();
+    if (saveConfigServing())
+        applyNewProfile();
 }
 
 bool DeviceManager::importConfig(const QString &path)
@@ -131,8 +149,8 @@ bool DeviceManager::importConfig(const QString &path)
     }
     importedMacros();
     makeCurrent(device.configs.size() - 1);
-    saveConfig();
-    applyNewProfile();
+    if (saveConfigServing())
+        applyNewProfile();
     return true;
 }
 
@@ -148,6 +166,8 @@ bool DeviceManager::exportConfig(const QString &path)
 
 void DeviceManager::applyAllAndSave()
 {
+    const WaitGuard guard(this);
     applyAll();
-    saveConfig();
+    if (guard.stillServes())
+        saveConfig();
 }

@@ -31,7 +31,8 @@ void DHManager::resetConfig()
     fresh.name = currentConfig.name;
     currentConfig = fresh;
     device.index = fresh.index;
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     applyAll();
 }
 
@@ -42,6 +43,7 @@ void DHManager::switchConfig(int position)
     if (position < 0 || position >= device.configs.size())
         return;
     makeCurrent(position);
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     applyAll();
 }

@@ -59,7 +59,8 @@ void DHManager::sendLight(DeviceConfig config)
 void DHManager::setLight(LightZone zone)
 {
     storeZone(zone, currentConfig.light);
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     if (!modelRules(kind(), device.model).hostSettings)
         return;
     if (isHostMode(currentConfig.light.mode)) {
@@ -74,7 +75,8 @@ void DHManager::setLight(LightZone zone)
 void DHManager::setLightPower(bool on)
 {
     currentConfig.light.power = on ? 1 : 0;
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     if (!on)
         leaveAdvancedMode();
     else if (device.lumera != 0)
@@ -87,7 +89,8 @@ void DHManager::setLightPower(bool on)
 void DHManager::setLumeraMode(bool lumera)
 {
     device.lumera = lumera ? 1 : 0;
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     if (isHostMode(currentConfig.light.mode))
         enterAdvancedMode(false);
     else

@@ -8,7 +8,8 @@
 void DHManager::setDpsPower(bool on)
 {
     currentConfig.dpsPower = on ? 1 : 0;
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     if (modelRules(DeviceType::Handset, device.model).hostSettings)
         sendAudioSettings();
 }
@@ -26,7 +27,8 @@ void DHManager::setAudioSettings(int dpsPower, int v3dPower, int v3dIndex, int s
     c.voice = voice;
     c.highPitch = highPitch;
     c.lowPitch = lowPitch;
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     if (modelRules(DeviceType::Handset, device.model).hostSettings)
         sendAudioSettings();
 }

@@ -113,6 +113,8 @@ protected:
     // The lighting editor takes the keyboard over, or gives it back to the zones.
     void editorEntry();
     void editorExit();
+    // The three zones of the current profile, 10 ms apart.
+    void sendZones();
     // enterAdvancedMode with the first frame drawn from `config`.
     void enterHostZone(int type, const DeviceConfig &config);
     // The main zone's reports and tables after its power report.

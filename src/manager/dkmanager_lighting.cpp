@@ -51,7 +51,10 @@ void DKManager::enterHostZone(int type, const DeviceConfig &config)
 {
     sendLightingReport(ZoneReports::hostMode(true, type));
     qDebug().noquote() << "--------" << device.name << QStringLiteral("进入高级模式!type =") << type;
+    const WaitGuard guard(this);
     waitMs(50);
+    if (!guard.stillServes())
+        return;
     // The zone starts dark until the host's frames arrive.
     if (type == 1 && hostMode(config.light.mode))
         writeSpectrumFrameOf(config, QVector<SpectrumBar>(40));
@@ -82,12 +85,13 @@ void DKManager::sendMainZone(const DeviceConfig &config)
     ZoneReports::Report settings{};
     const bool hasSettings = ZoneReports::settings(kind(), model, ZoneReports::Main, ZoneValues::of(light), settings);
     QList<RibbonItem> ribbon;
+    const WaitGuard guard(this);
 
     if (model == 2 || model == 5) {
         if (light.mode == (model == 2 ? 7 : KeyColourMode))
             sendKeyLightTable(light.keyLights);
         waitMs(100);
-        if (hasSettings)
+        if (hasSettings && guard.stillServes())
             sendLightingReport(settings);
         return;
     }
@@ -100,20 +104,22 @@ void DKManager::sendMainZone(const DeviceConfig &config)
         sendLightingReport(settings);
         if (light.mode == 0 || light.mode == 1 || light.mode == 4)
             sendEffectTable(config);
-        if (!zoneRibbon(light.ribbon, ribbon))
+        if (!guard.stillServes() || !zoneRibbon(light.ribbon, ribbon))
             return;
         if (hostMode(light.mode))
             enterHostZone(1, config);
         else
             outSoundRazerMode(1);
-        sendColourTable(ribbon, 0x00, light.mode == PaletteMode);
+        if (guard.stillServes())
+            sendColourTable(ribbon, 0x00, light.mode == PaletteMode);
         return;
     }
 
     // Models 3 and 4: the colour table goes before the settings report.
     if (light.mode == KeyColourMode) {
         sendKeyLightTable(light.keyLights);
-        sendLightingReport(settings);
+        if (guard.stillServes())
+            sendLightingReport(settings);
         return;
     }
     if (!zoneRibbon(light.ribbon, ribbon))
@@ -123,20 +129,26 @@ void DKManager::sendMainZone(const DeviceConfig &config)
     else
         leaveLumeraMode();
     sendColourTable(ribbon, 0x00, light.mode == PaletteMode);
+    if (!guard.stillServes())
+        return;
     sendLightingReport(settings);
     waitMs(100);
-    sendEffectTable(config);
+    if (guard.stillServes())
+        sendEffectTable(config);
 }
 
 void DKManager::sendLight2(DeviceConfig config)
 {
     const LightSubZone &zone = config.light2;
+    const WaitGuard guard(this);
     if (device.model == 10) {
         if (hostMode(zone.mode))
             enterHostZone(2, config);
         else
             outSoundRazerMode(2);
     }
+    if (!guard.stillServes())
+        return;
     ZoneReports::Report settings{};
     if (ZoneReports::settings(kind(), device.model, ZoneReports::Second, ZoneValues::of(zone), settings))
         sendLightingReport(settings);
@@ -148,10 +160,13 @@ void DKManager::sendLight2(DeviceConfig config)
 void DKManager::sendLight3(DeviceConfig config)
 {
     const LightSubZone &zone = config.light3;
+    const WaitGuard guard(this);
     if (hostMode(zone.mode))
         enterHostZone(3, config);
     else
         outSoundRazerMode(3);
+    if (!guard.stillServes())
+        return;
     ZoneReports::Report settings{};
     if (ZoneReports::settings(kind(), device.model, ZoneReports::Third, ZoneValues::of(zone), settings))
         sendLightingReport(settings);
@@ -165,25 +180,40 @@ void DKManager::editorEntry()
     outSoundRazerMode(1);
     outSoundRazerMode(2);
     outSoundRazerMode(3);
+    const WaitGuard guard(this);
     waitMs(50);
-    enterLumeraMode();
+    if (guard.stillServes())
+        enterLumeraMode();
 }
 
 void DKManager::editorExit()
 {
     leaveLumeraMode();
+    const WaitGuard guard(this);
     waitMs(50);
+    if (!guard.stillServes())
+        return;
+    sendZones();
+}
+
+void DKManager::sendZones()
+{
+    const WaitGuard guard(this);
     sendLight(currentConfig);
     waitMs(10);
+    if (!guard.stillServes())
+        return;
     sendLight2(currentConfig);
     waitMs(10);
-    sendLight3(currentConfig);
+    if (guard.stillServes())
+        sendLight3(currentConfig);
 }
 
 void DKManager::setLight(LightZone zone)
 {
     storeZone(zone, currentConfig.light);
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     const int mode = currentConfig.light.mode;
     switch (device.model) {
     case 2:
@@ -214,29 +244,36 @@ void DKManager::setLight(LightZone zone)
 void DKManager::setLight2(LightSubZone zone)
 {
     storeZone(zone, currentConfig.light2);
-    saveConfig();
+    if (!saveConfigServing())
+        return;
+    const WaitGuard guard(this);
     if (hostMode(currentConfig.light2.mode)) {
         if (device.model == 4)
             enterLumeraMode();
         else if (device.model == 10)
             enterAdvancedMode(2);
     }
-    sendLight2(currentConfig);
+    if (guard.stillServes())
+        sendLight2(currentConfig);
 }
 
 void DKManager::setLight3(LightSubZone zone)
 {
     storeZone(zone, currentConfig.light3);
-    saveConfig();
+    if (!saveConfigServing())
+        return;
+    const WaitGuard guard(this);
     if (device.model == 10 && hostMode(currentConfig.light3.mode))
         enterAdvancedMode(3);
-    sendLight3(currentConfig);
+    if (guard.stillServes())
+        sendLight3(currentConfig);
 }
 
 void DKManager::setLightPower(bool on)
 {
     currentConfig.light.power = on ? 1 : 0;
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     if (!on) {
         leaveLumeraMode();
         for (int type = 1; type <= 3; ++type)
@@ -248,8 +285,10 @@ void DKManager::setLightPower(bool on)
     if (model != 3 && model != 4 && model != 10) {
         sendLightPower(currentConfig);
     } else if (device.lumera != 0) {
+        const WaitGuard guard(this);
         editorEntry();
-        sendLightPower(currentConfig);
+        if (guard.stillServes())
+            sendLightPower(currentConfig);
     } else {
         // Its main zone starts with the power report.
         editorExit();
@@ -259,7 +298,8 @@ void DKManager::setLightPower(bool on)
 void DKManager::setLumeraMode(bool lumera)
 {
     device.lumera = lumera ? 1 : 0;
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     if (lumera)
         editorEntry();
     else
@@ -269,11 +309,13 @@ void DKManager::setLumeraMode(bool lumera)
 void DKManager::setLumeraPower(bool on)
 {
     device.lumera = on ? 1 : 0;
+    const WaitGuard guard(this);
     if (on)
         editorEntry();
     else
         editorExit();
-    writeLumeraFlag();
+    if (guard.stillServes())
+        writeLumeraFlag();
 }
 
 void DKManager::restoreLighting()
@@ -300,15 +342,14 @@ void DKManager::applyLighting()
             break;
         }
     }
-    sendLight(currentConfig);
-    waitMs(10);
-    sendLight2(currentConfig);
-    waitMs(10);
-    sendLight3(currentConfig);
+    sendZones();
 }
 
 void DKManager::refreshData()
 {
+    // Posted by a profile operation; the keyboard may have left since.
+    if (isReleased())
+        return;
     const int model = device.model;
     if (model == 1)
         return;
@@ -318,9 +359,11 @@ void DKManager::refreshData()
         applyLighting();
         return;
     }
+    const WaitGuard guard(this);
     sendLight(currentConfig);
     if (model == 4) {
         waitMs(10);
-        sendLight2(currentConfig);
+        if (guard.stillServes())
+            sendLight2(currentConfig);
     }
 }

@@ -110,8 +110,7 @@ void DKManager::device_isCheckSuccess(bool isSuccess, int type)
     if (!isSuccess) {
         finishWrite();
         onboardWriteRunning = false;
-        showInformation(QStringLiteral("checkFail"), QMessageBox::Yes);
-        runPendingWrite();
+        showInformation(QStringLiteral("checkFail"), QMessageBox::Yes, [this] { runPendingWrite(); });
         return;
     }
     if (keysInSlots()) {
@@ -187,8 +186,7 @@ void DKManager::device_isWriteSuccess(bool isSuccess)
         finishWrite();
         onboardWriteRunning = false;
         initialWritePending = false;
-        showInformation(QStringLiteral("writeFail"), QMessageBox::Yes);
-        runPendingWrite();
+        showInformation(QStringLiteral("writeFail"), QMessageBox::Yes, [this] { runPendingWrite(); });
         return;
     }
     if (!keysInSlots()) {
@@ -201,7 +199,8 @@ void DKManager::device_isWriteSuccess(bool isSuccess)
         return;
     }
     if (!mrMap.isEmpty())
-        mrMap.remove(mrMap.firstKey());
+        // By position: remove(firstKey()) looks the key up again in the node it freed.
+        mrMap.erase(mrMap.begin());
     if (!mrMap.isEmpty()) {
         awaitPageOne = true;
         loadFirstImage(SlotImageBytes);
@@ -249,8 +248,8 @@ void DKManager::device_isMacroSuccess(bool isSuccess)
     if (isSuccess) {
         qDebug().noquote() << "----macro写完了";
         macroCursor = 0;
+        runPendingWrite();
     } else {
-        showInformation(QStringLiteral("writeFail"), QMessageBox::Yes);
+        showInformation(QStringLiteral("writeFail"), QMessageBox::Yes, [this] { runPendingWrite(); });
     }
-    runPendingWrite();
 }

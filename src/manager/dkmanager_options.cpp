@@ -25,7 +25,8 @@ void DKManager::setWinLock(int option, bool on)
     if (option < 1 || option > 4)
         return;
     *options[option - 1] = on ? 1 : 0;
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     sendWinLock(currentConfig);
 }
 

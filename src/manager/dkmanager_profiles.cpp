@@ -31,7 +31,10 @@ void DKManager::lightingTail()
         return;
     }
     leaveLumeraMode();
+    const WaitGuard guard(this);
     waitMs(50);
+    if (!guard.stillServes())
+        return;
     if (currentConfig.light.mode == AudioMode) {
         enterLumeraMode();
         emit soundLinkage();
@@ -70,13 +73,16 @@ void DKManager::switchConfig(int position)
         makeCurrent(position);
         writeCurrentSlot(currentConfig.index);
         // Saved like every other model, so the next start applies this profile.
-        saveConfig();
+        if (!saveConfigServing())
+            return;
         sendWinLock(currentConfig);
         applyLighting();
         return;
     }
     makeCurrent(position);
-    saveConfig();
+    if (!saveConfigServing())
+        return;
+    const WaitGuard guard(this);
     sendKeyTables(currentConfig);
     sendWinLock(currentConfig);
     if (rules.unlit)
@@ -84,11 +90,16 @@ void DKManager::switchConfig(int position)
     sendLight(currentConfig);
     if (rules.sideZones) {
         waitMs(10);
+        if (!guard.stillServes())
+            return;
         sendLight2(currentConfig);
         waitMs(10);
+        if (!guard.stillServes())
+            return;
         sendLight3(currentConfig);
     }
-    lightingTail();
+    if (guard.stillServes())
+        lightingTail();
 }
 
 void DKManager::applyAll()
@@ -117,9 +128,11 @@ void DKManager::applyAll()
             emit soundLinkage();
         return;
     }
+    const WaitGuard guard(this);
     sendLight(currentConfig);
     if (rules.sideZones) {
         waitMs(10);
-        sendLight2(currentConfig);
+        if (guard.stillServes())
+            sendLight2(currentConfig);
     }
 }

@@ -12,7 +12,8 @@ void DKManager::sendKeyLightTable(const QList<KeyLight> &keyLights)
     if (!keyTableRule(device.model, rule))
         return;
     const QVector<Report> pages = keyLightPages(keyLights, rule);
-    for (int i = 0; i < pages.size(); ++i) {
+    const WaitGuard guard(this);
+    for (int i = 0; i < pages.size() && guard.stillServes(); ++i) {
         sendReport(pages.at(i).data(), ReportItem::Output, i == pages.size() - 1);
         if (rule.pauseMs > 0)
             waitMs(rule.pauseMs);
@@ -25,7 +26,8 @@ void DKManager::sendEffectTable(DeviceConfig config)
     if (!effectTableRule(device.model, rule))
         return;
     const QVector<Report> pages = effectTablePages(config.light, device.keys, rule, device.width, device.height);
-    for (int i = 0; i < pages.size(); ++i) {
+    const WaitGuard guard(this);
+    for (int i = 0; i < pages.size() && guard.stillServes(); ++i) {
         sendReport(pages.at(i).data(), ReportItem::Output, i == pages.size() - 1);
         waitMs(5);
     }

@@ -100,7 +100,8 @@ void DMManager::sendLinkage(DeviceConfig config)
 void DMManager::setLight(LightZone zone)
 {
     storeZone(zone, currentConfig.light);
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     if (isHostMode(currentConfig.light.mode)) {
         enterAdvancedMode();
         return;
@@ -113,29 +114,32 @@ void DMManager::setLight(LightZone zone)
 void DMManager::setLight2(LightSubZone zone)
 {
     storeZone(zone, currentConfig.light2);
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     sendLight2(currentConfig);
 }
 
 void DMManager::setLight3(LightSubZone zone)
 {
     storeZone(zone, currentConfig.light3);
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     sendLight3(currentConfig);
 }
 
 void DMManager::setLightLinkage(bool linkage, bool save, bool zone2)
 {
     (zone2 ? currentConfig.light2 : currentConfig.light3).linkage = linkage ? 1 : 0;
-    if (save)
-        saveConfig();
+    if (save && !saveConfigServing())
+        return;
     sendLinkage(currentConfig);
 }
 
 void DMManager::setLightPower(bool on)
 {
     currentConfig.light.power = on ? 1 : 0;
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     if (!on)
         leaveAdvancedMode();
     else if (isHostMode(currentConfig.light.mode) || device.lumera != 0)
@@ -146,7 +150,8 @@ void DMManager::setLightPower(bool on)
 void DMManager::setLumeraMode(bool lumera)
 {
     device.lumera = lumera ? 1 : 0;
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     // The zone's mode alone decides; the editor's frames come through its own path.
     if (isHostMode(currentConfig.light.mode))
         enterAdvancedMode();
@@ -181,10 +186,14 @@ void DMManager::applyLighting()
     } else if (light.power != 0 && isBroadcastMode(light.mode)) {
         enterAdvancedMode();
     } else {
+        const WaitGuard guard(this);
         sendLight(currentConfig);
         waitMs(10);
+        if (!guard.stillServes())
+            return;
         sendLight2(currentConfig);
         waitMs(10);
-        sendLight3(currentConfig);
+        if (guard.stillServes())
+            sendLight3(currentConfig);
     }
 }

@@ -240,7 +240,8 @@ void DMManager::device_isWriteSuccess(bool isSuccess)
 
     qDebug().noquote() << "curMrIndex" << curMrIndex << "数据写完了";
     if (!mrMap.isEmpty())
-        mrMap.remove(mrMap.firstKey());
+        // By position: remove(firstKey()) looks the key up again in the node it freed.
+        mrMap.erase(mrMap.begin());
     if (!mrMap.isEmpty()) {
         // Each mouse slot is started and acknowledged on its own.
         startSlotWrite();

@@ -62,20 +62,23 @@ void DMManager::sendTransientDpiIndex(int level)
 void DMManager::setReportRate(int value)
 {
     currentConfig.reportRate = value;
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     sendReportRate(currentConfig);
 }
 
 void DMManager::setCorrection(int value)
 {
     currentConfig.correction = value;
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     sendCorrection(currentConfig);
 }
 
 void DMManager::setDpiIndex(bool send)
 {
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     if (send)
         sendDpiIndex(currentConfig);
 }
@@ -86,14 +89,16 @@ void DMManager::setDpiLevels(bool send)
         saveConfigWithoutUpload();
         return;
     }
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     sendDpiLevels(currentConfig);
 }
 
 void DMManager::takeDpiIndex(int position)
 {
     currentConfig.dpiIndex = position;
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     sendDpiIndex(currentConfig);
     emit dpiChanged(position);
 }

@@ -71,9 +71,17 @@ void DMManager::sendReportTables()
     sendCorrection(currentConfig);
     sendDpiLevels(currentConfig);
     sendDpiIndex(currentConfig);
+    // The zones with colour tables wait for the mouse's acknowledgement.
+    const WaitGuard guard(this);
     sendLight(currentConfig);
+    if (!guard.stillServes())
+        return;
     sendLight2(currentConfig);
+    if (!guard.stillServes())
+        return;
     sendLight3(currentConfig);
+    if (!guard.stillServes())
+        return;
     sendLinkage(currentConfig);
     lightingTail();
 }
@@ -124,7 +132,8 @@ void DMManager::switchConfig(int position)
     if (position < 0 || position >= device.configs.size())
         return;
     makeCurrent(position);
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     applyNewProfile();
 }
 
@@ -141,7 +150,10 @@ void DMManager::applyAll()
                                       [this](const DeviceConfig &c) { return c.index == device.index; });
     if (current != device.configs.cend()) {
         currentConfig = *current;
+        const WaitGuard guard(this);
         sendReportTables();
+        if (!guard.stillServes())
+            return;
         initialWritePending = false;
     }
     if (firstInitPending && device.mr1 != 0) {

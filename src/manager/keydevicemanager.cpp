@@ -31,7 +31,8 @@ KeyDeviceManager::~KeyDeviceManager()
 void KeyDeviceManager::syncResources(const Device &device)
 {
     DeviceManager::syncResources(device);
-    initDeviceDriver(device);
+    if (!isReleased())
+        initDeviceDriver(device);
 }
 
 void KeyDeviceManager::initDeviceDriver(const Device &device)
@@ -86,9 +87,12 @@ void KeyDeviceManager::switchConfigById(int number)
         if (device.configs.at(position).index != number)
             continue;
         device.index = number;
-        saveConfig();
+        if (!saveConfigServing())
+            return;
+        const WaitGuard guard(this);
         switchConfig(position);
-        emit configSwitched(position);
+        if (guard.stillServes())
+            emit configSwitched(position);
         return;
     }
 }

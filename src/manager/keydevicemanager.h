@@ -112,6 +112,7 @@ protected:
     bool statusPollAllowed() const override { return !initialWritePending; }
     bool lumeraReportsAllowed() const override { return !onboardWriteRunning && !initialWritePending; }
     void workerStarted() override;
+    void dropPendingWork() override;
     void importedMacros() override { emit macroChanged(); }
     void awaitRibbonAck() override;
 
@@ -178,8 +179,10 @@ protected:
     // After the key tables went as reports: the on-board copy of MR1.
     virtual void writeOnboardCopy() {}
     // The shared message of the manager's writes: parentless, titled "Title",
-    // the text of `languageKey`. Modal: the caller waits in it.
-    void showInformation(const QString &languageKey, QMessageBox::StandardButton button = QMessageBox::Ok) const;
+    // the text of `languageKey`. It does not block: `then` runs once the user
+    // closed it, while the manager still serves its device.
+    void showInformation(const QString &languageKey, QMessageBox::StandardButton button = QMessageBox::Ok,
+                         std::function<void()> then = {});
     virtual void logAssignment(const KeyAssignment &assignment, bool fnShown) const
     {
         Q_UNUSED(assignment) Q_UNUSED(fnShown)

@@ -13,7 +13,8 @@ void KeyDeviceManager::setKeyAssignment(int layer, KeyAssignment assignment, boo
         currentConfig.keySet.insert(assignment.keyIndex, assignment);
     else if (layer == 1)
         currentConfig.fnSet.insert(assignment.keyIndex, assignment);
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     logAssignment(assignment, fnShown);
 
     if (keysInSlots()) {
@@ -39,7 +40,8 @@ void KeyDeviceManager::resetKeyAssignment(int layer, bool fnShown, QList<int> &f
         currentConfig.keySet.remove(selectedKey.index);
     else if (layer == 1)
         currentConfig.fnSet.remove(selectedKey.index);
-    saveConfig();
+    if (!saveConfigServing())
+        return;
     if (keyboardFamily())
         qDebug().noquote() << QStringLiteral("改建类型：default");
 
@@ -107,7 +109,23 @@ void KeyDeviceManager::addProfileMacros(DeviceConfig config)
     qDebug().noquote() << "macro size:" << boundMacroNumbers.size();
 }
 
-void KeyDeviceManager::showInformation(const QString &languageKey, QMessageBox::StandardButton button) const
+void KeyDeviceManager::showInformation(const QString &languageKey, QMessageBox::StandardButton button,
+                                       std::function<void()> then)
 {
-    QMessageBox::information(nullptr, QStringLiteral("Title"), languageText(languageKey), button, button);
+    // Nothing to tell about a device that left.
+    if (isReleased())
+        return;
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Title"), languageText(languageKey), button);
+    box->setDefaultButton(button);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (then) {
+        // Dropped with the manager; asked once more, as the device may have
+        // left while the box was open.
+        const WaitGuard guard(this);
+        connect(box, &QDialog::finished, this, [guard, then] {
+            if (guard.stillServes())
+                then();
+        });
+    }
+    box->open();
 }

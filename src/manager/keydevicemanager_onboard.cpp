@@ -49,6 +49,12 @@ void KeyDeviceManager::finishWrite()
     replyTimer.stop();
 }
 
+void KeyDeviceManager::dropPendingWork()
+{
+    finishWrite();
+    pendingWrite = nullptr;
+}
+
 void KeyDeviceManager::runPendingWrite()
 {
     if (writeBusy() || !pendingWrite)

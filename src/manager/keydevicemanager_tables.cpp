@@ -6,7 +6,8 @@ void KeyDeviceManager::awaitRibbonAck()
 {
     // About a second; the reply slot runs during the waits. The outcome is
     // not reported: the sender goes on either way.
-    for (int tries = 0; !ribbonSuccess && tries < 101; ++tries)
+    const WaitGuard guard(this);
+    for (int tries = 0; !ribbonSuccess && tries < 101 && guard.stillServes(); ++tries)
         waitMs(10);
     ribbonSuccess = false;
 }

@@ -77,6 +77,15 @@ ResourceSync ResourceSync::picture(const QString &deviceName, const QString &pic
 
 ResourceSync::Outcome ResourceSync::run(const QObject *context, const std::function<void(int)> &waitMs) const
 {
+    if (!context)
+        return run(std::function<bool()>(), waitMs);
+    QPointer<const QObject> guard(context);
+    return run([guard] { return !guard.isNull(); }, waitMs);
+}
+
+ResourceSync::Outcome ResourceSync::run(const std::function<bool()> &stillWanted,
+                                        const std::function<void(int)> &waitMs) const
+{
     // Names from the catalogue or the device become paths and URLs.
     if (!isSafeName(owner) || !isSafeName(fileName)) {
         qWarning().noquote() << "resource sync: refused the name" << owner << fileName;
@@ -84,10 +93,10 @@ ResourceSync::Outcome ResourceSync::run(const QObject *context, const std::funct
     }
     if (!FileManager::canFetch())
         return Offline;
-    QPointer<const QObject> guard(context);
+    const auto abandoned = [&stillWanted] { return stillWanted && !stillWanted(); };
     auto *files = new FileManager;
     const QByteArray answer = files->lastModified(serviceFolder + QLatin1Char('/') + fileName);
-    if (context && !guard) {
+    if (abandoned()) {
         delete files;
         return Abandoned;
     }
@@ -116,7 +125,7 @@ ResourceSync::Outcome ResourceSync::run(const QObject *context, const std::funct
 
     if (waitMs)
         waitMs(downloadPauseMs);
-    if (context && !guard) {
+    if (abandoned()) {
         delete files;
         return Abandoned;
     }

@@ -7,8 +7,8 @@
 // stored as the download starts.
 //
 // The managers differ only in the parameters (see the factories); the date
-// query waits in a nested event loop, so the owner may be deleted meanwhile:
-// `run` notices and stops.
+// query waits in a nested event loop, so the owner may be deleted or let go
+// meanwhile: `run` notices and stops.
 
 #include <QList>
 #include <QObject>
@@ -42,7 +42,10 @@ struct ResourceSync
         Offline,        // nothing can be fetched: nothing asked, nothing stored
         Abandoned       // the owner went while the service answered
     };
-    // `waitMs` is the owner's pause before a download starts.
+    // `waitMs` is the owner's pause before a download starts; `stillWanted`
+    // is asked after each wait (none: always).
+    Outcome run(const std::function<bool()> &stillWanted, const std::function<void(int)> &waitMs) const;
+    // The same for an owner that is wanted for as long as it exists.
     Outcome run(const QObject *context, const std::function<void(int)> &waitMs) const;
 
     // How long the managers pause before a download starts; tests shorten it.

@@ -25,9 +25,11 @@ namespace PageManagers {
 // a device operation.
 void showSaveFailure(QWidget *page);
 
-// A new manager (child of `page`) takes the device over and joins both lists;
-// `connectSignals` wires it to the page first. Null when the manager went
-// while it set up (its first writes may run the event loop).
+// A new manager (child of `page`) joins both lists and takes the device
+// over; `connectSignals` wires it to the page first. It is listed before it
+// sets up, so a departure meanwhile (its sync and first writes run the event
+// loop) finds and releases it. Null when it went while it set up; else the
+// page's entry holds the loaded record.
 template<class Manager, class Connect>
 Manager *adopt(QWidget *page, Device &device, QList<Manager *> &managers, QList<Device> &devices,
                Connect connectSignals)
@@ -35,13 +37,29 @@ Manager *adopt(QWidget *page, Device &device, QList<Manager *> &managers, QList<
     auto *manager = new Manager(page);
     connectSignals(manager);
     QObject::connect(manager, &Manager::saveFailed, page, [page] { showSaveFailure(page); });
-    QPointer<Manager> guard(manager);
-    manager->setDevice(device);
-    if (!guard)
-        return nullptr;
     managers.append(manager);
     devices.append(device);
+    const typename Manager::WaitGuard guard(manager, device.name);
+    manager->setDevice(device);
+    if (!guard.stillServes() || !managers.contains(manager))
+        return nullptr;
+    const int at = devices.indexOf(device);
+    if (at >= 0)
+        devices[at] = device;
     return manager;
+}
+
+// Runs `operation` with the page's current manager (its first profile, a
+// switch, a slot): it may wait for the device or the web service. True when
+// that manager still serves its device and is still the page's current one
+// afterwards; else the page stops, as it shows what became current meanwhile.
+template<class Manager, class Operation>
+bool stillCurrentAfter(Manager *&current, Operation operation)
+{
+    Manager *const manager = current;
+    const typename Manager::WaitGuard guard(manager);
+    operation(manager);
+    return guard.stillServes() && current == manager;
 }
 
 // One manager per opened device of `kind`, one for each product id; each
@@ -52,7 +70,7 @@ void takeDevices(const QList<Manager *> &managers, QList<Device> &devices, int k
     for (int i = 0; i < devices.size(); ++i) {
         Device d = devices.at(i);
         const bool held = std::any_of(managers.cbegin(), managers.cend(),
-                                      [&](const Manager *m) { return m->device.pid == d.pid; });
+                                      [&](const Manager *m) { return m->servedPid() == d.pid; });
         if (held || d.type != kind || !d.opened)
             continue;
         if (!add(d))
@@ -81,8 +99,9 @@ void retakeDevices(QList<Manager *> &managers, QList<Device> &pageDevices, QList
 template<class Manager>
 Manager *takeLeaving(QList<Manager *> &managers, QList<Device> &devices, const Device &device)
 {
+    // By the device it was handed: one still setting up has no record yet.
     const auto found = std::find_if(managers.cbegin(), managers.cend(),
-                                    [&](const Manager *m) { return m->device.pid == device.pid; });
+                                    [&](const Manager *m) { return m->servedPid() == device.pid; });
     if (found == managers.cend())
         return nullptr;
     Manager *manager = *found;

@@ -5,7 +5,6 @@
 #include "widget/popup/filedialog.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 
 namespace ProfileBar {
 
@@ -56,24 +55,27 @@ After runChoice(QWidget *page, DeviceManager *manager, const QString &type,
     if (!manager)
         return After::Nothing;
     const auto tr = [](const char *text) { return QCoreApplication::translate("ProfileBar", text); };
-    QPointer<DeviceManager> guard(manager);
-    const auto gone = [&] { return !guard || (stillCurrent && !stillCurrent(manager)); };
+    const DeviceManager::WaitGuard guard(manager);
+    const auto gone = [&] { return !guard.stillServes() || (stillCurrent && !stillCurrent(manager)); };
+    // The operations wait for the device and the web service: a page whose
+    // device left or changed meanwhile shows what is current already.
+    const auto reload = [&] { return gone() ? After::Nothing : After::Reload; };
     if (type == QLatin1String("create")) {
         manager->createConfig(gradient);
-        return After::Reload;
+        return reload();
     }
     if (type == QLatin1String("rename"))
         return After::Rename;
     if (type == QLatin1String("delete")) {
         manager->deleteConfig(position);
-        return After::Reload;
+        return reload();
     }
     if (type == QLatin1String("import")) {
         const QString path = FileDialog::openFileName(page, tr("Open File"), QStringLiteral("."), QStringLiteral("*.tp"));
         if (path.isEmpty() || gone())
             return After::Nothing;
         manager->importConfig(path);
-        return After::Reload;
+        return reload();
     }
     if (type == QLatin1String("export")) {
         const QString path = FileDialog::saveFileName(page, tr("Save File"), QString(), QStringLiteral("*.tp"));
@@ -83,7 +85,7 @@ After runChoice(QWidget *page, DeviceManager *manager, const QString &type,
     }
     if (type == QLatin1String("reset")) {
         manager->resetConfig();
-        return After::Reset;
+        return gone() ? After::Nothing : After::Reset;
     }
     return After::Nothing;
 }

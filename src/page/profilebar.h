@@ -58,16 +58,19 @@ void startRename(const Widgets &w, const QString &name);
 // The box back in place of the rename row.
 void endRename(const Widgets &w);
 
-// The name typed in the rename row given to the current profile (an empty
-// one is ignored), `refill` run once that profile is current again, and the
-// box back in place.
+// The name typed in the rename row given to the current profile of the
+// page's `current` manager (an empty one is ignored), `refill` run once that
+// profile is current again, and the box back in place. The save may wait:
+// nothing is refilled when the manager left or another became current.
 template<class Manager, class Refill>
-void commitRename(const Widgets &w, Manager *manager, Refill refill)
+void commitRename(const Widgets &w, Manager *&current, Refill refill)
 {
     const QString name = w.nameEdit->text();
-    if (!name.isEmpty() && manager) {
+    if (!name.isEmpty() && current) {
+        Manager *const manager = current;
+        const typename Manager::WaitGuard guard(manager);
         manager->renameConfig(name);
-        if (manager->takeCurrentProfile())
+        if (guard.stillServes() && manager == current && manager->takeCurrentProfile())
             refill();
     }
     endRename(w);

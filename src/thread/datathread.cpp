@@ -153,6 +153,9 @@ void DataThread::stopAfterDrain(int maxMs)
     m_drainUntilMs = steadyMs() + qMax(0, maxMs);
     m_drainHandles.set(handleMap.find(path()).value_or(HidHandles()));
     m_draining = true;
+    // A paused worker sends nothing: it ends at once.
+    if (state() == 2)
+        requestStop();
     m_input.wake();
 }
 

@@ -54,6 +54,7 @@ void Thread::requestStop()
 {
     QMutexLocker lock(&m_mutex);
     m_stop = true;
+    m_wake.wakeAll();
 }
 
 void Thread::pause()

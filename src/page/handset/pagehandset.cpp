@@ -101,8 +101,10 @@ void PageHandset::setCurrentDevice(const QString &name)
 
     PageLists::fillFeatureRows(this, ui->listView1, zoneModel1, zoneEffects1);
 
-    if (device.configs.isEmpty())
-        makeFirstProfile();
+    // The first profile's write waits for the headset (see the keyboard page).
+    if (device.configs.isEmpty()
+        && !PageManagers::stillCurrentAfter(currentManager, [this](DHManager *) { makeFirstProfile(); }))
+        return;
     if (!currentManager->takeCurrentProfile())
         return;
     ProfileBar::fillBox(ui->configBox, device);

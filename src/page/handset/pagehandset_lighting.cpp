@@ -343,7 +343,9 @@ void PageHandset::on_btnLightDefault_clicked()
 {
     if (!currentManager)
         return;
-    currentManager->setLumeraMode(false);
+    // The save may wait: the headset may leave, or another be chosen, meanwhile.
+    if (!PageManagers::stillCurrentAfter(currentManager, [](DHManager *m) { m->setLumeraMode(false); }))
+        return;
     emit lumeraPowerChanged(currentManager->device.name, false);
     ui->leftLayout2->show();
     ui->leftLayout3->hide();
@@ -354,7 +356,9 @@ void PageHandset::on_btnLightDefault_clicked()
 void PageHandset::on_btnLightLumera_clicked()
 {
     if (currentManager) {
-        currentManager->setLumeraMode(true);
+        // The save may wait: what became current meanwhile is shown already.
+        if (!PageManagers::stillCurrentAfter(currentManager, [](DHManager *m) { m->setLumeraMode(true); }))
+            return;
         emit lumeraPowerChanged(currentManager->device.name, true);
     }
     ui->leftLayout2->hide();

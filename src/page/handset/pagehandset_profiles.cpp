@@ -5,6 +5,7 @@
 #include "ui_pagehandset.h"
 
 #include "manager/dhmanager.h"
+#include "page/pagemanagers.h"
 #include "page/profilebar.h"
 
 void PageHandset::on_configBox_activated(int index)
@@ -13,8 +14,8 @@ void PageHandset::on_configBox_activated(int index)
         return;
     // Headsets that keep their settings themselves refuse; the reload shows
     // the current profile again.
-    currentManager->switchConfig(index);
-    refreshConfig();
+    if (PageManagers::stillCurrentAfter(currentManager, [index](DHManager *m) { m->switchConfig(index); }))
+        refreshConfig();
 }
 
 void PageHandset::onDeviceConfigSwitched(int index)
@@ -35,9 +36,11 @@ void PageHandset::onMenuPopUpItemClicked(const QString &type)
 {
     if (!currentManager)
         return;
-    const ProfileBar::After after = ProfileBar::runChoice(this, currentManager, type, ui->colorRibbon->ribbonList(),
-                                                          ui->configBox->currentIndex());
-    // A file chooser may have run the event loop: the headset may have gone.
+    // A file chooser and the operations run the event loop: the headset may
+    // have gone, or another become current.
+    const ProfileBar::After after = ProfileBar::runChoice(
+        this, currentManager, type, ui->colorRibbon->ribbonList(), ui->configBox->currentIndex(),
+        [this](DeviceManager *manager) { return manager == currentManager; });
     if (!currentManager)
         return;
     switch (after) {

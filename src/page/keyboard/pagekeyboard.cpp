@@ -223,11 +223,12 @@ void PageKeyboard::setCurrentDevice(const QString &name)
 
     fillZoneLists();
 
-    if (device.configs.isEmpty())
-        makeFirstProfile();
-    // Writing the profile waits for the keyboard; the page may have let the
-    // manager go meanwhile.
-    if (!currentManager || !currentManager->takeCurrentProfile())
+    // Writing the first profile waits for the keyboard: it may leave, or
+    // another one be chosen, meanwhile; what is current then is shown already.
+    if (device.configs.isEmpty()
+        && !PageManagers::stillCurrentAfter(currentManager, [this](DKManager *) { makeFirstProfile(); }))
+        return;
+    if (!currentManager->takeCurrentProfile())
         return;
     const DeviceConfig &profile = currentManager->currentConfig;
     fillProfileBoxes();

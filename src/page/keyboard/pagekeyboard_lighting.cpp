@@ -1332,14 +1332,17 @@ void PageKeyboard::on_btnLightDefault_clicked()
     ui->leftLayout3->hide();
     ui->btnLight1->click();
     clickEffectRow(1, rowOfMode(1, currentManager->currentConfig.light.mode));
-    currentManager->setLumeraMode(false);
-    emit lumeraPowerChanged(currentManager->device.name, false);
+    // The save may wait: the keyboard may leave, or another be chosen, meanwhile.
+    if (PageManagers::stillCurrentAfter(currentManager, [](DKManager *m) { m->setLumeraMode(false); }))
+        emit lumeraPowerChanged(currentManager->device.name, false);
 }
 
 void PageKeyboard::on_btnLightLumera_clicked()
 {
     if (currentManager) {
-        currentManager->setLumeraMode(true);
+        // The save may wait: what became current meanwhile is shown already.
+        if (!PageManagers::stillCurrentAfter(currentManager, [](DKManager *m) { m->setLumeraMode(true); }))
+            return;
         emit lumeraPowerChanged(currentManager->device.name, true);
     }
     bandState = 2;

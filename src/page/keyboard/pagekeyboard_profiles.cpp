@@ -7,6 +7,7 @@
 
 #include "core/global.h"
 #include "manager/dkmanager.h"
+#include "page/pagemanagers.h"
 #include "page/profilebar.h"
 #include "widget/popup/onboardpopup.h"
 #include "widget/popup/tooltipinfopopup.h"
@@ -33,8 +34,8 @@ void PageKeyboard::on_configBox_activated(int index)
 {
     if (!currentManager)
         return;
-    currentManager->switchConfig(index);
-    refreshConfig();
+    if (PageManagers::stillCurrentAfter(currentManager, [index](DKManager *m) { m->switchConfig(index); }))
+        refreshConfig();
 }
 
 void PageKeyboard::onDeviceConfigSwitched(int index)
@@ -177,7 +178,9 @@ void PageKeyboard::onMrIndexChanged(int slot, int number)
 {
     if (!currentManager)
         return;
-    currentManager->setMrConfig(slot, number);
+    if (!PageManagers::stillCurrentAfter(currentManager,
+                                         [slot, number](DKManager *m) { m->setMrConfig(slot, number); }))
+        return;
     // The icon shows the slot changed last, until the next reload.
     if (slot >= 1 && slot <= 4)
         setOnboardIcon(number != 0 ? slotIcon(slot) : RestingOnboardIcon);

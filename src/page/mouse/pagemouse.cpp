@@ -154,8 +154,10 @@ void PageMouse::setCurrentDevice(const QString &name)
 
     PageSheets::fitDeviceHeader(ui, device.width + 440);
     configureDpiEditor(device.model);
-    if (device.configs.isEmpty())
-        createFirstProfile();
+    // The first profile's write waits for the mouse (see the keyboard page).
+    if (device.configs.isEmpty()
+        && !PageManagers::stillCurrentAfter(currentManager, [this](DMManager *) { createFirstProfile(); }))
+        return;
     fillEffectLists();
     fillProfileBoxes();
     fillLightingSource();
@@ -423,8 +425,8 @@ void PageMouse::on_configBox_activated(int index)
 {
     if (!currentManager)
         return;
-    currentManager->switchConfig(index);
-    refreshConfig();
+    if (PageManagers::stillCurrentAfter(currentManager, [index](DMManager *m) { m->switchConfig(index); }))
+        refreshConfig();
 }
 
 void PageMouse::onDeviceChanged(Device device)

@@ -48,7 +48,7 @@ void PageMouse::updateDevice(Device &device)
     // An arrival for a mouse that still has a manager replaces that manager:
     // two managers never drive one mouse.
     const auto held = std::find_if(managerList.cbegin(), managerList.cend(),
-                                   [&](const DMManager *m) { return m->device.pid == device.pid; });
+                                   [&](const DMManager *m) { return m->servedPid() == device.pid; });
     DMManager *old = held == managerList.cend() ? nullptr : *held;
     if (!old && !device.opened) {
         emit device_count_changed(managerList.size());

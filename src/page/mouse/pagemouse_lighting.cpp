@@ -745,7 +745,9 @@ void PageMouse::on_lightPower_clicked(bool checked)
 {
     if (!currentManager)
         return;
-    currentManager->setLightPower(checked);
+    // The save may wait: the mouse may leave, or another be chosen, meanwhile.
+    if (!PageManagers::stillCurrentAfter(currentManager, [checked](DMManager *m) { m->setLightPower(checked); }))
+        return;
     ui->btnLightDefault->setEnabled(checked);
     ui->btnLightLumera->setEnabled(checked);
     if (checked) {
@@ -766,7 +768,8 @@ void PageMouse::on_btnLightDefault_clicked()
 {
     if (!currentManager)
         return;
-    currentManager->setLumeraMode(false);
+    if (!PageManagers::stillCurrentAfter(currentManager, [](DMManager *m) { m->setLumeraMode(false); }))
+        return;
     emit lumeraPowerChanged(currentManager->device.name, false);
     ui->leftLayout2->show();
     ui->leftLayout3->hide();
@@ -778,7 +781,8 @@ void PageMouse::on_btnLightLumera_clicked()
 {
     if (!currentManager)
         return;
-    currentManager->setLumeraMode(true);
+    if (!PageManagers::stillCurrentAfter(currentManager, [](DMManager *m) { m->setLumeraMode(true); }))
+        return;
     emit lumeraPowerChanged(currentManager->device.name, true);
     ui->lightLayout->hide();
     ui->leftLayout2->hide();

@@ -3,8 +3,9 @@
 
 #include "core/global.h"
 #include "manager/dmmanager.h"
+#include "page/pagemanagers.h"
+#include "page/profilebar.h"
 #include "widget/popup/configmenupopup.h"
-#include "widget/popup/filedialog.h"
 #include "widget/popup/onboardpopup.h"
 #include "widget/popup/tooltipinfopopup.h"
 #include "widget/dpi/dpiitem.h"
@@ -47,37 +48,32 @@ void PageMouse::onMenuPopUpItemClicked(QString type)
 {
     if (!currentManager)
         return;
-    if (type == QLatin1String("create")) {
-        currentManager->createConfig(ui->colorRibbon->ribbonList());
-        showAgain();
-    } else if (type == QLatin1String("rename")) {
+    if (type == QLatin1String("rename")) {
         ui->configBox->hide();
         ui->rtEditLayout->show();
         ui->lineEdit->setText(currentManager->currentConfig.name);
         ui->lineEdit->setFocus(Qt::OtherFocusReason);
-    } else if (type == QLatin1String("delete")) {
-        currentManager->deleteConfig(ui->configBox->currentIndex());
+        return;
+    }
+    // A file chooser and the operations run the event loop: the mouse may
+    // have gone, or another become current.
+    const ProfileBar::After after = ProfileBar::runChoice(
+        this, currentManager, type, ui->colorRibbon->ribbonList(), ui->configBox->currentIndex(),
+        [this](DeviceManager *manager) { return manager == currentManager; });
+    if (after == ProfileBar::After::Reload) {
         showAgain();
-    } else if (type == QLatin1String("import")) {
-        const QString path = FileDialog::openFileName(this, tr("Open File"), QStringLiteral("."), QStringLiteral("*.tp"));
-        if (path.isEmpty())
-            return;
-        currentManager->importConfig(path);
-        showAgain();
-    } else if (type == QLatin1String("export")) {
-        const QString path = FileDialog::saveFileName(this, tr("Save File"), QString(), QStringLiteral("*.tp"));
-        if (!path.isEmpty())
-            currentManager->exportConfig(path);
-    } else if (type == QLatin1String("reset")) {
-        currentManager->resetConfig();
+    } else if (after == ProfileBar::After::Reset) {
         ui->device->setButtonTexts(buttonTexts());
-        DeviceConfig &config = currentManager->currentConfig;
-        currentManager->defaultDpiLevels(config.dpiLevels);
         // The defaults on show are also the mouse's and the file's.
-        currentManager->setDpiLevels(true);
+        const bool shown = PageManagers::stillCurrentAfter(currentManager, [](DMManager *m) {
+            m->defaultDpiLevels(m->currentConfig.dpiLevels);
+            m->setDpiLevels(true);
+        });
+        if (!shown)
+            return;
         showDpiLevels();
-        ui->sliderReportRate->setValue(config.reportRate);
-        ui->sliderCorrection->setValue(config.correction);
+        ui->sliderReportRate->setValue(currentManager->currentConfig.reportRate);
+        ui->sliderCorrection->setValue(currentManager->currentConfig.correction);
         on_btnKeyCancel_clicked();
     }
 }
@@ -133,7 +129,8 @@ void PageMouse::onMrIndexChanged(int mr, int index)
 {
     if (!currentManager)
         return;
-    currentManager->setMrConfig(mr, index);
+    if (!PageManagers::stillCurrentAfter(currentManager, [mr, index](DMManager *m) { m->setMrConfig(mr, index); }))
+        return;
     // The slot just changed may not be the one the icon showed: the icon
     // follows every slot again.
     showOnboardIcon();
