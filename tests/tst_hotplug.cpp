@@ -30,6 +30,7 @@
 #include "simmodels.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <memory>
 
@@ -216,9 +217,11 @@ private slots:
         qint64 handledAt = -1;
         connect(mousePage(w), &PageMouse::device_count_changed, this,
                 [&] { handledAt = clock.elapsed(); });
+        // The gaps pass without serving events, so that on a busy machine a
+        // long gap cannot let the settle time run out inside the burst.
         for (int i = 0; i < 5; ++i) {
             if (i)
-                QTest::qWait(40);
+                QThread::msleep(40);
             arrive(w, "0201");
         }
         const qint64 lastAt = clock.elapsed();
