@@ -76,6 +76,18 @@ int requestsTo(const FakeWebService &service, const QByteArray &path)
     return n;
 }
 
+// The account's requests from the `from`th on, by path. The device pictures
+// download in the background and may come in at any time; they are left out.
+QList<QByteArray> accountRequestsSince(const FakeWebService &service, int from)
+{
+    QList<QByteArray> paths;
+    for (int i = from; i < service.requests.size(); ++i) {
+        if (service.requests.at(i).path() != "/v1/file")
+            paths << service.requests.at(i).path();
+    }
+    return paths;
+}
+
 QImage iconImage(const QIcon &icon)
 {
     return icon.pixmap(24, 24).toImage();
@@ -371,10 +383,10 @@ private slots:
         const int before = service->requests.size();
         QTest::mousePress(part<QLabel>(popup, "labExit"), Qt::RightButton);
         QVERIFY(popup->isVisible());
-        QCOMPARE(service->requests.size(), before);
+        QCOMPARE(accountRequestsSince(*service, before), QList<QByteArray>());
 
         QTest::mousePress(part<QLabel>(popup, "labExit"), Qt::LeftButton);
-        QCOMPARE(service->requests.last().path(), QByteArray("/v1/logout"));
+        QCOMPARE(accountRequestsSince(*service, before), QList<QByteArray>{"/v1/logout"});
         QVERIFY(!isLogin);
         QVERIFY(w.userEmail.isEmpty());
         QVERIFY(loginIconShown("icon_login_out"));

@@ -579,5 +579,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestColourFrames)
+QUOR_TEST_MAIN(TestColourFrames)
 #include "tst_colourframes.moc"

@@ -30,7 +30,10 @@
 #include "simmodels.h"
 
 #include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 using namespace SimHid;
@@ -92,6 +95,41 @@ struct Workers
         }
     }
     bool stopped() const { return data->state() == 0 && (!read || read->isFinished()); }
+};
+
+// While it lives, notes when the message `text` is first logged, by `clock`;
+// every message goes on to the handler installed before.
+class FirstLogAt
+{
+public:
+    std::atomic<qint64> at{-1};   // messages come from every thread
+
+    FirstLogAt(const QString &text, const QElapsedTimer &clock)
+        : m_text(text)
+        , m_clock(clock)
+    {
+        active = this;
+        m_previous = qInstallMessageHandler(&FirstLogAt::handler);
+    }
+    ~FirstLogAt()
+    {
+        qInstallMessageHandler(m_previous);
+        active = nullptr;
+    }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (active && active->at < 0 && message == active->m_text)
+            active->at = active->m_clock.elapsed();
+        if (active && active->m_previous)
+            active->m_previous(type, context, message);
+    }
+
+    static inline FirstLogAt *active = nullptr;
+    QString m_text;
+    const QElapsedTimer &m_clock;
+    QtMessageHandler m_previous = nullptr;
 };
 
 // The steps of a removal as they happen: each device-out post (seen after the
@@ -213,17 +251,31 @@ private slots:
         QuorTest::LogCapture log;
         QElapsedTimer clock;
         clock.start();
-        qint64 handledAt = -1;
-        connect(mousePage(w), &PageMouse::device_count_changed, this,
-                [&] { handledAt = clock.elapsed(); });
+        // The handling starts with its log line; on a busy machine opening
+        // the device may then take a while.
+        FirstLogAt handledAt("devInTimerOut", clock);
+        bool handled = false;
+        connect(mousePage(w), &PageMouse::device_count_changed, this, [&] { handled = true; });
+        // The gaps pass without serving events, so that on a busy machine a
+        // long gap cannot let the settle time run out inside the burst.
         for (int i = 0; i < 5; ++i) {
             if (i)
-                QTest::qWait(40);
+                QThread::msleep(40);
             arrive(w, "0201");
         }
         const qint64 lastAt = clock.elapsed();
-        QTRY_VERIFY(handledAt >= 0);
-        QVERIFY2(handledAt - lastAt >= 190 && handledAt - lastAt < 600, qPrintable(QString::number(handledAt - lastAt)));
+        // Handled no later than it has to be: before a timer started with the
+        // last arrival and a little longer than the settle time fires. Both
+        // wait for the same event loop, however busy the machine.
+        QTimer reference;
+        reference.setSingleShot(true);
+        reference.setTimerType(Qt::PreciseTimer);
+        qint64 referenceAt = -1;
+        connect(&reference, &QTimer::timeout, this, [&] { referenceAt = clock.elapsed(); });
+        reference.start(w.arrivalSettleMs + 50);
+        QTRY_VERIFY(handled && referenceAt >= 0);
+        QVERIFY2(handledAt.at - lastAt >= 190, qPrintable(QString::number(handledAt.at - lastAt)));
+        QVERIFY2(handledAt.at < referenceAt, qPrintable(QStringLiteral("%1 %2").arg(handledAt.at).arg(referenceAt)));
         QTest::qWait(400);
         QCOMPARE(log.count("devInTimerOut"), 1);
         QCOMPARE(received(m1, "00 03 03 8F"), 1);

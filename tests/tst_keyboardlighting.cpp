@@ -558,7 +558,7 @@ private slots:
         connect(b.page.get(), &PageKeyboard::soundLinkage, this, [&] {
             const DeviceConfig &now = b.manager->currentConfig;
             modesAtSignal << (zone == 1 ? now.light.mode : now.light2.mode);
-            reportsAtSignal << QuorTest::describedReports(b.sim);
+            reportsAtSignal << QuorTest::withoutPolls(QuorTest::describedReports(b.sim));
         });
         b.w("btnLightSave")->click();
         QTEST(int(modesAtSignal.size()), "emitted");

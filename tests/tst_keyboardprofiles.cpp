@@ -157,16 +157,16 @@ Macro ownMacro()
     return m;
 }
 
-// Waits until the device has received nothing new for a while: the
-// acknowledged writes that one change starts have run their course.
-void settle(const DevicePtr &sim)
+// Whether the manager's on-board writes are under way: the first write after
+// opening, a step awaiting the keyboard's reply, or a write queued behind it.
+struct WriteProbe : KeyDeviceManager
 {
-    int last = -1;
-    for (int round = 0; round < 100 && sim->transcript().size() != last; ++round) {
-        last = sim->transcript().size();
-        QTest::qWait(120);
+    static bool busy(const KeyDeviceManager &m)
+    {
+        return m.*(&WriteProbe::initialWritePending) || (m.*(&WriteProbe::writeBusy))()
+            || bool(m.*(&WriteProbe::pendingWrite));
     }
-}
+};
 
 } // namespace
 
@@ -194,6 +194,23 @@ class TestKeyboardProfiles : public QuorTest::SimWindowTest
     }
 
     DKManager *manager() const { return page->current(); }
+
+    // Waits until the acknowledged writes that one change starts have run
+    // their course: no on-board write is under way, the worker has sent all
+    // it was given, and the device has received nothing new for a while.
+    void settle(const DevicePtr &sim)
+    {
+        const auto busy = [this] {
+            DKManager *m = page ? manager() : nullptr;
+            return m && (WriteProbe::busy(*m) || (m->currentWorker() && !m->currentWorker()->pendingReports().isEmpty()));
+        };
+        int last = -1;
+        for (int round = 0; round < 250 && (busy() || sim->transcript().size() != last); ++round) {
+            last = sim->transcript().size();
+            QTest::qWait(120);
+        }
+        QVERIFY(!busy());
+    }
 
     template <class T>
     T *widget(const char *name) const
@@ -625,7 +642,7 @@ private slots:
         QVERIFY(showsIcon(button, ":/image/icon_onboard_in2.png"));
         // The acknowledged write of slot 2: its start, then the 21 pages of its image.
         settle(sim);
-        const QStringList written = QuorTest::describedReports(sim);
+        const QStringList written = QuorTest::withoutPolls(QuorTest::describedReports(sim));
         QCOMPARE(written.value(0), QStringLiteral("O 00 03 05 80 04 FF"));
         QCOMPARE(written.filter(QRegularExpression("^O 00 03 05 81 14 [0-9A-F]{2} 02")).size(), 21);
 
@@ -636,7 +653,7 @@ private slots:
         QCOMPARE(saved(K10).mr2, 0);
         QVERIFY(showsIcon(button, ":/image/icon_onboard1.png"));
         settle(sim);
-        QCOMPARE(QuorTest::describedReports(sim), QStringList{"O 00 03 05 86 02"});
+        QCOMPARE(QuorTest::withoutPolls(QuorTest::describedReports(sim)), QStringList{"O 00 03 05 86 02"});
 
         // A reload shows the lowest slot holding the profile.
         popup->close();

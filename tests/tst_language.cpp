@@ -371,7 +371,7 @@ private slots:
         }
         for (Run &run : runs) {
             QImage picture;
-            QTRY_VERIFY_WITH_TIMEOUT(picture.load(run.picture), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(picture.load(run.picture), 90000);   // a start-up on a busy machine
             run.process.kill();
             run.process.waitForFinished(5000);
 

@@ -364,5 +364,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLightingTables)
+QUOR_TEST_MAIN(TestLightingTables)
 #include "tst_lightingtables.moc"

@@ -118,7 +118,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QuorTest::prepareEnvironment();
+    QuorTest::PrivateHome home(argv[0]);
     const QByteArray display = QuorTest::startXServer();
     qputenv("QT_QPA_PLATFORM", display.isEmpty() ? "offscreen" : "xcb");
     if (!display.isEmpty())

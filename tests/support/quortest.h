@@ -1,12 +1,16 @@
 #pragma once
-// Shared set-up of the test programs: the application identity, a private
-// data folder under the test's own HOME, and QtTest's main.
+// Shared set-up of the test programs: a home folder of their own, the
+// application identity and data folder under it, and QtTest's main.
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
 
 #include "core/global.h"
 #include "core/product.h"
@@ -18,21 +22,46 @@
 
 namespace QuorTest {
 
-// Creates the folders the environment points at and sets the program's identity
-// and data folder as start-up does.
-inline void prepareEnvironment()
+// A home of the test process's own: a fresh temporary folder that HOME and the
+// XDG folders point at, so two runs of the suite (or of one test) never share
+// settings, data or the single-instance lock. Removed when the test ends,
+// unless QUOR_KEEP_TEST_HOME is set: then its path is printed and it stays.
+class PrivateHome
 {
-    for (const char *var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        const QString dir = qEnvironmentVariable(var);
-        if (!dir.isEmpty())
-            QDir().mkpath(dir);
+public:
+    explicit PrivateHome(const char *argv0)
+        : dir(QDir::temp().filePath(QStringLiteral("quor-%1-XXXXXX").arg(QFileInfo(QString::fromLocal8Bit(argv0)).fileName())))
+    {
+        if (!dir.isValid())
+            qFatal("cannot make a home folder for the test in %s", qPrintable(QDir::tempPath()));
+        keep = !qEnvironmentVariableIsEmpty("QUOR_KEEP_TEST_HOME");
+        dir.setAutoRemove(!keep);
+        const QString home = dir.path();
+        const struct
+        {
+            const char *var, *sub;
+        } folders[] = {{"HOME", ""}, {"XDG_DATA_HOME", "/data"}, {"XDG_CONFIG_HOME", "/config"},
+                       {"XDG_CACHE_HOME", "/cache"}, {"XDG_RUNTIME_DIR", "/run"}};
+        for (const auto &f : folders) {
+            const QString path = home + QLatin1String(f.sub);
+            QDir().mkpath(path);
+            qputenv(f.var, QFile::encodeName(path));
+        }
+        // The runtime folder must be the user's alone.
+        QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty()) {
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ~PrivateHome()
+    {
+        if (keep)
+            fprintf(stderr, "test home kept: %s\n", qPrintable(dir.path()));
     }
-}
+    PrivateHome(const PrivateHome &) = delete;
+    PrivateHome &operator=(const PrivateHome &) = delete;
+
+private:
+    QTemporaryDir dir;
+    bool keep = false;
+};
 
 // A web-service root the program refuses to use: nothing is sent, every
 // request fails at once.
@@ -70,7 +99,7 @@ inline QString fixture(const QString &relative)
 #define QUOR_TEST_MAIN(TestClass)                                  \
     int main(int argc, char *argv[])                               \
     {                                                              \
-        QuorTest::prepareEnvironment();                            \
+        QuorTest::PrivateHome home(argv[0]);                       \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))        \
             qputenv("QT_QPA_PLATFORM", "offscreen");               \
         QApplication app(argc, argv);                              \

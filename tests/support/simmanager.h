@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <algorithm>
+
 #include "core/device.h"
 #include "core/global.h"
 #include "core/handlemap.h"
@@ -56,14 +58,28 @@ inline QStringList describedReports(const SimHid::DevicePtr &d)
     return list;
 }
 
+// The managers' status polls ("F 02 07", "O 00 03 07 E3"): their timer sends
+// them every few seconds whatever a test does, so on a slow machine they fall
+// between the reports a test is about.
+inline bool isStatusPoll(const QString &described)
+{
+    return described == QLatin1String("F 02 07") || described == QLatin1String("O 00 03 07 E3");
+}
+
+inline QStringList withoutPolls(QStringList described)
+{
+    described.erase(std::remove_if(described.begin(), described.end(), isStatusPoll), described.end());
+    return described;
+}
+
 // Sends a marker and waits until it arrived: every report queued before it
-// was sent by then. The marker is left out.
+// was sent by then. The marker and the status polls are left out.
 inline QStringList settledReports(DeviceManager &m, const SimHid::DevicePtr &d)
 {
     unsigned char marker[ReportBytes] = {0x00, 0x03, 0x7F};
     m.sendReport(marker, ReportItem::Output, false);
     [&] { QTRY_VERIFY_WITH_TIMEOUT(describedReports(d).contains("O 00 03 7F"), 10000); }();
-    QStringList list = describedReports(d);
+    QStringList list = withoutPolls(describedReports(d));
     list.removeAll("O 00 03 7F");
     return list;
 }
