@@ -22,7 +22,9 @@
 //   QUOR_SIM_CLICKS     buttons of the window clicked later on, comma-separated
 //                       ms:objectName (btnLumera opens the lighting editor);
 //                       ms:owner/objectName for a name several pages use
-//                       (pageKeyboard/btnRibEdit)
+//                       (pageKeyboard/btnRibEdit); ms:device:pid clicks the
+//                       home page's row of that product (device:0140 opens
+//                       the keyboard page on that keyboard)
 //
 // The web service is out of reach (a root the program refuses), unless the
 // data folder's config.ini names one under "/service/root".
@@ -33,6 +35,7 @@
 #include "core/global.h"
 #include "core/product.h"
 #include "window/mainwindow.h"
+#include "page/home/pagehome.h"
 #include "platform/devicemonitor.h"
 
 #include "cataloguetest.h"
@@ -166,6 +169,11 @@ void scheduleClicks()
         }
         QTimer::singleShot(at, qApp, [name] {
             MainWindow *window = mainWindow();
+            if (window && name.startsWith(QLatin1String("device:"))) {
+                if (PageHome *home = window->findChild<PageHome *>())
+                    emit home->itemClicked(name.mid(7).toUpper());
+                return;
+            }
             const QObject *owner = window;
             if (owner && name.contains(QLatin1Char('/')))
                 owner = window->findChild<QObject *>(name.section(QLatin1Char('/'), 0, 0));
