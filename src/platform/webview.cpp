@@ -1,8 +1,9 @@
 #include "platform/webview.h"
 
+#include "platform/platformmodule.h"
+
 #include <QCoreApplication>
 #include <QDebug>
-#include <QLibrary>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QWidget>
@@ -38,17 +39,12 @@ std::function<WebBackend *(QWidget *)> &testFactory()
 WebBackendFactory moduleFactory()
 {
     static bool tried = false;
-    static WebBackendFactory factory = nullptr;
-    if (tried)
-        return factory;
-    tried = true;
-    ensureGlobalShareContext();
-    QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/quor_webview"));
-    factory = reinterpret_cast<WebBackendFactory>(module.resolve(QUOR_WEB_BACKEND_FACTORY));
-    if (!factory)
-        qWarning().noquote() << "web view: no web-engine module, the QR-code login is not available:"
-                             << module.errorString();
-    return factory;
+    if (!tried) {
+        tried = true;
+        ensureGlobalShareContext();
+    }
+    return reinterpret_cast<WebBackendFactory>(
+        PlatformModule::resolve("quor_webview", QUOR_WEB_BACKEND_FACTORY, "the QR-code login"));
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 // area; the implementation is split into one source file per area
 // (mainwindow.cpp and mainwindow_*.cpp).
 
-#include <QAudioFormat>
 #include <QList>
 #include <QMainWindow>
 #include <QHash>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "account/httpmanager.h"
+#include "audio/audioformat.h"
 #include "audio/levelmeter.h"
 #include "audio/spectrumanalyser.h"
 #include "core/device.h"
@@ -28,7 +28,7 @@
 #include "core/settingsxml.h"
 #include "core/spectrumbar.h"
 #include "manager/versionmanager.h"
-#include "platform/soundcapture.h"
+#include "platform/soundmodule.h"
 #include "platform/windowframe.h"
 
 class ColourBroadcast;
@@ -145,10 +145,8 @@ public:
     // The output device names, the default first (empty without a sound
     // server), and the capture each new SoundManager reads; tests put their
     // own here.
-    std::function<QStringList()> outputDeviceNames = [outputs = std::make_shared<SoundOutputs>()] {
-        return outputs->names();
-    };
-    std::function<std::unique_ptr<SoundCapture>()> newSoundCapture = &SoundCapture::create;
+    std::function<QStringList()> outputDeviceNames = &SoundModule::outputNames;
+    std::function<std::unique_ptr<SoundCapture>()> newSoundCapture = &SoundModule::newCapture;
 
 private slots:
     // A page's device switched to a sound-driven mode: the capture starts
@@ -169,7 +167,7 @@ private:
     void measureLevel(const QByteArray &block);
 
     QString lastOutputName;
-    QAudioFormat audioFormat;
+    AudioFormat audioFormat;
     bool analysisGate = false;
     QVector<SpectrumBar> spectrumBars;
     QThread *captureThread = nullptr;
