@@ -206,6 +206,50 @@ private slots:
         QCOMPARE(combo->view(), laidOut);
     }
 
+    // The first showing lays out and polishes the home page only: the other
+    // pages stay as their constructors laid them out, each polished when it
+    // first comes on screen; a later change of screen lays out every page.
+    void firstShowingTouchesTheHomePageOnly()
+    {
+        MainWindow window;
+        const QuorTest::WindowParts form(window);
+        auto *keyboardBox = part<QComboBox>(form.pageKeyboard, "cBoxMacro");
+        auto *mouseBox = part<QComboBox>(form.pageMouse, "cBoxMacro");
+        const QAbstractItemView *keyboardView = keyboardBox->view();
+        const QAbstractItemView *mouseView = mouseBox->view();
+        QVERIFY(shown(window));
+        QCOMPARE(keyboardBox->view(), keyboardView);
+        QCOMPARE(mouseBox->view(), mouseView);
+        QVERIFY(!keyboardBox->testAttribute(Qt::WA_WState_Polished));
+        QVERIFY(part<QComboBox>(&window, "comboBox")->testAttribute(Qt::WA_WState_Polished));
+
+        form.stackedWidget->setCurrentWidget(form.pageKeyboard);
+        QVERIFY(keyboardBox->testAttribute(Qt::WA_WState_Polished));
+        QVERIFY(!mouseBox->testAttribute(Qt::WA_WState_Polished));
+
+        MainWindow::screenSize = [](const QWidget *) { return QSize(2560, 1440); };
+        window.resize(1300, 700);
+        QTRY_VERIFY(mouseBox->view() != mouseView);
+        QVERIFY(keyboardBox->view() != keyboardView);
+        QVERIFY(mouseBox->testAttribute(Qt::WA_WState_Polished));
+    }
+
+    // A window built at one scale and first shown at another lays every page
+    // out at the new one.
+    void firstShowingAtAnotherScaleLaysOutEveryPage()
+    {
+        MainWindow window;
+        const QuorTest::WindowParts form(window);
+        auto *box = part<QComboBox>(form.pageKeyboard, "cBoxMacro");
+        const QAbstractItemView *view = box->view();
+        MainWindow::screenDpi = [] { return 144.0; };
+        QVERIFY(shown(window));
+        QCOMPARE(scaleFactor, 1.5f);
+        QVERIFY(box->view() != view);
+        QCOMPARE(box->height(), int(20 * 1.5));
+        QVERIFY(box->testAttribute(Qt::WA_WState_Polished));
+    }
+
     // ------------------------------------------------------------ language
 
     // No stored language: English, and nothing is written until a choice.

@@ -2,7 +2,14 @@
 
 #include "core/global.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QLayout>
+
+// Exported by Qt's widgets module: the minimum size a layout gives a widget,
+// as the stack's own layout takes it for each page.
+QSize qSmartMinSize(const QWidget *widget);
 
 namespace {
 bool adopting = false;
@@ -48,6 +55,8 @@ MStackedWidget::MStackedWidget(QWidget *parent)
 
 void MStackedWidget::onCurrentChanged(int index)
 {
+    // Shown some way that did not raise it first.
+    releasePolish(currentWidget());
     if (index == 0) {
         topLabel->raise();
         bottomLabel->raise();
@@ -68,4 +77,119 @@ void MStackedWidget::placeStrips()
     const double strip = 39.0 * double(scaleFactor);
     topLabel->setGeometry(0, 0, width(), int(strip));
     bottomLabel->setGeometry(0, int(double(height()) - strip), width(), int(strip));
+}
+
+// ---- held polish ----------------------------------------------------------
+
+MStackedWidget::PolishHold::PolishHold(MStackedWidget *stack, const QList<const QWidget *> &pages)
+    : stack(stack)
+{
+    for (int i = 0; i < stack->count(); ++i) {
+        QWidget *page = stack->widget(i);
+        if (page != stack->currentWidget() && pages.contains(page)) {
+            stack->heldPages.append(page);
+            // Raised just before it is shown (QStackedWidget switches so).
+            page->installEventFilter(stack);
+        }
+    }
+    stack->holding = true;
+    qApp->installEventFilter(stack);
+}
+
+MStackedWidget::PolishHold::~PolishHold()
+{
+    qApp->removeEventFilter(stack);
+    stack->holding = false;
+}
+
+QWidget *MStackedWidget::pageOf(QObject *object) const
+{
+    if (!object->isWidgetType())
+        return nullptr;
+    for (auto *w = static_cast<QWidget *>(object); w; w = w->parentWidget()) {
+        if (w->parentWidget() == this)
+            return w;
+        if (w->isWindow())
+            return nullptr;
+    }
+    return nullptr;
+}
+
+bool MStackedWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Polish:
+        if (holding) {
+            QWidget *page = pageOf(watched);
+            if (heldPages.contains(page)) {
+                unpolished[page].append(static_cast<QWidget *>(watched));
+                return true;
+            }
+        }
+        break;
+    case QEvent::ZOrderChange:
+    case QEvent::Show:
+        if (watched->isWidgetType())
+            releasePolish(static_cast<QWidget *>(watched));
+        break;
+    default:
+        break;
+    }
+    return QStackedWidget::eventFilter(watched, event);
+}
+
+void MStackedWidget::releasePolish(QWidget *page)
+{
+    if (!heldPages.removeOne(page))
+        return;
+    page->removeEventFilter(this);
+    const QList<QPointer<QWidget>> widgets = unpolished.take(page);
+    for (const QPointer<QWidget> &widget : widgets) {
+        if (widget) {
+            QEvent polish(QEvent::Polish);
+            QCoreApplication::sendEvent(widget, &polish);
+        }
+    }
+    // Sizes the page worked out meanwhile (a button keeps its size hint) were
+    // worked out unpolished: they are asked again, as after a change of style.
+    for (const QPointer<QWidget> &widget : widgets) {
+        if (widget) {
+            QEvent restyled(QEvent::StyleChange);
+            QCoreApplication::sendEvent(widget, &restyled);
+        }
+    }
+    updateGeometry();
+}
+
+template<class F>
+QSize MStackedWidget::pagesSize(F &&size) const
+{
+    QSize total(0, 0);
+    for (int i = 0; i < count(); ++i) {
+        QWidget *page = widget(i);
+        if (heldPages.contains(page))
+            continue;
+        QSize s = size(page);
+        if (page->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
+            s.setWidth(0);
+        if (page->sizePolicy().verticalPolicy() == QSizePolicy::Ignored)
+            s.setHeight(0);
+        total = total.expandedTo(s);
+    }
+    const QMargins frame = contentsMargins();
+    return total + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+}
+
+QSize MStackedWidget::sizeHint() const
+{
+    if (heldPages.isEmpty())
+        return QStackedWidget::sizeHint();
+    return pagesSize([](QWidget *page) { return page->sizeHint(); });
+}
+
+QSize MStackedWidget::minimumSizeHint() const
+{
+    if (heldPages.isEmpty())
+        return QStackedWidget::minimumSizeHint();
+    return pagesSize([](QWidget *page) { return qSmartMinSize(page); });
 }

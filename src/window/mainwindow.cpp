@@ -71,6 +71,9 @@ MainWindow::MainWindow(QWidget *parent)
         const MStackedWidget::AdoptPages adopt;
         ui->setupUi(this);
     }
+    // Each page lays itself out in its constructor.
+    pagesLaidOut = {ui->pageHome, ui->pageKeyboard, ui->pageMouse, ui->pageHandset, ui->pageMacro, ui->pageLumera};
+    pagesLaidOutAt = scaleFactor;
     // The program ends only through appQuit: a dialog closed while the window
     // sits hidden in the tray must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -99,6 +102,9 @@ MainWindow::MainWindow(QWidget *parent)
     initDeviceList(true);
     ui->pageHome->setDeviceList(deviceList);
     ui->pageLumera->setDeviceList(deviceList);
+    // Their devices change what these two lay out.
+    pagesLaidOut.removeOne(ui->pageHome);
+    pagesLaidOut.removeOne(ui->pageLumera);
 
     on_btnHome_clicked();
     ui->btnTabCustomize->hide();
@@ -181,6 +187,18 @@ void MainWindow::closeEvent(QCloseEvent *event)
     qDebug() << "closeEvent";
     event->ignore();
     hide();
+}
+
+void MainWindow::setVisible(bool visible)
+{
+    if (!visible || shownBefore) {
+        QMainWindow::setVisible(visible);
+        return;
+    }
+    shownBefore = true;
+    // The pages the first layout leaves as their constructors laid them out.
+    const MStackedWidget::PolishHold hold(ui->stackedWidget, pagesLaidOut);
+    QMainWindow::setVisible(true);
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -66,6 +66,11 @@ public:
     // Construction, timers, tray icon and shutdown (mainwindow.cpp)
     // ================================================================
 
+public:
+    // The first showing polishes only what is on screen; a hidden page is
+    // polished when it first comes on screen (MStackedWidget::PolishHold).
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -97,6 +102,7 @@ private:
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayMenu = nullptr;
     QLabel *tabBackground = nullptr;
+    bool shownBefore = false;
     // Constructed in this order, before the constructor's body runs.
     HttpManager httpManager;
     VersionManager versionManager;
@@ -488,6 +494,11 @@ private:
     int lastScreenWidth = 0;
     int lastScreenHeight = 0;
     QTimer *rescaleTimer = nullptr;
+    // Pages their constructors laid out at pagesLaidOutAt that nothing has
+    // changed since: the first layout leaves them as they are unless one is
+    // on screen.
+    QList<const QWidget *> pagesLaidOut;
+    float pagesLaidOutAt = 0;
 
 
 

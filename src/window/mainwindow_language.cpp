@@ -318,5 +318,16 @@ void MainWindow::setScale()
     for (QLabel *label : {ui->labVersion, ui->label1, ui->label2})
         label->setFont(uiFont(9));
 
-    eachPage(ui, [](auto *page) { page->setScale(); });
+    // Laying out every hidden page again is most of what the window's first
+    // showing would cost, and they were laid out at this scale moments ago.
+    const QWidget *shown = ui->stackedWidget->currentWidget();
+    const bool stillLaidOut = pagesLaidOutAt == scaleFactor;
+    eachPage(ui, [this, shown, stillLaidOut](auto *page) {
+        if (stillLaidOut && page != shown && pagesLaidOut.contains(page))
+            return;
+        // A page's layout reads its polished sizes.
+        ui->stackedWidget->releasePolish(page);
+        page->setScale();
+    });
+    pagesLaidOut.clear();
 }
