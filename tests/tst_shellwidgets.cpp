@@ -373,10 +373,9 @@ private slots:
         StyledStack held;
         ShowWatch watch;
         held.styled->installEventFilter(&watch);
-        {
-            const MStackedWidget::PolishHold hold(&held.stack, {held.styled});
-            held.stack.show();
-        }
+        held.stack.holdPolish();
+        held.stack.show();
+        held.stack.endHold();
         QVERIFY(QTest::qWaitForWindowExposed(&held.stack));
         QVERIFY(held.stack.holdsPolish(held.styled));
         QVERIFY(!held.radio->testAttribute(Qt::WA_WState_Polished));
@@ -396,25 +395,35 @@ private slots:
         QCOMPARE(held.button->geometry(), reference.button->geometry());
     }
 
-    // Only the pages named are held, never the current one; a page a layout
-    // needs can be released at once.
-    void holdTakesTheNamedHiddenPages()
+    // Held are the pages named, never the current one; a page released is
+    // polished and not held again, and once the hold ends new widgets are
+    // polished at once.
+    void holdKeepsTheNamedHiddenPages()
     {
         StyledStack held;
         auto *other = new QLabel(QStringLiteral("other"));
         held.stack.addWidget(other);
-        {
-            const MStackedWidget::PolishHold hold(&held.stack,
-                                                  {held.stack.widget(0), held.styled});
-            held.stack.show();
-            QVERIFY(!held.stack.holdsPolish(held.stack.widget(0)));
-            QVERIFY(held.stack.holdsPolish(held.styled));
-            QVERIFY(!held.stack.holdsPolish(other));
-            QVERIFY(other->testAttribute(Qt::WA_WState_Polished));
-            held.stack.releasePolish(held.styled);
-        }
+        held.stack.holdPolish();
+        held.stack.show();
+        QVERIFY(held.stack.holdsPolish(held.styled));
+        QVERIFY(held.stack.holdsPolish(other));
+        held.stack.keepHeld({held.stack.widget(0), held.styled});
+        QVERIFY(!held.stack.holdsPolish(held.stack.widget(0)));
+        QVERIFY(held.stack.holdsPolish(held.styled));
+        QVERIFY(!held.stack.holdsPolish(other));
+        QVERIFY(other->testAttribute(Qt::WA_WState_Polished));
+
+        held.stack.releasePolish(held.styled);
         QVERIFY(!held.stack.holdsPolish(held.styled));
         QVERIFY(held.radio->testAttribute(Qt::WA_WState_Polished));
+        auto *late = new QRadioButton(held.styled);
+        late->ensurePolished();
+        QVERIFY(late->testAttribute(Qt::WA_WState_Polished));
+
+        held.stack.endHold();
+        auto *afterwards = new QLabel(other);
+        afterwards->ensurePolished();
+        QVERIFY(afterwards->testAttribute(Qt::WA_WState_Polished));
     }
 };
 

@@ -13,17 +13,20 @@ QSize qSmartMinSize(const QWidget *widget);
 
 namespace {
 bool adopting = false;
+MStackedWidget::Polish adoptingPolish = MStackedWidget::PolishNow;
 MStackedWidget *adoptingStack = nullptr;
 }
 
-MStackedWidget::AdoptPages::AdoptPages()
+MStackedWidget::AdoptPages::AdoptPages(Polish polish)
 {
     adopting = true;
+    adoptingPolish = polish;
 }
 
 MStackedWidget::AdoptPages::~AdoptPages()
 {
     adopting = false;
+    adoptingPolish = PolishNow;
     adoptingStack = nullptr;
 }
 
@@ -35,8 +38,11 @@ QWidget *MStackedWidget::pageParent(QWidget *given)
 MStackedWidget::MStackedWidget(QWidget *parent)
     : QStackedWidget(parent)
 {
-    if (adopting && !adoptingStack)
+    if (adopting && !adoptingStack) {
         adoptingStack = this;
+        if (adoptingPolish == HoldPolish)
+            holdPolish();
+    }
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("MStackedWidget"));
     resize(240, 320);
@@ -81,25 +87,28 @@ void MStackedWidget::placeStrips()
 
 // ---- held polish ----------------------------------------------------------
 
-MStackedWidget::PolishHold::PolishHold(MStackedWidget *stack, const QList<const QWidget *> &pages)
-    : stack(stack)
+void MStackedWidget::holdPolish()
 {
-    for (int i = 0; i < stack->count(); ++i) {
-        QWidget *page = stack->widget(i);
-        if (page != stack->currentWidget() && pages.contains(page)) {
-            stack->heldPages.append(page);
-            // Raised just before it is shown (QStackedWidget switches so).
-            page->installEventFilter(stack);
-        }
-    }
-    stack->holding = true;
-    qApp->installEventFilter(stack);
+    if (holding)
+        return;
+    holding = true;
+    qApp->installEventFilter(this);
 }
 
-MStackedWidget::PolishHold::~PolishHold()
+void MStackedWidget::keepHeld(const QList<const QWidget *> &pages)
 {
-    qApp->removeEventFilter(stack);
-    stack->holding = false;
+    for (int i = 0; i < count(); ++i) {
+        if (widget(i) == currentWidget() || !pages.contains(widget(i)))
+            releasePolish(widget(i));
+    }
+}
+
+void MStackedWidget::endHold()
+{
+    if (!holding)
+        return;
+    holding = false;
+    qApp->removeEventFilter(this);
 }
 
 QWidget *MStackedWidget::pageOf(QObject *object) const
@@ -121,13 +130,23 @@ bool MStackedWidget::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Polish:
         if (holding) {
             QWidget *page = pageOf(watched);
-            if (heldPages.contains(page)) {
+            if (page && !releasedPages.contains(page)) {
+                if (!heldPages.contains(page)) {
+                    heldPages.append(page);
+                    // Raised just before it is shown (QStackedWidget switches so).
+                    page->installEventFilter(this);
+                }
                 unpolished[page].append(static_cast<QWidget *>(watched));
                 return true;
             }
         }
         break;
     case QEvent::ZOrderChange:
+        // Switching to a page makes it current, then raises it, then shows it;
+        // a page merely added is lowered.
+        if (watched == currentWidget())
+            releasePolish(currentWidget());
+        break;
     case QEvent::Show:
         if (watched->isWidgetType())
             releasePolish(static_cast<QWidget *>(watched));
@@ -140,6 +159,9 @@ bool MStackedWidget::eventFilter(QObject *watched, QEvent *event)
 
 void MStackedWidget::releasePolish(QWidget *page)
 {
+    if (!page || releasedPages.contains(page))
+        return;
+    releasedPages.append(page);
     if (!heldPages.removeOne(page))
         return;
     page->removeEventFilter(this);

@@ -20,11 +20,13 @@ public:
     // Moving a finished page under a styled window polishes every one of its
     // widgets once more, which is most of the main window's start-up. While a
     // form is being built inside an AdoptPages scope, the stack it creates
-    // hands itself to the pages as their parent from the start.
+    // hands itself to the pages as their parent from the start, and holds
+    // their polish from the start when asked to (holdPolish).
+    enum Polish { PolishNow, HoldPolish };
     class AdoptPages
     {
     public:
-        AdoptPages();
+        explicit AdoptPages(Polish polish = PolishNow);
         ~AdoptPages();
         AdoptPages(const AdoptPages &) = delete;
         AdoptPages &operator=(const AdoptPages &) = delete;
@@ -32,25 +34,20 @@ public:
     // `given`, or the adopting stack when `given` is null.
     static QWidget *pageParent(QWidget *given);
 
-    // Polishing every widget of every page is most of what a window's first
-    // showing costs (style rules, pictures), and only the current page is
-    // seen then. While a PolishHold lives, the widgets of the given pages (but
-    // the current one) are not polished; such a page is polished, in the
-    // order the toolkit would have, just before it first comes on screen,
-    // and until then the stack's size leaves it out. A page that is laid out
-    // while it is held is released first: its layout reads polished sizes.
-    class PolishHold
-    {
-    public:
-        PolishHold(MStackedWidget *stack, const QList<const QWidget *> &pages);
-        ~PolishHold();
-        PolishHold(const PolishHold &) = delete;
-        PolishHold &operator=(const PolishHold &) = delete;
-
-    private:
-        MStackedWidget *stack;
-    };
-    // Polishes what was held of `page` (nothing when nothing is held).
+    // Polishing every widget of every page is most of what building and first
+    // showing a window costs (style rules, pictures), and only the current
+    // page is seen then. While the stack holds polish, a widget of a page is
+    // not polished when it asks to be; its page is polished, in the order the
+    // toolkit would have, just before it first comes on screen, and until
+    // then the stack's size leaves it out. A page laid out while it is held
+    // is to be released first: its layout reads polished sizes.
+    void holdPolish();
+    // Releases every held page but the ones named (never the current one).
+    void keepHeld(const QList<const QWidget *> &pages);
+    // Widgets asking from now on are polished at once; the pages held so far
+    // still wait for their first showing.
+    void endHold();
+    // Polishes what was held of `page`; it is never held again.
     void releasePolish(QWidget *page);
     // True while `page` waits for its polish.
     bool holdsPolish(const QWidget *page) const { return heldPages.contains(const_cast<QWidget *>(page)); }
@@ -77,6 +74,7 @@ private:
 
     bool holding = false;
     QList<QWidget *> heldPages;
+    QList<QWidget *> releasedPages;
     // Per held page, its widgets whose polish was held, in the order it was asked for.
     QHash<QWidget *, QList<QPointer<QWidget>>> unpolished;
 };

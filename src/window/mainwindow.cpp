@@ -68,7 +68,7 @@ MainWindow::MainWindow(QWidget *parent)
     // widget of the form once more.
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     {
-        const MStackedWidget::AdoptPages adopt;
+        const MStackedWidget::AdoptPages adopt(MStackedWidget::HoldPolish);
         ui->setupUi(this);
     }
     // Each page lays itself out in its constructor.
@@ -196,9 +196,11 @@ void MainWindow::setVisible(bool visible)
         return;
     }
     shownBefore = true;
-    // The pages the first layout leaves as their constructors laid them out.
-    const MStackedWidget::PolishHold hold(ui->stackedWidget, pagesLaidOut);
+    // Held from here on are only the pages the first layout leaves as their
+    // constructors laid them out.
+    ui->stackedWidget->keepHeld(pagesLaidOut);
     QMainWindow::setVisible(true);
+    ui->stackedWidget->endHold();
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -68,7 +68,7 @@ public:
 
 public:
     // The first showing polishes only what is on screen; a hidden page is
-    // polished when it first comes on screen (MStackedWidget::PolishHold).
+    // polished when it first comes on screen (MStackedWidget::holdPolish).
     void setVisible(bool visible) override;
 
 protected:
