@@ -25,6 +25,9 @@
 //   QUOR_BENCH_MEMORY_RUNS   resident-memory runs per program (3; 0 skips them)
 //   QUOR_BENCH_IDLE_SECONDS  length of each idle measurement (30; 0 skips them)
 //   QUOR_BENCH_DPI           the screen's DPI (96), for the X server and Qt
+//   QUOR_BENCH_GL            1 keeps the toolkit's GL integration; by default
+//                            it is off for every program, as the start-up
+//                            figures are taken
 //   QUOR_BENCH_BEFORE        another build folder (its kestro-quor-engine and
 //                            tests/kestro-quor-engine-sim) run in the same
 //                            interleaving as app_before and app_sim3_before,
@@ -80,6 +83,7 @@ const int Runs = std::max(1, envInt("QUOR_BENCH_RUNS", 10));
 const int MemoryRuns = std::max(0, envInt("QUOR_BENCH_MEMORY_RUNS", 3));
 const int IdleSeconds = std::max(0, envInt("QUOR_BENCH_IDLE_SECONDS", 30));
 const int Dpi = envInt("QUOR_BENCH_DPI", 96);
+const bool WithGl = envInt("QUOR_BENCH_GL", 0) != 0;
 // After the window is up: the start-up timer, the catalogue and update checks,
 // the device managers and their first exchanges are over by then.
 const int SettleMs = 8000;
@@ -296,6 +300,8 @@ public:
                            // Qt takes the logical DPI from here, not from the server's size.
                            QStringLiteral("QT_FONT_DPI=%1").arg(Dpi),
                            QStringLiteral("PATH=/usr/bin:/bin")};
+        if (!WithGl)
+            env << QStringLiteral("QT_XCB_GL_INTEGRATION=none");
         for (const char *keep : {"LANG", "LC_ALL"}) {
             if (qEnvironmentVariableIsSet(keep))
                 env << QString::fromLatin1(keep) + QLatin1Char('=') + qEnvironmentVariable(keep);
@@ -446,6 +452,8 @@ std::set<std::string> watchedLibraries(pid_t pid)
 }
 
 std::map<std::string, std::vector<double>> timesByProgram;
+// CPU time the process had used when its window mapped.
+std::map<std::string, std::vector<double>> cpuByProgram;
 // Watched libraries seen at the window in any run of the program.
 std::map<std::string, std::set<std::string>> librariesByProgram;
 std::map<std::string, std::vector<double>> residentByProgram;
@@ -467,7 +475,9 @@ void timeToWindow(benchmark::State &state, const Program &program)
             break;
         }
         const std::set<std::string> libraries = watchedLibraries(run.pid);
-        state.counters["cpu_ms"] = processCpuMs(run.pid);
+        const double cpuMs = processCpuMs(run.pid);
+        state.counters["cpu_ms"] = cpuMs;
+        cpuByProgram[program.name].push_back(cpuMs);
         state.counters["rss_mb"] = residentMb(run.pid);
         state.counters["watched_libraries"] = double(libraries.size());
         endProcess(run.pid);
@@ -550,16 +560,17 @@ double maxOf(const std::vector<double> &v)
 void printSummary()
 {
     const double yardstick = median(timesByProgram["minimal"]);
-    std::printf("\nTime from exec to the window mapped (ms), %d interleaved runs, Xvfb at %d dpi:\n", Runs, Dpi);
-    std::printf("  %-16s %8s %8s %8s %8s\n", "program", "min", "median", "max", "ratio");
+    std::printf("\nTime from exec to the window mapped (ms), %d interleaved runs, Xvfb at %d dpi, GL integration %s:\n",
+                Runs, Dpi, WithGl ? "on" : "off");
+    std::printf("  %-16s %8s %8s %8s %8s %10s\n", "program", "min", "median", "max", "ratio", "cpu ms");
     for (const Program &program : Programs) {
         const std::vector<double> &t = timesByProgram[program.name];
         if (t.empty()) {
             std::printf("  %-16s no runs\n", program.name.c_str());
             continue;
         }
-        std::printf("  %-16s %8.1f %8.1f %8.1f %8.2f\n", program.name.c_str(), minOf(t), median(t), maxOf(t),
-                    yardstick > 0 ? median(t) / yardstick : 0.0);
+        std::printf("  %-16s %8.1f %8.1f %8.1f %8.2f %10.0f\n", program.name.c_str(), minOf(t), median(t), maxOf(t),
+                    yardstick > 0 ? median(t) / yardstick : 0.0, median(cpuByProgram[program.name]));
     }
     std::printf("\nWatched libraries mapped when the window was mapped (sound capture, archives, key ring, web view):\n");
     for (const Program &program : Programs) {
