@@ -206,9 +206,9 @@ private slots:
         QCOMPARE(combo->view(), laidOut);
     }
 
-    // The first showing lays out and polishes the home page only: the other
-    // pages stay as their constructors laid them out, each polished when it
-    // first comes on screen; a later change of screen lays out every page.
+    // The first showing lays out and polishes the home page only; each other
+    // page is polished and laid out when it first comes on screen, at the
+    // scale of that moment; a later change of screen lays out every page.
     void firstShowingTouchesTheHomePageOnly()
     {
         MainWindow window;
@@ -217,37 +217,26 @@ private slots:
         auto *mouseBox = part<QComboBox>(form.pageMouse, "cBoxMacro");
         const QAbstractItemView *keyboardView = keyboardBox->view();
         const QAbstractItemView *mouseView = mouseBox->view();
+        MainWindow::screenDpi = [] { return 144.0; };
         QVERIFY(shown(window));
+        QCOMPARE(scaleFactor, 1.5f);
         QCOMPARE(keyboardBox->view(), keyboardView);
-        QCOMPARE(mouseBox->view(), mouseView);
+        QCOMPARE(keyboardBox->height(), 20);
         QVERIFY(!keyboardBox->testAttribute(Qt::WA_WState_Polished));
         QVERIFY(part<QComboBox>(&window, "comboBox")->testAttribute(Qt::WA_WState_Polished));
 
         form.stackedWidget->setCurrentWidget(form.pageKeyboard);
+        QVERIFY(keyboardBox->view() != keyboardView);
+        QCOMPARE(keyboardBox->height(), 30);
         QVERIFY(keyboardBox->testAttribute(Qt::WA_WState_Polished));
+        QCOMPARE(mouseBox->view(), mouseView);
         QVERIFY(!mouseBox->testAttribute(Qt::WA_WState_Polished));
 
         MainWindow::screenSize = [](const QWidget *) { return QSize(2560, 1440); };
-        window.resize(1300, 700);
+        window.resize(1950, 1050);
         QTRY_VERIFY(mouseBox->view() != mouseView);
-        QVERIFY(keyboardBox->view() != keyboardView);
         QVERIFY(mouseBox->testAttribute(Qt::WA_WState_Polished));
-    }
-
-    // A window built at one scale and first shown at another lays every page
-    // out at the new one.
-    void firstShowingAtAnotherScaleLaysOutEveryPage()
-    {
-        MainWindow window;
-        const QuorTest::WindowParts form(window);
-        auto *box = part<QComboBox>(form.pageKeyboard, "cBoxMacro");
-        const QAbstractItemView *view = box->view();
-        MainWindow::screenDpi = [] { return 144.0; };
-        QVERIFY(shown(window));
-        QCOMPARE(scaleFactor, 1.5f);
-        QVERIFY(box->view() != view);
-        QCOMPARE(box->height(), int(20 * 1.5));
-        QVERIFY(box->testAttribute(Qt::WA_WState_Polished));
+        QCOMPARE(mouseBox->height(), 30);
     }
 
     // ------------------------------------------------------------ language

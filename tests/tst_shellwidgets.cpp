@@ -374,6 +374,7 @@ private slots:
         ShowWatch watch;
         held.styled->installEventFilter(&watch);
         held.stack.holdPolish();
+        held.stack.releasePolish(held.stack.widget(0));
         held.stack.show();
         held.stack.endHold();
         QVERIFY(QTest::qWaitForWindowExposed(&held.stack));
@@ -395,35 +396,41 @@ private slots:
         QCOMPARE(held.button->geometry(), reference.button->geometry());
     }
 
-    // Held are the pages named, never the current one; a page released is
-    // polished and not held again, and once the hold ends new widgets are
-    // polished at once.
-    void holdKeepsTheNamedHiddenPages()
+    // Every page that asks for polish while the stack holds it is held until
+    // released or first made current, which is announced; a page released is
+    // not held again, and once the hold ends new widgets are polished at once.
+    void holdLastsUntilThePageShows()
     {
         StyledStack held;
         auto *other = new QLabel(QStringLiteral("other"));
         held.stack.addWidget(other);
+        QList<QWidget *> showing;
+        connect(&held.stack, &MStackedWidget::pageShowing, [&showing](QWidget *page) { showing << page; });
         held.stack.holdPolish();
+        held.stack.releasePolish(held.stack.widget(0));
         held.stack.show();
+        QVERIFY(showing.isEmpty());   // the first page was current from the start
         QVERIFY(held.stack.holdsPolish(held.styled));
         QVERIFY(held.stack.holdsPolish(other));
-        held.stack.keepHeld({held.stack.widget(0), held.styled});
-        QVERIFY(!held.stack.holdsPolish(held.stack.widget(0)));
-        QVERIFY(held.stack.holdsPolish(held.styled));
+
+        held.stack.releasePolish(other);
         QVERIFY(!held.stack.holdsPolish(other));
         QVERIFY(other->testAttribute(Qt::WA_WState_Polished));
-
-        held.stack.releasePolish(held.styled);
-        QVERIFY(!held.stack.holdsPolish(held.styled));
-        QVERIFY(held.radio->testAttribute(Qt::WA_WState_Polished));
-        auto *late = new QRadioButton(held.styled);
+        auto *late = new QLabel(other);
         late->ensurePolished();
         QVERIFY(late->testAttribute(Qt::WA_WState_Polished));
 
         held.stack.endHold();
-        auto *afterwards = new QLabel(other);
+        auto *afterwards = new QRadioButton(held.styled);
         afterwards->ensurePolished();
         QVERIFY(afterwards->testAttribute(Qt::WA_WState_Polished));
+        QVERIFY(held.stack.holdsPolish(held.styled));
+        held.stack.setCurrentWidget(held.styled);
+        QCOMPARE(showing, QList<QWidget *>{held.styled});
+        QVERIFY(held.radio->testAttribute(Qt::WA_WState_Polished));
+        held.stack.setCurrentWidget(other);
+        held.stack.setCurrentWidget(held.styled);
+        QCOMPARE(showing, (QList<QWidget *>{held.styled, other}));
     }
 };
 

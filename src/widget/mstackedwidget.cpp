@@ -62,7 +62,7 @@ MStackedWidget::MStackedWidget(QWidget *parent)
 void MStackedWidget::onCurrentChanged(int index)
 {
     // Shown some way that did not raise it first.
-    releasePolish(currentWidget());
+    firstShowing(currentWidget());
     if (index == 0) {
         topLabel->raise();
         bottomLabel->raise();
@@ -95,14 +95,6 @@ void MStackedWidget::holdPolish()
     qApp->installEventFilter(this);
 }
 
-void MStackedWidget::keepHeld(const QList<const QWidget *> &pages)
-{
-    for (int i = 0; i < count(); ++i) {
-        if (widget(i) == currentWidget() || !pages.contains(widget(i)))
-            releasePolish(widget(i));
-    }
-}
-
 void MStackedWidget::endHold()
 {
     if (!holding)
@@ -116,12 +108,30 @@ QWidget *MStackedWidget::pageOf(QObject *object) const
     if (!object->isWidgetType())
         return nullptr;
     for (auto *w = static_cast<QWidget *>(object); w; w = w->parentWidget()) {
+        // The picture strips are children too, but no pages.
         if (w->parentWidget() == this)
-            return w;
+            return indexOf(w) >= 0 ? w : nullptr;
         if (w->isWindow())
             return nullptr;
     }
     return nullptr;
+}
+
+void MStackedWidget::childEvent(QChildEvent *event)
+{
+    // Every page is watched for its first showing.
+    if (event->added() && event->child()->isWidgetType())
+        event->child()->installEventFilter(this);
+    QStackedWidget::childEvent(event);
+}
+
+void MStackedWidget::firstShowing(QWidget *page)
+{
+    if (!page || shownPages.contains(page))
+        return;
+    shownPages.append(page);
+    releasePolish(page);
+    emit pageShowing(page);
 }
 
 bool MStackedWidget::eventFilter(QObject *watched, QEvent *event)
@@ -131,11 +141,8 @@ bool MStackedWidget::eventFilter(QObject *watched, QEvent *event)
         if (holding) {
             QWidget *page = pageOf(watched);
             if (page && !releasedPages.contains(page)) {
-                if (!heldPages.contains(page)) {
+                if (!heldPages.contains(page))
                     heldPages.append(page);
-                    // Raised just before it is shown (QStackedWidget switches so).
-                    page->installEventFilter(this);
-                }
                 unpolished[page].append(static_cast<QWidget *>(watched));
                 return true;
             }
@@ -145,11 +152,11 @@ bool MStackedWidget::eventFilter(QObject *watched, QEvent *event)
         // Switching to a page makes it current, then raises it, then shows it;
         // a page merely added is lowered.
         if (watched == currentWidget())
-            releasePolish(currentWidget());
+            firstShowing(currentWidget());
         break;
     case QEvent::Show:
-        if (watched->isWidgetType())
-            releasePolish(static_cast<QWidget *>(watched));
+        if (watched->parent() == this && watched->isWidgetType() && indexOf(static_cast<QWidget *>(watched)) >= 0)
+            firstShowing(static_cast<QWidget *>(watched));
         break;
     default:
         break;
@@ -164,20 +171,11 @@ void MStackedWidget::releasePolish(QWidget *page)
     releasedPages.append(page);
     if (!heldPages.removeOne(page))
         return;
-    page->removeEventFilter(this);
     const QList<QPointer<QWidget>> widgets = unpolished.take(page);
     for (const QPointer<QWidget> &widget : widgets) {
         if (widget) {
             QEvent polish(QEvent::Polish);
             QCoreApplication::sendEvent(widget, &polish);
-        }
-    }
-    // Sizes the page worked out meanwhile (a button keeps its size hint) were
-    // worked out unpolished: they are asked again, as after a change of style.
-    for (const QPointer<QWidget> &widget : widgets) {
-        if (widget) {
-            QEvent restyled(QEvent::StyleChange);
-            QCoreApplication::sendEvent(widget, &restyled);
         }
     }
     updateGeometry();

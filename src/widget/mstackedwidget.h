@@ -42,8 +42,6 @@ public:
     // then the stack's size leaves it out. A page laid out while it is held
     // is to be released first: its layout reads polished sizes.
     void holdPolish();
-    // Releases every held page but the ones named (never the current one).
-    void keepHeld(const QList<const QWidget *> &pages);
     // Widgets asking from now on are polished at once; the pages held so far
     // still wait for their first showing.
     void endHold();
@@ -58,8 +56,13 @@ public:
     QLabel *topLabel = nullptr;
     QLabel *bottomLabel = nullptr;
 
+signals:
+    // A page is about to come on screen for the first time, its polish done.
+    void pageShowing(QWidget *page);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void childEvent(QChildEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
@@ -69,12 +72,14 @@ private:
     void placeStrips();
     // The page (a widget of the stack) that `widget` is or lies in, else null.
     QWidget *pageOf(QObject *object) const;
+    void firstShowing(QWidget *page);
     // Over the pages whose size counts, as the stack's layout does over all.
     template<class F> QSize pagesSize(F &&size) const;
 
     bool holding = false;
     QList<QWidget *> heldPages;
     QList<QWidget *> releasedPages;
+    QList<QWidget *> shownPages;
     // Per held page, its widgets whose polish was held, in the order it was asked for.
     QHash<QWidget *, QList<QPointer<QWidget>>> unpolished;
 };

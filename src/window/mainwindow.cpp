@@ -71,9 +71,7 @@ MainWindow::MainWindow(QWidget *parent)
         const MStackedWidget::AdoptPages adopt(MStackedWidget::HoldPolish);
         ui->setupUi(this);
     }
-    // Each page lays itself out in its constructor.
-    pagesLaidOut = {ui->pageHome, ui->pageKeyboard, ui->pageMouse, ui->pageHandset, ui->pageMacro, ui->pageLumera};
-    pagesLaidOutAt = scaleFactor;
+    connect(ui->stackedWidget, &MStackedWidget::pageShowing, this, &MainWindow::layOutShowingPage);
     // The program ends only through appQuit: a dialog closed while the window
     // sits hidden in the tray must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -102,9 +100,6 @@ MainWindow::MainWindow(QWidget *parent)
     initDeviceList(true);
     ui->pageHome->setDeviceList(deviceList);
     ui->pageLumera->setDeviceList(deviceList);
-    // Their devices change what these two lay out.
-    pagesLaidOut.removeOne(ui->pageHome);
-    pagesLaidOut.removeOne(ui->pageLumera);
 
     on_btnHome_clicked();
     ui->btnTabCustomize->hide();
@@ -196,9 +191,8 @@ void MainWindow::setVisible(bool visible)
         return;
     }
     shownBefore = true;
-    // Held from here on are only the pages the first layout leaves as their
-    // constructors laid them out.
-    ui->stackedWidget->keepHeld(pagesLaidOut);
+    // The page on screen is polished now, the others when they first show.
+    ui->stackedWidget->releasePolish(ui->stackedWidget->currentWidget());
     QMainWindow::setVisible(true);
     ui->stackedWidget->endHold();
 }

@@ -494,11 +494,11 @@ private:
     int lastScreenWidth = 0;
     int lastScreenHeight = 0;
     QTimer *rescaleTimer = nullptr;
-    // Pages their constructors laid out at pagesLaidOutAt that nothing has
-    // changed since: the first layout leaves them as they are unless one is
-    // on screen.
-    QList<const QWidget *> pagesLaidOut;
-    float pagesLaidOutAt = 0;
+    // The first layout lays out the page on screen only; the others are laid
+    // out when they first come on screen (layOutShowingPage).
+    bool laidOutBefore = false;
+    QList<const QWidget *> pagesToLayOut;
+    void layOutShowingPage(QWidget *page);
 
 
 

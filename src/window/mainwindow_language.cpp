@@ -318,16 +318,30 @@ void MainWindow::setScale()
     for (QLabel *label : {ui->labVersion, ui->label1, ui->label2})
         label->setFont(uiFont(9));
 
-    // Laying out every hidden page again is most of what the window's first
-    // showing would cost, and they were laid out at this scale moments ago.
+    // Laying out and polishing every page is most of what the window's first
+    // showing would cost: a hidden page is laid out when it first comes on
+    // screen, just after it is polished, as it would have been now.
     const QWidget *shown = ui->stackedWidget->currentWidget();
-    const bool stillLaidOut = pagesLaidOutAt == scaleFactor;
-    eachPage(ui, [this, shown, stillLaidOut](auto *page) {
-        if (stillLaidOut && page != shown && pagesLaidOut.contains(page))
+    const bool first = !laidOutBefore;
+    laidOutBefore = true;
+    eachPage(ui, [this, shown, first](auto *page) {
+        if (first && page != shown) {
+            pagesToLayOut.append(page);
             return;
+        }
+        pagesToLayOut.removeOne(page);
         // A page's layout reads its polished sizes.
         ui->stackedWidget->releasePolish(page);
         page->setScale();
     });
-    pagesLaidOut.clear();
+}
+
+void MainWindow::layOutShowingPage(QWidget *showing)
+{
+    if (!pagesToLayOut.removeOne(showing))
+        return;
+    eachPage(ui, [showing](auto *page) {
+        if (page == showing)
+            page->setScale();
+    });
 }
