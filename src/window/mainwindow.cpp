@@ -6,6 +6,7 @@
 #include "core/product.h"
 #include "core/quorbroadcast.h"
 #include "manager/dongleset.h"
+#include "widget/formslots.h"
 #include "widget/mstackedwidget.h"
 #include "widget/popup/firmwaredialog.h"
 #include "widget/popup/loadingdialog.h"
@@ -71,6 +72,7 @@ MainWindow::MainWindow(QWidget *parent)
         const MStackedWidget::AdoptPages adopt(MStackedWidget::HoldPolish);
         ui->setupUi(this);
     }
+    FormSlots::connectByName(this);
     connect(ui->stackedWidget, &MStackedWidget::pageShowing, this, &MainWindow::layOutShowingPage);
     // The program ends only through appQuit: a dialog closed while the window
     // sits hidden in the tray must not end it.
