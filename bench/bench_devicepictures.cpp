@@ -1,5 +1,6 @@
-// The keyboard picture on a full keyboard: building its 110 key buttons and
-// the single-select click that clears the 109 others with their signals.
+// The keyboard picture on a full keyboard: building it with its 110 key
+// buttons, showing the same keyboard on it again, and the single-select click
+// that clears the 109 others with their signals.
 
 #include <benchmark/benchmark.h>
 
@@ -42,12 +43,36 @@ void runEventLoop()
 
 } // namespace
 
+// A keyboard picture built and shown: a new picture each time, so every
+// round makes and polishes its 110 key buttons.
 static void BM_KeyboardSetDevice(benchmark::State &state)
+{
+    const Device d = fullKeyboard();
+    QWidget window;
+    window.resize(1200, 400);
+    window.show();
+    for (auto _ : state) {
+        auto *picture = new DeviceKeyboard(&window);
+        picture->resize(1200, 400);
+        picture->setDevice(d, 1.0f);
+        picture->show();
+        state.PauseTiming();
+        runEventLoop();
+        delete picture;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_KeyboardSetDevice)->Unit(benchmark::kMillisecond);
+
+// The same keyboard shown again on its picture (a profile switch): the
+// buttons there are reused.
+static void BM_KeyboardShowAgain(benchmark::State &state)
 {
     const Device d = fullKeyboard();
     DeviceKeyboard picture;
     picture.resize(1200, 400);
     picture.show();
+    picture.setDevice(d, 1.0f);
     for (auto _ : state) {
         picture.setDevice(d, 1.0f);
         state.PauseTiming();
@@ -55,7 +80,7 @@ static void BM_KeyboardSetDevice(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_KeyboardSetDevice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyboardShowAgain)->Unit(benchmark::kMillisecond);
 
 static void BM_KeyboardSingleSelectClick(benchmark::State &state)
 {

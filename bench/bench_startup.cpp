@@ -94,8 +94,9 @@ const int MemoryAtMs = 10000;
 // Libraries a start without sound, archives, key ring or web view has no use
 // for, by the part of a mapped file's name that tells them.
 const char *const WatchedLibraries[] = {
-    "libQt5Multimedia", "libpulse.so",    "libpulse-simple", "libpulsecommon", "libsndfile", "quor_sound",
-    "libquazip",        "libqt5keychain", "libsecret",       "quor_keyring",   "libQt5WebEngine", "quor_webview",
+    "libQt5Multimedia", "libpulse.so",    "libpulse-simple", "libpulsecommon",  "libsndfile",   "quor_sound",
+    "libquazip",        "quor_archive",   "libqt5keychain",  "libsecret",       "quor_keyring", "libQt5WebEngine",
+    "quor_webview",
 };
 
 struct Program

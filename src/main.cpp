@@ -14,6 +14,7 @@ int main(int argc, char *argv[])
 {
     setApplicationIdentity();
     disableToolkitScaling();
+    disableBearerPolling();
     SingleApplication app(argc, argv);
     WidgetStyle::installFontSubstitutes();
 

@@ -18,18 +18,22 @@
 #include "manager/keydevicemanager.h"
 #include "page/keyboard/pagekeyboard.h"
 #include "manager/dkmanager.h"
+#include "core/settingsxml.h"
+#include "page/lumera/pagelumera.h"
 #include "widget/popup/loadingdialog.h"
 #include "window/mainwindow.h"
 
 #include "simhid.h"
 #include "simmodels.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QLineEdit>
 #include <QNetworkCookieJar>
 #include <QPushButton>
 #include <QSettings>
+#include <QTemporaryDir>
 
 using QuorTest::FakeWebService;
 using QuorTest::part;
@@ -219,6 +223,49 @@ private slots:
 
         QCOMPARE(keyboardManagersAtLastDownload, 0);
         QCOMPARE(keyboardPage()->managers().size(), 1);
+    }
+
+    // The lighting editor shows the account's copy of its file after the
+    // login, and a save then keeps and uploads that copy, not the older one.
+    void accountEditorFileIsShown()
+    {
+        storeCredentials();
+        service->on("/v1/login", 200, "{\"email\":\"" + Email.toUtf8() + "\"}");
+        const auto document = [](const QStringList &names) {
+            Lumera lumera;
+            for (const QString &name : names) {
+                LumeraMode mode;
+                mode.index = lumera.modes.size();
+                mode.name = name;
+                lumera.modes << mode;
+            }
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("quor_lumera.xml"));
+            return SettingsXml::writeLumeraFile(lumera, path) ? readFile(path) : QByteArray();
+        };
+        confs["lumera"] = document({"Account A", "Account B"});
+        QVERIFY(confs["lumera"].contains("?xml"));
+        QVERIFY(writeFile(xmlFile("lumera"), document({"Local"})));
+
+        MainWindow &w = startWithService();
+        QVERIFY(isLogin);
+        auto *editor = w.findChild<PageLumera *>("pageLumera");
+        auto *modes = part<QComboBox>(editor, "cboxMode");
+        QStringList shown;
+        for (int i = 0; i < modes->count(); ++i)
+            shown << modes->itemText(i);
+        QCOMPARE(shown, (QStringList{"Account A", "Account B"}));
+        QCOMPARE(editor->noteList.size(), 1);
+        QVERIFY(!editor->isEdited());
+
+        const int before = service->requests.size();
+        QMetaObject::invokeMethod(editor, "on_btnSave_clicked");
+        QVERIFY(service->waitForRequests(before + 1));
+        const FakeWebService::Request &upload = service->requests.last();
+        QCOMPARE(upload.path(), QByteArray("/v1/user-conf/lumera"));
+        QVERIFY(upload.body.contains("Account B"));
+        QVERIFY(!upload.body.contains("Local"));
+        QVERIFY(readFile(xmlFile("lumera")).contains("Account B"));
     }
 
     void refusedAutomaticLogin_data()

@@ -5,6 +5,7 @@
 #include "quortest.h"
 
 #include "fakewebservice.h"
+#include "processlimits.h"
 #include "widgettest.h"
 #include "ziptest.h"
 
@@ -120,6 +121,21 @@ private slots:
         QCOMPARE(!QuorTest::part<QLabel>(&page, "labVersion2")->isHidden(), newer);
         if (newer)
             QCOMPARE(text(&page, "labVersion2"), "Kestro Quor Engine " + server);
+    }
+
+    // The running version is the application's own, which the build's
+    // constant only starts out as.
+    void runningVersionIsTheApplications()
+    {
+        const QString kept = QCoreApplication::applicationVersion();
+        QCoreApplication::setApplicationVersion(QStringLiteral("7.0.0.1"));
+        PageUpdate page;
+        QCoreApplication::setApplicationVersion(kept);
+        QCOMPARE(text(&page, "labVersion1"), QStringLiteral("Kestro Quor Engine 7.0.0.1"));
+        page.setVersionInfo({{"version", "7.0.0.1"}, {"url", "https://x/y.deb"}});
+        QVERIFY(!isAppUpdate);
+        page.setVersionInfo({{"version", "7.0.0.2"}, {"url", "https://x/y.deb"}});
+        QVERIFY(isAppUpdate);
     }
 
     // Only the first element of "version" counts; a failed or unusable answer
@@ -273,6 +289,54 @@ private slots:
         QCOMPARE(quit.count(), 1);
     }
 
+    // A download that fails leaves the data folder as it was: an earlier
+    // package of the same name whole, and no partial or temporary file.
+    void failedDownloadLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("failure");
+        for (const char *failure : {"cut short", "trickling past the deadline", "over the cap", "disk full"})
+            QTest::newRow(failure) << failure;
+    }
+
+    void failedDownloadLeavesNothing()
+    {
+        QFETCH(QString, failure);
+        QuorTest::FakeWebService::Reply reply(200, QByteArray(200 * 1024, 'd'));
+        if (failure == "cut short") {
+            reply.announcedLength = reply.body.size();
+            reply.body.truncate(1000);
+        } else if (failure == "trickling past the deadline") {
+            reply.body.truncate(1000);
+            reply.trickleMs = 20;
+        } else if (failure == "over the cap") {
+            reply.generatedBytes = 300 * 1000 * 1000;
+        }
+        service.on("/dl/failing.deb", reply);
+        QFile::remove(dataPath + "/failing.deb.download");
+        {
+            QFile old(dataPath + "/failing.deb");
+            QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            old.write("an earlier package");
+        }
+        PageUpdate page;
+        page.transferTimeoutMs = 500;
+        page.setRunningVersion("1.0.6.22");
+        page.setVersionInfo({{"version", "1.0.7.0"}, {"url", service.url("dl/failing.deb").toString()}});
+        {
+            std::unique_ptr<QuorTest::FileSizeLimit> fullDisk;
+            if (failure == "disk full")
+                fullDisk = std::make_unique<QuorTest::FileSizeLimit>(64 * 1024);
+            QuorTest::part<QPushButton>(&page, "btnUpdate")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(page.state() != "downloading", 30000);
+        }
+        QCOMPARE(page.state(), "update");
+        QVERIFY(catcher.opened.isEmpty());
+        QFile kept(dataPath + "/failing.deb");
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("an earlier package"));
+        QVERIFY(!QFile::exists(dataPath + "/failing.deb.download"));
+    }
+
     void progress()
     {
         PageUpdate page;
@@ -303,7 +367,9 @@ private slots:
         QPointer<AboutDialog> gone(about);
         QTRY_VERIFY(!gone);
         QTest::qWait(100);
-        QCOMPARE(QFileInfo(dataPath + "/slow.deb").size(), qint64(10));
+        // What had arrived is gone: nothing under the package's name, no temporary.
+        QVERIFY(!QFile::exists(dataPath + "/slow.deb"));
+        QVERIFY(!QFile::exists(dataPath + "/slow.deb.download"));
         QVERIFY(catcher.opened.isEmpty());
         QCOMPARE(quit.count(), 0);
         QVERIFY(!isAppUpdate);
@@ -456,16 +522,33 @@ private slots:
         QVERIFY(files > 50);
     }
 
+    // Each tab as a person sees it: its tab button filled with the accent
+    // colour and the other two not, every text of the box whole, and on the
+    // update tab the running and the offered release.
     void screenshots()
     {
         AboutDialog about;
         about.resize(900, 560);
         about.findChild<PageUpdate *>()->setRunningVersion("1.0.6.22");
         about.setVersionInfo({{"version", "1.0.7.0"}, {"url", "u"}});
+        about.show();
+        const QColor accent(255, 90, 50);
+        const char *const tabs[] = {"btnAbout", "btnUpdate", "btnStart"};
         for (int page : {0, 1, 2}) {
             about.setCurrentPage(page);
-            QVERIFY(!QuorTest::saveScreenshot(&about, QStringLiteral("aboutbox_%1").arg(page)).isEmpty());
+            const QImage shot = QuorTest::screenshotImage(&about, QStringLiteral("aboutbox_%1").arg(page));
+            for (int tab = 0; tab < 3; ++tab) {
+                const QImage face = QuorTest::partOf(shot, &about, QuorTest::part<QPushButton>(&about, tabs[tab]));
+                const bool filled = QuorTest::pixelsNear(face, accent, 10) > face.width() * face.height() / 2;
+                QVERIFY2(filled == (tab == page), tabs[tab]);
+            }
+            const QStringList cut = QuorTest::cutTexts(&about);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(' ')));
         }
+        about.setCurrentPage(1);
+        QCOMPARE(text(&about, "labVersion1"), QStringLiteral("Kestro Quor Engine 1.0.6.22"));
+        QCOMPARE(text(&about, "labVersion2"), QStringLiteral("Kestro Quor Engine 1.0.7.0"));
+        QVERIFY(QuorTest::part<QLabel>(&about, "labVersion2")->isVisible());
     }
 };
 

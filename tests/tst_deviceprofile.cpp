@@ -56,7 +56,7 @@ Device richDevice()
     work.dpsPower = 1;
     work.v3dPower = 1;
     work.v3dIndex = 2;
-    work.scene = 3;
+    work.scene = 2;   // the last of the three scenes
     work.sensitivity = 4;
     work.footsteps = 5;
     work.voice = 6;

@@ -480,7 +480,10 @@ private slots:
         QVERIFY(box->isChecked());
         QVERIFY(!y->isHidden());
         QCOMPARE(x->geometry(), QRect(92, 170, 195, 8));
-        QCOMPARE(part<QLabel>(&editor, "labMax")->geometry(), QRect(269, 201, 22, 7));
+        // At least the designed rectangle, wider to the left where the font needs it.
+        const QRect max = part<QLabel>(&editor, "labMax")->geometry();
+        QCOMPARE(QRect(max.topRight(), max.bottomRight()), QRect(QPoint(290, 201), QPoint(290, 207)));
+        QVERIFY(max.left() <= 269);
 
         box->click();
         QCOMPARE(toggled.takeFirst(), QVariantList{false});
@@ -512,17 +515,45 @@ private slots:
         QCOMPARE(closed.count(), 1);
     }
 
+    // What a person sees of a level with separate X and Y values, in English:
+    // its colour in the editor's swatch and the row's, both sliders lit up to
+    // their values, the row's two values and every text whole.
     void screenshot()
     {
+        QuorTest::useLanguage(QStringLiteral("en"));
+        const QColor colour(0x33, 0xcc, 0x99);
+        const QColor accent(255, 90, 50);
         DpiPalette editor;
         editor.resize(316, 233);
         editor.setXYEnabled(true);
+        editor.setMaxDpi(160);
         editor.setDpiLevel(level(1, 0, 3200, 1600, 1, "33cc99"));
-        QVERIFY(!QuorTest::saveScreenshot(&editor, "dpipalette").isEmpty());
+        editor.show();
+        const QImage shot = QuorTest::screenshotImage(&editor, "dpipalette");
+        QStringList cut = QuorTest::cutTexts(&editor);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(' ')));
+        auto *swatch = part<QLabel>(&editor, "labColor");
+        QCOMPARE(QuorTest::partOf(shot, &editor, swatch).pixelColor(swatch->width() / 2, swatch->height() / 2), colour);
+        // Lit from the left up to the handle: 3200 and 1600 of 16000.
+        for (const auto &[name, value] : {std::pair<const char *, int>{"hSlider1", 3200}, {"hSlider2", 1600}}) {
+            auto *slider = part<QSlider>(&editor, name);
+            const QImage groove = QuorTest::partOf(shot, &editor, slider);
+            const int lit = QuorTest::pixelsNear(groove.copy(0, groove.height() / 2, groove.width(), 1), accent, 0);
+            QVERIFY2(qAbs(lit - slider->width() * value / 16000) <= 6, name);
+        }
+
         DpiItem item;
         item.resize(240, 16);
         item.setDpiLevel(level(1, 0, 3200, 1600, 1, "33cc99"));
-        QVERIFY(!QuorTest::saveScreenshot(&item, "dpiitem").isEmpty());
+        item.show();
+        const QImage row = QuorTest::screenshotImage(&item, "dpiitem");
+        cut = QuorTest::cutTexts(&item);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(' ')));
+        QVERIFY(QuorTest::pixelsNear(QuorTest::partOf(row, &item, part<QLabel>(&item, "labColor")), colour, 8) > 20);
+        auto *values = part<QLabel>(&item, "labDpi2");
+        QVERIFY(values->isVisible() && part<QLabel>(&item, "labDpi1")->isHidden());
+        QCOMPARE(values->text(), QStringLiteral("X : 3200    Y : 1600"));
+        QVERIFY(QuorTest::pixelsNear(QuorTest::partOf(row, &item, values), QColor(204, 204, 204), 30) > 20);
     }
 };
 

@@ -1,16 +1,20 @@
 // The resource downloader against the fake web service: the date query, the
 // size rule and the final name, replacing an existing file, unpacking and the
 // bus event of each kind of resource, the carousel clean-up, and what a bad
-// folder, an error reply, a hostile archive or a stalled reply leave behind.
+// folder, an error reply, a hostile archive or a stalled reply leave behind;
+// deadlines from the start, size caps, and downloads that arrive whole or not
+// at all (cut short, trickling, too large, a full disk).
 
 #include "quortest.h"
 
 #include "fakewebservice.h"
 #include "logcapture.h"
+#include "processlimits.h"
 #include "ziptest.h"
 
 #include "core/quorbroadcast.h"
 #include "manager/filemanager.h"
+#include "manager/firmwarecheck.h"
 
 #include <QNetworkAccessManager>
 #include <QSettings>
@@ -65,7 +69,7 @@ class TestFileManager : public QObject
             files.download(name, dir);
         else
             files.download(name, folder, dir);
-        return done.count() == 1 || done.wait(5000);
+        return done.count() == 1 || done.wait(30000);
     }
 
     QByteArray target(const QString &servicePath) { return "/v1/file?pn=release/" + servicePath.toUtf8(); }
@@ -318,6 +322,159 @@ private slots:
         clock.restart();
         QVERIFY(query.lastModified("kb/bin/kb_2.bin").isEmpty());
         QVERIFY(clock.elapsed() < 3000);
+    }
+
+    // However it fails, a download leaves the old file as it was, and neither
+    // a partial file under its name nor a temporary one.
+    void failedDownloadKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("failure");
+        for (const char *failure : {"cut short", "error status", "trickling past the deadline", "over the cap",
+                                    "over the cap, unannounced", "disk full"})
+            QTest::newRow(failure) << failure;
+    }
+
+    void failedDownloadKeepsTheOldFile()
+    {
+        QFETCH(QString, failure);
+        const QString picture = dataPath + "/image/kb/kb_in.png";
+        writeFile(picture, "the old picture");
+        FakeWebService::Reply reply(200, QByteArray(200 * 1024, 'p'));
+        FileManager files;
+        files.setImageName("kb");
+        if (failure == "cut short") {
+            reply.announcedLength = reply.body.size();
+            reply.body.truncate(reply.body.size() / 2);
+        } else if (failure == "error status") {
+            reply.status = 500;
+        } else if (failure == "trickling past the deadline") {
+            reply.body.truncate(1000);
+            reply.trickleMs = 20;
+            files.transferTimeoutMs = 300;
+        } else if (failure.startsWith("over the cap")) {
+            reply.generatedBytes = ReplyLimits::cap(ReplyLimits::Kind::Picture) + 1;
+            reply.withoutLength = failure.contains("unannounced");
+        }
+        service.on(target("kb/image/kb_in.png"), reply);
+        QuorTest::LogCapture log;
+        {
+            std::unique_ptr<QuorTest::FileSizeLimit> fullDisk;
+            if (failure == "disk full") {
+                fullDisk = std::make_unique<QuorTest::FileSizeLimit>(64 * 1024);
+                QVERIFY(fullDisk->active());
+            }
+            QVERIFY(fetch(files, "kb_in.png", "kb/image", dataPath + "/image/kb"));
+        }
+        QCOMPARE(readFile(picture), QByteArray("the old picture"));
+        QCOMPARE(filesBelow(dataPath + "/image/kb"), QStringList{"kb_in.png"});
+        QVERIFY(events.isEmpty());
+        QCOMPARE(log.messages().filter("download of " + dataPath + "/image/kb/kb_in.png failed").size(), 1);
+    }
+
+    // One deadline from the start: bytes trickling in well within any
+    // per-byte time-out do not hold a request open.
+    void tricklingRequestsEndByTheirDeadline_data()
+    {
+        QTest::addColumn<bool>("download");
+        QTest::newRow("date query") << false;
+        QTest::newRow("download") << true;
+    }
+
+    void tricklingRequestsEndByTheirDeadline()
+    {
+        QFETCH(bool, download);
+        FakeWebService::Reply trickle(200, "2023-01-01 00:00:00.000" + QByteArray(2000, ' '));
+        trickle.trickleMs = 10;   // 20 s for the whole body
+        service.on("/v1/file/last-modified?pn=release/kb/bin/kb_2.bin", trickle);
+        service.on(target("kb/bin/kb_2.bin"), trickle);
+        FileManager files;
+        files.transferTimeoutMs = 500;
+        QElapsedTimer clock;
+        clock.start();
+        if (download)
+            QVERIFY(fetch(files, "kb_2.bin", "kb/bin", dataPath + "/bin"));
+        else
+            QVERIFY(files.lastModified("kb/bin/kb_2.bin").isEmpty());
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(filesBelow(dataPath + "/bin").isEmpty());
+    }
+
+    // 300 MB answered: aborted at the cap, without the process growing by
+    // anything like it.
+    void oversizedReplyIsAborted_data()
+    {
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("date query, length announced") << false << true;
+        QTest::newRow("date query, length unannounced") << false << false;
+        QTest::newRow("picture, length announced") << true << true;
+        QTest::newRow("picture, length unannounced") << true << false;
+    }
+
+    void oversizedReplyIsAborted()
+    {
+        QFETCH(bool, download);
+        QFETCH(bool, announced);
+        FakeWebService::Reply huge;
+        huge.generatedBytes = 300 * 1000 * 1000;
+        huge.withoutLength = !announced;
+        service.on("/v1/file/last-modified?pn=release/kb/image/kb_in.png", huge);
+        service.on(target("kb/image/kb_in.png"), huge);
+        QuorTest::LogCapture log;
+        QuorTest::resetPeakMemory();
+        const qint64 before = QuorTest::peakMemoryBytes();
+        QVERIFY(before > 0);
+        FileManager files;
+        if (download)
+            QVERIFY(fetch(files, "kb_in.png", "kb/image", dataPath + "/image/kb"));
+        else
+            QVERIFY(files.lastModified("kb/image/kb_in.png").isEmpty());
+        const qint64 growth = QuorTest::peakMemoryBytes() - before;
+        QVERIFY2(growth < 50 * 1000 * 1000, qPrintable(QString::number(growth)));
+        QVERIFY(filesBelow(dataPath + "/image/kb").isEmpty());
+        QCOMPARE(log.messages().filter("aborted:").size(), 1);
+    }
+
+    // An image cut short is never kept, so never offered, even when what
+    // arrived already holds a newer version.
+    void shortFirmwareIsNotOffered()
+    {
+        QByteArray image(4096, '\0');
+        image[198] = 0x05;
+        image[199] = 0x01;   // 1.05
+        FakeWebService::Reply cut(200, image.left(1024));
+        cut.announcedLength = image.size();
+        service.on(target("kb/bin/kb_2.bin"), cut);
+        const FirmwareCheck::Subject keyboard{true, "kb", "0140", "1.04", true, 2};
+        QByteArray binData;
+        int binSize = 0;
+        {
+            FileManager files;
+            QVERIFY(fetch(files, "kb_2.bin", "kb/bin", dataPath + "/bin"));
+        }
+        QVERIFY(filesBelow(dataPath + "/bin").isEmpty());
+        QVERIFY(!FirmwareCheck::run(keyboard, false, binData, binSize));
+
+        // The whole image is.
+        service.on(target("kb/bin/kb_2.bin"), 200, image);
+        FileManager files;
+        QVERIFY(fetch(files, "kb_2.bin", "kb/bin", dataPath + "/bin"));
+        QVERIFY(FirmwareCheck::run(keyboard, false, binData, binSize));
+        QCOMPARE(binSize, image.size());
+    }
+
+    // The carousel's pictures go only once the new archive is unpacked whole.
+    void badCarouselArchiveKeepsThePictures()
+    {
+        const QString ads = dataPath + "/image/ads";
+        writeFile(ads + "/a.png", "old picture");
+        service.on(target("image_ads.zip"), 200,
+                   QuorTest::zipArchive({{"ads/new.png", "new picture"}, {"../escaped.png", "x"}}));
+        FileManager files;
+        files.setImageName("ads");
+        QVERIFY(fetch(files, "image_ads.zip", "", dataPath + "/image"));
+        QCOMPARE(filesBelow(ads), QStringList{"a.png"});
+        QCOMPARE(readFile(ads + "/a.png"), QByteArray("old picture"));
     }
 };
 

@@ -249,9 +249,11 @@ private slots:
                                       << true << 0 << false << 0 << "ereaseFail" << false;
         QTest::newRow("write reply byte 5 not 0") << 1000 << BootCommand::Write << BootFault::WrongReply << 3
                                                   << true << 4 << false << 0 << "writeFail" << false;
-        // Passed over by the write; the verify finds the page missing.
+        // No reply ends the write at that page, with the retry offered at once.
         QTest::newRow("silent write reply") << 1000 << BootCommand::Write << BootFault::Silent << 5
-                                            << true << 32 << true << 6 << "verifyFail" << false;
+                                            << true << 6 << false << 0 << "writeFail" << false;
+        QTest::newRow("silent from the first page") << 1000 << BootCommand::Write << BootFault::Silent << 0
+                                                    << true << 1 << false << 0 << "writeFail" << false;
         QTest::newRow("page report for another page") << 1000 << BootCommand::Verify << BootFault::WrongPage << 2
                                                       << true << 32 << true << 2 << "verifyFail" << false;
         QTest::newRow("page report of another kind") << 1000 << BootCommand::Verify << BootFault::WrongReply << 17

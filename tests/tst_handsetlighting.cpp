@@ -267,6 +267,43 @@ private slots:
         QCOMPARE(stopsText(keyboardEditor.userRibbon()), sorted);
     }
 
+    // Mode numbers of the layout list that the mode table does not name get
+    // no visible row, are not chosen, even when saved, and are never saved.
+    void namelessModes()
+    {
+        const QList<int> modes{99, 0, -3, 2, 200};
+        Bench b(11, profile(99));
+        b.manager->device.list1 = modes;
+        b.reload(profile(99));
+        QList<bool> hidden;
+        for (int row = 0; row < modes.size(); ++row)
+            hidden << b.list()->isRowHidden(row);
+        QCOMPARE(hidden, (QList<bool>{true, false, true, false, true}));
+
+        // As loaded, then with each hidden row clicked anyway: nothing to save.
+        for (int row : {-1, 0, 2, 4}) {
+            if (row >= 0)
+                pick(b.list(), row);
+            QVERIFY2(!b.w("btnLightSave")->isEnabled(), qPrintable(QString::number(row)));
+        }
+        pick(b.list(), 3);
+        QVERIFY(b.w("btnLightSave")->isEnabled());
+        b.w("btnLightSave")->click();
+        QCOMPARE(b.manager->currentConfig.light.mode, 2);
+    }
+
+    // A user gradient that cannot be stored is told; the strip keeps the edit.
+    void gradientWriteFailureIsShown()
+    {
+        Bench b(11, profile(0, 1));
+        pick(b.list(), 1);
+        b.w("btnRibEdit")->click();
+        const QStringList told = b.gradientOkUnwritable(stops("0000ff/0.8 ff0000/0.1"));
+        QVERIFY2(told.contains(languageText(QStringLiteral("saveFail"))), qPrintable(told.join('|')));
+        QCOMPARE(stopsText(b.w<Ribbon>("colorRibbon")->ribbonList()), QStringLiteral("ff0000/0.1 0000ff/0.8"));
+        QVERIFY(b.w("btnLightSave")->isEnabled());
+    }
+
     // OK on Static recolours only its button; Cancel puts nothing back.
     void staticColour()
     {

@@ -98,7 +98,12 @@ class TestHandsetScale : public QObject
     }
 
 private slots:
-    void initTestCase() { QuorBroadcast::create(&busOwner); }
+    void initTestCase()
+    {
+        QuorBroadcast::create(&busOwner);
+        // The window names the modes before any page lists them.
+        QuorTest::nameLightModes();
+    }
 
     void init()
     {

@@ -27,6 +27,8 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QUrlQuery>
 
 using QuorTest::homeRows;
@@ -249,6 +251,49 @@ private slots:
         page.setDeviceList(given);
         QCOMPARE(homeRows(&page), rows);
         QCOMPARE(page.deviceList().size(), rows.size());
+    }
+
+    // The carousel's 5 s timer runs only while the page is on screen: not
+    // while the window is hidden or minimised or another page is shown.
+    void carouselRunsOnlyWhileShown_data()
+    {
+        QTest::addColumn<QString>("away");
+        QTest::newRow("window hidden") << "hide";
+        QTest::newRow("other page") << "page";
+        QTest::newRow("minimised") << "minimise";
+    }
+
+    void carouselRunsOnlyWhileShown()
+    {
+        QFETCH(QString, away);
+        QWidget window;
+        auto *stack = new QStackedWidget(&window);
+        auto *page = new PageHome(stack);
+        auto *other = new QWidget(stack);
+        stack->addWidget(page);
+        stack->addWidget(other);
+        const QTimer &timer = page->carouselTimer();
+        QVERIFY(!timer.isActive());
+        window.show();
+        QVERIFY(timer.isActive());
+        QCOMPARE(timer.interval(), 5000);
+
+        if (away == QLatin1String("hide"))
+            window.hide();
+        else if (away == QLatin1String("page"))
+            stack->setCurrentWidget(other);
+        else
+            window.setWindowState(Qt::WindowMinimized);
+        QVERIFY(!timer.isActive());
+
+        if (away == QLatin1String("hide"))
+            window.show();
+        else if (away == QLatin1String("page"))
+            stack->setCurrentWidget(page);
+        else
+            window.setWindowState(Qt::WindowNoState);
+        QVERIFY(timer.isActive());
+        QCOMPARE(timer.interval(), 5000);
     }
 
     // Rows are rebuilt whole each time, and the old ones go.

@@ -289,7 +289,7 @@ private slots:
         const QStringList ops = {"loginAccount",     "changePassword", "resetPassword",
                                  "downloadUserConf", "getUrl",         "sendVerifyEmail"};
         for (const char *scenario : {"500 with JSON", "404", "201 with a body", "unreachable", "stalled",
-                                     "stalled in the body", "empty 200"}) {
+                                     "stalled in the body", "trickling", "300 MB", "empty 200"}) {
             for (const QString &op : ops) {
                 QByteArray result = op.contains("Password") ? "error" : "";
                 if (op == "sendVerifyEmail")
@@ -320,6 +320,10 @@ private slots:
             reply = {200, "{\"errcode\":\"0\",\"token\":\"t\"}"}, reply.stallAfterBytes = 5;
         else if (scenario == "empty 200")
             reply = {200, ""};
+        else if (scenario == "trickling")   // a byte at a time, well within any per-byte time-out
+            reply = {200, "{\"errcode\":\"0\",\"pad\":\"" + QByteArray(1000, 'x') + "\"}"}, reply.trickleMs = 20;
+        else if (scenario == "300 MB")
+            reply.generatedBytes = 300 * 1000 * 1000, reply.withoutLength = true;
         service->fallback = reply;
         const QString root = scenario == "unreachable" ? closedRoot() : service->root();
         setServiceRoot(root);

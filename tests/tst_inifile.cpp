@@ -1,17 +1,16 @@
-// The INI files: a value stored beside the others, and a write that cannot
-// finish (a full disk) leaving the old file whole.
+// The INI files: a value stored beside the others, a write that cannot
+// finish (a full disk) leaving the old file whole, and the next write
+// clearing what a killed one left behind.
 
 #include "quortest.h"
 
 #include "logcapture.h"
+#include "processlimits.h"
 
 #include "core/inifile.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -59,22 +58,45 @@ private slots:
         const QByteArray before = contentOf(path);
         QVERIFY(before.size() > 4000);
 
-        struct rlimit saved;
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved;
-        small.rlim_cur = 1024;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         QuorTest::LogCapture log;
-        const bool written = IniFile::setValue(path, QStringLiteral("/list/deviceList"), QStringLiteral("2025-01-01 00:00:00"));
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        bool written = true;
+        {
+            const QuorTest::FileSizeLimit fullDisk(1024);
+            QVERIFY(fullDisk.active());
+            written = IniFile::setValue(path, QStringLiteral("/list/deviceList"), QStringLiteral("2025-01-01 00:00:00"));
+        }
 
         QVERIFY(!written);
         QCOMPARE(contentOf(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("config.ini")});
         QCOMPARE(log.messages().size(), 1);
         QVERIFY(log.messages().first().contains(path));
+    }
+
+    // A write killed midway leaves its temporary file, the lock and the
+    // temporary file of QSettings on it; the next write removes them, and
+    // nothing else.
+    void leftoversOfAKilledWriteAreRemoved()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("config.ini"));
+        fillConfig(path);
+        const QStringList left = {".config.ini.AbCdEf", ".config.ini.AbCdEf.lock", ".config.ini.AbCdEf.GhIjKl",
+                                  ".config.ini.x1y2z3"};
+        const QStringList others = {".language.ini.AbCdEf", "config.ini.bak", "config.ini.lock"};
+        for (const QString &name : left + others) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("left");
+        }
+        QVERIFY(IniFile::setValue(path, QStringLiteral("/list/deviceList"), QStringLiteral("2025-01-01 00:00:00")));
+        QStringList expected = others + QStringList{QStringLiteral("config.ini")};
+        expected.sort();
+        QStringList found = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        found.sort();
+        QCOMPARE(found, expected);
+        QCOMPARE(QSettings(path, QSettings::IniFormat).value(QStringLiteral("/list/deviceList")).toString(),
+                 QStringLiteral("2025-01-01 00:00:00"));
     }
 };
 

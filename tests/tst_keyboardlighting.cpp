@@ -414,6 +414,63 @@ private slots:
         QCOMPARE(stopsText(b.manager->currentConfig.light.ribbon), sorted);
     }
 
+    // Mode numbers of the layout lists that the mode table does not name get
+    // no visible row, are not chosen, even when saved, and are never saved.
+    void namelessModes_data()
+    {
+        QTest::addColumn<int>("zone");
+        QTest::newRow("zone 1") << 1;
+        QTest::newRow("zone 2") << 2;
+        QTest::newRow("zone 3") << 3;
+    }
+
+    void namelessModes()
+    {
+        QFETCH(int, zone);
+        const QList<int> modes{99, 0, -3, 2, 200};
+        DeviceConfig c = profile();
+        saveZone(c, zone, 99, 0, 0);
+        Bench b(10, c, modes, modes, modes);
+        if (zone > 1)
+            b.w(zone == 2 ? "btnLight2" : "btnLight3")->click();
+        const auto savedMode = [&] {
+            const DeviceConfig &p = b.manager->currentConfig;
+            return zone == 1 ? p.light.mode : zone == 2 ? p.light2.mode : p.light3.mode;
+        };
+        QListView *view = zoneList(b.page.get(), zone);
+        QList<bool> hidden;
+        for (int row = 0; row < modes.size(); ++row)
+            hidden << view->isRowHidden(row);
+        QCOMPARE(hidden, (QList<bool>{true, false, true, false, true}));
+
+        // As loaded, then with each hidden row clicked anyway.
+        for (int row : {-1, 0, 2, 4}) {
+            if (row >= 0)
+                pick(view, row);
+            if (!b.w("btnLightSave")->isEnabled())
+                continue;
+            b.w("btnLightSave")->click();
+            QVERIFY2(!QList<int>({99, -3, 200}).contains(savedMode()), qPrintable(QString::number(savedMode())));
+        }
+        pick(view, 3);
+        QVERIFY(b.w("btnLightSave")->isEnabled());
+        b.w("btnLightSave")->click();
+        QCOMPARE(savedMode(), 2);
+    }
+
+    // A user gradient that cannot be stored is told; the strip keeps the edit.
+    void gradientWriteFailureIsShown()
+    {
+        DeviceConfig c = profile();
+        saveZone(c, 1, 1, 1, 0);
+        Bench b(3, c);
+        b.w("btnRibEdit")->click();
+        const QStringList told = b.gradientOkUnwritable(stops("0000ff/0.8 ff0000/0.1"));
+        QVERIFY2(told.contains(languageText(QStringLiteral("saveFail"))), qPrintable(told.join('|')));
+        QCOMPARE(stopsText(b.w<Ribbon>("colorRibbon")->ribbonList()), QStringLiteral("ff0000/0.1 0000ff/0.8"));
+        QVERIFY(b.w("btnLightSave")->isEnabled());
+    }
+
     // A colour edit: the colour button takes the palette's colour, and the
     // pending two colours follow both buttons in lower case. Cancel in the
     // palette changes nothing.

@@ -379,13 +379,23 @@ private slots:
         QCOMPARE(pick(picker, {LCtrl, KeyA}), QStringList{"162,65"});
     }
 
+    // The picker with the left Ctrl held: that key framed and lettered in the
+    // accent colour, a key not held without it, and every legend whole.
     void screenshot()
     {
         VirtualKeyboard picker;
         picker.setSingleKey(false);
         buttonOf(picker, LCtrl)->click();
         picker.show();
-        QVERIFY(QFileInfo::exists(QuorTest::saveScreenshot(&picker, QStringLiteral("virtualkeyboard"))));
+        const QImage shot = QuorTest::screenshotImage(&picker, QStringLiteral("virtualkeyboard"));
+        const QStringList cut = QuorTest::cutTexts(&picker);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(' ')));
+        const QColor accent(255, 90, 50);
+        const QImage held = QuorTest::partOf(shot, &picker, buttonOf(picker, LCtrl));
+        // The frame alone is more than two widths and two heights of the key.
+        QVERIFY(QuorTest::pixelsNear(held, accent, 40) > held.width() + held.height());
+        for (int other : {LShift, LAlt, KeyA})
+            QCOMPARE(QuorTest::pixelsNear(QuorTest::partOf(shot, &picker, buttonOf(picker, other)), accent, 40), 0);
     }
 
     // ---- hover box

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -432,6 +433,79 @@ private slots:
         QVERIFY(FakeBackend::last == nullptr || FakeBackend::last->loads.isEmpty());
         QCOMPARE(service->requests.size(), 1);
         QVERIFY(dialog->isVisible());
+    }
+
+    void pageLoadFailures_data()
+    {
+        QTest::addColumn<QString>("before");   // what the page did first
+        QTest::addColumn<QString>("failure");  // the engine's report, or the deadline
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("unreachable or certificate refused") << "" << "engine" << true;
+        QTest::newRow("never finishes") << "" << "deadline" << true;
+        QTest::newRow("after the page showed") << "shown" << "engine" << false;
+        QTest::newRow("the stopped callback") << "callback" << "engine" << false;
+    }
+
+    // A login page that cannot be shown closes the QR view and its busy box
+    // and says the login failed; a failure of the page's own later
+    // navigations is not the login's.
+    void pageLoadFailures()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, failure);
+        QFETCH(bool, reported);
+        service->on("/v1/wechat/qrconnect", 200, "{\"qrconnectUrl\":\"" + QrPage + "\"}");
+        LoginDialog *dialog = open();
+        click(dialog, "btnWechat");
+        QPointer<QRcodeDialog> qr = dialog->qrWindow();
+        QVERIFY(qr);
+        qr->pageDeadlineMs = failure == "deadline" ? 50 : 60000;
+        QSignalSpy failed(qr.data(), &QRcodeDialog::loadFailed);
+        QTRY_VERIFY(FakeBackend::last && !FakeBackend::last->loads.isEmpty());
+        auto *busy = dialog->findChild<LoadingDialog *>();
+        if (before == "shown")
+            FakeBackend::last->onProgress(100, 100);
+        if (before == "callback")
+            QVERIFY(!navigate(callbackUrl()));
+        if (failure == "engine")
+            FakeBackend::last->onLoadFailed();
+        if (!reported) {
+            QTest::qWait(50);
+            QCOMPARE(failed.count(), 0);
+            QCOMPARE(tip(dialog), QString());
+            return;
+        }
+        QTRY_VERIFY(!dialog->qrWindow());
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(busy->isHidden());
+        QCOMPARE(tip(dialog), key("loginFail"));
+        QCOMPARE(part<QPushButton>(dialog, "btnLogin")->text(), key("login"));
+        QCOMPARE(part<QWidget>(dialog, "vLayout")->styleSheet(),
+                 QStringLiteral("QWidget#vLayout{background-color:rgb(15,15,15);}"));
+        QVERIFY(dialog->isVisible());
+    }
+
+    // Without a GL context the engine would abort the program: a program
+    // beside the module, with no display to draw on, gets no view and lives on.
+    void withoutOpenGlTheViewIsUnavailable()
+    {
+        const QFileInfo probe(QStringLiteral(QUOR_WEBVIEW_PROBE));
+        if (!QFileInfo::exists(probe.absolutePath() + QStringLiteral("/quor_webview.so")))
+            QSKIP("the web-engine module is not built");
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Lets the engine start as root too, where it would otherwise stop at its sandbox.
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        run.setProcessEnvironment(env);
+        run.start(probe.absoluteFilePath(), QStringList());
+        QVERIFY(run.waitForFinished(120000));
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), 0);
+        QCOMPARE(run.readAllStandardOutput().trimmed(), QByteArray("no view"));
+        QVERIFY(run.readAllStandardError().contains("no usable OpenGL context"));
     }
 
     // Without the web-engine module the QR login says it failed; the

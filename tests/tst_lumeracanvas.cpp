@@ -18,8 +18,10 @@
 #include "page/lumera/lumeramouse.h"
 
 #include <QBuffer>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 
 using QuorTest::part;
@@ -252,6 +254,91 @@ QColor shownColour(const QLabel *label)
     const QPixmap pixmap = label->pixmap(Qt::ReturnByValue);
     return pixmap.isNull() ? QColor() : pixmap.toImage().pixelColor(pixmap.width() / 2, pixmap.height() / 2);
 }
+
+// A dark picture of `size` with transparent holes, as the device pictures have.
+QByteArray pictureWithHoles(const QSize &size, const QList<QRect> &holes)
+{
+    QImage picture(size, QImage::Format_ARGB32);
+    picture.fill(QColor(40, 40, 40));
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    for (const QRect &hole : holes)
+        painter.fillRect(hole, Qt::transparent);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A window holding a keyboard, a mouse and a headset canvas side by side over
+// a dark ground, as the editor's board does; it notes every paint event of
+// the canvases' parts as a region in its own coordinates.
+class Board : public QWidget
+{
+public:
+    LumeraKeyboard *keyboard = new LumeraKeyboard(this);
+    LumeraMouse *mouse = new LumeraMouse(this);
+    LumeraHandset *handset = new LumeraHandset(this);
+    QRegion painted;
+    int paintEvents = 0;
+
+    Board()
+    {
+        QPalette dark = palette();
+        dark.setColor(QPalette::Window, QColor(15, 15, 15));
+        setPalette(dark);
+        setAutoFillBackground(true);
+        resize(700, 160);
+        const Device devices[] = {smallKeyboard(QStringLiteral("kb-board")), smallMouse(QStringLiteral("ms-board")),
+                                  smallHandset(QStringLiteral("hs-board"))};
+        LumeraCanvas *canvases[] = {keyboard, mouse, handset};
+        for (int i = 0; i < 3; ++i) {
+            const QString folder = imageFolder(devices[i].name);
+            const QString base = deviceImageName(devices[i].name, 0);
+            QList<QRect> holes;
+            for (const KeyBtn &k : devices[i].keys)
+                holes << QRect(int(k.x), int(k.y), k.width, k.height);
+            SettingsTest::writeFile(folder + base + "_tran.png", pictureWithHoles(QSize(200, 100), holes));
+            canvases[i]->setGeometry(10 + i * 230, 10, 204, 104);
+            canvases[i]->setScale(1.0f);
+            canvases[i]->setDevice(devices[i]);
+            for (QWidget *part : canvases[i]->findChildren<QWidget *>())
+                part->installEventFilter(this);
+        }
+    }
+
+    // Paints what is dirty, as the window system's update request does, and
+    // returns what the canvases painted meanwhile.
+    QRegion repaintDirty()
+    {
+        painted = QRegion();
+        paintEvents = 0;
+        QApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        return painted;
+    }
+
+    // The window as the screen shows it now, every earlier partial repaint included.
+    QImage onScreen() const
+    {
+        return screen()->grabWindow(winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The window painted afresh, all of it.
+    QImage rendered() { return grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *widget = static_cast<QWidget *>(watched);
+            painted += static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(this, QPoint()));
+            ++paintEvents;
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -760,6 +847,85 @@ private slots:
         QCOMPARE(dotsOf(handset.get()).at(0)->scale(), 1.5f);
     }
 
+    // ------------------------------------------------------------ repainting
+
+    // A frame repaints the rectangles of the dots whose colour it changed and
+    // nothing else; a frame that changes nothing paints nothing.
+    void framesRepaintOnlyChangedDots()
+    {
+        Board board;
+        board.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&board));
+        const QMap<int, QColor> frame{{0, Red}, {1, Blue}, {2, Qt::green}, {1000, Red}};
+        board.keyboard->setColorMap(frame);
+        board.mouse->setColorMap({{1003, Red}, {1004, Blue}});
+        board.handset->setColorMap({{2001, Red}});
+        board.repaintDirty();
+        QVERIFY(board.repaintDirty().isEmpty());
+
+        board.keyboard->setColorMap(frame);
+        board.mouse->setColorMap({{1003, Red}, {1004, Blue}});
+        board.handset->setColorMap({{2001, Red}});
+        QVERIFY(board.repaintDirty().isEmpty());
+        QCOMPARE(board.paintEvents, 0);
+
+        QMap<int, QColor> oneChanged = frame;
+        oneChanged[1] = Qt::yellow;
+        board.keyboard->setColorMap(oneChanged);
+        LumeraLabel *dot = dotsOf(board.keyboard).at(1);
+        QCOMPARE(board.repaintDirty(), QRegion(QRect(dot->mapTo(&board, QPoint()), dot->size())));
+
+        // Two dots on two canvases: exactly their two rectangles.
+        oneChanged[0] = Qt::cyan;
+        board.keyboard->setColorMap(oneChanged);
+        board.mouse->setColorMap({{1003, Red}, {1004, Qt::yellow}});
+        QLabel *mouseDot = dotsOf<LumeraLabel2>(board.mouse).at(1);
+        LumeraLabel *keyDot = dotsOf(board.keyboard).at(0);
+        QCOMPARE(board.repaintDirty(), QRegion(QRect(keyDot->mapTo(&board, QPoint()), keyDot->size()))
+                                           + QRect(mouseDot->mapTo(&board, QPoint()), mouseDot->size()));
+    }
+
+    // What the screen shows after a run of partial repaints is what painting
+    // the whole window afresh shows: no changed dot is left stale, no glow of
+    // a neighbour is cut.
+    void partialRepaintsMatchAFullPaint()
+    {
+        Board board;
+        board.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&board));
+        board.repaintDirty();
+        for (int n = 0; n < 12; ++n) {
+            QMap<int, QColor> keys;
+            QMap<int, QColor> zones;
+            // Every other frame leaves some dots as they were.
+            for (int i : {0, 1, 2, 1000}) {
+                if (n % 2 == 0 || i % 2 == 0)
+                    keys.insert(i, QColor::fromHsv((i * 40 + n * 70) % 360, 255, 255, n % 3 ? 255 : 128));
+                else
+                    keys.insert(i, board.keyboard->findChildren<LumeraLabel *>().at(i == 1000 ? 3 : i)->color());
+            }
+            for (int i : {1003, 1004, 1005})
+                zones.insert(i, QColor::fromHsv((i * 50 + n * 30) % 360, 200, 255));
+            board.keyboard->setColorMap(keys);
+            board.mouse->setColorMap(zones);
+            board.handset->setColorMap(n % 4 ? QMap<int, QColor>{{2001, zones.value(1003)}} : QMap<int, QColor>{});
+            // Marks come and go on the buttons over the dots.
+            if (n % 3 == 1)
+                board.keyboard->setSelectedKeys({n % 2, 1000});
+            else if (n % 3 == 2)
+                board.keyboard->setSelectedKeys({});
+            board.mouse->setLogoChecked(n % 4 == 1);
+            board.repaintDirty();
+            const QImage screen = board.onScreen();
+            QCOMPARE(screen, board.rendered());
+            if (n == 11) {
+                const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+                QDir().mkpath(folder);
+                screen.save(folder + QStringLiteral("/lumeraboard.png"));
+            }
+        }
+    }
+
     // ------------------------------------------------------------ pictures
 
     // The edition picture is used once its file holds 100 bytes or more.
@@ -911,17 +1077,8 @@ private slots:
     // For a person to look at: a keyboard lit in two colours over its picture.
     void screenshot()
     {
-        QImage picture(200, 100, QImage::Format_ARGB32);
-        picture.fill(QColor(40, 40, 40));
-        QPainter painter(&picture);
-        painter.setCompositionMode(QPainter::CompositionMode_Clear);
-        for (const QRect &hole : {QRect(10, 20, 40, 30), QRect(60, 20, 40, 30), QRect(110, 20, 40, 30), QRect(10, 5, 140, 4)})
-            painter.fillRect(hole, Qt::transparent);
-        painter.end();
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
+        const QByteArray bytes = pictureWithHoles(
+            QSize(200, 100), {QRect(10, 20, 40, 30), QRect(60, 20, 40, 30), QRect(110, 20, 40, 30), QRect(10, 5, 140, 4)});
         QVERIFY(SettingsTest::writeFile(imageFolder("kb-shot") + "kb_shot_tran.png", bytes));
 
         const auto canvas = canvasFor<LumeraKeyboard>(smallKeyboard(QStringLiteral("kb-shot")), 1.5f);

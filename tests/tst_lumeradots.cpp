@@ -3,6 +3,7 @@
 
 #include "quortest.h"
 
+#include "page/lumera/dotsprite.h"
 #include "page/lumera/lumerabutton.h"
 #include "page/lumera/lumeralabel.h"
 #include "page/lumera/lumeralabel2.h"
@@ -143,6 +144,30 @@ private slots:
         QCOMPARE(rightOfCentre(image, 16), QColor(255, 0, 0));
         for (const QPoint corner : {QPoint(0, 0), QPoint(59, 0), QPoint(0, 39), QPoint(59, 39)})
             QVERIFY2(image.pixelColor(corner).alpha() < 12, qPrintable(QString::number(image.pixelColor(corner).alpha())));
+    }
+
+    // Dots of one size, shape and colour share one tinted picture; once more
+    // colours have passed than the budget holds, a colour asked for again is
+    // tinted afresh, never taken from a dropped or reused entry.
+    void spritesAreSharedAndSurviveEviction()
+    {
+        using DotSprite::Shape;
+        const QSize size(60, 60);
+        const QImage red = DotSprite::image(size, Shape::Zone, 1.0f, QColor(255, 0, 0));
+        QCOMPARE(DotSprite::image(size, Shape::Zone, 1.0f, QColor(255, 0, 0)).cacheKey(), red.cacheKey());
+        // The scale only shapes a key's core.
+        QCOMPARE(DotSprite::image(size, Shape::Zone, 1.5f, QColor(255, 0, 0)).cacheKey(), red.cacheKey());
+        QVERIFY(DotSprite::image(size, Shape::Key, 1.5f, QColor(255, 0, 0)).cacheKey()
+                != DotSprite::image(size, Shape::Key, 1.0f, QColor(255, 0, 0)).cacheKey());
+
+        const int colours = 2 * DotSprite::SpriteCacheBytes / int(red.sizeInBytes());
+        for (int i = 0; i < colours; ++i)
+            DotSprite::image(size, Shape::Zone, 1.0f, QColor::fromRgb(QRgb(0xff000000u | uint(i) * 97u)));
+        const QImage again = DotSprite::image(size, Shape::Zone, 1.0f, QColor(255, 0, 0));
+        QVERIFY(again.cacheKey() != red.cacheKey());
+        QCOMPARE(again, red);
+        QCOMPARE(again.pixelColor(30, 30), QColor(255, 0, 0));
+        QVERIFY(DotSprite::image(QSize(0, 5), Shape::Key, 1.0f, Qt::red).isNull());
     }
 
     // A key's bright core has radius 14 x scale; the faint halo around it does

@@ -23,6 +23,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSettings>
@@ -487,7 +488,7 @@ private slots:
         for (bool in : {false, true}) {
             const char *who = in ? "logged in" : "logged out";
             QTest::addRow("save button, %s", who) << "button" << in << 1 << true << in << false;
-            QTest::addRow("finish 0, %s", who) << "0" << in << 3 << true << in << false;
+            QTest::addRow("finish 0, %s", who) << "0" << in << 1 << true << in << false;
             QTest::addRow("finish 1, %s", who) << "1" << in << 1 << false << false << false;
             QTest::addRow("finish 2, %s", who) << "2" << in << 3 << false << false << true;
         }
@@ -549,17 +550,42 @@ private slots:
         isLogin = false;
     }
 
-    // Dropping the changes restores the last saved state and selects its mode.
+    // Dropping the changes restores the last saved state and selects its
+    // mode, whichever way it was saved; the next save keeps what was saved.
+    void discardRestoresTheSavedModes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("save button") << "button";
+        QTest::newRow("the window's save answer") << "0";
+        QTest::newRow("renaming a mode") << "rename";
+    }
+
     void discardRestoresTheSavedModes()
     {
+        QFETCH(QString, how);
         PageLumera page;
         page.setNoteLocked(false);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto *save = page.findChild<QPushButton *>("btnSave");
+        page.lumera = sample(1);
+        page.initNoteList();
+        save->click();
         page.lumera = sample(3);
         page.lumera.index = 1;
         page.initNoteList();
-        page.findChild<QPushButton *>("btnSave")->click();
+        if (how == "button") {
+            save->click();
+        } else if (how == "0") {
+            page.finishEdit(0);
+        } else {
+            page.showSelectedMode();
+            page.findChild<QLineEdit *>("lineEdit")->setText(QStringLiteral("mode 1"));   // the same name
+            page.findChild<QPushButton *>("btnEditOk")->click();
+        }
+        QVERIFY(!page.isEdited());
+        QCOMPARE(page.noteList.size(), 1);
+
         page.lumera = sample(5);
         page.initNoteList();
         page.finishEdit(1);
@@ -569,6 +595,12 @@ private slots:
         QCOMPARE(modes->currentIndex(), 1);
         QCOMPARE(page.currentMode.name, QStringLiteral("mode 1"));
         QVERIFY(!page.isEdited());
+        QVERIFY(!page.findChild<QPushButton *>("btnBack")->isEnabled());
+
+        page.lumera.index = 2;
+        page.initNoteList();
+        save->click();
+        QCOMPARE(XmlTree::fromFile(page.lumeraPath).children.size(), 3);
     }
 
     // A file that cannot be written leaves the changes and the history,

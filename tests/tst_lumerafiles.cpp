@@ -445,6 +445,9 @@ private slots:
         QTest::newRow("not well-formed") << QByteArray("<Parameters index=\"3\"><lightMode>");
         QTest::newRow("no light mode") << QByteArray("<Parameters index=\"3\"><mode index=\"1\"/></Parameters>");
         QTest::newRow("a second root") << QByteArray("<Parameters index=\"4\"><lightMode/></Parameters><lightMode/>");
+        QTest::newRow("nested too deep")
+            << QByteArray("<Parameters index=\"4\"><lightMode/>") + QByteArray("<a>").repeated(64)
+                   + QByteArray("</a>").repeated(64) + QByteArray("</Parameters>");
         QTest::newRow("too large")
             << QByteArray("<Parameters index=\"4\"><lightMode/>")
                    + QByteArray(int(SettingsXml::MaxDocumentBytes), ' ') + QByteArray("</Parameters>");

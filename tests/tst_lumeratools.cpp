@@ -5,11 +5,13 @@
 
 #include "quortest.h"
 
+#include "widgettest.h"
 #include "xmltree.h"
 
 #include "core/defaultribbon.h"
 #include "core/global.h"
 #include "core/quorbroadcast.h"
+#include "core/settingsxml.h"
 #include "lumera/lumerathread.h"
 #include "page/lumera/lumerakeyboard.h"
 #include "page/lumera/lumeramouse.h"
@@ -222,10 +224,12 @@ private slots:
         QDir(dataPath + QStringLiteral("/xml")).removeRecursively();
     }
 
-    // The hint's blink runs only while the page is on screen.
+    // The hint's blink runs, every 500 ms, only while the hint is on screen:
+    // not while it is hidden on a shown page, nor while the page is hidden.
     void hintBlinksOnlyWhileShown()
     {
         PageLumera page;
+        auto *tip = page.findChild<QWidget *>(QStringLiteral("tipLayout"));
         QTimer *blink = nullptr;
         for (QTimer *t : page.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
             if (t->interval() == 500)
@@ -233,8 +237,16 @@ private slots:
         QVERIFY(blink);
         QVERIFY(!blink->isActive());
         page.show();
+        QVERIFY(tip->isHidden());
+        QVERIFY(!blink->isActive());
+        tip->show();
         QVERIFY(blink->isActive());
+        QCOMPARE(blink->interval(), 500);
         page.hide();
+        QVERIFY(!blink->isActive());
+        page.show();
+        QVERIFY(blink->isActive());
+        tip->hide();
         QVERIFY(!blink->isActive());
     }
 
@@ -474,6 +486,23 @@ private slots:
         const XmlTree::Node saved = XmlTree::fromFile(dataPath + QStringLiteral("/xml/quor_ribbon.xml"));
         QVERIFY(std::any_of(saved.children.cbegin(), saved.children.cend(),
                             [](const XmlTree::Node &n) { return n.tag == QLatin1String("lumera"); }));
+    }
+
+    // A user gradient that cannot be stored is told; the effect still takes it.
+    void gradientWriteFailureIsShown()
+    {
+        Editor ed;
+        ed.select({0, 1});
+        ed.call("on_btnRibEdit_clicked");
+        const QList<RibbonItem> preset{{QColor(0, 0, 255), 0.9f}, {QColor(255, 0, 0), 0.1f}};
+        QVERIFY(QMetaObject::invokeMethod(ed.page.get(), "on_palette1_ribbonChanged",
+                                          Q_ARG(QList<RibbonItem>, preset)));
+        SettingsXml::beforeCommit = [](const QString &) { return false; };
+        ed.call("on_palette1_btnOk_clicked");
+        SettingsXml::beforeCommit = nullptr;
+        const QStringList told = QuorTest::messageBoxTexts(ed.page.get());
+        QVERIFY2(told.contains(languageText(QStringLiteral("writeFail"))), qPrintable(told.join('|')));
+        QCOMPARE(ed.effects().last().ribbon.size(), 2);
     }
 
     void colorButtonStyle()

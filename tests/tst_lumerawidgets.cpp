@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 
@@ -299,6 +300,74 @@ private slots:
         QVERIFY(part<QCheckBox>(&popup, "checkBox")->isChecked());
         QCOMPARE(devices.count(), 0);
         QCOMPARE(all.count(), 0);
+    }
+
+    void quickRowsFit_data()
+    {
+        QTest::addColumn<float>("factor");
+        QTest::addColumn<QStringList>("keyboards");   // product ids
+        QTest::addColumn<int>("padding");             // around each box's text: rows too tall to fit
+        // The numeric-keypad and special-layout keyboards have the longest columns.
+        for (float factor : {1.0f, 1.5f}) {
+            const QByteArray f = QByteArray::number(factor);
+            QTest::newRow(f + " one keyboard") << factor << QStringList{Product::NumpadKeyboardPid} << 0;
+            QTest::newRow(f + " two keyboards")
+                << factor << QStringList{Product::NumpadKeyboardPid, Product::SpecialLayoutKeyboardPid} << 0;
+            QTest::newRow(f + " three keyboards")
+                << factor << QStringList{Product::NumpadKeyboardPid, Product::SpecialLayoutKeyboardPid, "0140"} << 0;
+        }
+        QTest::newRow("rows that cannot fit") << 1.0f << QStringList{Product::NumpadKeyboardPid} << 6;
+    }
+
+    // With the fonts at hand every text row of the pop-up gets the size its
+    // text needs, the rows do not overlap and the last one ends inside the
+    // pop-up, whose size stays the designed one.
+    void quickRowsFit()
+    {
+        QFETCH(float, factor);
+        QFETCH(QStringList, keyboards);
+        QFETCH(int, padding);
+        scaleFactor = factor;
+        if (padding)
+            qApp->setStyleSheet(QStringLiteral("QCheckBox{padding:%1px 0px;}").arg(padding));
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        QuickPopUp popup;
+        QList<Device> list;
+        for (const QString &pid : keyboards)
+            list << device(QStringLiteral("kb") + pid, 1, pid);
+        popup.setDeviceList(list);
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        const int columns = keyboards.size();
+        const QSize designed = scaledSize(18 + 106 * columns + 18 * (columns - 1), 196);
+        QCOMPARE(popup.width(), designed.width());
+        // Only rows that cannot fit make it taller.
+        QCOMPARE(popup.height() > designed.height(), padding > 0);
+
+        const auto fits = [&](const QWidget *row) {
+            const QRect at(row->mapTo(&popup, QPoint(0, 0)), row->size());
+            const bool ok = row->height() >= row->sizeHint().height() && row->width() >= row->sizeHint().width()
+                && popup.rect().contains(at);
+            if (!ok)
+                qWarning() << row->objectName() << at << "needs" << row->sizeHint();
+            return ok;
+        };
+        QVERIFY(fits(part<QLabel>(&popup, "labTitle")));
+        QVERIFY(fits(part<QCheckBox>(&popup, "checkBox")));
+        for (const QuickItem *item : popup.items()) {
+            QList<const QWidget *> rows{part<QLabel>(item, "labName")};
+            for (const QCheckBox *box : item->boxes())
+                if (!box->isHidden())
+                    rows << box;
+            QCOMPARE(rows.size(), item == popup.items().last() && columns == 3 ? 7 : 8);
+            for (int i = 0; i < rows.size(); ++i) {
+                QVERIFY2(fits(rows.at(i)), qPrintable(rows.at(i)->objectName()));
+                if (i > 0)
+                    QVERIFY(rows.at(i - 1)->geometry().bottom() < rows.at(i)->geometry().top());
+            }
+        }
+        if (factor == 1.0f && !padding)
+            QuorTest::saveScreenshot(&popup, QStringLiteral("quickpopup_%1").arg(columns));
     }
 
     void quickSize_data()

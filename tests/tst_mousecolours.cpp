@@ -144,6 +144,25 @@ private slots:
         }
     }
 
+    // A user gradient that cannot be stored is told; the strip keeps the edit.
+    void gradientWriteFailureIsShown()
+    {
+        const DevicePtr sim = plugMouse(0x0261);
+        PageMouse page;
+        showLighting(page, M6);
+        choose(page, 1, 1);
+        part<QPushButton>(&page, "btnRibEdit")->click();
+        auto *palette = part<Palette>(&page, "palette1");
+        emit palette->ribbonChanged({{QColor(0, 255, 0), 0.0f}, {QColor(255, 255, 255), 1.0f}});
+        SettingsXml::beforeCommit = [](const QString &) { return false; };
+        part<QPushButton>(palette, "btnOk")->click();
+        SettingsXml::beforeCommit = nullptr;
+        const QStringList told = QuorTest::messageBoxTexts(&page);
+        QVERIFY2(told.contains(languageText(QStringLiteral("saveFail"))), qPrintable(told.join('|')));
+        QCOMPARE(stopsText(part<Ribbon>(&page, "colorRibbon")->ribbonList()), QStringLiteral("00ff00@0 ffffff@1"));
+        QVERIFY(part<QPushButton>(&page, "btnLightSave")->isEnabled());
+    }
+
     void colourEditorCancel()
     {
         const DevicePtr sim = plugMouse(0x0261);

@@ -512,7 +512,8 @@ private slots:
         QCOMPARE(s.w<QLineEdit>("editKey")->text(), field);
     }
 
-    // A single key through the remap path shows its name.
+    // A single key through the remap path shows its name; it arrives through
+    // a slot, as on the keyboard page.
     void remapShowsName()
     {
         Shown s(M6);
@@ -520,6 +521,9 @@ private slots:
         s.chooseRow(2);
         s.page.onVirtualKeyboardClicked(tableKey(162));
         QCOMPARE(s.w<QLineEdit>("editKey")->text(), QStringLiteral("Left Ctrl"));
+        QVERIFY(QMetaObject::invokeMethod(&s.page, "onVirtualKeyboardClicked", Q_ARG(Key, tableKey(65))));
+        QCOMPARE(s.w<QLineEdit>("editKey")->text(), tableKey(65).name);
+        QVERIFY(!tableKey(65).name.isEmpty());
     }
 
     // The capture's signals: the key field focused on rows 2 and 3 starts it

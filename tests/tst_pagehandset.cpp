@@ -230,6 +230,71 @@ private slots:
         QCOMPARE(QuorTest::settledReports(*manager, sim), QStringList());
     }
 
+    // Audio values a settings file holds out of their ranges read as the
+    // defaults: shown so, sent so at once, by the DPS switch and by Save.
+    void outOfRangeAudio_data()
+    {
+        QTest::addColumn<QList<int>>("stored");   // the nine values in report order
+        QTest::addColumn<QList<int>>("used");
+        QTest::newRow("mode and scene past their rows")
+            << QList<int>{1, 1, 9, 7, 5, 4, 3, 7, 8} << QList<int>{1, 1, 0, 0, 5, 4, 3, 7, 8};
+        QTest::newRow("negative mode and scene")
+            << QList<int>{1, 1, -1, -3, 5, 4, 3, 7, 8} << QList<int>{1, 1, 0, 0, 5, 4, 3, 7, 8};
+        QTest::newRow("levels out of range")
+            << QList<int>{1, 0, 2, 1, 11, -1, 99, 13, -6} << QList<int>{1, 0, 2, 1, 0, 0, 0, 6, 6};
+        QTest::newRow("switches neither on nor off")
+            << QList<int>{2, 5, 2, 1, 5, 4, 3, 7, 8} << QList<int>{0, 0, 2, 1, 5, 4, 3, 7, 8};
+    }
+
+    void outOfRangeAudio()
+    {
+        QFETCH(QList<int>, stored);
+        QFETCH(QList<int>, used);
+        const auto reportOf = [](const QList<int> &values) {
+            QString text = QStringLiteral("O 00 03 E2 01");
+            for (int v : values)
+                text += QStringLiteral(" %1").arg(v, 2, 16, QLatin1Char('0')).toUpper();
+            while (text.endsWith(QLatin1String(" 00")))
+                text.chop(3);
+            return text;
+        };
+        const DevicePtr sim = headset(0x0301);
+        const Device d = pluggedHeadset(sim, 11);
+        Device file = d;
+        DeviceConfig profile;
+        profile.index = 1;
+        profile.name = QStringLiteral("P1");
+        int DeviceConfig::*fields[] = {&DeviceConfig::dpsPower, &DeviceConfig::v3dPower, &DeviceConfig::v3dIndex,
+                                       &DeviceConfig::scene, &DeviceConfig::sensitivity, &DeviceConfig::footsteps,
+                                       &DeviceConfig::voice, &DeviceConfig::highPitch, &DeviceConfig::lowPitch};
+        for (int i = 0; i < 9; ++i)
+            profile.*fields[i] = stored.at(i);
+        file.index = 1;
+        file.configs = {profile};
+        QVERIFY(SettingsXml::writeDeviceProfile(file, dataPath + QStringLiteral("/xml")));
+
+        QList<Device> devices{d};
+        PageHandset page;
+        page.setDeviceList(devices);
+        DHManager *manager = page.managers().first();
+        QuorTest::settledReports(*manager, sim);
+        SimHid::clearTranscript();
+        page.setCurrentDevice(d.name);
+        page.setCurrentTab(QStringLiteral("zdy"));
+        for (const QString &sent : audioReports(QuorTest::settledReports(*manager, sim)))
+            QCOMPARE(sent, reportOf(used));
+        QCOMPARE(panelValues(&page), used);
+
+        SimHid::clearTranscript();
+        part<QCheckBox>(&page, "dpsPower")->click();
+        QList<int> switched = used;
+        switched[0] = used.at(0) == 0 ? 1 : 0;
+        QCOMPARE(audioReports(QuorTest::settledReports(*manager, sim)), QStringList{reportOf(switched)});
+        SimHid::clearTranscript();
+        QVERIFY(QMetaObject::invokeMethod(&page, "on_btnDataSave_clicked"));
+        QCOMPARE(audioReports(QuorTest::settledReports(*manager, sim)), QStringList{reportOf(switched)});
+    }
+
     // Only model 11 headsets switch; the box shows the current profile again.
     void profileSwitch_data()
     {

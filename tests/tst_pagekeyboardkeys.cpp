@@ -788,12 +788,27 @@ private slots:
         p.save->click();
         QCOMPARE(manager()->currentConfig.keySet.value(0).value, QStringLiteral("32"));
 
-        // The key captured last counts, even when captured for another key.
+        // Another key starts with nothing captured: its Save stores nothing
+        // until a key is caught for it.
         p.clickKey(1);
         p.clickRow(RowRemap);
         QVERIFY(p.editKey->text().isEmpty());
         p.save->click();
-        QCOMPARE(manager()->currentConfig.keySet.value(1).value, QStringLiteral("32"));
+        QVERIFY(!manager()->currentConfig.keySet.contains(1));
+        page->onVirtualKeyboardClicked(key(160));
+        p.save->click();
+        QCOMPARE(manager()->currentConfig.keySet.value(1).value, QStringLiteral("160"));
+        QCOMPARE(manager()->currentConfig.keySet.value(0).value, QStringLiteral("32"));
+
+        // So does a combination caught for one key and not saved.
+        p.clickKey(2);
+        p.clickRow(RowCombination);
+        page->addComKey(key(162));
+        page->addComKey(key(65));
+        p.clickKey(3);
+        p.clickRow(RowCombination);
+        p.save->click();
+        QVERIFY(!manager()->currentConfig.keySet.contains(3));
     }
 
     // A stored combination chosen again keeps all its keys.

@@ -192,6 +192,9 @@ private slots:
                  code == "zh" ? QSize(70, 17) : QSize(105, 17));
     }
 
+    // The empty editor as a person sees it in English: every text whole, the
+    // accent line under the title row, the title in the accent colour and the
+    // Select tool framed in it, the others not.
     void screenshot()
     {
         useLanguage(QStringLiteral("en"));
@@ -200,7 +203,21 @@ private slots:
         page.resize(1100, 620);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QuorTest::saveScreenshot(&page, QStringLiteral("pagelumera"));
+        const QImage shot = QuorTest::screenshotImage(&page, QStringLiteral("pagelumera"));
+        const QStringList cut = QuorTest::cutTexts(&page);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(' ')));
+        const QColor accent(255, 90, 50);
+        auto *line = part<QLabel>(&page, "labLine1");
+        QCOMPARE(line->height(), 1);
+        const QImage lineShot = QuorTest::partOf(shot, &page, line);
+        QCOMPARE(QuorTest::pixelsNear(lineShot, accent, 0), line->width());
+        const QImage title = QuorTest::partOf(shot, &page, part<QLabel>(&page, "labLumera"));
+        QVERIFY(QuorTest::pixelsNear(title, accent, 40) > 30);
+        auto *select = part<QPushButton>(&page, "btnCon1");
+        const QImage tool = QuorTest::partOf(shot, &page, select);
+        QVERIFY(QuorTest::pixelsNear(tool, accent, 60) > 20);
+        auto *wand = part<QPushButton>(&page, "btnCon2");
+        QCOMPARE(QuorTest::pixelsNear(QuorTest::partOf(shot, &page, wand), accent, 60), 0);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "core/languagesettings.h"
 #include "widget/colour/palette.h"
 #include "widget/colour/ribbon.h"
+#include "widget/colour/ribbonslider.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -546,6 +547,25 @@ private slots:
         QCOMPARE(texts(part<Ribbon>(&reader, "ribbon4")->ribbonList()), texts(keyboard));
         reader.loadRibbon(QStringLiteral("lumera"));
         QVERIFY(reader.userRibbon().isEmpty());
+    }
+
+    // A file with more stops than the stop editor makes gives the first 20.
+    void userGradientStopCount()
+    {
+        QByteArray xml = "<Parameters><keyboard>";
+        for (int i = 0; i < 5000; ++i)
+            xml += QStringLiteral("<ribItem rgb=\"%1ff\" point=\"%2\"/>")
+                       .arg(i % 256, 6, 16, QLatin1Char('0'))
+                       .arg(i / 5000.0)
+                       .toUtf8();
+        QVERIFY(SettingsTest::writeFile(ribbonFile(), xml + "</keyboard></Parameters>"));
+        Palette palette;
+        palette.loadRibbon(QStringLiteral("keyboard"));
+        QCOMPARE(palette.userRibbon().size(), RibbonSlider::MaxStops);
+        QCOMPARE(palette.userRibbon().last().color, QColor(0, 0, 19));
+        defRibbonKeyboard[1][1] = {stop(9, 9, 9, 0.0f)};
+        palette.loadDefaultRibbons(1);
+        QCOMPARE(part<Ribbon>(&palette, "ribbon4")->ribbonList().size(), RibbonSlider::MaxStops);
     }
 
     void unreadableGradientFile()

@@ -9,7 +9,7 @@
 
 #include "audio/soundmanager.h"
 #include "platform/passwordstore.h"
-#include "platform/platformmodule.h"
+#include "platform/module.h"
 #include "platform/soundmodule.h"
 
 #include <QSignalSpy>
@@ -69,7 +69,7 @@ private slots:
     void missingModulesStayInert()
     {
         QTemporaryDir empty;
-        PlatformModule::setFolder(empty.path());
+        Module::setFolder(empty.path());
         QuorTest::LogCapture log;
 
         QVERIFY(!SoundModule::newCapture());
@@ -89,8 +89,8 @@ private slots:
         int soundLines = 0;
         int keyRingLines = 0;
         for (const QString &line : log.messages()) {
-            soundLines += line.startsWith(QLatin1String("platform module quor_sound missing"));
-            keyRingLines += line.startsWith(QLatin1String("platform module quor_keyring missing"));
+            soundLines += line.startsWith(QLatin1String("module quor_sound is not available"));
+            keyRingLines += line.startsWith(QLatin1String("module quor_keyring is not available"));
             QVERIFY2(!line.contains(QLatin1String("secret")), qPrintable(line));
         }
         QCOMPARE(soundLines, 1);
@@ -103,7 +103,7 @@ private slots:
     // (its libraries come in only now), and no output names.
     void soundModuleLoadsOnFirstUse()
     {
-        PlatformModule::setFolder(QStringLiteral(QUOR_MODULE_FOLDER));
+        Module::setFolder(QStringLiteral(QUOR_MODULE_FOLDER));
         std::unique_ptr<SoundCapture> capture = SoundModule::newCapture();
         QVERIFY(capture);
         QVERIFY(mapped("libpulse-simple"));
@@ -122,9 +122,9 @@ private slots:
     // is not asked anything here, as no key ring is there to answer.
     void keyRingModuleLoadsOnFirstUse()
     {
-        PlatformModule::setFolder(QStringLiteral(QUOR_MODULE_FOLDER));
+        Module::setFolder(QStringLiteral(QUOR_MODULE_FOLDER));
         auto factory = reinterpret_cast<PasswordStoreFactory>(
-            PlatformModule::resolve("quor_keyring", QUOR_PASSWORD_STORE_FACTORY, "the stored password"));
+            Module::resolve(QStringLiteral("quor_keyring"), QUOR_PASSWORD_STORE_FACTORY));
         QVERIFY(factory);
         QVERIFY(mapped("libqt5keychain"));
         std::unique_ptr<PasswordStore> store(factory());

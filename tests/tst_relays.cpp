@@ -15,6 +15,7 @@
 #include "widget/popup/aboutdialog.h"
 #include "widget/popup/mmessagebox.h"
 
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QSettings>
@@ -87,6 +88,17 @@ private slots:
         seen << answer.seen;
         QCOMPARE(seen.join(", "), outcome);
         QCOMPARE(w.releaseInfo, release);
+    }
+
+    // The window compares with the application's version, as the about box does.
+    void runningVersionIsTheApplications()
+    {
+        const QString kept = QCoreApplication::applicationVersion();
+        QCoreApplication::setApplicationVersion(QStringLiteral("7.0.0.1"));
+        MainWindow w;
+        QCoreApplication::setApplicationVersion(kept);
+        QCOMPARE(w.versionParts, (QStringList{"7", "0", "0", "1"}));
+        QCOMPARE(w.findChild<QLabel *>("labVersion")->text(), QStringLiteral("Kestro Quor Engine 7.0.0.1"));
     }
 
     // Every click opens another about box, with what the last check found.

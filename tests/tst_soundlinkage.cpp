@@ -5,6 +5,7 @@
 
 #include "mousepagetest.h"
 #include "scriptedcapture.h"
+#include "stucksoundserver.h"
 
 #include "audio/soundmanager.h"
 #include "lumera/lumerathread.h"
@@ -14,6 +15,9 @@
 #include "page/mouse/pagemouse.h"
 #include "window/mainwindow.h"
 
+#include <QPointer>
+#include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
@@ -100,11 +104,12 @@ private slots:
         QCOMPARE(w.spectrumBars.size(), 40);
         QCOMPARE(w.audioFormat.sampleRate(), 44100);
         QCOMPARE(w.audioFormat.channelCount(), 1);
-        QCOMPARE(script->events(), QStringList({"open 1"}));
+        QTRY_COMPARE(script->events(), QStringList({"open 1"}));
 
         emit pages.mouse->soundLinkage();
         emit pages.handset->soundLinkage();
         emit pages.keyboard->soundLinkage();
+        QTest::qWait(20);
         QCOMPARE(script->events(), QStringList({"open 1"}));
     }
 
@@ -120,7 +125,7 @@ private slots:
         QTRY_VERIFY(script->readCount() > 0);   // the first capture's loop runs
 
         w.onTimerOut();
-        QCOMPARE(script->events(), QStringList({"open 1", "close 1", "open 2"}));
+        QTRY_COMPARE(script->events(), QStringList({"open 1", "close 1", "open 2"}));
         QCOMPARE(w.lastOutputName, QStringLiteral("sink A"));
         QVERIFY(w.audioTimer->isActive());
 
@@ -131,7 +136,7 @@ private slots:
 
         outputs = QStringList{"sink B"};
         w.onTimerOut();
-        QCOMPARE(script->events(), QStringList({"open 1", "close 1", "open 2", "close 2", "open 3"}));
+        QTRY_COMPARE(script->events(), QStringList({"open 1", "close 1", "open 2", "close 2", "open 3"}));
         QCOMPARE(w.lastOutputName, QStringLiteral("sink B"));
     }
 
@@ -211,6 +216,78 @@ private slots:
         QCOMPARE(w.spectrumBars[20].level, 1.0);
         QVERIFY(w.spectrumBars[20].clipped);
         QCOMPARE(w.spectrumBars[39].level, 0.0);
+    }
+
+    void stuckReadIsLeftBehind_data()
+    {
+        QTest::addColumn<bool>("replaced");   // else the window closes
+        QTest::newRow("capture replaced") << true;
+        QTest::newRow("window closed") << false;
+    }
+
+    // A read the sound server never answers holds neither the replacement of
+    // the capture nor the window's end; the old capture and its thread go
+    // once the read returns.
+    void stuckReadIsLeftBehind()
+    {
+        QFETCH(bool, replaced);
+        QPointer<QThread> first;
+        std::unique_ptr<QuorTest::Watchdog> watchdog;
+        {
+            MainWindow w;
+            const Pages pages = prepare(w);
+            w.captureStopWaitMs = 50;
+            script->stuck = 1;
+            // Lets a window that waits for good go on, so the test fails rather than hangs.
+            watchdog = std::make_unique<QuorTest::Watchdog>(20000, [s = script] { s->release(); });
+            emit pages.keyboard->soundLinkage();
+            QTRY_COMPARE(script->waitingNow(), 1);
+            first = w.captureThread;
+            if (replaced) {
+                outputs = QStringList{"sink A"};
+                w.onTimerOut();
+                QVERIFY(!watchdog->fired());
+                QTRY_COMPARE(script->events(), QStringList({"open 1", "open 2"}));
+                QVERIFY(w.audioTimer->isActive());
+            }
+        }
+        QVERIFY(!watchdog->fired());
+        QCOMPARE(script->waitingNow(), 1);
+        QVERIFY(first);
+        watchdog->disarm();
+        script->release();
+        QTRY_VERIFY(first.isNull());
+        QVERIFY(script->events().contains("close 1"));
+    }
+
+    // A sound server that takes the connection and never answers: starting
+    // the capture, the audio timer's look at the outputs and the window's end
+    // all go on without it.
+    void serverThatNeverAnswers()
+    {
+        QuorTest::StuckSoundServer server;
+        QVERIFY(server.isListening());
+        qputenv("PULSE_SERVER", server.address());
+        const auto restore = qScopeGuard([] { qunsetenv("PULSE_SERVER"); });
+        QPointer<QThread> first;
+        // Hangs up on a window that waits for good, so the test fails rather than hangs.
+        QuorTest::Watchdog watchdog(20000, [&server] { server.hangUp(); });
+        {
+            MainWindow w;
+            w.captureStopWaitMs = 50;
+            emit w.findChild<PageKeyboard *>("pageKeyboard")->soundLinkage();
+            first = w.captureThread;
+            w.onTimerOut();
+            QVERIFY(w.outputDeviceNames().isEmpty());
+            // The capture's set-up and the output list wait on it, each on a thread of its own.
+            QTRY_VERIFY(server.connections() >= 2);
+            QVERIFY(w.audioTimer->isActive());
+        }
+        QVERIFY(!watchdog.fired());
+        watchdog.disarm();
+        QVERIFY(first);
+        server.hangUp();
+        QTRY_VERIFY(first.isNull());
     }
 
     // The window stops the capture and waits for its thread as it goes.

@@ -2,6 +2,7 @@
 
 #include "core/global.h"
 #include "core/product.h"
+#include "core/replylimits.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -139,7 +140,6 @@ QUrl HttpManager::serviceUrl(const QString &path, const QString &segment) const
 QNetworkRequest HttpManager::request(const QUrl &url) const
 {
     QNetworkRequest request(url);
-    request.setTransferTimeout(transferTimeoutMs);
     if (!cookies.isEmpty())
         request.setHeader(QNetworkRequest::CookieHeader, QVariant::fromValue(cookies));
     return request;
@@ -163,7 +163,7 @@ bool HttpManager::waitForReply(QNetworkReply *pending)
 }
 
 HttpManager::Outcome HttpManager::send(Verb verb, const QUrl &url, const Fields *form, bool pause,
-                                       const char *logAs)
+                                       const char *logAs, ReplyLimits::Kind kind)
 {
     Outcome outcome;
     if (!url.isValid() || !networkManager)
@@ -188,6 +188,9 @@ HttpManager::Outcome HttpManager::send(Verb verb, const QUrl &url, const Fields 
         reply = networkManager->put(req, body);
         break;
     }
+    ReplyLimits::Limits limits = ReplyLimits::request(transferTimeoutMs);
+    limits.maxBytes = ReplyLimits::cap(kind);
+    ReplyLimits::watch(reply, limits);
     QNetworkReply *pending = reply;
     if (!waitForReply(pending))
         return outcome;
@@ -201,7 +204,7 @@ HttpManager::Outcome HttpManager::send(Verb verb, const QUrl &url, const Fields 
             return outcome;
         }
     }
-    outcome.ok = counts(pending);
+    outcome.ok = counts(pending) && ReplyLimits::withinCap(pending);
     if (outcome.ok)
         outcome.body = pending->readAll();
     else if (logAs)
@@ -283,7 +286,9 @@ void HttpManager::sendLogout()
 
 QByteArray HttpManager::downloadUserConf(const QString &name)
 {
-    return send(Verb::Get, serviceUrl(QStringLiteral("user-conf/"), name), nullptr, false, nullptr).body;
+    return send(Verb::Get, serviceUrl(QStringLiteral("user-conf/"), name), nullptr, false, nullptr,
+                ReplyLimits::Kind::SettingsFile)
+        .body;
 }
 
 void HttpManager::uploadUserConf(const QString &name, const QString &filePath)
@@ -309,6 +314,10 @@ void HttpManager::uploadUserConf(const QString &name, const QString &filePath)
 
     reply = networkManager->post(request(url), body);
     body->setParent(reply);
+    ReplyLimits::Limits limits = ReplyLimits::request(transferTimeoutMs);
+    limits.uploadBytes = file->size();
+    limits.minimumBytesPerSecond = ReplyLimits::MinimumBytesPerSecond;
+    ReplyLimits::watch(reply, limits);
     QNetworkReply *pending = reply;
     if (!waitForReply(pending))
         return;
@@ -338,6 +347,7 @@ void HttpManager::getQRconnect()
         return;
     }
     reply = networkManager->get(request(url));
+    ReplyLimits::watch(reply, ReplyLimits::request(transferTimeoutMs));
     connect(reply, &QNetworkReply::finished, this, &HttpManager::getQRconnectBack);
 }
 
@@ -351,7 +361,7 @@ void HttpManager::getQRconnectBack()
     refreshCookies(finished->url().toString());
     int state = finished->error();
     QByteArray body;
-    if (counts(finished))
+    if (counts(finished) && ReplyLimits::withinCap(finished))
         body = finished->readAll();
     else if (state == QNetworkReply::NoError)
         state = QNetworkReply::UnknownContentError;   // answered, but not with 200

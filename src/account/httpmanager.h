@@ -16,6 +16,8 @@
 // cookies reach anyone else. Cookie values, passwords and bodies are never
 // logged.
 
+#include "core/replylimits.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkCookie>
@@ -65,8 +67,10 @@ public:
     QNetworkReply *reply = nullptr;        // the request in flight
     QList<QNetworkCookie> cookies;         // sent as the Cookie header when not empty
 
-    // A request that receives nothing for this long ends as a network error.
-    int transferTimeoutMs = 10000;
+    // A request ends as a network error this long after its start, however
+    // its bytes trickle in (an upload has more time by its size), or as soon
+    // as its answer grows past the service's cap (ReplyLimits).
+    int transferTimeoutMs = ReplyLimits::RequestDeadlineMs;
     // The pause most account operations make before handing the reply back.
     int replyPauseMs = 500;
 
@@ -99,7 +103,8 @@ private:
     QNetworkRequest request(const QUrl &url) const;
     // Sends, waits, refreshes the cookies and, with `pause`, waits the
     // reply pause; reads the body only when the reply counts.
-    Outcome send(Verb verb, const QUrl &url, const Fields *form, bool pause, const char *logAs);
+    Outcome send(Verb verb, const QUrl &url, const Fields *form, bool pause, const char *logAs,
+                 ReplyLimits::Kind kind = ReplyLimits::Kind::ServiceReply);
     // Sends a form request; `failure` is the result when it does not count.
     QByteArray formRequest(Verb verb, const QString &path, const QString &segment, const Fields &form,
                            bool pause, const QByteArray &failure = QByteArray(), const char *logAs = nullptr);

@@ -216,6 +216,8 @@ void LoginDialog::on_btnWechat_clicked()
     connect(qrDialog, &QRcodeDialog::qrcodeShow, this, &LoginDialog::onQRcodeShow);
     // Queued: the view reports from inside its navigation, and the fetch waits in an event loop.
     connect(qrDialog, &QRcodeDialog::callback, this, &LoginDialog::onQRcodeCallback, Qt::QueuedConnection);
+    // Queued as well: the view reports from inside its load, and this closes it.
+    connect(qrDialog, &QRcodeDialog::loadFailed, this, &LoginDialog::onQRcodeLoadFailed, Qt::QueuedConnection);
     showBusy();
 }
 
@@ -236,6 +238,15 @@ void LoginDialog::onQRcodeCallback(QString url)
     }
     showBusy();
     onWechatReply(webClient.getUrl(url));
+}
+
+void LoginDialog::onQRcodeLoadFailed()
+{
+    // A report still queued from a window closed meanwhile is old news.
+    if (sender() != qrDialog)
+        return;
+    onQRcodeCallback(QString());
+    showTip("loginFail");
 }
 
 void LoginDialog::onWechatReply(const QByteArray &reply)

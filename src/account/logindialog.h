@@ -42,6 +42,8 @@ private slots:
     void on_btnWechat_clicked();
     void onQRcodeShow();
     void onQRcodeCallback(QString url);
+    // The login page could not be shown: back to the form, saying so.
+    void onQRcodeLoadFailed();
 
 private:
     void onLoginReply(const QByteArray &reply);

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -49,8 +50,12 @@ QRcodeDialog::QRcodeDialog(QWidget *parent)
         view->widget()->setGeometry(scaledRect(-3, -3, 292, 316));
         connect(view, &WebView::progressChanged, this, &QRcodeDialog::onProgressChange);
         connect(view, &WebView::beforeNavigate, this, &QRcodeDialog::onBeforeNavigate, Qt::DirectConnection);
+        connect(view, &WebView::loadFailed, this, &QRcodeDialog::onLoadFailed);
         view->widget()->hide();
     }
+    pageDeadline = new QTimer(this);
+    pageDeadline->setSingleShot(true);
+    connect(pageDeadline, &QTimer::timeout, this, &QRcodeDialog::onLoadFailed);
 
     connect(&webClient, &HttpManager::qrBack, this, &QRcodeDialog::httpQrBack);
     webClient.getQRconnect();
@@ -81,14 +86,21 @@ void QRcodeDialog::httpQrBack(int state, QByteArray bytes)
         return;
     }
     view->setAllowedHosts({page.host(), QUrl(Product::serviceRoot()).host()});
-    if (!view->load(page))
+    pageLoading = true;
+    pageDeadline->start(pageDeadlineMs);
+    if (!view->load(page)) {
+        pageLoading = false;
+        pageDeadline->stop();
         emit callback(QString());
+    }
 }
 
 void QRcodeDialog::onProgressChange(int progress, int progressMax)
 {
     if (progress <= 0 || progress != progressMax)
         return;
+    pageLoading = false;
+    pageDeadline->stop();
     view->runScript(restyleScript());
     view->widget()->show();
     emit qrcodeShow();
@@ -99,7 +111,19 @@ void QRcodeDialog::onBeforeNavigate(const QString &url, bool &cancel)
     if (!isCallback(url))
         return;
     cancel = true;
+    pageLoading = false;
+    pageDeadline->stop();
     emit callback(url);
+}
+
+void QRcodeDialog::onLoadFailed()
+{
+    if (!pageLoading)
+        return;
+    pageLoading = false;
+    pageDeadline->stop();
+    qWarning().noquote() << "QR-code login: the login page did not load";
+    emit loadFailed();
 }
 
 bool QRcodeDialog::isCallback(const QString &url)

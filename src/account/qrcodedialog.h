@@ -5,12 +5,14 @@
 // restyles it with the program's texts and reports the callback URL the page
 // navigates to after the user has confirmed on the phone. That navigation is
 // stopped: the login dialog fetches the URL itself, and the view's own load
-// would use up the one-time login code first.
+// would use up the one-time login code first. A page that fails to load, or
+// is not shown within pageDeadlineMs, is reported as loadFailed.
 
 #include "account/httpmanager.h"
 
 #include <QDialog>
 
+class QTimer;
 class WebView;
 
 namespace Ui {
@@ -32,17 +34,27 @@ public:
 
     WebView *webView() const { return view; }
 
+    // From the page request's answer to the page shown; tests shorten it.
+    int pageDeadlineMs = 30000;
+
 signals:
     void qrcodeShow();
     void callback(QString url);
+    // The page could not be shown; nothing else comes from this window.
+    void loadFailed();
 
 private slots:
     void httpQrBack(int state, QByteArray bytes);
     void onProgressChange(int progress, int progressMax);
     void onBeforeNavigate(const QString &url, bool &cancel);
+    void onLoadFailed();
 
 private:
     Ui::QRcodeDialog *ui;
     HttpManager webClient;
     WebView *view = nullptr;
+    QTimer *pageDeadline = nullptr;
+    // Failures count until the page is first shown or the callback is reported;
+    // later ones (the stopped callback navigation among them) are the page's own.
+    bool pageLoading = false;
 };

@@ -14,7 +14,6 @@ SoundManager::SoundManager(QObject *parent, std::unique_ptr<SoundCapture> source
     : QObject(parent)
     , m_source(std::move(source))
 {
-    m_ready = m_source && m_source->open();
 }
 
 SoundManager::~SoundManager() = default;
@@ -26,7 +25,9 @@ void SoundManager::stopCapture()
 
 void SoundManager::recordAudioStream()
 {
-    if (!m_ready || m_stopped)
+    // Set up here, on the capture thread: a sound server that does not
+    // answer keeps this thread waiting, never the one that made the capture.
+    if (!m_source || m_stopped || !m_source->open() || m_stopped)
         return;
     m_running = true;
     m_block = QByteArray(BlockSize, '\0');

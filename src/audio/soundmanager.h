@@ -1,9 +1,9 @@
 #pragma once
-// One capture of the system's sound output. Created (and its capture set up)
-// on the GUI thread, then moved to a thread of its own whose started() runs
-// recordAudioStream. Every packet becomes one 19200-byte block: the packet
-// copied to the start, the rest as earlier packets left it (zero at first).
-// A capture is never restarted; a new capture is a new object.
+// One capture of the system's sound output. Created on the GUI thread, then
+// moved to a thread of its own whose started() runs recordAudioStream, which
+// sets the capture up and reads it. Every packet becomes one 19200-byte block:
+// the packet copied to the start, the rest as earlier packets left it (zero at
+// first). A capture is never restarted; a new capture is a new object.
 
 #include <QByteArray>
 #include <QObject>
@@ -21,12 +21,12 @@ public:
     static constexpr int BlockSize = 19200;
 
     explicit SoundManager(QObject *parent = nullptr);
-    // Over the given capture; a failed set-up leaves the object inert.
+    // Over the given capture; a failed set-up makes the loop return at once.
     SoundManager(QObject *parent, std::unique_ptr<SoundCapture> source);
     ~SoundManager() override;
 
-    // Callable from any thread: the loop ends after its current read, and a
-    // loop not yet begun never begins.
+    // Callable from any thread: the loop ends after its current set-up or
+    // read, and a loop not yet begun never begins.
     void stopCapture();
     bool isRunning() const { return m_running; }
 
@@ -39,7 +39,6 @@ signals:
 
 private:
     std::unique_ptr<SoundCapture> m_source;
-    bool m_ready = false;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stopped{false};
     QByteArray m_block;   // touched by the capture thread only

@@ -8,14 +8,67 @@
 #include <QSettings>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace IniFile {
+
+namespace {
+
+// Holds the folder's lock: one writer at a time, across threads and
+// processes. The kernel lets go of it when its holder dies, so a kill leaves
+// no lock behind.
+class FolderLock
+{
+public:
+    explicit FolderLock(const QString &folder)
+        : fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        while (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(fd);
+                fd = -1;
+            }
+        }
+    }
+    ~FolderLock()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool held() const { return fd >= 0; }
+
+private:
+    int fd;
+};
+
+// The temporary files of a write ("<.name>.XXXXXX", and the lock and
+// temporary QSettings adds to it) that a killed writer left behind.
+void removeLeftovers(const QFileInfo &info)
+{
+    QDir folder(info.absolutePath());
+    const QStringList left = folder.entryList({QStringLiteral(".%1.*").arg(info.fileName())},
+                                              QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : left) {
+        if (folder.remove(name))
+            qDebug().noquote() << "settings: removed" << name << "left by an earlier write";
+    }
+}
+
+} // namespace
 
 bool setValue(const QString &path, const QString &key, const QVariant &value)
 {
     const QFileInfo info(path);
     QDir().mkpath(info.absolutePath());
+    // Under the lock no other write is under way, so whatever temporary file
+    // is there was left by a writer that died.
+    const FolderLock lock(info.absolutePath());
+    if (lock.held())
+        removeLeftovers(info);
     QTemporaryFile next(info.absolutePath() + QStringLiteral("/.%1.XXXXXX").arg(info.fileName()));
     QString failure;
     if (!next.open()) {

@@ -105,31 +105,42 @@ bool nestingWithin(const QByteArray &data, int limit)
 }
 } // namespace
 
-QDomDocument SettingsXml::openDocument(const QString &path, bool base64)
+bool SettingsXmlDetail::readBoundedFile(const QString &path, bool base64, QByteArray &data)
 {
-    QDomDocument document;
     const QFileInfo info(path);
     // Resources cannot be created; a missing file's folder is, so that a later write succeeds.
     if (!info.exists()) {
         if (!path.startsWith(QLatin1Char(':')))
             QDir().mkpath(info.absolutePath());
-        return document;
+        return false;
     }
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning().noquote() << "settings file not read:" << path << file.errorString();
-        return document;
+        return false;
     }
-    if (file.size() > MaxDocumentBytes) {
-        qWarning().noquote() << "settings file refused, larger than" << MaxDocumentBytes << "bytes:" << path;
-        return document;
+    if (file.size() > SettingsXml::MaxDocumentBytes) {
+        qWarning().noquote() << "settings file refused, larger than" << SettingsXml::MaxDocumentBytes
+                             << "bytes:" << path;
+        return false;
     }
-    const QByteArray data = base64 ? QByteArray::fromBase64(file.readAll()) : file.readAll();
-    if (!nestingWithin(data, MaxDocumentDepth)) {
-        qWarning().noquote() << "settings file refused, nested deeper than" << MaxDocumentDepth << "levels:" << path;
-        return document;
+    data = base64 ? QByteArray::fromBase64(file.readAll()) : file.readAll();
+    if (!nestingWithin(data, SettingsXml::MaxDocumentDepth)) {
+        qWarning().noquote() << "settings file refused, nested deeper than" << SettingsXml::MaxDocumentDepth
+                             << "levels:" << path;
+        data.clear();
+        return false;
     }
+    return true;
+}
+
+QDomDocument SettingsXml::openDocument(const QString &path, bool base64)
+{
+    QDomDocument document;
+    QByteArray data;
+    if (!readBoundedFile(path, base64, data))
+        return document;
     QString error;
     int line = 0;
     if (!document.setContent(data, false, &error, &line)) {

@@ -3,6 +3,8 @@
 
 #include "core/settingsxml.h"
 
+#include "core/settingsxml_p.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QDomProcessingInstruction>
@@ -254,26 +256,14 @@ LumeraMode readMode(QXmlStreamReader &xml, const Reading &how)
 }
 
 // The root's "index" and its "lightMode" children. A missing file gets its
-// folder made, as with every settings file; a file that is too large or not
-// well-formed, up to its very end, gives nothing at all.
+// folder made, as with every settings file; a file that is too large, nested
+// too deep or not well-formed, up to its very end, gives nothing at all.
 Lumera readLumeraDocument(const QString &path, const Reading &how)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        QDir().mkpath(info.absolutePath());
+    QByteArray data;
+    if (!SettingsXmlDetail::readBoundedFile(path, false, data))
         return Lumera();
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "settings file not read:" << path << file.errorString();
-        return Lumera();
-    }
-    if (file.size() > SettingsXml::MaxDocumentBytes) {
-        qWarning().noquote() << "settings file refused, larger than" << SettingsXml::MaxDocumentBytes
-                             << "bytes:" << path;
-        return Lumera();
-    }
-    QXmlStreamReader xml(file.readAll());
+    QXmlStreamReader xml(data);
     xml.setNamespaceProcessing(false);
     Lumera lumera;
     if (xml.readNextStartElement()) {

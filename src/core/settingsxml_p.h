@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the settings module's source files; not for other callers.
 
+#include <QByteArray>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QString>
@@ -15,6 +16,12 @@ namespace SettingsXmlDetail {
 // key colours, key assignments, DPI stages, macros) is read up to this many
 // entries; real files hold a few hundred at most.
 constexpr int MaxListItems = 1024;
+
+// The bytes of a settings file for a reader, Base64-decoded when asked.
+// False, with a log line, for a missing, unreadable, too large or too deeply
+// nested file (SettingsXml::MaxDocumentBytes, MaxDocumentDepth); a missing
+// file's folder is made, so that a later write succeeds.
+bool readBoundedFile(const QString &path, bool base64, QByteArray &data);
 
 // A number attribute: missing, empty or not a number reads as 0.
 inline int intAttribute(const QDomElement &element, const QString &name)

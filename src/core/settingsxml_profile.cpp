@@ -32,6 +32,18 @@ const IntField<DeviceConfig> dpsNumbers[] = {
     {"v3dIndex", &DeviceConfig::v3dIndex}, {"scene", &DeviceConfig::scene},
     {"sensitivity", &DeviceConfig::sensitivity}, {"footsteps", &DeviceConfig::footsteps},
     {"voice", &DeviceConfig::voice}, {"highPitch", &DeviceConfig::highPitch}, {"lowPitch", &DeviceConfig::lowPitch}};
+// The audio values a headset takes: a stored value outside its range would
+// show as a blank box and reach the headset as is, so it reads as the default.
+struct Range
+{
+    int DeviceConfig::*member;
+    int low;
+    int high;
+};
+const Range audioRanges[] = {
+    {&DeviceConfig::dpsPower, 0, 1}, {&DeviceConfig::v3dPower, 0, 1}, {&DeviceConfig::v3dIndex, 0, 6},
+    {&DeviceConfig::scene, 0, 2}, {&DeviceConfig::sensitivity, 0, 10}, {&DeviceConfig::footsteps, 0, 10},
+    {&DeviceConfig::voice, 0, 10}, {&DeviceConfig::highPitch, 0, 12}, {&DeviceConfig::lowPitch, 0, 12}};
 const IntField<DeviceConfig> functionNumbers[] = {
     {"feature1", &DeviceConfig::feature1}, {"feature2", &DeviceConfig::feature2},
     {"feature3", &DeviceConfig::feature3}, {"feature4", &DeviceConfig::feature4},
@@ -280,6 +292,11 @@ DeviceConfig readConfig(const QDomElement &element, const Device &device, const 
             readDpi(e, config);
         } else if (tag == QLatin1String("dps") && rules.dps) {
             readFields(e, config, dpsNumbers);
+            const DeviceConfig defaults;
+            for (const Range &r : audioRanges) {
+                if (config.*r.member < r.low || config.*r.member > r.high)
+                    config.*r.member = defaults.*r.member;
+            }
         } else if (tag == QLatin1String("function") && rules.function) {
             readFields(e, config, functionNumbers);
         }

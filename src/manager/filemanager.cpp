@@ -1,8 +1,10 @@
 #include "manager/filemanager.h"
 
+#include "core/downloadfile.h"
 #include "core/global.h"
 #include "core/product.h"
 #include "core/quorbroadcast.h"
+#include "platform/archive.h"
 
 #include <QDebug>
 #include <QDir>
@@ -16,13 +18,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <JlCompress.h>
-#include <quazip.h>
-#include <quazipfileinfo.h>
+#include <utility>
 
 namespace {
-
-const QString TemporarySuffix = QStringLiteral(".download");
 
 // A path on the service made of names that may become part of a URL and,
 // locally, of a file path.
@@ -54,6 +52,18 @@ bool counts(QNetworkReply *reply)
 {
     return reply->error() == QNetworkReply::NoError
         && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+}
+
+// The cap a download gets, by what the file is.
+ReplyLimits::Kind kindOf(const QString &name)
+{
+    if (name.endsWith(QLatin1String(".bin")))
+        return ReplyLimits::Kind::Firmware;
+    if (name.endsWith(QLatin1String(".png")))
+        return ReplyLimits::Kind::Picture;
+    if (name == QLatin1String("device_list.zip"))
+        return ReplyLimits::Kind::Catalogue;
+    return ReplyLimits::Kind::Archive;
 }
 
 } // namespace
@@ -113,9 +123,8 @@ QByteArray FileManager::lastModified(const QString &path)
     const QUrl url = address(QStringLiteral("file/last-modified"), path);
     if (!networkManager || url.isEmpty())
         return QByteArray();
-    QNetworkRequest request(url);
-    request.setTransferTimeout(transferTimeoutMs);
-    QPointer<QNetworkReply> pending = networkManager->get(request);
+    QPointer<QNetworkReply> pending = networkManager->get(QNetworkRequest(url));
+    ReplyLimits::watch(pending, ReplyLimits::request(transferTimeoutMs));
     reply = pending;
     QPointer<FileManager> self(this);
     if (!pending->isFinished()) {
@@ -129,7 +138,7 @@ QByteArray FileManager::lastModified(const QString &path)
         return QByteArray();
     reply = nullptr;
     QByteArray result;
-    if (counts(pending))
+    if (counts(pending) && ReplyLimits::withinCap(pending))
         result = pending->readAll();
     pending->deleteLater();
     return result;
@@ -159,18 +168,16 @@ void FileManager::start(const QString &name, const QString &servicePath, const Q
         return;
     }
     this->dir = dir;
-    const QString temporary = QStringLiteral("%1/%2").arg(dir, name) + TemporarySuffix;
     filePath = QStringLiteral("%1/%2").arg(dir, name);
 
-    file = std::make_unique<QFile>(temporary);
-    if (!file->open(QIODevice::WriteOnly)) {
+    file = std::make_unique<DownloadFile>(filePath);
+    if (!file->open()) {
         file.reset();
         emit finished();
         return;
     }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(transferTimeoutMs);
-    reply = networkManager->get(request);
+    reply = networkManager->get(QNetworkRequest(url));
+    ReplyLimits::watch(reply, ReplyLimits::download(kindOf(name), transferTimeoutMs));
     connect(reply, &QNetworkReply::readyRead, this, &FileManager::httpReadyRead);
     connect(reply, &QNetworkReply::downloadProgress, this, &FileManager::fileDownloadProgress);
     connect(reply, &QNetworkReply::finished, this, &FileManager::httpFinished);
@@ -186,12 +193,8 @@ bool FileManager::makeDir(const QString &path)
 
 void FileManager::httpReadyRead()
 {
-    if (!reply)
-        return;
-    const QByteArray data = reply->readAll();
-    // An error page is read and dropped, never stored.
-    if (file && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
-        file->write(data);
+    if (reply && file)
+        file->readFrom(reply);
 }
 
 void FileManager::fileDownloadProgress(qint64 bytesRead, qint64 totalBytes)
@@ -205,36 +208,39 @@ void FileManager::httpFinished()
     if (!reply || !file)
         return;
     httpReadyRead();
-    const bool ok = counts(reply);
-    const QString failure = reply->error() != QNetworkReply::NoError
-        ? reply->errorString()
-        : QStringLiteral("HTTP %1").arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
-    const QString temporary = file->fileName();
-    const qint64 written = file->size();
-    file->flush();
-    file->close();
-    file.reset();
-    reply->deleteLater();
-    reply = nullptr;
-
-    if (!ok) {
+    QNetworkReply *done = std::exchange(reply, nullptr);
+    done->deleteLater();
+    std::unique_ptr<DownloadFile> download = std::move(file);
+    const ReplyLimits::Exceeded exceeded = ReplyLimits::exceeded(done);
+    const bool ok = counts(done) && exceeded == ReplyLimits::Exceeded::None;
+    const bool whole = ok && download->close(ReplyLimits::announcedLength(done));
+    if (!whole) {
+        QString failure;
+        if (exceeded == ReplyLimits::Exceeded::Size)
+            failure = QStringLiteral("over its size cap");
+        else if (exceeded == ReplyLimits::Exceeded::Deadline)
+            failure = QStringLiteral("past its deadline");
+        else if (!download->failure().isEmpty())   // a write failed (a full disk), or a body cut short
+            failure = download->failure();
+        else if (done->error() != QNetworkReply::NoError)
+            failure = done->errorString();
+        else
+            failure = QStringLiteral("HTTP %1").arg(done->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
         qWarning().noquote() << "FileManager: download of" << filePath << "failed:" << failure;
-        QFile::remove(temporary);
+        download->discard();
         emit finished();
         return;
     }
-    if (written < MinimumBytes) {
-        qDebug().noquote() << "FileManager: download too short, kept as" << temporary << written;
+    if (download->written() < MinimumBytes) {
+        qDebug().noquote() << "FileManager: download too short, kept as" << download->temporaryPath()
+                           << download->written();
+        download->keep();
         emit finished();
         return;
     }
 
-    const QString target = temporary.left(temporary.size() - TemporarySuffix.size());
-    bool renamed = QFile::rename(temporary, target);
-    if (!renamed && QFile::exists(target)) {
-        QFile::remove(target);
-        renamed = QFile::rename(temporary, target);
-    }
+    const QString target = download->target();
+    const bool renamed = download->commit();
     qDebug() << "rename file:" << renamed;
     if (!renamed) {
         emit finished();
@@ -244,10 +250,10 @@ void FileManager::httpFinished()
     QuorBroadcast *bus = QuorBroadcast::instance();
     if (target.contains(QLatin1String(".zip"))) {
         if (target.contains(QLatin1String("image_ads.zip"))) {
-            clearAdsImages();
-            unpack(filePath, dir);
+            // The old pictures go only once the new ones are all unpacked.
+            Archive::unpack(filePath, dir, [] { clearAdsImages(); });
         } else {
-            if (!unpack(filePath, dir)) {
+            if (!Archive::unpack(filePath, dir)) {
                 emit finished();
                 return;
             }
@@ -262,43 +268,6 @@ void FileManager::httpFinished()
     if (target.contains(QLatin1String(".png")) && bus)
         bus->broadcast(CUSTOM_EVENT_IMAGE, QVariant(imageName));
     emit finished();
-}
-
-bool FileManager::unpack(const QString &archive, const QString &folder)
-{
-    const QString root = QDir::cleanPath(QDir(folder).absolutePath());
-    {
-        QuaZip zip(archive);
-        if (!zip.open(QuaZip::mdUnzip)) {
-            qWarning().noquote() << "FileManager: cannot read the archive" << archive;
-            return false;
-        }
-        for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-            QuaZipFileInfo64 info;
-            if (!zip.getCurrentFileInfo(&info)) {
-                qWarning().noquote() << "FileManager: unreadable entry in" << archive;
-                return false;
-            }
-            const QString landing = QDir::cleanPath(root + QLatin1Char('/') + info.name);
-            // A link could lead a later entry out of the folder.
-            if (info.name.isEmpty() || QDir::isAbsolutePath(info.name) || info.isSymbolicLink()
-                || !landing.startsWith(root + QLatin1Char('/'))) {
-                qWarning().noquote() << "FileManager: refused the archive" << archive << "for the entry"
-                                     << info.name;
-                return false;
-            }
-        }
-        if (zip.getZipError() != UNZ_OK) {
-            qWarning().noquote() << "FileManager: cannot read the archive" << archive;
-            return false;
-        }
-    }
-    const QStringList written = JlCompress::extractDir(archive, root);
-    if (written.isEmpty()) {
-        qWarning().noquote() << "FileManager: nothing unpacked from" << archive;
-        return false;
-    }
-    return true;
 }
 
 void FileManager::clearAdsImages()

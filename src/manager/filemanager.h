@@ -1,9 +1,16 @@
 #pragma once
 // Fetches one resource file from the web service: its last-modified time,
 // then on request the file itself, streamed to "<name>.download" in the
-// target folder and given its final name once complete. Archives are
-// unpacked where they landed, and the bus is told that a catalogue
-// (10001), pictures (20001) or a driver package (20002) arrived.
+// target folder and given its final name once whole (see DownloadFile).
+// Archives are unpacked where they landed, all or nothing (see Archive), and
+// the bus is told that a catalogue (10001), pictures (20001) or a driver
+// package (20002) arrived.
+//
+// Each request has one deadline from its start, a download's growing with
+// its length, and a size cap by the kind of file (see ReplyLimits); past
+// either it is aborted and counts as failed. A failed download leaves the old
+// file whole and no temporary file; only a complete body under MinimumBytes
+// stays under its temporary name.
 //
 // One object serves one query and at most one download. Callers own it and
 // release it when no download follows, or on `finished`. GUI thread only.
@@ -11,13 +18,15 @@
 // A reply counts only with no network error and HTTP 200: an error body is
 // never stored. Nothing downloaded is ever executed here.
 
+#include "core/replylimits.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <memory>
 
-class QFile;
+class DownloadFile;
 class QNetworkReply;
 class QUrl;
 
@@ -43,13 +52,9 @@ public:
     // service root that is neither https nor on this machine.
     static bool canFetch();
 
-    // Unpacks `archive` into `folder`, unless an entry would land outside it
-    // or is a link; false (nothing written) for such an archive, or when it
-    // cannot be read.
-    static bool unpack(const QString &archive, const QString &folder);
-
-    // A request that receives nothing for this long ends as a failure.
-    int transferTimeoutMs = 10000;
+    // A request ends as a failure this long after its start; a download has
+    // one second more for every ReplyLimits::MinimumBytesPerSecond of its length.
+    int transferTimeoutMs = ReplyLimits::RequestDeadlineMs;
     // A finished download shorter than this is left under its temporary name.
     static constexpr qint64 MinimumBytes = 10;
 
@@ -71,6 +76,6 @@ private:
     QString dir;
     QString filePath;
     QString imageName;
-    std::unique_ptr<QFile> file;
+    std::unique_ptr<DownloadFile> file;
     QNetworkReply *reply = nullptr;
 };

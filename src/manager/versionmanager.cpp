@@ -42,12 +42,12 @@ bool VersionManager::isTrustedAddress(const QUrl &url)
     return url.scheme() == QLatin1String("http") && isLoopback(url.host());
 }
 
-QNetworkReply *VersionManager::get(QNetworkAccessManager *manager, const QUrl &url, int timeoutMs)
+QNetworkReply *VersionManager::get(QNetworkAccessManager *manager, const QUrl &url, const ReplyLimits::Limits &limits)
 {
     QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply *reply = manager->get(request);
+    ReplyLimits::watch(reply, limits);
     const QString host = url.host();
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, host](const QUrl &to) {
         if (to.scheme() == QLatin1String("https") && to.host().compare(host, Qt::CaseInsensitive) == 0) {
@@ -77,7 +77,7 @@ QHash<QString, QString> VersionManager::getVersion()
         qDebug().noquote() << "VersionManager: no release query to" << url.toDisplayString(QUrl::RemoveQuery);
         return release;
     }
-    QPointer<QNetworkReply> reply = get(manager, url, transferTimeoutMs);
+    QPointer<QNetworkReply> reply = get(manager, url, ReplyLimits::request(transferTimeoutMs));
     if (!reply->isFinished()) {
         QEventLoop loop;
         connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -85,7 +85,7 @@ QHash<QString, QString> VersionManager::getVersion()
     }
     if (!reply)
         return release;
-    if (!counts(reply)) {
+    if (!counts(reply) || !ReplyLimits::withinCap(reply)) {
         qDebug().noquote() << "VersionManager:" << reply->errorString();
     } else {
         QJsonParseError error;

@@ -6,6 +6,8 @@
 // with certificate checks (TLS errors are never ignored), or http on this
 // machine for a local service; redirects only to https on the same host.
 
+#include "core/replylimits.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -25,13 +27,14 @@ public:
     // values of the last one answered (none at first).
     QHash<QString, QString> getVersion();
 
-    // A request that receives nothing for this long ends as a failure.
-    int transferTimeoutMs = 10000;
+    // The query ends as a failure this long after its start, however its
+    // bytes trickle in, or as soon as its answer grows past the service's cap.
+    int transferTimeoutMs = ReplyLimits::RequestDeadlineMs;
 
     // The service's host by the rule above.
     static bool isTrustedAddress(const QUrl &url);
-    // Starts a GET through `manager` with the time-out and the redirect rule.
-    static QNetworkReply *get(QNetworkAccessManager *manager, const QUrl &url, int timeoutMs);
+    // Starts a GET through `manager` with the limits and the redirect rule.
+    static QNetworkReply *get(QNetworkAccessManager *manager, const QUrl &url, const ReplyLimits::Limits &limits);
     // No network error and HTTP 200.
     static bool counts(QNetworkReply *reply);
 

@@ -47,7 +47,27 @@ void fillFeatureRows(QWidget *page, QListView *view, QStandardItemModel *&model,
         row->setFeature(r, keys.at(r));
         row->setSelected(r == 0);
         view->setIndexWidget(rows->index(r, 0), row);
+        if (keys.at(r).isEmpty()) {
+            view->setRowHidden(r, true);
+            row->hide();
+        }
     }
+}
+
+QStringList modeKeys(const QList<int> &modes)
+{
+    QStringList keys;
+    for (int mode : modes)
+        keys << lightNames.value(mode);
+    return keys;
+}
+
+bool modeAt(const QList<int> &modes, int row, int &mode)
+{
+    if (row < 0 || row >= modes.size() || lightNames.value(modes.at(row)).isEmpty())
+        return false;
+    mode = modes.at(row);
+    return true;
 }
 
 void markRow(QListView *view, int row)

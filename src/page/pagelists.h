@@ -17,8 +17,17 @@ class QWidget;
 namespace PageLists {
 
 // One row per language key, row 0 drawn as selected; the new model (child of
-// `page`) replaces `model` on the view.
+// `page`) replaces `model` on the view. A row with an empty key is hidden.
 void fillFeatureRows(QWidget *page, QListView *view, QStandardItemModel *&model, const QStringList &keys);
+
+// The language keys of a device's list of mode numbers. A number the mode
+// table does not name gets an empty key, so rows and numbers stay aligned
+// and its row is hidden.
+QStringList modeKeys(const QList<int> &modes);
+
+// The mode at `row` of such a list; false beyond the list and for a number
+// without a name, which is never chosen nor sent.
+bool modeAt(const QList<int> &modes, int row, int &mode);
 
 // The FeatureItem of `row` drawn as selected, every other row not.
 void markRow(QListView *view, int row);

@@ -1,6 +1,6 @@
 #include "platform/passwordstore.h"
 
-#include "platform/platformmodule.h"
+#include "platform/module.h"
 
 #include <memory>
 
@@ -28,7 +28,7 @@ private:
     {
         if (!m_store) {
             auto factory = reinterpret_cast<PasswordStoreFactory>(
-                PlatformModule::resolve("quor_keyring", QUOR_PASSWORD_STORE_FACTORY, "the stored password"));
+                Module::resolve(QStringLiteral("quor_keyring"), QUOR_PASSWORD_STORE_FACTORY));
             if (factory)
                 m_store.reset(factory());
         }

@@ -1,7 +1,7 @@
 #include "platform/soundcapture.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
+#include <QMutex>
 
 #include <pulse/pulseaudio.h>
 #include <pulse/simple.h>
@@ -78,86 +78,145 @@ std::unique_ptr<SoundCapture> SoundCapture::create()
 
 // ---- output device names ------------------------------------------------
 
+// Runs on the server thread of a threaded main loop: every callback below is
+// called there, and everything but the name is touched only there (or after
+// the loop has stopped).
 struct SoundOutputs::Server
 {
-    pa_mainloop *loop = nullptr;
+    pa_threaded_mainloop *loop = nullptr;
     pa_context *context = nullptr;
-    QElapsedTimer lastAttempt;
+    pa_time_event *check = nullptr;
 
-    ~Server() { disconnect(); }
+    QMutex mutex;   // guards name
+    QString name;
 
-    void disconnect()
+    // A connection that is not ready by then is dropped and made anew, so a
+    // server that hangs or goes away is asked again now and then.
+    static constexpr int CheckMs = 5000;
+
+    ~Server()
     {
+        if (!loop)
+            return;
+        // Joins the server thread: it only ever sleeps in poll or runs a short callback.
+        pa_threaded_mainloop_stop(loop);
+        dropContext();
+        if (check)
+            api()->time_free(check);
+        pa_threaded_mainloop_free(loop);
+    }
+
+    bool start()
+    {
+        loop = pa_threaded_mainloop_new();
+        if (!loop)
+            return false;
+        connectContext();
+        return pa_threaded_mainloop_start(loop) >= 0;
+    }
+
+    pa_mainloop_api *api() const { return pa_threaded_mainloop_get_api(loop); }
+
+    void setName(const QString &text)
+    {
+        QMutexLocker lock(&mutex);
+        name = text;
+    }
+
+    void dropContext()
+    {
+        if (!context)
+            return;
+        pa_context_set_state_callback(context, nullptr, nullptr);
+        pa_context_set_subscribe_callback(context, nullptr, nullptr);
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+        context = nullptr;
+    }
+
+    void connectContext()
+    {
+        context = pa_context_new(api(), ClientName);
         if (context) {
-            pa_context_disconnect(context);
-            pa_context_unref(context);
-            context = nullptr;
-        }
-        if (loop) {
-            pa_mainloop_free(loop);
-            loop = nullptr;
-        }
-    }
-
-    bool connect()
-    {
-        if (context && pa_context_get_state(context) == PA_CONTEXT_READY)
-            return true;
-        disconnect();
-        // A missing server is asked again only now and then: the names are
-        // wanted every few tens of milliseconds.
-        if (lastAttempt.isValid() && lastAttempt.elapsed() < RetryMs)
-            return false;
-        lastAttempt.start();
-        loop = pa_mainloop_new();
-        context = loop ? pa_context_new(pa_mainloop_get_api(loop), ClientName) : nullptr;
-        if (!context || pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-            warnOnce(outputsWarned, "no sound server", context ? pa_context_errno(context) : PA_ERR_INTERNAL);
-            disconnect();
-            return false;
-        }
-        for (;;) {
-            const pa_context_state_t state = pa_context_get_state(context);
-            if (state == PA_CONTEXT_READY)
-                return true;
-            if (!PA_CONTEXT_IS_GOOD(state) || pa_mainloop_iterate(loop, 1, nullptr) < 0) {
+            pa_context_set_state_callback(context, &Server::onState, this);
+            pa_context_set_subscribe_callback(context, &Server::onEvent, this);
+            if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
                 warnOnce(outputsWarned, "no sound server", pa_context_errno(context));
-                disconnect();
-                return false;
-            }
+        }
+        checkLater();
+    }
+
+    void checkLater()
+    {
+        timeval when;
+        pa_timeval_add(pa_gettimeofday(&when), pa_usec_t(CheckMs) * PA_USEC_PER_MSEC);
+        if (check)
+            api()->time_restart(check, &when);
+        else
+            check = api()->time_new(api(), &when, &Server::onCheck, this);
+    }
+
+    void askDefault()
+    {
+        if (pa_operation *op = pa_context_get_server_info(context, &Server::onInfo, this))
+            pa_operation_unref(op);
+    }
+
+    static void onCheck(pa_mainloop_api *, pa_time_event *, const timeval *, void *userdata)
+    {
+        auto *server = static_cast<Server *>(userdata);
+        if (server->context && pa_context_get_state(server->context) == PA_CONTEXT_READY)
+            return;
+        server->dropContext();
+        server->connectContext();
+    }
+
+    static void onState(pa_context *context, void *userdata)
+    {
+        auto *server = static_cast<Server *>(userdata);
+        const pa_context_state_t state = pa_context_get_state(context);
+        if (state == PA_CONTEXT_READY) {
+            // The default output's changes arrive as server events.
+            if (pa_operation *op = pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr))
+                pa_operation_unref(op);
+            server->askDefault();
+        } else if (!PA_CONTEXT_IS_GOOD(state)) {
+            warnOnce(outputsWarned, "no sound server", pa_context_errno(context));
+            server->setName(QString());
+            // Made anew at the check, outside this context's own callback.
+            server->checkLater();
         }
     }
 
-    static constexpr qint64 RetryMs = 5000;
+    static void onEvent(pa_context *, pa_subscription_event_type_t type, uint32_t, void *userdata)
+    {
+        if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == PA_SUBSCRIPTION_EVENT_SERVER)
+            static_cast<Server *>(userdata)->askDefault();
+    }
+
+    static void onInfo(pa_context *, const pa_server_info *info, void *userdata)
+    {
+        static_cast<Server *>(userdata)->setName(
+            info && info->default_sink_name ? QString::fromUtf8(info->default_sink_name) : QString());
+    }
 };
 
-SoundOutputs::SoundOutputs()
-    : m_server(new Server)
-{
-}
+SoundOutputs::SoundOutputs() = default;
 
 SoundOutputs::~SoundOutputs() = default;
 
 QStringList SoundOutputs::names()
 {
-    if (!m_server->connect())
-        return {};
-    QString name;
-    auto onInfo = [](pa_context *, const pa_server_info *info, void *userdata) {
-        if (info && info->default_sink_name)
-            *static_cast<QString *>(userdata) = QString::fromUtf8(info->default_sink_name);
-    };
-    pa_operation *op = pa_context_get_server_info(m_server->context, onInfo, &name);
-    if (!op) {
-        m_server->disconnect();
-        return {};
+    {
+        QMutexLocker lock(&m_startMutex);
+        if (!m_server) {
+            m_server = std::make_unique<Server>();
+            if (!m_server->start())
+                warnOnce(outputsWarned, "no sound server", PA_ERR_INTERNAL);
+        }
     }
-    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) {
-        if (pa_mainloop_iterate(m_server->loop, 1, nullptr) < 0)
-            break;
-    }
-    pa_operation_unref(op);
-    if (name.isEmpty())
+    QMutexLocker lock(&m_server->mutex);
+    if (m_server->name.isEmpty())
         return {};
-    return {name};
+    return {m_server->name};
 }

@@ -5,6 +5,7 @@
 // say so once in the log.
 
 #include <QByteArray>
+#include <QMutex>
 #include <QStringList>
 
 #include <memory>
@@ -18,9 +19,11 @@ public:
 
     virtual ~SoundCapture() = default;
 
+    // Both may wait for good on a sound server that stops answering: they
+    // belong on a thread that nothing else waits for.
     // Connects and starts the stream; false leaves the capture inert.
     virtual bool open() = 0;
-    // Waits for the next packet, at most about 10 ms. An empty packet means
+    // Waits for the next packet, normally about 10 ms. An empty packet means
     // none came in time; false means the stream failed.
     virtual bool read(QByteArray &packet) = 0;
 
@@ -28,8 +31,10 @@ public:
     static std::unique_ptr<SoundCapture> create();
 };
 
-// Output device names, the default first; empty without a sound server.
-// Keeps its connection to the server between calls. GUI thread only.
+// Output device names, the default first; empty until the sound server has
+// answered, and without one. The first call starts following the server on a
+// thread of its own, through its change events, so no call ever waits for it:
+// a server that does not answer only leaves the list empty. Any thread.
 class SoundOutputs
 {
 public:
@@ -42,5 +47,6 @@ public:
 
 private:
     struct Server;
+    QMutex m_startMutex;
     std::unique_ptr<Server> m_server;
 };

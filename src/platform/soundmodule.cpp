@@ -1,6 +1,6 @@
 #include "platform/soundmodule.h"
 
-#include "platform/platformmodule.h"
+#include "platform/module.h"
 #include "platform/soundbackend.h"
 
 #include <QMutex>
@@ -17,7 +17,7 @@ SoundBackend *backend()
     QMutexLocker locker(&mutex);
     if (!made) {
         auto factory = reinterpret_cast<SoundBackendFactory>(
-            PlatformModule::resolve("quor_sound", QUOR_SOUND_BACKEND_FACTORY, "sound-driven lighting"));
+            Module::resolve(QStringLiteral("quor_sound"), QUOR_SOUND_BACKEND_FACTORY));
         if (factory)
             made.reset(factory());
     }

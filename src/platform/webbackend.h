@@ -26,6 +26,8 @@ public:
     std::function<void(int value, int maximum)> onProgress;
     // Asked before every navigation of any frame; false stops it.
     std::function<bool(const QUrl &url)> onNavigate;
+    // The page did not load: unreachable, certificate refused, or stopped.
+    std::function<void()> onLoadFailed;
 };
 
 // Exported by the module under this name.

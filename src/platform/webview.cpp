@@ -1,12 +1,15 @@
 #include "platform/webview.h"
 
-#include "platform/platformmodule.h"
+#include "platform/module.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QWidget>
+
+#include <memory>
 
 // Exported by Qt's GUI module; it is what the application attribute for
 // shared contexts sets at start-up.
@@ -17,16 +20,25 @@ namespace {
 // The web engine draws through a context shared with the toolkit's global one.
 // Making that context at start-up (the application attribute) costs a GL
 // driver load and a context before the window can show, for a view most runs
-// never open; it is made here instead, before the engine is loaded.
-void ensureGlobalShareContext()
+// never open; it is made here instead, before the engine is loaded. The engine
+// aborts the whole program when it finds no usable context, so without one
+// (no display, no GL driver) it is never loaded: false then.
+bool ensureGlobalShareContext()
 {
     if (QOpenGLContext::globalShareContext())
-        return;
-    auto *context = new QOpenGLContext(QCoreApplication::instance());
+        return true;
+    auto context = std::make_unique<QOpenGLContext>();
     context->setFormat(QSurfaceFormat::defaultFormat());
-    if (!context->create())
-        qWarning().noquote() << "web view: no shared GL context, the page is drawn without it";
-    qt_gl_set_global_share_context(context);
+    QOffscreenSurface surface;
+    surface.setFormat(context->format());
+    surface.create();
+    const bool usable = context->create() && surface.isValid() && context->makeCurrent(&surface);
+    if (!usable)
+        return false;
+    context->doneCurrent();
+    context->setParent(QCoreApplication::instance());
+    qt_gl_set_global_share_context(context.release());
+    return true;
 }
 
 std::function<WebBackend *(QWidget *)> &testFactory()
@@ -39,12 +51,19 @@ std::function<WebBackend *(QWidget *)> &testFactory()
 WebBackendFactory moduleFactory()
 {
     static bool tried = false;
-    if (!tried) {
-        tried = true;
-        ensureGlobalShareContext();
+    static WebBackendFactory factory = nullptr;
+    if (tried)
+        return factory;
+    tried = true;
+    if (!ensureGlobalShareContext()) {
+        qWarning().noquote() << "web view: no usable OpenGL context, the QR-code login is not available";
+        return nullptr;
     }
-    return reinterpret_cast<WebBackendFactory>(
-        PlatformModule::resolve("quor_webview", QUOR_WEB_BACKEND_FACTORY, "the QR-code login"));
+    factory = reinterpret_cast<WebBackendFactory>(
+        Module::resolve(QStringLiteral("quor_webview"), QUOR_WEB_BACKEND_FACTORY));
+    if (!factory)
+        qWarning().noquote() << "web view: no web-engine module, the QR-code login is not available";
+    return factory;
 }
 
 } // namespace
@@ -55,6 +74,7 @@ WebView::WebView(WebBackend *backend, QObject *parent)
 {
     backend->onProgress = [this](int value, int maximum) { emit progressChanged(value, maximum); };
     backend->onNavigate = [this](const QUrl &url) { return navigate(url); };
+    backend->onLoadFailed = [this] { emit loadFailed(); };
 }
 
 WebView::~WebView() = default;

@@ -1,8 +1,9 @@
 #pragma once
 // The embedded web page of the QR-code login. The engine lives in a module
 // loaded on first use (beside the executable), so the application neither
-// links it nor pays its start-up cost; without the module the view is not
-// available and the caller falls back.
+// links it nor pays its start-up cost; without the module, or without an
+// OpenGL context the engine could draw with (it would abort the program), the
+// view is not available and the caller falls back.
 //
 // The view loads https pages on the allowed hosts only: every navigation is
 // first offered to beforeNavigate (which may cancel it), then refused and
@@ -49,6 +50,8 @@ signals:
     void progressChanged(int value, int maximum);
     // Every navigation, before the allow-list; setting `cancel` stops it.
     void beforeNavigate(const QString &url, bool &cancel);
+    // A page did not load (unreachable, certificate refused, navigation stopped).
+    void loadFailed();
 
 private:
     bool navigate(const QUrl &url);

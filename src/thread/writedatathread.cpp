@@ -41,9 +41,17 @@ void WriteDataThread::writePages()
                 emit deviceAbnormal();
                 return;
             }
-            if (m_step.read(reply) <= 0)
-                continue;
-            const bool ok = isWriteSuccess(reply.data());
+            const int got = m_step.read(reply);
+            if (got <= 0 && BootStep::stopRequested())
+                return;
+            // A failed read is a bootloader gone, like a failed write.
+            if (got < 0) {
+                emit deviceAbnormal();
+                return;
+            }
+            // A page without a reply ends the step: going on would cost the
+            // full time-out for every later page before the verify said so.
+            const bool ok = got > 0 && isWriteSuccess(reply.data());
             qCDebug(bootPages).nospace() << "Sector:" << sector << " Page:" << page
                                          << (ok ? " Success!" : " Fail!");
             if (!ok) {

@@ -1,8 +1,8 @@
 #pragma once
 // Write step of a firmware upgrade: every page of the image to the
 // bootloader, one page in flight, on a short-lived thread. A page whose reply
-// never comes is passed over (the verify step finds it). Ends with exactly one
-// of writeFinish, writeError or deviceAbnormal.
+// does not come within the time-out fails the step like a wrong reply. Ends
+// with exactly one of writeFinish, writeError or deviceAbnormal.
 
 #include <QByteArray>
 #include <QThread>

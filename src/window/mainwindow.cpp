@@ -89,7 +89,8 @@ MainWindow::MainWindow(QWidget *parent)
     loadingDialog = new LoadingDialog(this);
     loadingDialog->hide();
 
-    versionParts = Product::version().split(QLatin1Char('.'));
+    // The same running version as the about box's update tab compares with.
+    versionParts = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
     ui->labVersion->setText(QStringLiteral("%1 %2.%3.%4.%5")
                                 .arg(Product::AppTitle, versionParts.value(0), versionParts.value(1),
                                      versionParts.value(2), versionParts.value(3)));

@@ -153,6 +153,8 @@ public:
     // own here.
     std::function<QStringList()> outputDeviceNames = &SoundModule::outputNames;
     std::function<std::unique_ptr<SoundCapture>()> newSoundCapture = &SoundModule::newCapture;
+    // How long replacing or ending a capture waits for its thread.
+    int captureStopWaitMs = 1000;
 
 private slots:
     // A page's device switched to a sound-driven mode: the capture starts
@@ -168,7 +170,8 @@ private slots:
 
 private:
     void startSoundCapture();
-    // Stops the capture and waits for its thread before both go.
+    // Stops the capture and waits a bounded time for its thread; both go
+    // when the thread has ended.
     void endSoundCapture();
     void measureLevel(const QByteArray &block);
 

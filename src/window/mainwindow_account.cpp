@@ -105,7 +105,10 @@ void MainWindow::downloadUserConfs()
     }
     if (downloadUserConf(QStringLiteral("macro")))
         ui->pageMacro->reloadMacros();
-    downloadUserConf(QStringLiteral("lumera"));
+    // The editor shows the account's copy, or its next save would write the
+    // older document over it and upload that.
+    if (downloadUserConf(QStringLiteral("lumera")))
+        ui->pageLumera->reloadFile();
 }
 
 bool MainWindow::downloadUserConf(const QString &name)

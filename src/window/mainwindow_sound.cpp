@@ -9,6 +9,7 @@
 #include "audio/soundmanager.h"
 #include "core/global.h"
 
+#include <QDebug>
 #include <QThread>
 #include <QTimer>
 
@@ -59,6 +60,11 @@ void MainWindow::startSoundCapture()
     soundManager->moveToThread(captureThread);
     connect(captureThread, &QThread::started, soundManager, &SoundManager::recordAudioStream);
     connect(soundManager, &SoundManager::dataChanged, this, &MainWindow::audioDataChanged);
+    // Both go once the thread has ended: the capture on that thread as it
+    // finishes, the thread object here. A capture left running (below) thus
+    // still goes when its read finally returns.
+    connect(captureThread, &QThread::finished, soundManager, &QObject::deleteLater);
+    connect(captureThread, &QThread::finished, captureThread, &QObject::deleteLater);
     captureThread->start(QThread::InheritPriority);
 }
 
@@ -69,9 +75,13 @@ void MainWindow::endSoundCapture()
     disconnect(soundManager, &SoundManager::dataChanged, this, &MainWindow::audioDataChanged);
     soundManager->stopCapture();
     captureThread->quit();
-    captureThread->wait();
-    delete soundManager;
-    delete captureThread;
+    // The capture is gone with its thread's end. A set-up or read that the
+    // sound server never answers would hold the window for good: it is left
+    // to end on its own.
+    if (captureThread->wait(captureStopWaitMs))
+        delete captureThread;
+    else
+        qWarning() << "sound capture: the sound server does not answer; the old capture ends on its own";
     soundManager = nullptr;
     captureThread = nullptr;
 }

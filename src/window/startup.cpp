@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <limits>
 #include <memory>
 
 #include <fcntl.h>
@@ -146,6 +147,15 @@ void setApplicationIdentity()
     QCoreApplication::setOrganizationName(Product::OrganizationName);
     QCoreApplication::setApplicationName(Product::ApplicationName);
     QCoreApplication::setApplicationVersion(Product::version());
+}
+
+void disableBearerPolling()
+{
+    // The network module polls the configurations every 10 s on a thread of
+    // its own as long as an access manager exists. An interval beyond any
+    // session stops that; -1 would be logged as a bad timer at every start.
+    if (qEnvironmentVariableIsEmpty("QT_BEARER_POLL_TIMEOUT"))
+        qputenv("QT_BEARER_POLL_TIMEOUT", QByteArray::number(std::numeric_limits<int>::max()));
 }
 
 void disableToolkitScaling()

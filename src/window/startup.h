@@ -41,3 +41,8 @@ void setApplicationIdentity();
 // Qt's high-DPI scaling, asked for by attribute or by environment, would
 // multiply every size a second time. Call before the application object exists.
 void disableToolkitScaling();
+
+// Turns off Qt's polling of network configurations, which the program never
+// uses, unless the environment asks for a poll interval. Call before the
+// application object exists.
+void disableBearerPolling();

@@ -22,9 +22,17 @@
 //   QUOR_SIM_CLICKS     buttons of the window clicked later on, comma-separated
 //                       ms:objectName (btnLumera opens the lighting editor);
 //                       ms:owner/objectName for a name several pages use
-//                       (pageKeyboard/btnRibEdit); ms:device:pid clicks the
-//                       home page's row of that product (device:0140 opens
-//                       the keyboard page on that keyboard)
+//                       (pageKeyboard/btnRibEdit); another widget of that name
+//                       gets a left click (btnQuick, the editor's quick
+//                       selections); ms:device:pid clicks the home page's row
+//                       of that product (device:0140 opens the keyboard page
+//                       on that keyboard)
+//   QUOR_SIM_EFFECT     ms:kind: at ms after start, every device of the
+//                       lighting editor's device row switched on, a light
+//                       mode created when there is none, all keys selected
+//                       and given the effect of that kind (1 Wave), as a user
+//                       picks it from the effect list (once the device row
+//                       has settled); the selection is then cleared
 //
 // The web service is out of reach (a root the program refuses), unless the
 // data folder's config.ini names one under "/service/root".
@@ -37,6 +45,7 @@
 #include "window/mainwindow.h"
 #include "page/home/pagehome.h"
 #include "platform/devicemonitor.h"
+#include "widget/devicebutton.h"
 
 #include "cataloguetest.h"
 #include "simlayouts.h"
@@ -46,13 +55,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDebug>
+#include <QComboBox>
 #include <QDialog>
+#include <QListView>
 #include <QPainter>
 #include <QDir>
 #include <QMap>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QtTest/QTest>
 
 int quorApplicationMain(int argc, char *argv[]);
 
@@ -177,14 +189,64 @@ void scheduleClicks()
             const QObject *owner = window;
             if (owner && name.contains(QLatin1Char('/')))
                 owner = window->findChild<QObject *>(name.section(QLatin1Char('/'), 0, 0));
-            QAbstractButton *button =
-                owner ? owner->findChild<QAbstractButton *>(name.section(QLatin1Char('/'), -1)) : nullptr;
-            if (button)
+            QWidget *target = owner ? owner->findChild<QWidget *>(name.section(QLatin1Char('/'), -1)) : nullptr;
+            if (auto *button = qobject_cast<QAbstractButton *>(target))
                 button->click();
+            else if (target)
+                QTest::mouseClick(target, Qt::LeftButton);
             else
                 qWarning() << "simulated devices: no button" << name;
         });
     }
+}
+
+// Devices join the editor's row as their managers come up, which takes
+// longer on a loaded machine: the effect starts once the row has held the
+// same devices for a second.
+void startEffect(int kind, int lastCount, int tries)
+{
+    MainWindow *window = mainWindow();
+    QWidget *page = window ? window->findChild<QWidget *>(QStringLiteral("pageLumera")) : nullptr;
+    auto *effects = page ? page->findChild<QListView *>(QStringLiteral("listView1")) : nullptr;
+    if (!effects || !effects->model()) {
+        qWarning() << "simulated devices: no lighting editor for the effect";
+        return;
+    }
+    const QList<DeviceButton *> buttons = window->findChildren<DeviceButton *>();
+    if ((buttons.isEmpty() || buttons.size() != lastCount) && tries < 30) {
+        QTimer::singleShot(1000, qApp, [kind, count = buttons.size(), tries] { startEffect(kind, count, tries + 1); });
+        return;
+    }
+    QStringList names;
+    for (const DeviceButton *button : buttons) {
+        if (!button->device.lumera)
+            names << button->device.name;
+    }
+    for (const QString &name : qAsConst(names))
+        QMetaObject::invokeMethod(window, "onDeviceButtonClicked", Q_ARG(QString, name), Q_ARG(bool, true));
+    auto *modes = page->findChild<QComboBox *>(QStringLiteral("cboxMode"));
+    if (modes && modes->count() == 0)
+        QMetaObject::invokeMethod(page, "onMenuPopUpItemClicked", Q_ARG(QString, QStringLiteral("create")));
+    QMetaObject::invokeMethod(page, "onQuickAllChecked", Q_ARG(bool, true));
+    QMetaObject::invokeMethod(page, "on_listView1_clicked", Q_ARG(QModelIndex, effects->model()->index(kind, 0)));
+    QMetaObject::invokeMethod(page, "onQuickAllChecked", Q_ARG(bool, false));
+    qInfo() << "simulated devices: effect" << kind << "on" << buttons.size() << "editor devices";
+}
+
+void scheduleEffect()
+{
+    const QString entry = qEnvironmentVariable("QUOR_SIM_EFFECT");
+    if (entry.isEmpty())
+        return;
+    bool timeOk = false;
+    bool kindOk = false;
+    const int at = entry.section(QLatin1Char(':'), 0, 0).toInt(&timeOk);
+    const int kind = entry.section(QLatin1Char(':'), 1, 1).toInt(&kindOk);
+    if (!timeOk || !kindOk) {
+        qWarning() << "simulated devices: effect not understood:" << entry;
+        return;
+    }
+    QTimer::singleShot(at, qApp, [kind] { startEffect(kind, -1, 0); });
 }
 
 void scheduleEvents()
@@ -217,6 +279,7 @@ void scheduleAll()
 {
     scheduleEvents();
     scheduleClicks();
+    scheduleEffect();
     scheduleScreenshots();
 }
 

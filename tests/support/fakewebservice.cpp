@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <memory>
+
 namespace QuorTest {
 
 QByteArray FakeWebService::Request::path() const
@@ -172,10 +174,12 @@ void FakeWebService::answer(QTcpSocket *socket, const Request &request)
 
 void FakeWebService::send(QTcpSocket *socket, const Reply &reply)
 {
+    const qint64 bodyBytes = reply.generatedBytes >= 0 ? reply.generatedBytes : reply.body.size();
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
     for (const auto &h : reply.headers)
         head += h.first + ": " + h.second + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (!reply.withoutLength)
+        head += "Content-Length: " + QByteArray::number(reply.announcedLength >= 0 ? reply.announcedLength : bodyBytes) + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
     if (reply.headOnly) {
@@ -186,8 +190,49 @@ void FakeWebService::send(QTcpSocket *socket, const Reply &reply)
         socket->write(reply.body.left(reply.stallAfterBytes));
         return;
     }
+    if (reply.trickleMs > 0) {
+        trickle(socket, reply.body, reply.trickleMs);
+        return;
+    }
+    if (reply.generatedBytes >= 0) {
+        stream(socket, reply.generatedBytes);
+        return;
+    }
     socket->write(reply.body);
     socket->disconnectFromHost();
+}
+
+void FakeWebService::trickle(QTcpSocket *socket, const QByteArray &body, int intervalMs)
+{
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<int>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent] {
+        if (*sent >= body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.mid((*sent)++, 1));
+    });
+    timer->start(intervalMs);
+}
+
+void FakeWebService::stream(QTcpSocket *socket, qint64 bytes)
+{
+    static const QByteArray chunk(64 * 1024, 'z');
+    auto sent = std::make_shared<qint64>(0);
+    auto pump = [socket, bytes, sent] {
+        // A little ahead of the reader, never the whole body.
+        while (*sent < bytes && socket->bytesToWrite() < 4 * chunk.size()) {
+            const qint64 n = qMin<qint64>(chunk.size(), bytes - *sent);
+            socket->write(chunk.constData(), n);
+            *sent += n;
+        }
+        if (*sent >= bytes && socket->state() == QAbstractSocket::ConnectedState)
+            socket->disconnectFromHost();
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+    pump();
 }
 
 } // namespace QuorTest

@@ -57,6 +57,17 @@ public:
         // the connection open without a word more (negative: whole body).
         int stallAfterBytes = -1;
         bool headOnly = false;   // set for HEAD requests: the body's length, not the body
+        // The body goes out one byte every this many milliseconds.
+        int trickleMs = 0;
+        // A body of this many bytes ('z'), made as it is sent, never held
+        // whole (negative: `body`).
+        qint64 generatedBytes = -1;
+        // Content-Length announced in place of the body's own; with a longer
+        // one the connection closes after the body, cut short (negative: the
+        // body's own length).
+        qint64 announcedLength = -1;
+        // No Content-Length at all: the body ends when the connection closes.
+        bool withoutLength = false;
     };
 
     FakeWebService();
@@ -82,6 +93,8 @@ private:
     void onReadable(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Request &request);
     static void send(QTcpSocket *socket, const Reply &reply);
+    static void trickle(QTcpSocket *socket, const QByteArray &body, int intervalMs);
+    static void stream(QTcpSocket *socket, qint64 bytes);
 
     QTcpServer *m_server;
     QHash<QByteArray, Reply> m_script;

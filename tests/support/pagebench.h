@@ -13,6 +13,7 @@
 #include "core/device.h"
 #include "core/global.h"
 #include "core/settingsxml.h"
+#include "widget/colour/palette.h"
 
 #include "devicepagetest.h"
 #include "simhid.h"
@@ -37,6 +38,18 @@ struct PageBench
     }
 
     QStringList settled() { return settledReports(*manager, sim); }
+
+    // The palette's OK on the open gradient editor, given `stops`, while no
+    // file can be written; what the page's message boxes then say.
+    QStringList gradientOkUnwritable(const QList<RibbonItem> &stops)
+    {
+        auto *palette = w<Palette>("palette1");
+        emit palette->ribbonChanged(stops);
+        SettingsXml::beforeCommit = [](const QString &) { return false; };
+        emit palette->btnOk_clicked();
+        SettingsXml::beforeCommit = nullptr;
+        return messageBoxTexts(page.get());
+    }
 
 protected:
     // Plugs `sim` as a device of that kind and model, titled by its product id.

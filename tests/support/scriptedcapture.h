@@ -26,6 +26,22 @@ struct CaptureScript
     int reads = 0;
     QStringList log;   // "open N", "close N"
     int made = 0;
+    // Reads of capture number `stuck` (from 1) wait until release(), as a
+    // read the sound server never answers; `waiting` counts those under way.
+    int stuck = 0;
+    int waiting = 0;
+
+    void release()
+    {
+        QMutexLocker lock(&mutex);
+        stuck = 0;
+        queued.wakeAll();
+    }
+    int waitingNow()
+    {
+        QMutexLocker lock(&mutex);
+        return waiting;
+    }
 
     void push(const QByteArray &packet)
     {
@@ -71,6 +87,12 @@ public:
     {
         QMutexLocker lock(&m_script->mutex);
         ++m_script->reads;
+        if (m_script->stuck == m_number) {
+            ++m_script->waiting;
+            while (m_script->stuck == m_number)
+                m_script->queued.wait(&m_script->mutex);
+            --m_script->waiting;
+        }
         if (m_script->packets.isEmpty()) {
             if (m_script->failWhenEmpty)
                 return false;

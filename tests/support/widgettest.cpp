@@ -2,17 +2,23 @@
 
 #include "core/global.h"
 #include "core/languagesettings.h"
+#include "widget/popup/mmessagebox.h"
 #include "quortest.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QListView>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextDocument>
 
 namespace QuorTest {
 
@@ -25,6 +31,18 @@ QString textOf(const QObject *owner, const char *name)
         return l->text();
     qFatal("no text on %s", name);
     return {};
+}
+
+QStringList messageBoxTexts(const QWidget *owner)
+{
+    QStringList texts;
+    for (const MMessageBox *box : owner->findChildren<MMessageBox *>()) {
+        if (!box->isVisible())
+            continue;
+        for (const QLabel *label : box->findChildren<QLabel *>())
+            texts << label->text();
+    }
+    return texts;
 }
 
 void pick(QListView *view, int row)
@@ -131,6 +149,83 @@ int pixelsNear(const QImage &image, const QColor &colour, int tolerance)
         }
     }
     return count;
+}
+
+namespace {
+
+// True when a line of plain text laid out in `room` with `alignment` keeps
+// its ink inside, give or take the antialiased fringe of a pixel. Across,
+// the bearings of its first and last glyphs count, so a glyph's trailing
+// blank may be cut, a stroke may not; up and down, the ink of its glyphs.
+bool inkFits(const QFont &font, const QString &text, const QSize &room, Qt::Alignment alignment)
+{
+    const QFontMetricsF metrics(font);
+    const qreal advance = metrics.horizontalAdvance(text);
+    qreal start = 0;
+    if (alignment & Qt::AlignRight)
+        start = room.width() - advance;
+    else if (alignment & Qt::AlignHCenter)
+        start = (room.width() - advance) / 2;
+    const qreal left = start + qMin<qreal>(0, metrics.leftBearing(text.front()));
+    const qreal right = start + advance - metrics.rightBearing(text.back());
+    qreal baseline = (room.height() - metrics.height()) / 2 + metrics.ascent();
+    if (alignment & Qt::AlignTop)
+        baseline = metrics.ascent();
+    else if (alignment & Qt::AlignBottom)
+        baseline = room.height() - metrics.descent();
+    const QRectF ink = metrics.tightBoundingRect(text);
+    return left >= -1 && right <= room.width() + 1 && baseline + ink.top() >= -1
+        && baseline + ink.bottom() <= room.height() + 1;
+}
+
+} // namespace
+
+QStringList cutTexts(const QWidget *root)
+{
+    QStringList cut;
+    for (const QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisible())
+            continue;
+        QString text;
+        bool fits = true;
+        if (auto *label = qobject_cast<const QLabel *>(widget)) {
+            text = label->text();
+            const QRect room = label->contentsRect();
+            if (text.isEmpty())
+                continue;
+            if (label->wordWrap() || Qt::mightBeRichText(text) || text.contains(QLatin1Char('\n'))) {
+                const QSize needed = label->wordWrap() ? QSize(room.width(), label->heightForWidth(room.width()))
+                                                       : label->sizeHint();
+                fits = needed.width() <= label->width() && needed.height() <= label->height();
+            } else {
+                fits = inkFits(label->font(), text, room.size(), label->alignment());
+            }
+        } else if (auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+            text = button->text();
+            if (text.isEmpty())
+                continue;
+            if (qobject_cast<const QPushButton *>(widget)) {
+                fits = inkFits(widget->font(), text, widget->size(), Qt::AlignCenter);
+            } else {
+                // A check box or radio button: the text beside its indicator.
+                QStyleOptionButton option;
+                option.initFrom(button);
+                option.text = text;
+                const bool radio = qobject_cast<const QRadioButton *>(widget);
+                const QRect contents = widget->style()
+                                           ->subElementRect(radio ? QStyle::SE_RadioButtonContents
+                                                                  : QStyle::SE_CheckBoxContents,
+                                                            &option, widget)
+                                           .intersected(widget->rect());
+                fits = inkFits(widget->font(), text, contents.size(), Qt::AlignLeft | Qt::AlignVCenter);
+            }
+        } else {
+            continue;
+        }
+        if (!fits)
+            cut << QStringLiteral("%1 \"%2\"").arg(widget->objectName(), text);
+    }
+    return cut;
 }
 
 int countRuns(const QImage &image, const QColor &colour, int row, int column)

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QLabel>
+#include <QStringList>
 #include <QWidget>
 
 class QListView;
@@ -26,6 +27,9 @@ T *part(const QObject *owner, const char *name)
 
 // The text of the button or label of that name; the test stops when there is none.
 QString textOf(const QObject *owner, const char *name);
+
+// The texts of the labels of every message box open on `owner`, box after box.
+QStringList messageBoxTexts(const QWidget *owner);
 
 // What a user's click on a row does: the row becomes current and the view emits clicked.
 void pick(QListView *view, int row);
@@ -65,6 +69,11 @@ QImage screenshotImage(QWidget *widget, const QString &name);
 QImage partOf(const QImage &shot, QWidget *widget, const QWidget *child);
 // How many pixels of `image` lie within `tolerance` of `colour` in each channel.
 int pixelsNear(const QImage &image, const QColor &colour, int tolerance = 24);
+
+// The object names of the shown labels and buttons under `root` whose text
+// is wider or taller than the widget shows it (a word-wrapped label counts by
+// its height): each name a text a person sees cut.
+QStringList cutTexts(const QWidget *root);
 
 // Counts the runs of pixels of exactly `colour` along a row or a column of an
 // image: the number of separate strokes a line of painting crosses.

@@ -1,5 +1,7 @@
 #pragma once
-// Zip archives for tests: entries by name (any name, "../x" included) and content.
+// Zip archives for tests, written here with zlib (the program's zip library
+// stays in its module): entries by name (any name, "../x" included) and
+// content, and archives that unpack to far more than they weigh.
 
 #include <QByteArray>
 #include <QList>
@@ -8,7 +10,11 @@
 
 namespace QuorTest {
 
-// The archive's bytes; empty when it could not be built.
+// The archive's bytes, every entry deflated.
 QByteArray zipArchive(const QList<QPair<QString, QByteArray>> &entries);
+
+// One entry "zeros.bin" of `mebibytes` MiB of zero bytes, about 1 KiB packed
+// per MiB. Its headers announce `announcedBytes` (negative: the truth).
+QByteArray zeroBomb(int mebibytes, qint64 announcedBytes = -1);
 
 } // namespace QuorTest

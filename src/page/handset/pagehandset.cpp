@@ -91,9 +91,7 @@ void PageHandset::setCurrentDevice(const QString &name)
 
     PageSheets::fitDeviceHeader(ui, device.width + 300);
 
-    zoneEffects1.clear();
-    for (int mode : device.list1)
-        zoneEffects1.append(mode >= 0 && mode < lightNames.size() ? lightNames.at(mode) : QString());
+    zoneEffects1 = PageLists::modeKeys(device.list1);
 
     if (m_currentTab == QLatin1String("light")) {
         ui->rtbLayout->show();

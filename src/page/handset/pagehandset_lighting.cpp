@@ -15,6 +15,7 @@
 #include "manager/dhmanager.h"
 #include "page/effectpanel.h"
 #include "page/pagelists.h"
+#include "page/pagemanagers.h"
 #include "widget/item/featureitem.h"
 #include "widget/widgetstyle.h"
 
@@ -113,11 +114,11 @@ void PageHandset::on_listView1_clicked(const QModelIndex &index)
         return;
     EffectPanel::markEffectRow(ui, ui->listView1, row);
     hideEffectOptions();
-    if (!takesEffects() || row >= currentManager->device.list1.size())
+    int mode = 0;
+    if (!takesEffects() || !PageLists::modeAt(currentManager->device.list1, row, mode))
         return;
 
     const LightZone &zone = currentManager->currentConfig.light;
-    const int mode = currentManager->device.list1.at(row);
     chosenMode1 = mode;
     const bool saved = mode == zone.mode;
     const unsigned options = optionsOf(mode);
@@ -258,7 +259,7 @@ void PageHandset::on_palette1_btnOk_clicked()
         mainZoneRibbon = ui->ribbonSlider->ribbonList();
         ui->colorRibbon->setRibbonList(mainZoneRibbon);
         if (!ui->palette1->saveRibbon(mainZoneRibbon, QStringLiteral("keyboard")))
-            qWarning() << "the user gradient could not be stored";
+            PageManagers::showSaveFailure(this);
     }
     enableLightButtons(true);
 }

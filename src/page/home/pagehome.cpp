@@ -10,6 +10,7 @@
 #include "page/home/homelistitem.h"
 #include "widget/widgetstyle.h"
 #include "widget/mstackedwidget.h"
+#include "widget/visibletimer.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -83,7 +84,9 @@ PageHome::PageHome(QWidget *parent)
     connect(m_fade, &QParallelAnimationGroup::finished, this, &PageHome::onAnimationFinished);
     m_timer.setInterval(5000);
     connect(&m_timer, &QTimer::timeout, this, &PageHome::onTimerOut);
-    m_timer.start();
+    // The pictures change only while the page is on screen; the names of
+    // downloaded pictures wait for the first tick after it is shown again.
+    new VisibleTimer(&m_timer, this);
 
     m_upArrow = newArrow(ui->leftLayout, "upArrow", this);
     m_downArrow = newArrow(ui->leftLayout, "downArrow", this);

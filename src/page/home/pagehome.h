@@ -50,6 +50,8 @@ public:
     // Carousel state: the pictures and the index of the one being shown.
     const QList<QPixmap> &pictures() const { return m_pictures; }
     int currentPicture() const { return m_current; }
+    // Runs only while the page is on screen.
+    const QTimer &carouselTimer() const { return m_timer; }
 
     // Length of one cross-fade in milliseconds; tests shorten it.
     int fadeMs = 500;

@@ -193,12 +193,9 @@ void PageKeyboard::setCurrentDevice(const QString &name)
         zoneEffects2.clear();
         zoneEffects3.clear();
         if (device.model == 10) {
-            // Modes the table does not name get an empty row, so rows and modes stay aligned.
-            const QList<int> *lists[3] = {&device.list1, &device.list2, &device.list3};
-            QStringList *names[3] = {&zoneEffects1, &zoneEffects2, &zoneEffects3};
-            for (int k = 0; k < 3; ++k)
-                for (int mode : *lists[k])
-                    names[k]->append(mode >= 0 && mode < lightNames.size() ? lightNames.at(mode) : QString());
+            zoneEffects1 = PageLists::modeKeys(device.list1);
+            zoneEffects2 = PageLists::modeKeys(device.list2);
+            zoneEffects3 = PageLists::modeKeys(device.list3);
         } else {
             zoneEffects1 = numberedKeys(QStringLiteral("light"), 1, 13);
             zoneEffects2 = DefaultZone2Effects;

@@ -174,6 +174,10 @@ void PageKeyboard::on_device_itemClicked(bool checked, KeyBtn keybtn)
 
     selectedKeyBtn = keybtn;
     currentManager->setSelectedKey(keybtn);
+    // Each key starts with nothing captured: a key caught for another one
+    // would be saved here while the field shows nothing.
+    capturedKey = Key();
+    comboKeys.clear();
     if (checked) {
         if (ui->leftLayout1->isHidden())
             keyPopUp->hide();

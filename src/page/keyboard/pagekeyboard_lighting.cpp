@@ -12,6 +12,8 @@
 #include "core/settingsxml.h"
 #include "manager/dkmanager.h"
 #include "page/effectpanel.h"
+#include "page/pagelists.h"
+#include "page/pagemanagers.h"
 #include "widget/item/featureitem.h"
 #include "widget/widgetstyle.h"
 
@@ -609,11 +611,10 @@ void PageKeyboard::showMainZoneEffect(int kind, int row)
     const LightZone &zone = currentManager->currentConfig.light;
     int mode = row;
     if (kind == 2) {
-        if (row >= device.list1.size()) {
+        if (!PageLists::modeAt(device.list1, row, mode)) {
             ui->device->showEditedMarks(false);
             return;
         }
-        mode = device.list1.at(row);
         chosenMode1 = mode;
     }
     const bool saved = zone.mode == mode;
@@ -719,11 +720,9 @@ void PageKeyboard::showZone2Effect(int row)
 
 void PageKeyboard::showModel10Zone2Effect(int row)
 {
-    const QList<int> &modes = currentManager->device.list2;
-    if (row >= modes.size())
+    if (!PageLists::modeAt(currentManager->device.list2, row, chosenMode2))
         return;
     const LightSubZone &zone = currentManager->currentConfig.light2;
-    chosenMode2 = modes.at(row);
     const bool saved = zone.mode == chosenMode2;
     const Effect effect = sideEffect(chosenMode2);
     showOptions(ui, effect.options);
@@ -740,11 +739,9 @@ void PageKeyboard::showModel10Zone2Effect(int row)
 
 void PageKeyboard::showZone3Effect(int row)
 {
-    const QList<int> &modes = currentManager->device.list3;
-    if (row >= modes.size())
+    if (!PageLists::modeAt(currentManager->device.list3, row, chosenMode3))
         return;
     const LightSubZone &zone = currentManager->currentConfig.light3;
-    chosenMode3 = modes.at(row);
     const bool saved = zone.mode == chosenMode3;
     const Effect effect = thirdZoneEffect(chosenMode3);
     showOptions(ui, effect.options);
@@ -1154,7 +1151,7 @@ void PageKeyboard::on_palette1_btnOk_clicked()
         mainZoneRibbon = ui->ribbonSlider->ribbonList();
         ui->colorRibbon->setRibbonList(mainZoneRibbon);
         if (!ui->palette1->saveRibbon(mainZoneRibbon, QStringLiteral("keyboard")))
-            qWarning() << "the user gradient could not be stored";
+            PageManagers::showSaveFailure(this);
     }
     setLightButtonsEnabled(true);
 }

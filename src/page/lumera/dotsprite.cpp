@@ -1,8 +1,15 @@
 #include "page/lumera/dotsprite.h"
 
+#include <QCache>
+#include <QHash>
+#include <QVector>
+
 #include <cmath>
+#include <memory>
 
 namespace {
+
+using DotSprite::Shape;
 
 constexpr double CoreRadius = 14;
 
@@ -27,43 +34,52 @@ inline uint div255(uint x)
     return (x + (x >> 8) + 0x80) >> 8;
 }
 
-} // namespace
-
-const QImage &DotSprite::image(const QSize &size, Shape shape, float scale, const QColor &colour)
+// Size, shape and, for a key, the scale of its core: what a falloff depends on.
+struct FalloffKey
 {
-    // An invalid colour paints as opaque black, as a gradient stop does.
-    const QRgb rgba = colour.rgba();
-    if (size != m_size || shape != m_shape || (shape == Shape::Key && scale != m_scale)) {
-        m_size = size;
-        m_shape = shape;
-        m_scale = scale;
-        m_hasFalloff = false;
-        m_hasImage = false;
-    }
-    if (size.isEmpty()) {
-        m_image = QImage();
-        return m_image;
-    }
-    if (!m_hasFalloff)
-        buildFalloff();
-    if (!m_hasImage || rgba != m_colour) {
-        m_colour = rgba;
-        tint();
-    }
-    return m_image;
+    QSize size;
+    Shape shape;
+    float scale;
+    bool operator==(const FalloffKey &o) const { return size == o.size && shape == o.shape && scale == o.scale; }
+};
+
+uint qHash(const FalloffKey &key, uint seed = 0)
+{
+    return ::qHash(key.size.width(), seed) ^ ::qHash(key.size.height() << 2 | int(key.shape), seed)
+           ^ ::qHash(key.scale, seed);
 }
 
-void DotSprite::buildFalloff()
+struct SpriteKey
 {
-    const int w = m_size.width();
-    const int h = m_size.height();
+    FalloffKey falloff;
+    QRgb colour;
+    bool operator==(const SpriteKey &o) const { return falloff == o.falloff && colour == o.colour; }
+};
+
+uint qHash(const SpriteKey &key, uint seed = 0)
+{
+    return qHash(key.falloff, seed) ^ ::qHash(key.colour, seed);
+}
+
+struct Falloff
+{
+    QVector<quint8> main;   // core strength of a key, glow strength of a zone (0..255)
+    QVector<quint8> halo;   // a key's halo alpha
+    QVector<quint8> opaque; // a key's alpha in an opaque colour: core over halo
+};
+
+Falloff *buildFalloff(const FalloffKey &key)
+{
+    const int w = key.size.width();
+    const int h = key.size.height();
     const double cx = w / 2.0;
     const double cy = h / 2.0;
     const double r = std::sqrt(double(w) * w + double(h) * h) / 2;
-    const double core = CoreRadius * double(m_scale);
-    m_main.resize(w * h);
-    m_halo.resize(m_shape == Shape::Key ? w * h : 0);
-    m_opaque.resize(m_shape == Shape::Key ? w * h : 0);
+    const double core = CoreRadius * double(key.scale);
+    auto *f = new Falloff;
+    f->main.resize(w * h);
+    f->halo.resize(key.shape == Shape::Key ? w * h : 0);
+    f->opaque.resize(key.shape == Shape::Key ? w * h : 0);
 
     int i = 0;
     for (int y = 0; y < h; ++y) {
@@ -71,74 +87,108 @@ void DotSprite::buildFalloff()
         for (int x = 0; x < w; ++x, ++i) {
             const double dx = x + 0.5 - cx;
             const double d = std::sqrt(dx * dx + dy * dy);
-            switch (m_shape) {
+            switch (key.shape) {
             case Shape::Key: {
                 // The halo fills only the ellipse inscribed in the widget.
                 const double ex = dx / cx;
                 const double ey = dy / cy;
                 const double t = d / r;
                 const double halo = t <= 0.5 ? 40 + 80 * t : 160 * (1 - t);
-                m_halo[i] = ex * ex + ey * ey <= 1 ? byte(halo) : 0;
-                m_main[i] = core > 0 ? byte(255 * falloff(d / core, 0.7)) : 0;
-                m_opaque[i] = quint8(m_main[i] + div255(m_halo[i] * (255u - m_main[i])));
+                f->halo[i] = ex * ex + ey * ey <= 1 ? byte(halo) : 0;
+                f->main[i] = core > 0 ? byte(255 * falloff(d / core, 0.7)) : 0;
+                f->opaque[i] = quint8(f->main[i] + div255(f->halo[i] * (255u - f->main[i])));
                 break;
             }
             case Shape::Zone:
-                m_main[i] = byte(255 * falloff(d / r, 0.5));
+                f->main[i] = byte(255 * falloff(d / r, 0.5));
                 break;
             case Shape::MouseZone:
-                m_main[i] = byte(255 * falloff(d / r, 0.3));
+                f->main[i] = byte(255 * falloff(d / r, 0.3));
                 break;
             }
         }
     }
-    m_hasFalloff = true;
+    return f;
 }
 
-void DotSprite::tint()
+QImage tint(const Falloff &f, const QSize &size, Shape shape, QRgb colour)
 {
-    const int w = m_size.width();
-    const int h = m_size.height();
-    if (m_image.size() != m_size)
-        m_image = QImage(m_size, QImage::Format_ARGB32_Premultiplied);
-    const uint red = qRed(m_colour);
-    const uint green = qGreen(m_colour);
-    const uint blue = qBlue(m_colour);
-    const uint alpha = qAlpha(m_colour);
+    const int w = size.width();
+    const int h = size.height();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const uint red = qRed(colour);
+    const uint green = qGreen(colour);
+    const uint blue = qBlue(colour);
+    const uint alpha = qAlpha(colour);
 
     // The colour premultiplied with every alpha.
     QRgb shade[256];
     for (uint a = 0; a < 256; ++a)
         shade[a] = qRgba(div255(red * a), div255(green * a), div255(blue * a), a);
 
-    const quint8 *main = m_main.constData();
-    if (m_shape != Shape::Key) {
+    const quint8 *main = f.main.constData();
+    if (shape != Shape::Key) {
         QRgb glow[256];
         for (uint v = 0; v < 256; ++v)
             glow[v] = shade[div255(alpha * v)];
         for (int y = 0; y < h; ++y) {
-            auto *line = reinterpret_cast<QRgb *>(m_image.scanLine(y));
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < w; ++x)
                 line[x] = glow[*main++];
         }
     } else if (alpha == 255) {
-        const quint8 *opaque = m_opaque.constData();
+        const quint8 *opaque = f.opaque.constData();
         for (int y = 0; y < h; ++y) {
-            auto *line = reinterpret_cast<QRgb *>(m_image.scanLine(y));
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < w; ++x)
                 line[x] = shade[*opaque++];
         }
     } else {
         // The core lies over the halo; both carry the colour's own red, green
         // and blue, the halo with its own alpha.
-        const quint8 *halo = m_halo.constData();
+        const quint8 *halo = f.halo.constData();
         for (int y = 0; y < h; ++y) {
-            auto *line = reinterpret_cast<QRgb *>(m_image.scanLine(y));
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < w; ++x) {
                 const uint core = div255(alpha * *main++);
                 line[x] = shade[core + div255(*halo++ * (255 - core))];
             }
         }
     }
-    m_hasImage = true;
+    return image;
+}
+
+} // namespace
+
+QImage DotSprite::image(const QSize &size, Shape shape, float scale, const QColor &colour)
+{
+    if (size.isEmpty())
+        return QImage();
+    // GUI thread only, where every dot paints.
+    static QCache<FalloffKey, Falloff> falloffs(FalloffCacheBytes);
+    static QCache<SpriteKey, QImage> sprites(SpriteCacheBytes);
+
+    // Only a key's core depends on the scale.
+    const SpriteKey key{{size, shape, shape == Shape::Key ? scale : 0.0f}, colour.rgba()};
+    if (const QImage *kept = sprites.object(key))
+        return *kept;
+
+    std::unique_ptr<Falloff> fresh;
+    const Falloff *falloff = falloffs.object(key.falloff);
+    if (!falloff) {
+        fresh.reset(buildFalloff(key.falloff));
+        falloff = fresh.get();
+    }
+    const QImage dot = tint(*falloff, size, shape, key.colour);
+    // Kept only now: keeping may drop what was looked up above. What is
+    // larger than its whole budget is used this once.
+    if (fresh) {
+        const int bytes = fresh->main.size() + fresh->halo.size() + fresh->opaque.size();
+        if (bytes <= FalloffCacheBytes)
+            falloffs.insert(key.falloff, fresh.release(), bytes);
+    }
+    const qsizetype bytes = dot.sizeInBytes();
+    if (bytes <= SpriteCacheBytes)
+        sprites.insert(key, new QImage(dot), int(bytes));
+    return dot;
 }

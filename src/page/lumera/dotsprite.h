@@ -1,38 +1,29 @@
 #pragma once
 // The glow an LED dot paints, as an image. Frames arrive 25 times a second
 // for every dot of every canvas, so the radial falloff of each shape is
-// worked out once per size and only tinted when the colour changes. The
+// worked out once per size and tinted once per colour; the tinted dots are
+// kept, shared by every dot of the same size, shape and colour (a frame
+// colours whole rows or columns alike), up to a fixed number of bytes. The
 // result is what the radial gradients of the dots give: a colour whose alpha
 // falls off with the distance from the widget's centre.
 
 #include <QColor>
 #include <QImage>
-#include <QVector>
 
-class DotSprite
-{
-public:
-    enum class Shape {
-        Key,       // faint halo over the inscribed ellipse, bright core of radius 14 x scale
-        Zone,      // full colour out to half the half-diagonal, then fading
-        MouseZone  // full colour out to 0.3 of the half-diagonal, then fading
-    };
+namespace DotSprite {
 
-    // The dot for a widget of `size`; null for an empty size.
-    const QImage &image(const QSize &size, Shape shape, float scale, const QColor &colour);
-
-private:
-    void buildFalloff();
-    void tint();
-
-    QSize m_size;
-    Shape m_shape = Shape::Key;
-    float m_scale = 0;
-    QRgb m_colour = 0;
-    bool m_hasFalloff = false;
-    bool m_hasImage = false;
-    QVector<quint8> m_main;   // core strength of a key, glow strength of a zone (0..255)
-    QVector<quint8> m_halo;   // a key's halo alpha
-    QVector<quint8> m_opaque; // a key's alpha in an opaque colour: core over halo
-    QImage m_image;
+enum class Shape {
+    Key,       // faint halo over the inscribed ellipse, bright core of radius 14 x scale
+    Zone,      // full colour out to half the half-diagonal, then fading
+    MouseZone  // full colour out to 0.3 of the half-diagonal, then fading
 };
+
+// What the kept tinted dots and falloffs may take.
+constexpr int SpriteCacheBytes = 4 << 20;
+constexpr int FalloffCacheBytes = 1 << 20;
+
+// The dot for a widget of `size`; null for an empty size. An invalid colour
+// paints as opaque black, as a gradient stop does.
+QImage image(const QSize &size, Shape shape, float scale, const QColor &colour);
+
+} // namespace DotSprite

@@ -33,9 +33,19 @@ public slots:
 protected:
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Whether the style draws anything: only when hovered, pressed, checked
+    // or focused.
+    bool showsAnything() const;
+    // An idle button is left out of repaints altogether (updates off); one
+    // that goes idle has its area repainted once through its parent, which
+    // takes its mark away.
+    void followState();
+
     KeyBtn m_key;
     bool m_selected = false;
 };

@@ -317,10 +317,14 @@ void LumeraCanvas::setMoveFrame(bool on)
 void LumeraCanvas::setColorMap(const QMap<int, QColor> &colours)
 {
     const QColor none(0, 0, 0, 0);
+    QRegion changed;
     for (auto dot = m_dots.cbegin(); dot != m_dots.cend(); ++dot) {
         const auto colour = colours.constFind(dot.key());
-        setDotColor(dot.value(), colour == colours.cend() ? none : colour.value());
+        if (storeDotColor(dot.value(), colour == colours.cend() ? none : colour.value()))
+            changed += dot.value()->geometry();
     }
+    if (!changed.isEmpty())
+        ui->frame->update(changed);
 }
 
 void LumeraCanvas::button_clicked(int index)

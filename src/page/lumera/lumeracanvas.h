@@ -64,7 +64,9 @@ public:
     bool zoneSelected() const { return m_zoneSelected; }
     void setMoveFrame(bool on);
     // One colour frame: each dot takes its key's colour, or turns transparent
-    // when the frame has none for it.
+    // when the frame has none for it. Only the dots whose colour changed are
+    // repainted, together: one region of the frame rather than a repaint per
+    // dot, each of which the toolkit would clip against all its siblings.
     void setColorMap(const QMap<int, QColor> &colours);
 
     // Wait between a picture download and the reload; tests shorten it.
@@ -114,7 +116,8 @@ protected:
     virtual QLabel *newDot(QWidget *frame, const KeyBtn &key) = 0;
     // Places an existing dot for the current scale during a rescale.
     virtual void rescaleDot(QLabel *dot, const KeyBtn &key) = 0;
-    virtual void setDotColor(QLabel *dot, const QColor &colour) = 0;
+    // Gives the dot its colour without repainting it; true when it changed.
+    virtual bool storeDotColor(QLabel *dot, const QColor &colour) = 0;
     virtual QRect buttonRect(const KeyBtn &key) const = 0;
     // Gives the button the canvas's style for the current scale.
     virtual void restyle(LumeraButton *button) = 0;

@@ -45,9 +45,9 @@ void LumeraHandset::rescaleDot(QLabel *dot, const KeyBtn &key)
     label->setName(key.tag);
 }
 
-void LumeraHandset::setDotColor(QLabel *dot, const QColor &colour)
+bool LumeraHandset::storeDotColor(QLabel *dot, const QColor &colour)
 {
-    static_cast<LumeraLabel *>(dot)->setColor(colour);
+    return static_cast<LumeraLabel *>(dot)->storeColor(colour);
 }
 
 QRect LumeraHandset::buttonRect(const KeyBtn &key) const

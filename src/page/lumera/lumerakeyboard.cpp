@@ -83,9 +83,9 @@ void LumeraKeyboard::rescaleDot(QLabel *dot, const KeyBtn &key)
     label->setName(key.tag);
 }
 
-void LumeraKeyboard::setDotColor(QLabel *dot, const QColor &colour)
+bool LumeraKeyboard::storeDotColor(QLabel *dot, const QColor &colour)
 {
-    static_cast<LumeraLabel *>(dot)->setColor(colour);
+    return static_cast<LumeraLabel *>(dot)->storeColor(colour);
 }
 
 QRect LumeraKeyboard::buttonRect(const KeyBtn &key) const

@@ -24,7 +24,7 @@ protected:
     bool hasItem(const KeyBtn &) const override { return true; }
     QLabel *newDot(QWidget *frame, const KeyBtn &key) override;
     void rescaleDot(QLabel *dot, const KeyBtn &key) override;
-    void setDotColor(QLabel *dot, const QColor &colour) override;
+    bool storeDotColor(QLabel *dot, const QColor &colour) override;
     QRect buttonRect(const KeyBtn &key) const override;
     void restyle(LumeraButton *button) override;
 };

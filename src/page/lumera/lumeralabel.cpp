@@ -14,16 +14,22 @@ LumeraLabel::LumeraLabel(QWidget *parent)
 void LumeraLabel::setColor(const QColor &color)
 {
     // Frames repeat most colours; an unchanged dot needs no repaint.
+    if (storeColor(color))
+        update();
+}
+
+bool LumeraLabel::storeColor(const QColor &color)
+{
     if (color == m_color)
-        return;
+        return false;
     m_color = color;
-    update();
+    return true;
 }
 
 void LumeraLabel::paintEvent(QPaintEvent *)
 {
     const DotSprite::Shape shape = m_name == QLatin1String("light") ? DotSprite::Shape::Zone : DotSprite::Shape::Key;
-    const QImage &dot = m_sprite.image(size(), shape, m_scale, m_color);
+    const QImage dot = DotSprite::image(size(), shape, m_scale, m_color);
     if (!dot.isNull())
         QPainter(this).drawImage(0, 0, dot);
 }

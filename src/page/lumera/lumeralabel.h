@@ -22,6 +22,9 @@ public:
     void setName(const QString &name) { m_name = name; }
     QString name() const { return m_name; }
     void setColor(const QColor &color);
+    // Stores the colour without a repaint, for a canvas that repaints its
+    // changed dots together; true when it changed.
+    bool storeColor(const QColor &color);
     QColor color() const { return m_color; }
 
 protected:
@@ -31,5 +34,4 @@ private:
     float m_scale = 1.0f;
     QString m_name;
     QColor m_color;
-    DotSprite m_sprite;
 };

@@ -13,15 +13,22 @@ LumeraLabel2::LumeraLabel2(QWidget *parent)
 
 void LumeraLabel2::setColor(const QColor &color)
 {
+    // Frames repeat most colours; an unchanged dot needs no repaint.
+    if (storeColor(color))
+        update();
+}
+
+bool LumeraLabel2::storeColor(const QColor &color)
+{
     if (color == m_color)
-        return;
+        return false;
     m_color = color;
-    update();
+    return true;
 }
 
 void LumeraLabel2::paintEvent(QPaintEvent *)
 {
-    const QImage &dot = m_sprite.image(size(), DotSprite::Shape::MouseZone, 1.0f, m_color);
+    const QImage dot = DotSprite::image(size(), DotSprite::Shape::MouseZone, 1.0f, m_color);
     if (!dot.isNull())
         QPainter(this).drawImage(0, 0, dot);
 }

@@ -15,6 +15,8 @@ public:
     explicit LumeraLabel2(QWidget *parent = nullptr);
 
     void setColor(const QColor &color);
+    // Stores the colour without a repaint; true when it changed.
+    bool storeColor(const QColor &color);
     QColor color() const { return m_color; }
 
 protected:
@@ -22,5 +24,4 @@ protected:
 
 private:
     QColor m_color;
-    DotSprite m_sprite;
 };

@@ -50,9 +50,9 @@ void LumeraMouse::rescaleDot(QLabel *dot, const KeyBtn &key)
     static_cast<LumeraLabel2 *>(dot)->setColor(QColor(0, 0, 0, 0));
 }
 
-void LumeraMouse::setDotColor(QLabel *dot, const QColor &colour)
+bool LumeraMouse::storeDotColor(QLabel *dot, const QColor &colour)
 {
-    static_cast<LumeraLabel2 *>(dot)->setColor(colour);
+    return static_cast<LumeraLabel2 *>(dot)->storeColor(colour);
 }
 
 QRect LumeraMouse::buttonRect(const KeyBtn &key) const

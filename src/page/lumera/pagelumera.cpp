@@ -15,6 +15,7 @@
 #include "widget/popup/tooltippopup.h"
 #include "widget/formslots.h"
 #include "widget/mstackedwidget.h"
+#include "widget/visibletimer.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -100,8 +101,8 @@ PageLumera::PageLumera(QWidget *parent)
     blinkTimer = new QTimer(this);
     blinkTimer->setInterval(500);
     connect(blinkTimer, &QTimer::timeout, this, &PageLumera::onTimerOut);
-    // The hint blinks only while the page is on screen (showEvent): a program
-    // idle in the tray is not woken twice a second for it.
+    // The hint blinks only while it is on screen.
+    new VisibleTimer(blinkTimer, ui->tipLayout);
 
     engine = new LumeraThread;
     connect(engine, &LumeraThread::colorChanged, this, &PageLumera::onColorChanged);
@@ -308,12 +309,7 @@ void PageLumera::reloadFile()
     readLumeraFile();
     // The downloaded state is the new starting point: an Undo or a discard
     // must not bring back what was shown before the download.
-    noteList = {lumera};
-    noteIndex = 0;
-    edited = false;
-    ui->btnBack->setEnabled(false);
-    ui->btnForword->setEnabled(false);
-    ui->btnSave->setEnabled(false);
+    startCleanHistory();
     setScale();
     setDeviceList(QList<Device>(deviceList));
 }
@@ -357,12 +353,7 @@ void PageLumera::on_btnSave_clicked()
         showWriteFailure();
         return;
     }
-    edited = false;
-    ui->btnSave->setEnabled(false);
-    ui->btnBack->setEnabled(false);
-    ui->btnForword->setEnabled(false);
-    noteIndex = 0;
-    noteList = {lumera};
+    startCleanHistory();
     uploadLumeraFile();
 }
 
@@ -375,24 +366,28 @@ void PageLumera::finishEdit(int choice)
             showWriteFailure();
             return;
         }
-        edited = false;
-        ui->btnBack->setEnabled(false);
-        ui->btnForword->setEnabled(false);
-        ui->btnSave->setEnabled(false);
+        // A later discard must come back to what was saved here, not to
+        // the state before it.
+        startCleanHistory();
         // The next login would otherwise bring the older server copy back.
         uploadLumeraFile();
     } else if (choice == 1) {
         if (!noteList.isEmpty())
             lumera = noteList.first();
         showSelectedMode();
-        noteIndex = 0;
-        noteList = {lumera};
-        edited = false;
-        ui->btnBack->setEnabled(false);
-        ui->btnForword->setEnabled(false);
-        ui->btnSave->setEnabled(false);
+        startCleanHistory();
         clearKeySelection();
     }
+}
+
+void PageLumera::startCleanHistory()
+{
+    noteIndex = 0;
+    noteList = {lumera};
+    edited = false;
+    ui->btnBack->setEnabled(false);
+    ui->btnForword->setEnabled(false);
+    ui->btnSave->setEnabled(false);
 }
 
 void PageLumera::uploadLumeraFile()
@@ -509,16 +504,4 @@ void PageLumera::showInfoTip(QWidget *widget, const QString &title, const QStrin
     infoTip->move(int(p.x() + widget->width() + scaleFactor), p.y());
     infoTip->setText(title, text);
     infoTip->show();
-}
-
-void PageLumera::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    blinkTimer->start();
-}
-
-void PageLumera::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    blinkTimer->stop();
 }

@@ -83,6 +83,9 @@ public:
     void initNoteList();
     // The page holds unsaved changes: the save button is offered.
     void markEdited();
+    // The working value is the saved one: the history holds only it, and
+    // Undo, Redo and Save are off. Every save, a discard and a reload end here.
+    void startCleanHistory();
     // Hands a light mode to the engine.
     void refreshEffect(const LumeraMode &mode);
     void showToolTip(QWidget *button, const QString &text);
@@ -187,8 +190,6 @@ signals:
     void lumera_changed(Lumera lumera);
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     // The design area's tools and the quick-selection button; consumes nothing.
     bool eventFilter(QObject *watched, QEvent *event) override;

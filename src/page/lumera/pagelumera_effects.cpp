@@ -442,7 +442,8 @@ void PageLumera::on_palette1_btnOk_clicked()
         sortRibbon(stops);
         e.ribbon = stops;
         ui->colorRibbon->setRibbonList(stops);
-        ui->palette1->saveRibbon(stops, QStringLiteral("lumera"));
+        if (!ui->palette1->saveRibbon(stops, QStringLiteral("lumera")))
+            showWriteFailure();
     }
     commitEffect(e);
 }

@@ -257,10 +257,12 @@ void PageLumera::on_btnEditOk_clicked()
     if (!name.isEmpty()) {
         currentMode.name = name;
         updateLightMode();
-        if (saveLumera())
+        if (saveLumera()) {
+            startCleanHistory();
             uploadLumeraFile();
-        else
+        } else {
             showWriteFailure();
+        }
         fillModeBox();
         int row = 0;
         for (int i = 0; i < lumera.modes.size(); ++i) {

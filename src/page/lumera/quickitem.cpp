@@ -17,20 +17,36 @@ QuickItem::QuickItem(QWidget *parent)
     ui->setupUi(this);
     m_boxes = {ui->checkBox1, ui->checkBox2, ui->checkBox3, ui->checkBox4, ui->checkBox5,
                ui->checkBox6, ui->checkBox7, ui->checkBox8, ui->checkBox9, ui->checkBox10};
-    ui->verticalLayout->setSpacing(scaled(8));
     ui->labLine->setFixedHeight(scaled(4));
     ui->labLine->setStyleSheet(QStringLiteral("QLabel{background-color:rgb(26,26,26);border-radius:%1px}")
                                    .arg(WidgetStyle::scaledNumber(2)));
-    const QFont font = WidgetStyle::uiFont(11);
-    ui->labName->setFont(font);
     const QString style = QuickPopUp::checkBoxStyle();
     for (int i = 0; i < m_boxes.size(); ++i) {
         QCheckBox *box = m_boxes.at(i);
         box->setText(languageText(QStringLiteral("quick%1").arg(i + 1)));
-        box->setFont(font);
         box->setStyleSheet(style);
         box->hide();
     }
+    setRowLook(scaled(8), WidgetStyle::uiFont(11));
+}
+
+void QuickItem::setRowLook(int spacing, const QFont &font)
+{
+    ui->verticalLayout->setSpacing(spacing);
+    ui->labName->setFont(font);
+    for (QCheckBox *box : qAsConst(m_boxes))
+        box->setFont(font);
+}
+
+int QuickItem::rowsHeight() const
+{
+    const int gap = ui->verticalLayout->spacing();
+    int height = ui->labLine->minimumHeight() + gap + ui->labName->sizeHint().height();
+    for (const QCheckBox *box : m_boxes) {
+        if (!box->isHidden())
+            height += gap + box->sizeHint().height();
+    }
+    return height;
 }
 
 QuickItem::~QuickItem()

@@ -34,6 +34,11 @@ public:
     // The boxes by group index.
     const QList<QCheckBox *> &boxes() const { return m_boxes; }
 
+    // Gap between the rows and the font of the name and the boxes.
+    void setRowLook(int spacing, const QFont &font);
+    // The height the heading bar, the name and the shown boxes need.
+    int rowsHeight() const;
+
 signals:
     void itemChecked(QString deviceName, int index, bool checked);
 

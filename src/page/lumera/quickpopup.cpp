@@ -12,6 +12,10 @@ namespace {
 constexpr int ItemWidth = 106;
 constexpr int ItemHeight = 180;
 constexpr int ItemGap = 18;
+// Design gap between rows and font size of the texts, and the closest the rows may come.
+constexpr int RowGap = 8;
+constexpr float RowFont = 11;
+constexpr int MinRowGap = 2;
 } // namespace
 
 QuickPopUp::QuickPopUp(QWidget *parent)
@@ -23,15 +27,12 @@ QuickPopUp::QuickPopUp(QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     // The pop-up takes the size its device count gives, not its layout's.
     layout()->setSizeConstraint(QLayout::SetNoConstraint);
-    ui->layout->setContentsMargins(scaledMargins(9, 8, 9, 8));
-    ui->verticalLayout->setSpacing(scaled(8));
+    ui->verticalLayout->setContentsMargins(scaledMargins(9, 8, 9, 8));
 
     ui->labTitle->setText(languageText(QStringLiteral("quickSel")));
     ui->checkBox->setText(languageText(QStringLiteral("allDevice")));
-    const QFont font = WidgetStyle::uiFont(11);
-    ui->labTitle->setFont(font);
-    ui->checkBox->setFont(font);
     ui->checkBox->setStyleSheet(checkBoxStyle());
+    setRowLook(scaled(RowGap), RowFont);
 }
 
 QuickPopUp::~QuickPopUp()
@@ -63,6 +64,51 @@ void QuickPopUp::setDeviceList(const QList<Device> &devices)
     resize(scaledSize(18 + ItemWidth * columns + ItemGap * (columns - 1),
                       16 + ItemHeight * rows + ItemGap * (rows - 1)));
     ui->itemLayout->setSpacing(int(ItemGap * scaleFactor));
+    fitRows();
+}
+
+// The designed sizes suit a font with tighter lines than most: with wider
+// ones a full column's last rows would be cut. The rows come closer first,
+// then the text gets a size smaller, and only then does the pop-up grow.
+void QuickPopUp::fitRows()
+{
+    ensurePolished();
+    const int designed = height();
+    int needed = 0;
+    for (const float font : {RowFont, RowFont - 1}) {
+        for (int gap = RowGap; gap >= MinRowGap; --gap) {
+            setRowLook(scaled(gap), font);
+            needed = rowsHeight();
+            if (needed <= designed)
+                return;
+        }
+    }
+    resize(width(), needed);
+}
+
+int QuickPopUp::rowsHeight() const
+{
+    const QMargins margins = ui->verticalLayout->contentsMargins();
+    int height = margins.top() + margins.bottom() + ui->labTitle->sizeHint().height()
+        + ui->checkBox->sizeHint().height() + 2 * ui->verticalLayout->spacing();
+    // Each row of columns is as tall as its tallest column.
+    for (int first = 0; first < m_items.size(); first += 3) {
+        int row = 0;
+        for (int i = first; i < qMin(first + 3, m_items.size()); ++i)
+            row = qMax(row, m_items.at(i)->rowsHeight());
+        height += row + (first > 0 ? ui->itemLayout->spacing() : 0);
+    }
+    return height;
+}
+
+void QuickPopUp::setRowLook(int spacing, float fontSize)
+{
+    const QFont font = WidgetStyle::uiFont(fontSize);
+    ui->verticalLayout->setSpacing(spacing);
+    ui->labTitle->setFont(font);
+    ui->checkBox->setFont(font);
+    for (QuickItem *item : qAsConst(m_items))
+        item->setRowLook(spacing, font);
 }
 
 void QuickPopUp::setCheckedMap(const QMap<QString, QList<int>> &checked)

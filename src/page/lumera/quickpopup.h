@@ -23,7 +23,9 @@ public:
     explicit QuickPopUp(QWidget *parent = nullptr);
     ~QuickPopUp() override;
 
-    // One column per device, three to a row, and the pop-up sized to fit. Once.
+    // One column per device, three to a row, and the pop-up sized for them;
+    // the rows are brought within that size (it grows only where they cannot
+    // be). Once.
     void setDeviceList(const QList<Device> &devices);
     // Device name to the ticked group indexes; emits nothing.
     void setCheckedMap(const QMap<QString, QList<int>> &checked);
@@ -53,6 +55,11 @@ protected:
 
 private:
     void updateEverythingBox();
+    // Brings the rows within the pop-up's size (see setDeviceList).
+    void fitRows();
+    // The height the texts of the title, the Everything box and the columns need.
+    int rowsHeight() const;
+    void setRowLook(int spacing, float fontSize);
 
     Ui::QuickPopUp *ui;
     QList<QuickItem *> m_items;

@@ -68,7 +68,6 @@ public:
     void setLumeraIndex(int index);
     void setScale();
     void setLanguage();
-    void onVirtualKeyboardClicked(Key key);
     void addComKey(Key key);
     // The short text of an assignment beside the picture; empty without a mouse.
     QString featureText(int type, const QString &value) const;
@@ -101,6 +100,10 @@ signals:
     void lumeraPowerChanged(QString devName, bool power);
     void lumeraIndexChanged(int index);
     void lumeraEdit();
+
+public slots:
+    // A captured key: from the window's "mouseKey" capture or the picker's single-key mode.
+    void onVirtualKeyboardClicked(Key key);
 
 private slots:
     void onVirtualKeyboardClicked(QList<VirKeyBtn> vkList);

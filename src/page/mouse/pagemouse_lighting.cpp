@@ -10,6 +10,7 @@
 #include "manager/dmmanager.h"
 #include "page/effectpanel.h"
 #include "page/pagelists.h"
+#include "page/pagemanagers.h"
 #include "widget/item/lumeraitem.h"
 #include "widget/widgetstyle.h"
 
@@ -725,7 +726,7 @@ void PageMouse::on_palette1_btnOk_clicked()
         pendingRibbon = ui->ribbonSlider->ribbonList();
         ui->colorRibbon->setRibbonList(pendingRibbon);
         if (!ui->palette1->saveRibbon(pendingRibbon, QStringLiteral("mouse")))
-            qWarning() << "the mouse's own gradient was not stored";
+            PageManagers::showSaveFailure(this);
     }
     ui->btnLightCancel->setEnabled(true);
     ui->btnLightSave->setEnabled(true);

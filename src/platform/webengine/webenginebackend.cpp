@@ -86,6 +86,8 @@ public:
         QObject::connect(view, &QWebEngineView::loadFinished, view, [this](bool ok) {
             if (ok && onProgress)
                 onProgress(100, 100);
+            else if (!ok && onLoadFailed)
+                onLoadFailed();
         });
     }
 

@@ -5,6 +5,7 @@
 #include "core/settingsxml.h"
 #include "widget/colour/colourdisc.h"
 #include "widget/colour/ribbon.h"
+#include "widget/colour/ribbonslider.h"
 #include "widget/widgetstyle.h"
 
 #include <QConicalGradient>
@@ -499,7 +500,9 @@ void Palette::loadRibbon(const QString &name)
 {
     userRibbonList.clear();
     const QDomElement owner = SettingsXml::rootElement(ribbonPath).firstChildElement(name);
-    for (QDomElement stop = owner.firstChildElement(); !stop.isNull(); stop = stop.nextSiblingElement()) {
+    // No gradient holds more stops than the stop editor lets the user make.
+    for (QDomElement stop = owner.firstChildElement(); !stop.isNull() && userRibbonList.size() < RibbonSlider::MaxStops;
+         stop = stop.nextSiblingElement()) {
         RibbonItem item;
         item.color = colorFromRgbaText(stop.attribute(QStringLiteral("rgb")));
         item.point = stop.attribute(QStringLiteral("point")).toFloat();

@@ -123,6 +123,18 @@ void DpiPalette::applyLayout(bool separate)
         ui->labMax->setGeometry(scaledRect(269, 186, 22, 7));
         ui->hSlider2->hide();
     }
+    fitMaxLabel();
+}
+
+// The designed width holds "16000" in the font it was made for; in a wider
+// one the right-aligned label grows to the left, so no digit is cut off and
+// its end stays under the slider's.
+void DpiPalette::fitMaxLabel()
+{
+    const QRect at = ui->labMax->geometry();
+    const QRect ink = ui->labMax->fontMetrics().tightBoundingRect(ui->labMax->text());
+    const int width = qMax(scaled(22), ink.width() + qMax(0, ink.x()));
+    ui->labMax->setGeometry(at.right() + 1 - width, at.y(), width, at.height());
 }
 
 void DpiPalette::setMaxDpi(int n)
@@ -130,6 +142,7 @@ void DpiPalette::setMaxDpi(int n)
     ui->hSlider1->setMaximum(n);
     ui->hSlider2->setMaximum(n);
     ui->labMax->setText(QString::number(n * 100));
+    fitMaxLabel();
 }
 
 void DpiPalette::setXYEnabled(bool on)

@@ -83,6 +83,8 @@ private:
     void typeComponent(int component, const QString &text);
     // The one-slider layout or the X and Y one.
     void applyLayout(bool separate);
+    // Widens the maximum's label to the left when its text needs it.
+    void fitMaxLabel();
 
     Ui::DpiPalette *ui;
     bool xyEnabled = false;

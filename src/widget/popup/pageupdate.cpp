@@ -1,13 +1,14 @@
 #include "widget/popup/pageupdate.h"
 #include "ui_pageupdate.h"
 
+#include "core/downloadfile.h"
 #include "core/global.h"
-#include "core/product.h"
 #include "core/version.h"
-#include "manager/filemanager.h"
+#include "platform/archive.h"
 #include "platform/installerhandover.h"
 #include "widget/widgetstyle.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QEventLoop>
@@ -36,18 +37,18 @@ PageUpdate::PageUpdate(QWidget *parent)
     ui->setupUi(this);
     scaleForm();
     versionChecker.transferTimeoutMs = transferTimeoutMs;
-    setRunningVersion(Product::version());
+    setRunningVersion(QCoreApplication::applicationVersion());
 }
 
 PageUpdate::~PageUpdate()
 {
-    // Closing the box abandons a running download: nothing more is written or handed over.
+    // Closing the box abandons a running download: nothing more is written or
+    // handed over, and what had arrived goes with the file object.
     if (reply) {
         disconnect(reply, nullptr, this, nullptr);
         reply->abort();
     }
-    if (file)
-        file->close();
+    file.reset();
     delete ui;
 }
 
@@ -174,7 +175,7 @@ QString PageUpdate::linkOnPage(const QUrl &page)
         qDebug().noquote() << "PageUpdate: refused the page" << page.toDisplayString(QUrl::RemoveQuery);
         return QString();
     }
-    QPointer<QNetworkReply> pending = VersionManager::get(networkManager, page, transferTimeoutMs);
+    QPointer<QNetworkReply> pending = VersionManager::get(networkManager, page, ReplyLimits::request(transferTimeoutMs));
     QPointer<PageUpdate> self(this);
     if (!pending->isFinished()) {
         QEventLoop loop;
@@ -186,7 +187,7 @@ QString PageUpdate::linkOnPage(const QUrl &page)
     pending->deleteLater();
     if (!self)
         return QString();
-    if (!VersionManager::counts(pending)) {
+    if (!VersionManager::counts(pending) || !ReplyLimits::withinCap(pending)) {
         qDebug().noquote() << "PageUpdate: the download page failed:" << pending->errorString();
         return QString();
     }
@@ -206,17 +207,18 @@ void PageUpdate::startDownload(const QUrl &address)
         fail();
         return;
     }
-    file = std::make_unique<QFile>(filePath);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Written beside its final name, which it takes only once whole.
+    file = std::make_unique<DownloadFile>(filePath);
+    if (!file->open()) {
         qDebug() << "file open error!!!";
         file.reset();
         fail();
         return;
     }
-    written = 0;
     if (!downloadManager)
         downloadManager = new QNetworkAccessManager(this);
-    reply = VersionManager::get(downloadManager, address, transferTimeoutMs);
+    reply = VersionManager::get(downloadManager, address,
+                                ReplyLimits::download(ReplyLimits::Kind::Archive, transferTimeoutMs));
     connect(reply, &QNetworkReply::readyRead, this, &PageUpdate::httpReadyRead);
     connect(reply, &QNetworkReply::finished, this, &PageUpdate::httpFinished);
     connect(reply, &QNetworkReply::downloadProgress, this, &PageUpdate::updateDataReadProgress);
@@ -224,12 +226,8 @@ void PageUpdate::startDownload(const QUrl &address)
 
 void PageUpdate::httpReadyRead()
 {
-    if (!reply)
-        return;
-    const QByteArray data = reply->readAll();
-    // An error page is read and dropped, never stored.
-    if (file && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
-        written += file->write(data);
+    if (reply && file)
+        file->readFrom(reply);
 }
 
 void PageUpdate::updateDataReadProgress(qlonglong bytesRead, qlonglong totalBytes)
@@ -249,20 +247,16 @@ void PageUpdate::httpFinished()
     httpReadyRead();
     QNetworkReply *finished = std::exchange(reply, nullptr);
     finished->deleteLater();
-    bool complete = false;
-    if (file) {
-        complete = file->flush();
-        file->close();
-        file.reset();
-    }
     // Only a whole transfer counts: status 200, no error and every announced byte.
-    const QVariant length = finished->header(QNetworkRequest::ContentLengthHeader);
-    complete = complete && VersionManager::counts(finished) && (!length.isValid() || length.toLongLong() == written);
-    if (!complete) {
-        qDebug().noquote() << "PageUpdate: the download failed:" << finished->errorString();
+    const bool whole = file && file->close(ReplyLimits::announcedLength(finished));
+    if (!whole || !VersionManager::counts(finished)
+        || ReplyLimits::exceeded(finished) != ReplyLimits::Exceeded::None || !file->commit()) {
+        qDebug().noquote() << "PageUpdate: the download failed:" << finished->errorString()
+                           << (file ? file->failure() : QString());
         fail();
         return;
     }
+    file.reset();
     ui->btnUpdate->setText(languageText(QStringLiteral("appDownloadSuccess")));
     QPointer<PageUpdate> self(this);
     const QString package = packageToHandOver();
@@ -281,8 +275,8 @@ QString PageUpdate::packageToHandOver()
     if (!filePath.contains(QLatin1String(".zip")))
         return filePath;
     const QString target = dataPath + QStringLiteral("/file");
-    QDir(target).removeRecursively();
-    if (!makeDir(target) || !FileManager::unpack(filePath, target))
+    // What an earlier release left there goes only once this one is unpacked.
+    if (!Archive::unpack(filePath, target, [target] { QDir(target).removeRecursively(); }))
         return QString();
     QPointer<PageUpdate> self(this);
     QEventLoop loop;

@@ -17,7 +17,7 @@
 
 #include "manager/versionmanager.h"
 
-class QFile;
+class DownloadFile;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -43,8 +43,10 @@ public:
     // True when the folder exists or could be made.
     static bool makeDir(const QString &path);
 
-    // Waits of the release query, the link page and the download.
-    int transferTimeoutMs = 10000;
+    // Deadline of the release query and the link page from their start; the
+    // download has one second more for every ReplyLimits::MinimumBytesPerSecond
+    // of its length, and is held to the archives' size cap.
+    int transferTimeoutMs = ReplyLimits::RequestDeadlineMs;
     // Pause after unpacking before the package is looked for.
     int settleMs = 200;
 
@@ -72,9 +74,8 @@ private:
     QString stateText = QStringLiteral("check");
     QHash<QString, QString> info;
     QStringList versionParts;
-    std::unique_ptr<QFile> file;
+    std::unique_ptr<DownloadFile> file;
     QString filePath;
-    qint64 written = 0;
     QNetworkAccessManager *downloadManager = nullptr;
     QNetworkReply *reply = nullptr;
 };

@@ -1,0 +1,173 @@
+#include "core/replylimits.h"
+
+#include "core/bootprotocol.h"
+#include "core/settingsxml.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QNetworkReply>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+
+namespace ReplyLimits {
+
+namespace {
+
+const char ExceededProperty[] = "quorLimitExceeded";
+const char CapProperty[] = "quorLimitCap";
+
+// The reply's address for the log: no query, which may carry a token.
+QString where(const QNetworkReply *reply)
+{
+    return reply->url().toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+}
+
+class Watch : public QObject
+{
+public:
+    Watch(QNetworkReply *reply, const Limits &limits)
+        : QObject(reply)
+        , reply(reply)
+        , limits(limits)
+        , allowanceBytes(limits.uploadBytes)
+    {
+        reply->setProperty(CapProperty, limits.maxBytes);
+        clock.start();
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, this, [this] {
+            end(Exceeded::Deadline, QStringLiteral("no answer within %1 ms").arg(deadlineMs()));
+        });
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+            const qint64 length = announcedLength(this->reply);
+            if (length > this->limits.maxBytes)
+                end(Exceeded::Size, QStringLiteral("announced %1 bytes, more than %2").arg(length).arg(this->limits.maxBytes));
+            else
+                grow(length);
+        });
+        connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+            if (received > this->limits.maxBytes)
+                end(Exceeded::Size, QStringLiteral("more than %1 bytes").arg(this->limits.maxBytes));
+            else
+                grow(received);
+        });
+        connect(reply, &QNetworkReply::finished, &timer, &QTimer::stop);
+        arm();
+    }
+
+private:
+    qint64 deadlineMs() const
+    {
+        if (limits.minimumBytesPerSecond <= 0)
+            return limits.deadlineMs;
+        return limits.deadlineMs + allowanceBytes * 1000 / limits.minimumBytesPerSecond;
+    }
+
+    void arm() { timer.start(int(std::clamp<qint64>(deadlineMs() - clock.elapsed(), 0, INT_MAX))); }
+
+    void grow(qint64 bytes)
+    {
+        if (limits.minimumBytesPerSecond <= 0 || bytes <= allowanceBytes || reply->isFinished())
+            return;
+        allowanceBytes = bytes;
+        arm();
+    }
+
+    void end(Exceeded why, const QString &text)
+    {
+        if (reply->isFinished())
+            return;
+        timer.stop();
+        stop(reply, why, text);
+    }
+
+public:
+    // Marks, logs and (when still running) aborts the reply.
+    static void stop(QNetworkReply *reply, Exceeded why, const QString &text)
+    {
+        qWarning().noquote() << "web request to" << where(reply) << "aborted:" << text;
+        reply->setProperty(ExceededProperty, int(why));
+        if (!reply->isFinished())
+            reply->abort();
+    }
+
+private:
+
+    QNetworkReply *reply;
+    Limits limits;
+    qint64 allowanceBytes;
+    QElapsedTimer clock;
+    QTimer timer;
+};
+
+} // namespace
+
+qint64 cap(Kind kind)
+{
+    switch (kind) {
+    case Kind::ServiceReply:
+        return 1024 * 1024;
+    case Kind::Picture:
+        return 8 * 1024 * 1024;
+    case Kind::Firmware:
+        return BootProtocol::MaxImageBytes;
+    case Kind::Catalogue:
+    case Kind::SettingsFile:
+        return SettingsXml::MaxDocumentBytes;
+    case Kind::Archive:
+        return 64 * 1024 * 1024;
+    }
+    return 0;
+}
+
+Limits request(int deadlineMs)
+{
+    Limits limits;
+    limits.maxBytes = cap(Kind::ServiceReply);
+    limits.deadlineMs = deadlineMs;
+    return limits;
+}
+
+Limits download(Kind kind, int deadlineMs)
+{
+    Limits limits;
+    limits.maxBytes = cap(kind);
+    limits.deadlineMs = deadlineMs;
+    limits.minimumBytesPerSecond = MinimumBytesPerSecond;
+    return limits;
+}
+
+void watch(QNetworkReply *reply, const Limits &limits)
+{
+    if (reply && !reply->isFinished())
+        new Watch(reply, limits);
+}
+
+Exceeded exceeded(const QNetworkReply *reply)
+{
+    const QVariant value = reply ? reply->property(ExceededProperty) : QVariant();
+    return value.isValid() ? Exceeded(value.toInt()) : Exceeded::None;
+}
+
+bool withinCap(QNetworkReply *reply, qint64 consumed)
+{
+    const QVariant cap = reply->property(CapProperty);
+    if (exceeded(reply) == Exceeded::Size)
+        return false;
+    if (!cap.isValid() || consumed + reply->bytesAvailable() <= cap.toLongLong())
+        return true;
+    Watch::stop(reply, Exceeded::Size, QStringLiteral("more than %1 bytes").arg(cap.toLongLong()));
+    return false;
+}
+
+qint64 announcedLength(const QNetworkReply *reply)
+{
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return -1;
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() ? length.toLongLong() : -1;
+}
+
+} // namespace ReplyLimits
