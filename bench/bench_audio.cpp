@@ -20,13 +20,13 @@ static void BM_AnalyseBlock(benchmark::State &state)
     QByteArray block(19200, '\0');
     for (int i = 0; i < 9600; ++i)
         qToLittleEndian<qint16>(qint16(12000 * std::sin(i * 0.07) + 3000 * std::sin(i * 0.9)), block.data() + 2 * i);
-    QAudioFormat format;
+    AudioFormat format;
     format.setSampleRate(44100);
     format.setChannelCount(1);
     format.setSampleSize(16);
     format.setCodec(QStringLiteral("audio/pcm"));
-    format.setByteOrder(QAudioFormat::LittleEndian);
-    format.setSampleType(QAudioFormat::SignedInt);
+    format.setByteOrder(AudioFormat::LittleEndian);
+    format.setSampleType(AudioFormat::SignedInt);
 
     SpectrumAnalyser analyser;
     LevelMeter meter;

@@ -12,14 +12,26 @@
 //   app       the application, no devices
 //   app_sim3  the simulated-devices build with a keyboard, a mouse and a headset
 //             (their layouts and pictures already in its data folder)
-// The idle runs leave the program alone for a while after it has settled and
-// count its CPU time and its wake-ups (context switches of all its threads).
+// At the moment the window is mapped each run reads /proc/PID/maps and notes
+// which of the libraries that only sound capture, archives, the key ring or
+// the web view need are already in the process (they should not be). The
+// memory runs read the resident set ten seconds after exec. The idle runs
+// leave the program alone for a while after it has settled and count its CPU
+// time and its wake-ups (context switches of all its threads).
 //
 // The web service root of every run is a closed port on 127.0.0.1, so nothing
 // leaves the machine. Environment:
 //   QUOR_BENCH_RUNS          interleaved runs per program (10)
+//   QUOR_BENCH_MEMORY_RUNS   resident-memory runs per program (3; 0 skips them)
 //   QUOR_BENCH_IDLE_SECONDS  length of each idle measurement (30; 0 skips them)
 //   QUOR_BENCH_DPI           the screen's DPI (96), for the X server and Qt
+//   QUOR_BENCH_GL            1 keeps the toolkit's GL integration; by default
+//                            it is off for every program, as the start-up
+//                            figures are taken
+//   QUOR_BENCH_BEFORE        another build folder (its kestro-quor-engine and
+//                            tests/kestro-quor-engine-sim) run in the same
+//                            interleaving as app_before and app_sim3_before,
+//                            for before-and-after figures from one run
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +47,9 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace AppProcess;
@@ -43,31 +57,54 @@ using namespace AppProcess;
 namespace {
 
 const int Runs = std::max(1, envInt("QUOR_BENCH_RUNS", 10));
+const int MemoryRuns = std::max(0, envInt("QUOR_BENCH_MEMORY_RUNS", 3));
 const int IdleSeconds = std::max(0, envInt("QUOR_BENCH_IDLE_SECONDS", 30));
 const int Dpi = envInt("QUOR_BENCH_DPI", 96);
+const bool WithGl = envInt("QUOR_BENCH_GL", 0) != 0;
 // After the window is up: the start-up timer, the catalogue and update checks,
 // the device managers and their first exchanges are over by then.
 const int SettleMs = 8000;
 const int MapTimeoutMs = 30000;
+// The resident set is read this long after exec.
+const int MemoryAtMs = 10000;
+
+// Libraries a start without sound, archives, key ring or web view has no use
+// for, by the part of a mapped file's name that tells them.
+const char *const WatchedLibraries[] = {
+    "libQt5Multimedia", "libpulse.so",    "libpulse-simple", "libpulsecommon",  "libsndfile",   "quor_sound",
+    "libquazip",        "quor_archive",   "libqt5keychain",  "libsecret",       "quor_keyring", "libQt5WebEngine",
+    "quor_webview",
+};
 
 struct Program
 {
-    const char *name;
-    const char *path;
+    std::string name;
+    std::string path;
     QStringList extraEnv;   // NAME=value
     // Takes the simulated devices' layouts and pictures from a first run (see
     // Seed) instead of drawing them at every start.
     bool seeded = false;
 };
 
-const Program Programs[] = {
-    {"minimal", QUOR_MINIMAL_PROGRAM, {}},
-    {"app", QUOR_APP_PROGRAM, {}},
-    {"app_sim3", QUOR_SIM_PROGRAM,
-     {QStringLiteral("QUOR_SIM_CATALOGUE=fixture"),
-      QStringLiteral("QUOR_SIM_DEVICES=keyboard:0140,mouse:0201,headset:0301")},
-     true},
-};
+std::vector<Program> programs()
+{
+    const QStringList sim3 = {QStringLiteral("QUOR_SIM_CATALOGUE=fixture"),
+                              QStringLiteral("QUOR_SIM_DEVICES=keyboard:0140,mouse:0201,headset:0301")};
+    std::vector<Program> list = {
+        {"minimal", QUOR_MINIMAL_PROGRAM, {}},
+        {"app", QUOR_APP_PROGRAM, {}},
+        {"app_sim3", QUOR_SIM_PROGRAM, sim3, true},
+    };
+    const QString before = qEnvironmentVariable("QUOR_BENCH_BEFORE");
+    if (!before.isEmpty()) {
+        list.push_back({"app_before", (before + QStringLiteral("/kestro-quor-engine")).toStdString(), {}});
+        list.push_back({"app_sim3_before", (before + QStringLiteral("/tests/kestro-quor-engine-sim")).toStdString(),
+                        sim3, true});
+    }
+    return list;
+}
+
+const std::vector<Program> Programs = programs();
 
 VirtualDisplay *display = nullptr;
 Seed seed;
@@ -76,6 +113,7 @@ struct Launch
 {
     pid_t pid = -1;
     double ms = 0;
+    Clock::time_point start;
     std::unique_ptr<Sandbox> sandbox;
 };
 
@@ -85,8 +123,11 @@ Launch launch(const Program &program)
     Launch run;
     run.sandbox = std::make_unique<Sandbox>();
     if (program.seeded)
-        seed.copyInto(*run.sandbox, program.path, program.extraEnv, *display);
-    const std::vector<std::string> env = run.sandbox->environment(*display, program.extraEnv);
+        seed.copyInto(*run.sandbox, program.path.c_str(), program.extraEnv, *display);
+    QStringList extraEnv = program.extraEnv;
+    if (!WithGl)
+        extraEnv << QStringLiteral("QT_XCB_GL_INTEGRATION=none");
+    const std::vector<std::string> env = run.sandbox->environment(*display, extraEnv);
     display->drain();
     const Clock::time_point start = Clock::now();
     const pid_t pid = spawn({program.path}, env);
@@ -98,10 +139,33 @@ Launch launch(const Program &program)
     }
     run.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     run.pid = pid;
+    run.start = start;
     return run;
 }
 
+// The watched libraries mapped into `pid` now.
+std::set<std::string> watchedLibraries(pid_t pid)
+{
+    std::set<std::string> found;
+    for (const QByteArray &line : readProc(QStringLiteral("/proc/%1/maps").arg(pid)).split('\n')) {
+        const int slash = line.lastIndexOf('/');
+        if (slash < 0)
+            continue;
+        const QByteArray file = line.mid(slash + 1);
+        for (const char *library : WatchedLibraries) {
+            if (file.contains(library))
+                found.insert(file.toStdString());
+        }
+    }
+    return found;
+}
+
 std::map<std::string, std::vector<double>> timesByProgram;
+// CPU time the process had used when its window mapped.
+std::map<std::string, std::vector<double>> cpuByProgram;
+// Watched libraries seen at the window in any run of the program.
+std::map<std::string, std::set<std::string>> librariesByProgram;
+std::map<std::string, std::vector<double>> residentByProgram;
 
 struct IdleResult
 {
@@ -119,11 +183,33 @@ void timeToWindow(benchmark::State &state, const Program &program)
             state.SkipWithError("no window came up");
             break;
         }
-        state.counters["cpu_ms"] = processCpuMs(run.pid);
+        const std::set<std::string> libraries = watchedLibraries(run.pid);
+        const double cpuMs = processCpuMs(run.pid);
+        state.counters["cpu_ms"] = cpuMs;
+        cpuByProgram[program.name].push_back(cpuMs);
         state.counters["rss_mb"] = residentMb(run.pid);
+        state.counters["watched_libraries"] = double(libraries.size());
         endProcess(run.pid);
+        librariesByProgram[program.name].insert(libraries.begin(), libraries.end());
         state.SetIterationTime(run.ms / 1000.0);
         timesByProgram[program.name].push_back(run.ms);
+    }
+}
+
+void memory(benchmark::State &state, const Program &program)
+{
+    for (auto _ : state) {
+        Launch run = launch(program);
+        if (run.pid <= 0) {
+            state.SkipWithError("no window came up");
+            break;
+        }
+        std::this_thread::sleep_until(run.start + std::chrono::milliseconds(MemoryAtMs));
+        const double mb = residentMb(run.pid);
+        endProcess(run.pid);
+        state.SetIterationTime(MemoryAtMs / 1000.0);
+        state.counters["rss_mb"] = mb;
+        residentByProgram[program.name].push_back(mb);
     }
 }
 
@@ -183,22 +269,39 @@ double maxOf(const std::vector<double> &v)
 void printSummary()
 {
     const double yardstick = median(timesByProgram["minimal"]);
-    std::printf("\nTime from exec to the window mapped (ms), %d interleaved runs, Xvfb at %d dpi:\n", Runs, Dpi);
-    std::printf("  %-10s %8s %8s %8s %8s\n", "program", "min", "median", "max", "ratio");
+    std::printf("\nTime from exec to the window mapped (ms), %d interleaved runs, Xvfb at %d dpi, GL integration %s:\n",
+                Runs, Dpi, WithGl ? "on" : "off");
+    std::printf("  %-16s %8s %8s %8s %8s %10s\n", "program", "min", "median", "max", "ratio", "cpu ms");
     for (const Program &program : Programs) {
         const std::vector<double> &t = timesByProgram[program.name];
         if (t.empty()) {
-            std::printf("  %-10s no runs\n", program.name);
+            std::printf("  %-16s no runs\n", program.name.c_str());
             continue;
         }
-        std::printf("  %-10s %8.1f %8.1f %8.1f %8.2f\n", program.name, minOf(t), median(t), maxOf(t),
-                    yardstick > 0 ? median(t) / yardstick : 0.0);
+        std::printf("  %-16s %8.1f %8.1f %8.1f %8.2f %10.0f\n", program.name.c_str(), minOf(t), median(t), maxOf(t),
+                    yardstick > 0 ? median(t) / yardstick : 0.0, median(cpuByProgram[program.name]));
+    }
+    std::printf("\nWatched libraries mapped when the window was mapped (sound capture, archives, key ring, web view):\n");
+    for (const Program &program : Programs) {
+        std::string names;
+        for (const std::string &library : librariesByProgram[program.name])
+            names += (names.empty() ? "" : ", ") + library;
+        std::printf("  %-16s %s\n", program.name.c_str(), names.empty() ? "none" : names.c_str());
+    }
+    if (MemoryRuns > 0) {
+        std::printf("\nResident memory %d s after exec (MiB), %d runs:\n", MemoryAtMs / 1000, MemoryRuns);
+        std::printf("  %-16s %8s %8s %8s\n", "program", "min", "median", "max");
+        for (const Program &program : Programs) {
+            const std::vector<double> &m = residentByProgram[program.name];
+            if (!m.empty())
+                std::printf("  %-16s %8.1f %8.1f %8.1f\n", program.name.c_str(), minOf(m), median(m), maxOf(m));
+        }
     }
     if (idleByProgram.empty())
         return;
     std::printf("\nIdle over %d s after %d ms of settling:\n", IdleSeconds, SettleMs);
     for (const auto &[name, result] : idleByProgram) {
-        std::printf("  %-10s cpu %.3f %% of one core, %lld wake-ups\n", name.c_str(), result.cpuPercent,
+        std::printf("  %-16s cpu %.3f %% of one core, %lld wake-ups\n", name.c_str(), result.cpuPercent,
                     result.wakeups);
         for (auto it = result.wakeupsByThread.cbegin(); it != result.wakeupsByThread.cend(); ++it) {
             if (it.value() > 0)
@@ -240,6 +343,16 @@ int main(int argc, char **argv)
             ->ComputeStatistics("min", [](const std::vector<double> &v) { return minOf(v); })
             ->ComputeStatistics("max", [](const std::vector<double> &v) { return maxOf(v); })
             ->ReportAggregatesOnly(true);
+    }
+    if (MemoryRuns > 0) {
+        for (const Program &program : Programs) {
+            benchmark::RegisterBenchmark((std::string("Memory/") + program.name).c_str(), memory, program)
+                ->Iterations(1)
+                ->Repetitions(MemoryRuns)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->ReportAggregatesOnly(true);
+        }
     }
     if (IdleSeconds > 0) {
         for (const Program &program : Programs) {

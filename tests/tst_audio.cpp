@@ -45,15 +45,15 @@ QByteArray sine(int bin, double amplitude, int samples = SoundManager::BlockSize
     return block;
 }
 
-QAudioFormat analysisFormat()
+AudioFormat analysisFormat()
 {
-    QAudioFormat format;
+    AudioFormat format;
     format.setSampleRate(44100);
     format.setChannelCount(1);
     format.setSampleSize(16);
     format.setCodec(QStringLiteral("audio/pcm"));
-    format.setByteOrder(QAudioFormat::LittleEndian);
-    format.setSampleType(QAudioFormat::SignedInt);
+    format.setByteOrder(AudioFormat::LittleEndian);
+    format.setSampleType(AudioFormat::SignedInt);
     return format;
 }
 
@@ -410,27 +410,27 @@ private slots:
 
     void formatFunctions_data()
     {
-        QTest::addColumn<QAudioFormat>("format");
+        QTest::addColumn<AudioFormat>("format");
         QTest::addColumn<QString>("text");
         QTest::addColumn<qint64>("usFor8820Bytes");
         QTest::addColumn<qint64>("bytesFor10ms");
         QTest::addColumn<double>("half");
         QTest::addColumn<bool>("pcm");
         QTest::addColumn<bool>("s16le");
-        const QAudioFormat mono = analysisFormat();
-        QAudioFormat stereo = mono;
+        const AudioFormat mono = analysisFormat();
+        AudioFormat stereo = mono;
         stereo.setSampleRate(48000);
         stereo.setChannelCount(2);
-        stereo.setByteOrder(QAudioFormat::BigEndian);
-        QAudioFormat floats = mono;
-        floats.setSampleType(QAudioFormat::Float);
+        stereo.setByteOrder(AudioFormat::BigEndian);
+        AudioFormat floats = mono;
+        floats.setSampleType(AudioFormat::Float);
         floats.setSampleSize(32);
         floats.setChannelCount(6);
         floats.setSampleRate(22051);
-        QAudioFormat other = mono;
+        AudioFormat other = mono;
         other.setCodec(QStringLiteral("audio/x-raw"));
-        QAudioFormat unsigned8 = mono;
-        unsigned8.setSampleType(QAudioFormat::UnSignedInt);
+        AudioFormat unsigned8 = mono;
+        unsigned8.setSampleType(AudioFormat::UnSignedInt);
         unsigned8.setSampleSize(8);
 
         QTest::newRow("analysis format") << mono << "44100 Hz 16 bit signed LE mono" << qint64(100000) << qint64(880)
@@ -445,12 +445,12 @@ private slots:
                                         << qint64(440) << 22050.0 << true << false;
         QTest::newRow("other codec") << other << "audio/x-raw" << qint64(100000) << qint64(880) << 22050.0 << false
                                      << false;
-        QTest::newRow("default") << QAudioFormat() << "" << qint64(0) << qint64(0) << 0.0 << false << false;
+        QTest::newRow("default") << AudioFormat() << "" << qint64(0) << qint64(0) << 0.0 << false << false;
     }
 
     void formatFunctions()
     {
-        QFETCH(QAudioFormat, format);
+        QFETCH(AudioFormat, format);
         QFETCH(QString, text);
         QFETCH(qint64, usFor8820Bytes);
         QFETCH(qint64, bytesFor10ms);

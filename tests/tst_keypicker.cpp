@@ -281,6 +281,30 @@ private slots:
             QVERIFY(!b->isCheckable());
     }
 
+    // The key buttons come with the first showing, in the mode picked
+    // before it.
+    void keysComeWithTheFirstShowing()
+    {
+        QWidget page;
+        auto *picker = new VirtualKeyboard(&page);
+        picker->hide();
+        page.show();
+        QVERIFY(picker->findChildren<VirtualButton *>().isEmpty());
+        picker->setSingleKey(false);
+        picker->show();
+        const QList<VirtualButton *> made = picker->findChildren<VirtualButton *>();
+        QCOMPARE(made.size(), int(std::size(ShippedKeys)));
+        int checkable = 0;
+        for (VirtualButton *b : made) {
+            QVERIFY(b->isVisible());
+            checkable += b->isCheckable();
+        }
+        QCOMPARE(checkable, 8);
+        picker->hide();
+        picker->show();
+        QCOMPARE(picker->findChildren<VirtualButton *>(), made);
+    }
+
     // Single-key mode reports the default key table's entry, modifiers
     // included, and never checks a button.
     void singleKeys_data()

@@ -206,6 +206,39 @@ private slots:
         QCOMPARE(combo->view(), laidOut);
     }
 
+    // The first showing lays out and polishes the home page only; each other
+    // page is polished and laid out when it first comes on screen, at the
+    // scale of that moment; a later change of screen lays out every page.
+    void firstShowingTouchesTheHomePageOnly()
+    {
+        MainWindow window;
+        const QuorTest::WindowParts form(window);
+        auto *keyboardBox = part<QComboBox>(form.pageKeyboard, "cBoxMacro");
+        auto *mouseBox = part<QComboBox>(form.pageMouse, "cBoxMacro");
+        const QAbstractItemView *keyboardView = keyboardBox->view();
+        const QAbstractItemView *mouseView = mouseBox->view();
+        MainWindow::screenDpi = [] { return 144.0; };
+        QVERIFY(shown(window));
+        QCOMPARE(scaleFactor, 1.5f);
+        QCOMPARE(keyboardBox->view(), keyboardView);
+        QCOMPARE(keyboardBox->height(), 20);
+        QVERIFY(!keyboardBox->testAttribute(Qt::WA_WState_Polished));
+        QVERIFY(part<QComboBox>(&window, "comboBox")->testAttribute(Qt::WA_WState_Polished));
+
+        form.stackedWidget->setCurrentWidget(form.pageKeyboard);
+        QVERIFY(keyboardBox->view() != keyboardView);
+        QCOMPARE(keyboardBox->height(), 30);
+        QVERIFY(keyboardBox->testAttribute(Qt::WA_WState_Polished));
+        QCOMPARE(mouseBox->view(), mouseView);
+        QVERIFY(!mouseBox->testAttribute(Qt::WA_WState_Polished));
+
+        MainWindow::screenSize = [](const QWidget *) { return QSize(2560, 1440); };
+        window.resize(1950, 1050);
+        QTRY_VERIFY(mouseBox->view() != mouseView);
+        QVERIFY(mouseBox->testAttribute(Qt::WA_WState_Polished));
+        QCOMPARE(mouseBox->height(), 30);
+    }
+
     // ------------------------------------------------------------ language
 
     // No stored language: English, and nothing is written until a choice.

@@ -1,5 +1,5 @@
-// The window's small dialogs, the page buttons' count badge and the page
-// stack's picture strips.
+// The window's small dialogs, the page buttons' count badge, the page
+// stack's picture strips and its held polish.
 
 #include "quortest.h"
 
@@ -9,11 +9,13 @@
 #include "widget/popup/mmessagebox.h"
 #include "widget/mstackedwidget.h"
 #include "widget/tabbutton.h"
+#include "widget/widgetstyle.h"
 #include "widget/popup/tipdialog.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace {
 
@@ -34,6 +36,48 @@ QImage shownImage(const QLabel *label)
 {
     return label->pixmap(Qt::ReturnByValue).toImage();
 }
+
+// A stack of a plain page and a page whose sizes come from its style sheet:
+// a radio button (with a font of its own, as the pages give them) with a
+// large indicator, and a button with a large minimum.
+struct StyledStack
+{
+    StyledStack()
+    {
+        stack.addWidget(new QLabel(QStringLiteral("home")));
+        styled->setStyleSheet(QStringLiteral("QRadioButton{padding:12px;}"
+                                             "QRadioButton::indicator{width:30px;height:30px;}"
+                                             "QPushButton{min-width:900px;min-height:500px;}"));
+        radio->setFont(WidgetStyle::uiFont(11));
+        auto *layout = new QVBoxLayout(styled);
+        layout->addWidget(radio);
+        layout->addWidget(button);
+        stack.addWidget(styled);
+        stack.resize(1000, 700);
+    }
+
+    MStackedWidget stack;
+    QWidget *styled = new QWidget;
+    QRadioButton *radio = new QRadioButton(QStringLiteral("Record Delay"), styled);
+    QPushButton *button = new QPushButton(styled);
+};
+
+// Notes whether the watched page's radio button was polished when the page
+// was shown.
+struct ShowWatch : QObject
+{
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !seen) {
+            seen = true;
+            polishedAtShow = static_cast<QWidget *>(watched)->findChild<QRadioButton *>()->testAttribute(
+                Qt::WA_WState_Polished);
+        }
+        return false;
+    }
+    bool seen = false;
+    bool polishedAtShow = false;
+};
 
 } // namespace
 
@@ -312,6 +356,81 @@ private slots:
         QVERIFY(above(stack.topLabel) && above(stack.bottomLabel));
         stack.setCurrentIndex(1);
         QVERIFY(!above(stack.topLabel) && !above(stack.bottomLabel));
+    }
+
+    // A held page is not polished while the stack is shown and counts for
+    // nothing in its size; it is polished before it first comes on screen
+    // and laid out as a page that was never held, sizes asked for while it
+    // was held included.
+    void heldPageIsPolishedBeforeItShows()
+    {
+        StyledStack reference;
+        reference.stack.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&reference.stack));
+        reference.stack.setCurrentIndex(1);
+        QCoreApplication::processEvents();
+
+        StyledStack held;
+        ShowWatch watch;
+        held.styled->installEventFilter(&watch);
+        held.stack.holdPolish();
+        held.stack.releasePolish(held.stack.widget(0));
+        held.stack.show();
+        held.stack.endHold();
+        QVERIFY(QTest::qWaitForWindowExposed(&held.stack));
+        QVERIFY(held.stack.holdsPolish(held.styled));
+        QVERIFY(!held.radio->testAttribute(Qt::WA_WState_Polished));
+        QVERIFY(held.stack.minimumSizeHint().width() < 900);
+        QVERIFY(reference.stack.minimumSizeHint().width() >= 900);
+        // What a page does while hidden: a new text and its size asked for.
+        held.radio->setText(QStringLiteral("Record Delay"));
+        held.radio->sizeHint();
+
+        held.stack.setCurrentIndex(1);
+        QVERIFY(watch.seen);
+        QVERIFY(watch.polishedAtShow);
+        QVERIFY(!held.stack.holdsPolish(held.styled));
+        QCoreApplication::processEvents();
+        QCOMPARE(held.stack.minimumSizeHint(), reference.stack.minimumSizeHint());
+        QCOMPARE(held.radio->geometry(), reference.radio->geometry());
+        QCOMPARE(held.button->geometry(), reference.button->geometry());
+    }
+
+    // Every page that asks for polish while the stack holds it is held until
+    // released or first made current, which is announced; a page released is
+    // not held again, and once the hold ends new widgets are polished at once.
+    void holdLastsUntilThePageShows()
+    {
+        StyledStack held;
+        auto *other = new QLabel(QStringLiteral("other"));
+        held.stack.addWidget(other);
+        QList<QWidget *> showing;
+        connect(&held.stack, &MStackedWidget::pageShowing, [&showing](QWidget *page) { showing << page; });
+        held.stack.holdPolish();
+        held.stack.releasePolish(held.stack.widget(0));
+        held.stack.show();
+        QVERIFY(showing.isEmpty());   // the first page was current from the start
+        QVERIFY(held.stack.holdsPolish(held.styled));
+        QVERIFY(held.stack.holdsPolish(other));
+
+        held.stack.releasePolish(other);
+        QVERIFY(!held.stack.holdsPolish(other));
+        QVERIFY(other->testAttribute(Qt::WA_WState_Polished));
+        auto *late = new QLabel(other);
+        late->ensurePolished();
+        QVERIFY(late->testAttribute(Qt::WA_WState_Polished));
+
+        held.stack.endHold();
+        auto *afterwards = new QRadioButton(held.styled);
+        afterwards->ensurePolished();
+        QVERIFY(afterwards->testAttribute(Qt::WA_WState_Polished));
+        QVERIFY(held.stack.holdsPolish(held.styled));
+        held.stack.setCurrentWidget(held.styled);
+        QCOMPARE(showing, QList<QWidget *>{held.styled});
+        QVERIFY(held.radio->testAttribute(Qt::WA_WState_Polished));
+        held.stack.setCurrentWidget(other);
+        held.stack.setCurrentWidget(held.styled);
+        QCOMPARE(showing, (QList<QWidget *>{held.styled, other}));
     }
 };
 

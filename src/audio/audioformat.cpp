@@ -12,21 +12,21 @@ qint16 levelToSample(double level)
 
 namespace {
 
-qint64 bytesPerSecond(const QAudioFormat &format)
+qint64 bytesPerSecond(const AudioFormat &format)
 {
     return qint64(format.sampleRate()) * format.channelCount() * (format.sampleSize() / 8);
 }
 
 } // namespace
 
-qint64 bytesToMicroseconds(const QAudioFormat &format, qint64 bytes)
+qint64 bytesToMicroseconds(const AudioFormat &format, qint64 bytes)
 {
     const qint64 rate = bytesPerSecond(format);
     // A format without rate, channels or sample size has no duration.
     return rate > 0 ? bytes * 1000000 / rate : 0;
 }
 
-qint64 microsecondsToBytes(const QAudioFormat &format, qint64 microseconds)
+qint64 microsecondsToBytes(const AudioFormat &format, qint64 microseconds)
 {
     qint64 n = bytesPerSecond(format) * microseconds / 1000000;
     const qint64 frame = qint64(format.channelCount()) * format.sampleSize();
@@ -35,26 +35,26 @@ qint64 microsecondsToBytes(const QAudioFormat &format, qint64 microseconds)
     return n;
 }
 
-double halfSampleRate(const QAudioFormat &format)
+double halfSampleRate(const AudioFormat &format)
 {
     return format.sampleRate() / 2;
 }
 
-QString describeFormat(const QAudioFormat &format)
+QString describeFormat(const AudioFormat &format)
 {
-    if (format == QAudioFormat())
+    if (format == AudioFormat())
         return QString();
     if (format.codec() != QLatin1String("audio/pcm"))
         return format.codec();
 
     QString type;
     switch (format.sampleType()) {
-    case QAudioFormat::SignedInt: type = QStringLiteral("signed"); break;
-    case QAudioFormat::UnSignedInt: type = QStringLiteral("unsigned"); break;
-    case QAudioFormat::Float: type = QStringLiteral("float"); break;
+    case AudioFormat::SignedInt: type = QStringLiteral("signed"); break;
+    case AudioFormat::UnSignedInt: type = QStringLiteral("unsigned"); break;
+    case AudioFormat::Float: type = QStringLiteral("float"); break;
     default: type = QStringLiteral("unknown"); break;
     }
-    const QString order = format.byteOrder() == QAudioFormat::LittleEndian ? QStringLiteral("LE")
+    const QString order = format.byteOrder() == AudioFormat::LittleEndian ? QStringLiteral("LE")
                                                                             : QStringLiteral("BE");
     QString channels;
     switch (format.channelCount()) {
@@ -66,13 +66,13 @@ QString describeFormat(const QAudioFormat &format)
         .arg(format.sampleRate()).arg(format.sampleSize()).arg(type, order, channels);
 }
 
-bool isPcmFormat(const QAudioFormat &format)
+bool isPcmFormat(const AudioFormat &format)
 {
     return format.codec() == QLatin1String("audio/pcm");
 }
 
-bool isSigned16LittleEndian(const QAudioFormat &format)
+bool isSigned16LittleEndian(const AudioFormat &format)
 {
-    return isPcmFormat(format) && format.sampleType() == QAudioFormat::SignedInt
-        && format.sampleSize() == 16 && format.byteOrder() == QAudioFormat::LittleEndian;
+    return isPcmFormat(format) && format.sampleType() == AudioFormat::SignedInt
+        && format.sampleSize() == 16 && format.byteOrder() == AudioFormat::LittleEndian;
 }

@@ -1,12 +1,12 @@
 #include "audio/soundmanager.h"
 
-#include "platform/soundcapture.h"
+#include "platform/soundmodule.h"
 
 #include <algorithm>
 #include <cstring>
 
 SoundManager::SoundManager(QObject *parent)
-    : SoundManager(parent, SoundCapture::create())
+    : SoundManager(parent, SoundModule::newCapture())
 {
 }
 

@@ -18,7 +18,7 @@ void SpectrumAnalyser::setWindowFunction(WindowFunction type)
     QMetaObject::invokeMethod(m_thread, "setWindowFunction", Qt::AutoConnection, Q_ARG(WindowFunction, type));
 }
 
-void SpectrumAnalyser::requestSpectrum(const QByteArray &buffer, const QAudioFormat &format)
+void SpectrumAnalyser::requestSpectrum(const QByteArray &buffer, const AudioFormat &format)
 {
     if (m_state != Idle)
         return;

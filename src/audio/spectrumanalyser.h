@@ -3,10 +3,10 @@
 // is under way is dropped. The analysis runs synchronously, so
 // spectrumChanged is emitted before requestSpectrum returns.
 
-#include <QAudioFormat>
 #include <QByteArray>
 #include <QObject>
 
+#include "audio/audioformat.h"
 #include "audio/frequencyspectrum.h"
 #include "audio/spectrumanalyserthread.h"
 
@@ -18,7 +18,7 @@ public:
     explicit SpectrumAnalyser(QObject *parent = nullptr);
 
     void setWindowFunction(WindowFunction type);
-    void requestSpectrum(const QByteArray &buffer, const QAudioFormat &format);
+    void requestSpectrum(const QByteArray &buffer, const AudioFormat &format);
     // The analysis under way ends without a result.
     void cancelSpectrum();
     bool isIdle() const { return m_state == Idle; }

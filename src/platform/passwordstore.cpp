@@ -1,78 +1,50 @@
 #include "platform/passwordstore.h"
 
-#include "core/product.h"
+#include "platform/module.h"
 
-#include <QDebug>
-#include <QEventLoop>
-
-#include <qt5keychain/keychain.h>
+#include <memory>
 
 namespace {
 
-const QString EntryName = QStringLiteral("autologin");
-
-class KeyringPasswordStore : public PasswordStore
+// Stands for the key ring's store until it is first used, then loads it.
+class ModulePasswordStore : public PasswordStore
 {
 public:
     bool write(const QString &password) override
     {
-        QKeychain::WritePasswordJob job(Product::AppTitle);
-        job.setTextData(password);
-        return finish(job, "write");
+        PasswordStore *keyRing = loaded();
+        return keyRing && keyRing->write(password);
     }
 
     bool read(QString &password) override
     {
-        QKeychain::ReadPasswordJob job(Product::AppTitle);
-        if (!finish(job, "read"))
-            return false;
-        password = job.textData();
-        return true;
+        PasswordStore *keyRing = loaded();
+        return keyRing && keyRing->read(password);
     }
 
 private:
-    // Runs `job` to its end. The key ring answers over D-Bus, which bounds the wait.
-    bool finish(QKeychain::Job &job, const char *what)
+    // The loader remembers a missing module, so asking again costs nothing.
+    PasswordStore *loaded()
     {
-        job.setAutoDelete(false);
-        job.setInsecureFallback(false);
-        job.setKey(EntryName);
-        QEventLoop loop;
-        bool done = false;
-        QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-            done = true;
-            loop.quit();
-        });
-        job.start();
-        if (!done)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        switch (job.error()) {
-        case QKeychain::NoError:
-            return true;
-        case QKeychain::EntryNotFound:
-            return false;
-        default:
-            // The error text names the back end, never the secret.
-            if (!m_loggedUnusable) {
-                m_loggedUnusable = true;
-                qWarning().noquote() << "password store: cannot" << what << "the key ring:" << job.errorString();
-            }
-            return false;
+        if (!m_store) {
+            auto factory = reinterpret_cast<PasswordStoreFactory>(
+                Module::resolve(QStringLiteral("quor_keyring"), QUOR_PASSWORD_STORE_FACTORY));
+            if (factory)
+                m_store.reset(factory());
         }
+        return m_store.get();
     }
 
-    bool m_loggedUnusable = false;
+    std::unique_ptr<PasswordStore> m_store;
 };
 
 PasswordStore *current = nullptr;
 
 } // namespace
 
-PasswordStore::~PasswordStore() = default;
-
 PasswordStore &PasswordStore::instance()
 {
-    static KeyringPasswordStore system;
+    static ModulePasswordStore system;
     return current ? *current : system;
 }
 

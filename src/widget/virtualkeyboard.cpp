@@ -30,7 +30,6 @@ VirtualKeyboard::VirtualKeyboard(QWidget *parent)
         QStringLiteral("QFrame{background-color:rgb(15,15,15);border:1px solid rgb(204,204,204);border-radius:%1px;}")
             .arg(WidgetStyle::scaledNumber(7)));
     ui->label->setFont(WidgetStyle::uiFont(11));
-    initKeys();
 }
 
 VirtualKeyboard::~VirtualKeyboard()
@@ -43,8 +42,37 @@ bool VirtualKeyboard::isModifier(int vkCode)
     return (vkCode >= 160 && vkCode <= 165) || vkCode == 91 || vkCode == 92;
 }
 
+void VirtualKeyboard::showEvent(QShowEvent *event)
+{
+    ensureKeys();
+    QWidget::showEvent(event);
+}
+
+const QList<VirtualButton *> &VirtualKeyboard::buttons() const
+{
+    const_cast<VirtualKeyboard *>(this)->ensureKeys();
+    return buttonList;
+}
+
+const QMap<int, VirKeyBtn> &VirtualKeyboard::keys() const
+{
+    const_cast<VirtualKeyboard *>(this)->ensureKeys();
+    return vkMap;
+}
+
+void VirtualKeyboard::ensureKeys()
+{
+    if (keysBuilt)
+        return;
+    initKeys();
+    // As if the buttons had been there when the mode was picked.
+    if (modePicked)
+        applyMode();
+}
+
 void VirtualKeyboard::initKeys()
 {
+    keysBuilt = true;
     vkMap.clear();
     for (VirtualButton *button : qAsConst(buttonList))
         button->deleteLater();
@@ -90,8 +118,14 @@ void VirtualKeyboard::initKeys()
 void VirtualKeyboard::setSingleKey(bool single)
 {
     singleKey = single;
+    modePicked = true;
+    applyMode();
+}
+
+void VirtualKeyboard::applyMode()
+{
     for (VirtualButton *button : qAsConst(buttonList))
-        button->setCheckable(!single && isModifier(button->keyBtn().vkCode));
+        button->setCheckable(!singleKey && isModifier(button->keyBtn().vkCode));
 }
 
 void VirtualKeyboard::onButtonClicked(int index, bool checked)

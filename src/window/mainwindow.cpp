@@ -6,6 +6,7 @@
 #include "core/product.h"
 #include "core/quorbroadcast.h"
 #include "manager/dongleset.h"
+#include "widget/formslots.h"
 #include "widget/mstackedwidget.h"
 #include "widget/popup/firmwaredialog.h"
 #include "widget/popup/loadingdialog.h"
@@ -68,9 +69,11 @@ MainWindow::MainWindow(QWidget *parent)
     // widget of the form once more.
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     {
-        const MStackedWidget::AdoptPages adopt;
+        const MStackedWidget::AdoptPages adopt(MStackedWidget::HoldPolish);
         ui->setupUi(this);
     }
+    FormSlots::connectByName(this);
+    connect(ui->stackedWidget, &MStackedWidget::pageShowing, this, &MainWindow::layOutShowingPage);
     // The program ends only through appQuit: a dialog closed while the window
     // sits hidden in the tray must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -182,6 +185,19 @@ void MainWindow::closeEvent(QCloseEvent *event)
     qDebug() << "closeEvent";
     event->ignore();
     hide();
+}
+
+void MainWindow::setVisible(bool visible)
+{
+    if (!visible || shownBefore) {
+        QMainWindow::setVisible(visible);
+        return;
+    }
+    shownBefore = true;
+    // The page on screen is polished now, the others when they first show.
+    ui->stackedWidget->releasePolish(ui->stackedWidget->currentWidget());
+    QMainWindow::setVisible(true);
+    ui->stackedWidget->endHold();
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -3,7 +3,6 @@
 // area; the implementation is split into one source file per area
 // (mainwindow.cpp and mainwindow_*.cpp).
 
-#include <QAudioFormat>
 #include <QList>
 #include <QMainWindow>
 #include <QHash>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "account/httpmanager.h"
+#include "audio/audioformat.h"
 #include "audio/levelmeter.h"
 #include "audio/spectrumanalyser.h"
 #include "core/device.h"
@@ -28,7 +28,7 @@
 #include "core/settingsxml.h"
 #include "core/spectrumbar.h"
 #include "manager/versionmanager.h"
-#include "platform/soundcapture.h"
+#include "platform/soundmodule.h"
 #include "platform/windowframe.h"
 
 class ColourBroadcast;
@@ -66,6 +66,11 @@ public:
     // Construction, timers, tray icon and shutdown (mainwindow.cpp)
     // ================================================================
 
+public:
+    // The first showing polishes only what is on screen; a hidden page is
+    // polished when it first comes on screen (MStackedWidget::holdPolish).
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -97,6 +102,7 @@ private:
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayMenu = nullptr;
     QLabel *tabBackground = nullptr;
+    bool shownBefore = false;
     // Constructed in this order, before the constructor's body runs.
     HttpManager httpManager;
     VersionManager versionManager;
@@ -145,10 +151,8 @@ public:
     // The output device names, the default first (empty without a sound
     // server), and the capture each new SoundManager reads; tests put their
     // own here.
-    std::function<QStringList()> outputDeviceNames = [outputs = std::make_shared<SoundOutputs>()] {
-        return outputs->names();
-    };
-    std::function<std::unique_ptr<SoundCapture>()> newSoundCapture = &SoundCapture::create;
+    std::function<QStringList()> outputDeviceNames = &SoundModule::outputNames;
+    std::function<std::unique_ptr<SoundCapture>()> newSoundCapture = &SoundModule::newCapture;
     // How long replacing or ending a capture waits for its thread.
     int captureStopWaitMs = 1000;
 
@@ -172,7 +176,7 @@ private:
     void measureLevel(const QByteArray &block);
 
     QString lastOutputName;
-    QAudioFormat audioFormat;
+    AudioFormat audioFormat;
     bool analysisGate = false;
     QVector<SpectrumBar> spectrumBars;
     QThread *captureThread = nullptr;
@@ -493,6 +497,11 @@ private:
     int lastScreenWidth = 0;
     int lastScreenHeight = 0;
     QTimer *rescaleTimer = nullptr;
+    // The first layout lays out the page on screen only; the others are laid
+    // out when they first come on screen (layOutShowingPage).
+    bool laidOutBefore = false;
+    QList<const QWidget *> pagesToLayOut;
+    void layOutShowingPage(QWidget *page);
 
 
 

@@ -318,5 +318,30 @@ void MainWindow::setScale()
     for (QLabel *label : {ui->labVersion, ui->label1, ui->label2})
         label->setFont(uiFont(9));
 
-    eachPage(ui, [](auto *page) { page->setScale(); });
+    // Laying out and polishing every page is most of what the window's first
+    // showing would cost: a hidden page is laid out when it first comes on
+    // screen, just after it is polished, as it would have been now.
+    const QWidget *shown = ui->stackedWidget->currentWidget();
+    const bool first = !laidOutBefore;
+    laidOutBefore = true;
+    eachPage(ui, [this, shown, first](auto *page) {
+        if (first && page != shown) {
+            pagesToLayOut.append(page);
+            return;
+        }
+        pagesToLayOut.removeOne(page);
+        // A page's layout reads its polished sizes.
+        ui->stackedWidget->releasePolish(page);
+        page->setScale();
+    });
+}
+
+void MainWindow::layOutShowingPage(QWidget *showing)
+{
+    if (!pagesToLayOut.removeOne(showing))
+        return;
+    eachPage(ui, [showing](auto *page) {
+        if (page == showing)
+            page->setScale();
+    });
 }

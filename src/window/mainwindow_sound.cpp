@@ -45,13 +45,13 @@ void MainWindow::startSoundCapture()
     disconnect(&spectrumAnalyser, &SpectrumAnalyser::spectrumChanged, this, &MainWindow::spectrumChanged);
     connect(&spectrumAnalyser, &SpectrumAnalyser::spectrumChanged, this, &MainWindow::spectrumChanged);
 
-    audioFormat = QAudioFormat();
+    audioFormat = AudioFormat();
     audioFormat.setSampleRate(SoundCapture::SampleRate);
     audioFormat.setChannelCount(SoundCapture::Channels);
     audioFormat.setSampleSize(16);
     audioFormat.setCodec(QStringLiteral("audio/pcm"));
-    audioFormat.setByteOrder(QAudioFormat::LittleEndian);
-    audioFormat.setSampleType(QAudioFormat::SignedInt);
+    audioFormat.setByteOrder(AudioFormat::LittleEndian);
+    audioFormat.setSampleType(AudioFormat::SignedInt);
 
     endSoundCapture();
 

@@ -24,7 +24,9 @@
 //                       ms:owner/objectName for a name several pages use
 //                       (pageKeyboard/btnRibEdit); another widget of that name
 //                       gets a left click (btnQuick, the editor's quick
-//                       selections)
+//                       selections); ms:device:pid clicks the home page's row
+//                       of that product (device:0140 opens the keyboard page
+//                       on that keyboard)
 //   QUOR_SIM_EFFECT     ms:kind: at ms after start, every device of the
 //                       lighting editor's device row switched on, a light
 //                       mode created when there is none, all keys selected
@@ -47,6 +49,7 @@
 #include "core/global.h"
 #include "core/product.h"
 #include "window/mainwindow.h"
+#include "page/home/pagehome.h"
 #include "platform/devicemonitor.h"
 #include "widget/devicebutton.h"
 
@@ -174,6 +177,11 @@ void scheduleClicks()
         }
         QTimer::singleShot(at, qApp, [name] {
             MainWindow *window = mainWindow();
+            if (window && name.startsWith(QLatin1String("device:"))) {
+                if (PageHome *home = window->findChild<PageHome *>())
+                    emit home->itemClicked(name.mid(7).toUpper());
+                return;
+            }
             const QObject *owner = window;
             if (owner && name.contains(QLatin1Char('/')))
                 owner = window->findChild<QObject *>(name.section(QLatin1Char('/'), 0, 0));

@@ -8,6 +8,7 @@
 #include "page/pagesheets.h"
 #include "page/pagelists.h"
 #include "page/profilebar.h"
+#include "widget/formslots.h"
 #include "widget/mstackedwidget.h"
 
 #include <QButtonGroup>
@@ -32,6 +33,7 @@ PageHandset::PageHandset(QWidget *parent)
 {
     qDebug() << "PageHandset created";
     ui->setupUi(this);
+    FormSlots::connectByName(this);
     pageZoom = computePageZoom();
 
     zoneEffects1 = QStringList{QStringLiteral("light14"), QStringLiteral("light2"), QStringLiteral("light3"),

@@ -14,6 +14,7 @@
 #include "page/pagelists.h"
 #include "widget/popup/tooltipinfopopup.h"
 #include "widget/virtualkeyboard.h"
+#include "widget/formslots.h"
 #include "widget/mstackedwidget.h"
 
 #include <QButtonGroup>
@@ -50,6 +51,7 @@ PageKeyboard::PageKeyboard(QWidget *parent)
 {
     qDebug() << "PageKeyboard created";
     ui->setupUi(this);
+    FormSlots::connectByName(this);
     pageZoom = computePageZoom();
     readDefaultRibbons(QStringLiteral(":/xml/default_ribbon.xml"), QStringLiteral("keyboard"), defRibbonKeyboard);
 

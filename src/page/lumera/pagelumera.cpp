@@ -13,6 +13,7 @@
 #include "widget/popup/mmessagebox.h"
 #include "widget/popup/tooltipinfopopup.h"
 #include "widget/popup/tooltippopup.h"
+#include "widget/formslots.h"
 #include "widget/mstackedwidget.h"
 #include "widget/visibletimer.h"
 
@@ -50,6 +51,7 @@ PageLumera::PageLumera(QWidget *parent)
     , ui(new Ui::PageLumera)
 {
     ui->setupUi(this);
+    FormSlots::connectByName(this);
     qDebug() << "PageLumera created";
 
     if (QuorBroadcast *bus = QuorBroadcast::instance())

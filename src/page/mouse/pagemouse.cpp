@@ -11,6 +11,7 @@
 #include "page/pagesheets.h"
 #include "widget/item/featureitem.h"
 #include "widget/popup/tooltipinfopopup.h"
+#include "widget/formslots.h"
 #include "widget/mstackedwidget.h"
 
 #include <QButtonGroup>
@@ -44,6 +45,7 @@ PageMouse::PageMouse(QWidget *parent)
 {
     qDebug() << "PageMouse created";
     ui->setupUi(this);
+    FormSlots::connectByName(this);
     computeZoom();
     readDefaultRibbons();
 
