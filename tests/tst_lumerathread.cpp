@@ -435,6 +435,9 @@ private slots:
         QCOMPARE(engine.activeLoops(), 0);
         const int stopped = spy.count();
         engine.restart();
+        // Frames of the old loop may still be on their way to this thread:
+        // wait for the new loop first, then for frames past those.
+        QTRY_COMPARE(engine.activeLoops(), 1);
         QTRY_VERIFY(spy.count() > stopped + 1);
         QCOMPARE(engine.activeLoops(), 1);
 
