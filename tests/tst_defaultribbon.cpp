@@ -121,6 +121,28 @@ private slots:
         QCOMPARE(stops(mouse[9][2]), split("FFFF00@0 FF0000@1"));
     }
 
+    void compiledInTablesShareOneReading()
+    {
+        // The keyboard page, the mouse page and the window each read a table at
+        // start: a compiled-in file is parsed once, and a reader that changes
+        // its copy leaves the next reader's untouched.
+        const QString file = QStringLiteral(":/xml/default_ribbon.xml");
+        RibbonTable first;
+        RibbonTable second;
+        QVERIFY(readDefaultRibbons(file, QStringLiteral("keyboard"), first));
+        QVERIFY(readDefaultRibbons(file, QStringLiteral("keyboard"), second));
+        QVERIFY(first.isSharedWith(second));
+        first[103][1].clear();
+        first.remove(0);
+        RibbonTable third;
+        QVERIFY(readDefaultRibbons(file, QStringLiteral("keyboard"), third));
+        QVERIFY(third.contains(0));
+        QCOMPARE(stops(third.value(103).value(1)), split(R6) << QStringLiteral("000000@1"));
+        // A section the file does not hold still leaves the table as it was.
+        QVERIFY(!readDefaultRibbons(file, QStringLiteral("list"), third));
+        QVERIFY(third.isSharedWith(second));
+    }
+
     void readingRules()
     {
         RibbonTable table;

@@ -206,8 +206,8 @@ private slots:
         QCOMPARE(combo->view(), laidOut);
     }
 
-    // The first showing lays out and polishes the home page only; each other
-    // page is polished and laid out when it first comes on screen, at the
+    // Building and first showing the window lay out and polish the home page
+    // only; each other page is polished and laid out when it first comes on screen, at the
     // scale of that moment; a later change of screen lays out every page.
     void firstShowingTouchesTheHomePageOnly()
     {
@@ -217,11 +217,13 @@ private slots:
         auto *mouseBox = part<QComboBox>(form.pageMouse, "cBoxMacro");
         const QAbstractItemView *keyboardView = keyboardBox->view();
         const QAbstractItemView *mouseView = mouseBox->view();
+        // Not laid out when built either: the form's height.
+        const int builtHeight = keyboardBox->height();
         MainWindow::screenDpi = [] { return 144.0; };
         QVERIFY(shown(window));
         QCOMPARE(scaleFactor, 1.5f);
         QCOMPARE(keyboardBox->view(), keyboardView);
-        QCOMPARE(keyboardBox->height(), 20);
+        QCOMPARE(keyboardBox->height(), builtHeight);
         QVERIFY(!keyboardBox->testAttribute(Qt::WA_WState_Polished));
         QVERIFY(part<QComboBox>(&window, "comboBox")->testAttribute(Qt::WA_WState_Polished));
 
@@ -237,6 +239,30 @@ private slots:
         QTRY_VERIFY(mouseBox->view() != mouseView);
         QVERIFY(mouseBox->testAttribute(Qt::WA_WState_Polished));
         QCOMPARE(mouseBox->height(), 30);
+    }
+
+    // Whoever needs a hidden page's sizes before it comes on screen asks for
+    // them; the page is laid out once per scale. A page built on its own,
+    // outside the window's stack, is laid out when built.
+    void hiddenPageLaidOutOnDemand()
+    {
+        MainWindow window;
+        const QuorTest::WindowParts form(window);
+        auto *mouseBox = part<QComboBox>(form.pageMouse, "cBoxMacro");
+        const QAbstractItemView *builtView = mouseBox->view();
+        form.pageMouse->ensureScaled();
+        const QAbstractItemView *laidOutView = mouseBox->view();
+        QVERIFY(laidOutView != builtView);
+        QCOMPARE(mouseBox->height(), 20);
+        form.pageMouse->ensureScaled();
+        QCOMPARE(mouseBox->view(), laidOutView);
+
+        PageMouse alone;
+        auto *aloneBox = part<QComboBox>(&alone, "cBoxMacro");
+        const QAbstractItemView *aloneView = aloneBox->view();
+        QCOMPARE(aloneBox->height(), 20);
+        alone.ensureScaled();
+        QCOMPARE(aloneBox->view(), aloneView);
     }
 
     // ------------------------------------------------------------ language

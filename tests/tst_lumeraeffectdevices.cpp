@@ -191,6 +191,8 @@ private slots:
         KeyZone indexes;
         editor->selectedKeyMaps(selection, indexes);
         editor->setKeySelection(selection);
+        // The editor is driven without coming on screen: its lists are laid out on demand.
+        editor->ensureScaled();
         auto *kinds = editor->findChild<QListView *>("listView1");
         QVERIFY(QMetaObject::invokeMethod(editor, "on_listView1_clicked",
                                           Q_ARG(QModelIndex, kinds->model()->index(EffectStatic, 0))));

@@ -20,5 +20,6 @@ void readRibbonSection(const QDomElement &section, RibbonTable &table);
 
 // Reads section `sectionTag` of the gradient file `fileName` into `table`.
 // Without that section (or a readable file) `table` keeps what it held and the
-// result is false.
+// result is false. A compiled-in file (":/...") is parsed once per run; the
+// tables read from it share their data until a caller changes its copy.
 bool readDefaultRibbons(const QString &fileName, const QString &sectionTag, RibbonTable &table);

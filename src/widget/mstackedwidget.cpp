@@ -164,6 +164,12 @@ bool MStackedWidget::eventFilter(QObject *watched, QEvent *event)
     return QStackedWidget::eventFilter(watched, event);
 }
 
+bool MStackedWidget::laysOutOnShowing(const QWidget *page)
+{
+    const auto *stack = qobject_cast<const MStackedWidget *>(page->parentWidget());
+    return stack && stack->holding;
+}
+
 void MStackedWidget::releasePolish(QWidget *page)
 {
     if (!page || releasedPages.contains(page))

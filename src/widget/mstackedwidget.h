@@ -47,6 +47,9 @@ public:
     void endHold();
     // Polishes what was held of `page`; it is never held again.
     void releasePolish(QWidget *page);
+    // True when `page` lies in a stack that holds its pages' polish: such a
+    // page is laid out when it first comes on screen (pageShowing), not when built.
+    static bool laysOutOnShowing(const QWidget *page);
     // True while `page` waits for its polish.
     bool holdsPolish(const QWidget *page) const { return heldPages.contains(const_cast<QWidget *>(page)); }
 

@@ -338,10 +338,15 @@ void MainWindow::setScale()
 
 void MainWindow::layOutShowingPage(QWidget *showing)
 {
-    if (!pagesToLayOut.removeOne(showing))
-        return;
-    eachPage(ui, [showing](auto *page) {
-        if (page == showing)
+    // A page first shown before the window's first layout was not laid out
+    // when built either.
+    const bool pending = pagesToLayOut.removeOne(showing);
+    eachPage(ui, [showing, pending](auto *page) {
+        if (page != showing)
+            return;
+        if (pending)
             page->setScale();
+        else
+            page->ensureScaled();
     });
 }

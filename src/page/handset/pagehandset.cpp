@@ -54,7 +54,9 @@ PageHandset::PageHandset(QWidget *parent)
     ui->itemLayout2_2->hide();
     ui->rtEditLayout->hide();
 
-    setScale();
+    // In the window's stack the page is laid out when it first comes on screen.
+    if (!MStackedWidget::laysOutOnShowing(this))
+        setScale();
 
     if (QuorBroadcast *bus = QuorBroadcast::instance()) {
         bus->subscribe(CUSTOM_EVENT_LUMERA_HANDSET, this, &PageHandset::onLumeraReportEvent);
@@ -87,6 +89,9 @@ void PageHandset::setCurrentDevice(const QString &name)
         currentManager = manager;
     if (!currentManager)
         return;
+    // The audio panel's lists are filled by the layout: a page not laid out
+    // yet would show the device's profile in empty lists.
+    ensureScaled();
     const Device &device = currentManager->device;
 
     PageSheets::fitDeviceHeader(ui, device.width + 300);

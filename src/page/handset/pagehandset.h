@@ -18,6 +18,7 @@
 #include "core/keyrecords.h"
 #include "core/lumera.h"
 #include "core/settingsxml.h"
+#include "page/pagescale.h"
 
 class DHManager;
 class QButtonGroup;
@@ -69,6 +70,12 @@ public:
     void setLumeraIndex(int index);
     void setLanguage();
     void setScale();
+    // Lays the page out when the scale changed since it last was, or it never was.
+    void ensureScaled()
+    {
+        if (!m_pageScale.upToDate())
+            setScale();
+    }
 
 signals:
     void deviceChanged(Device device);
@@ -190,4 +197,6 @@ private:
     int centerY = 0;
     QList<RibbonItem> mainZoneRibbon;
     QList<KeyLight> keyLights;
+
+    PageScale m_pageScale;
 };

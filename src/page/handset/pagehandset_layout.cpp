@@ -35,6 +35,7 @@ const AudioSlider audioSliders[5] = {
 
 void PageHandset::setScale()
 {
+    m_pageScale.laidOut();
     if (currentManager)
         setCurrentTab(m_currentTab);
 

@@ -241,6 +241,7 @@ void PageHome::placeLayers()
 
 void PageHome::setScale()
 {
+    m_pageScale.laidOut();
     ui->leftLayout->setContentsMargins(scaledMargins(44, 40, 0, 42));
     ui->leftLayout->setFixedWidth(scaled(474));
     m_upArrow->setGeometry(scaledRect(424, 40, 16, 16));

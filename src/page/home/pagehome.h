@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "core/device.h"
+#include "page/pagescale.h"
 
 class QGraphicsOpacityEffect;
 class QLabel;
@@ -36,6 +37,12 @@ public:
     void refreshItems();
     void setLanguage();
     void setScale();
+    // Lays the page out when the scale changed since it last was, or it never was.
+    void ensureScaled()
+    {
+        if (!m_pageScale.upToDate())
+            setScale();
+    }
     void setZoom(float factor);
     // Reads the carousel pictures, then checks the archive for newer ones.
     void loadAdImages();
@@ -101,4 +108,6 @@ private:
     QStandardItemModel *m_model = nullptr;
     bool m_rebuilding = false;
     bool m_rebuildAgain = false;
+
+    PageScale m_pageScale;
 };

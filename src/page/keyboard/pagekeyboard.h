@@ -24,6 +24,7 @@
 #include "core/lumera.h"
 #include "core/settingsxml.h"
 #include "core/spectrumbar.h"
+#include "page/pagescale.h"
 
 class DKManager;
 class FeatureItem;
@@ -84,6 +85,12 @@ public:
 
     void setLanguage();
     void setScale();
+    // Lays the page out when the scale changed since it last was, or it never was.
+    void ensureScaled()
+    {
+        if (!m_pageScale.upToDate())
+            setScale();
+    }
     void setLumeraIndex(int index);
     void setLumera(Lumera lumera);
     // The band's rectangle: a zero extent counts as one pixel.
@@ -348,4 +355,6 @@ private:
     VirtualKeyboard *virtualKeyboard = nullptr;
     // The mouse is over the rename's OK button, so leaving the edit keeps the rename.
     bool editOkHovered = false;
+
+    PageScale m_pageScale;
 };

@@ -49,6 +49,7 @@ void PageKeyboard::replaceModel(QAbstractItemView *view, QStandardItemModel *&mo
 
 void PageKeyboard::setScale()
 {
+    m_pageScale.laidOut();
     setCurrentTab(QString(m_currentTab));
 
     // Customize column and its function list.

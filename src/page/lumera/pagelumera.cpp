@@ -139,7 +139,9 @@ PageLumera::PageLumera(QWidget *parent)
     ui->labTip2->show();
     hideEffectProperties();
     ui->itemLayout2->hide();
-    setScale();
+    // In the window's stack the page is laid out when it first comes on screen.
+    if (!MStackedWidget::laysOutOnShowing(this))
+        setScale();
 }
 
 PageLumera::~PageLumera()

@@ -22,6 +22,7 @@
 #include "core/lumera.h"
 #include "core/settingsxml.h"
 #include "page/lumera/keyzones.h"
+#include "page/pagescale.h"
 
 class QButtonGroup;
 class QFrame;
@@ -68,6 +69,12 @@ public:
     // trigger choice stay as they are.
     void setLanguage();
     void setScale();
+    // Lays the page out when the scale changed since it last was, or it never was.
+    void ensureScaled()
+    {
+        if (!m_pageScale.upToDate())
+            setScale();
+    }
 
     // ---- what the editor's areas call
     void rebuildCanvases();
@@ -320,4 +327,6 @@ private:
     QLabel *centerMarker = nullptr;
     ToolTipPopUp *toolTip = nullptr;
     ToolTipInfoPopUp *infoTip = nullptr;
+
+    PageScale m_pageScale;
 };

@@ -134,6 +134,7 @@ QIcon picture(const char *name)
 
 void PageLumera::setScale()
 {
+    m_pageScale.laidOut();
     const QList<QPushButton *> toolButtons = {ui->btnCon1, ui->btnCon2, ui->btnCon3,   ui->btnCon4,
                                               ui->btnCon5, ui->btnCon6, ui->btnConMax, ui->btnConMin,
                                               ui->btnBack, ui->btnForword};

@@ -61,7 +61,9 @@ PageMacro::PageMacro(QWidget *parent)
     clockMs = [this] { return eventTimer.elapsed(); };
     upload = [this](const QString &path) { webClient->uploadUserConf(QStringLiteral("macro"), path); };
 
-    setScale();
+    // In the window's stack the page is laid out when it first comes on screen.
+    if (!MStackedWidget::laysOutOnShowing(this))
+        setScale();
     loadMacros();
     qDebug() << "PageMacro created";
 }

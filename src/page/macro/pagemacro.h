@@ -21,6 +21,7 @@
 #include "core/keyrecords.h"
 #include "core/macro.h"
 #include "core/settingsxml.h"
+#include "page/pagescale.h"
 
 class HttpManager;
 class QStandardItemModel;
@@ -39,6 +40,12 @@ public:
     ~PageMacro() override;
 
     void setScale();
+    // Lays the page out when the scale changed since it last was, or it never was.
+    void ensureScaled()
+    {
+        if (!m_pageScale.upToDate())
+            setScale();
+    }
     void setLanguage();
     void setEditKey(Key key);
     void recordKeyEvent(const QString &type, Key key, const QString &state);
@@ -138,4 +145,6 @@ private:
     qint64 eventStart = -1;
     // Sends the written macro file to the user's account; tests replace it.
     std::function<void(const QString &path)> upload;
+
+    PageScale m_pageScale;
 };

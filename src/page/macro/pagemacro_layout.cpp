@@ -44,6 +44,7 @@ const QString IconButtonSheet = QStringLiteral(
 
 void PageMacro::setScale()
 {
+    m_pageScale.laidOut();
     ui->leftLayout->setContentsMargins(scaledMargins(25, 0, 25, 22));
     ui->middleLayout->setContentsMargins(scaledMargins(45, 0, 45, 10));
     ui->rightLayout->setContentsMargins(scaledMargins(0, 36, 36, 0));

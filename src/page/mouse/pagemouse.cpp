@@ -97,7 +97,9 @@ PageMouse::PageMouse(QWidget *parent)
     toolTipPopUp = new ToolTipInfoPopUp(this);
     toolTipPopUp->hide();
 
-    setScale();
+    // In the window's stack the page is laid out when it first comes on screen.
+    if (!MStackedWidget::laysOutOnShowing(this))
+        setScale();
 
     if (QuorBroadcast *bus = QuorBroadcast::instance()) {
         bus->subscribe(CUSTOM_EVENT_LUMERA_MOUSE, this, &PageMouse::onLumeraReportEvent);

@@ -21,6 +21,7 @@
 #include "core/keyrecords.h"
 #include "core/lumera.h"
 #include "core/settingsxml.h"
+#include "page/pagescale.h"
 
 class DMManager;
 class DpiItem;
@@ -67,6 +68,12 @@ public:
     void setLumera(Lumera lumera);
     void setLumeraIndex(int index);
     void setScale();
+    // Lays the page out when the scale changed since it last was, or it never was.
+    void ensureScaled()
+    {
+        if (!m_pageScale.upToDate())
+            setScale();
+    }
     void setLanguage();
     void addComKey(Key key);
     // The short text of an assignment beside the picture; empty without a mouse.
@@ -314,4 +321,6 @@ private:
     QString pendingRgbhx;
     QList<RibbonItem> pendingRibbon;
     ToolTipInfoPopUp *toolTipPopUp = nullptr;
+
+    PageScale m_pageScale;
 };

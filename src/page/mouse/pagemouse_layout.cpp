@@ -167,6 +167,7 @@ void PageMouse::computeZoom()
 
 void PageMouse::setScale()
 {
+    m_pageScale.laidOut();
     if (currentManager)
         setCurrentTab(m_currentTab);
 
