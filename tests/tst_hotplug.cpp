@@ -30,6 +30,7 @@
 #include "simmodels.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QThread>
 #include <QTimer>
 
@@ -108,11 +109,13 @@ public:
         : m_text(text)
         , m_clock(clock)
     {
+        QMutexLocker locker(&lock);
         active = this;
         m_previous = qInstallMessageHandler(&FirstLogAt::handler);
     }
     ~FirstLogAt()
     {
+        QMutexLocker locker(&lock);
         qInstallMessageHandler(m_previous);
         active = nullptr;
     }
@@ -120,12 +123,15 @@ public:
 private:
     static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
+        // A worker may log while the test lets this go.
+        QMutexLocker locker(&lock);
         if (active && active->at < 0 && message == active->m_text)
             active->at = active->m_clock.elapsed();
         if (active && active->m_previous)
             active->m_previous(type, context, message);
     }
 
+    static inline QMutex lock;
     static inline FirstLogAt *active = nullptr;
     QString m_text;
     const QElapsedTimer &m_clock;

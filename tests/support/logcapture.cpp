@@ -5,26 +5,37 @@
 namespace QuorTest {
 
 namespace {
+// Worker threads log while a capture comes and goes: the capture in use is
+// only looked at, and only let go, under this lock. Never destroyed, so a
+// thread still logging at exit finds it.
+QMutex &activeLock()
+{
+    static QMutex *lock = new QMutex;
+    return *lock;
+}
 LogCapture *active = nullptr;
 }
 
 LogCapture::LogCapture()
 {
+    QMutexLocker locker(&activeLock());
     active = this;
     m_previous = qInstallMessageHandler(&LogCapture::handler);
 }
 
 LogCapture::~LogCapture()
 {
+    QMutexLocker locker(&activeLock());
     qInstallMessageHandler(m_previous);
     active = nullptr;
 }
 
 void LogCapture::handler(QtMsgType, const QMessageLogContext &, const QString &message)
 {
+    QMutexLocker locker(&activeLock());
     if (!active)
         return;
-    QMutexLocker locker(&active->m_mutex);
+    QMutexLocker own(&active->m_mutex);
     active->m_messages.append(message);
 }
 
