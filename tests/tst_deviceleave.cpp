@@ -9,6 +9,7 @@
 // write, and a failure message that outlives its keyboard.
 
 #include "quortest.h"
+#include "settingstest.h"
 
 #include "cataloguetest.h"
 #include "colourtableack.h"
@@ -86,21 +87,6 @@ void richen(DeviceConfig &c)
     c.light2.ribbon = Gradient;
     c.light3.mode = 2;
     c.light3.ribbon = Gradient;
-}
-
-// Two profiles, the first current, in a host-driven effect without gradients.
-bool writeProfiles(Device d)
-{
-    d.index = 1;
-    d.configs.clear();
-    for (int i = 1; i <= 2; ++i) {
-        DeviceConfig c;
-        c.index = i;
-        c.name = QStringLiteral("P%1").arg(i);
-        c.light.mode = hostMode(d.type, d.model);
-        d.configs.append(c);
-    }
-    return SettingsXml::writeDeviceProfile(d, dataPath + QStringLiteral("/xml"));
 }
 
 // `keys` keys in a row, indexes from 0.
@@ -330,7 +316,7 @@ class TestDeviceLeave : public QObject
                 dev.reply(r, QByteArray::fromHex("8309000000000088"));
         });
         Device d = QuorTest::titledDevice(sim, kind, model, 400, 60);
-        if (!writeLayout(d, 4) || (profiles && !writeProfiles(d)))
+        if (!writeLayout(d, 4) || (profiles && !SettingsTest::writeTwoProfiles(d, hostMode(d.type, d.model))))
             qFatal("fixture not written");
         return d;
     }
@@ -519,7 +505,7 @@ private slots:
         const auto prepare = [&] {
             macroList.clear();
             QVERIFY(firstProfile ? QFile::remove(settingsFile(device.name)) || !QFile::exists(settingsFile(device.name))
-                                 : writeProfiles(device));
+                                 : SettingsTest::writeTwoProfiles(device, hostMode(device.type, device.model)));
             if (operation == QLatin1String("take-over"))
                 return;
             Device d = device;
@@ -660,7 +646,7 @@ private slots:
         const DevicePtr sim = onboardDevice(false, 0x0110);
         QuorTest::acknowledgeColourTables(sim);
         const Device device = QuorTest::titledDevice(sim, K, 10, 400, 60);
-        QVERIFY(writeLayout(device, 4) && writeProfiles(device));
+        QVERIFY(writeLayout(device, 4) && SettingsTest::writeTwoProfiles(device, hostMode(device.type, device.model)));
         Rig &rig = sharedRig(K);
         auto *m = static_cast<DKManager *>(showDevice(rig, device, sim));
         QVERIFY(m);

@@ -3,6 +3,7 @@
 // eraser, the effect centre, and the list of the lighting editor's modes.
 
 #include "quortest.h"
+#include "settingstest.h"
 
 #include "simmanager.h"
 #include "simtest.h"
@@ -41,21 +42,6 @@ Device pluggedKeyboard(const DevicePtr &sim, int model)
     d.width = 800;
     d.height = 300;
     return d;
-}
-
-// Two profiles, the first current, its main zone in `mode`.
-bool writeProfiles(Device d, int mode)
-{
-    d.index = 1;
-    d.configs.clear();
-    for (int i = 1; i <= 2; ++i) {
-        DeviceConfig c;
-        c.index = i;
-        c.name = QStringLiteral("P%1").arg(i);
-        c.light.mode = mode;
-        d.configs.append(c);
-    }
-    return SettingsXml::writeDeviceProfile(d, dataPath + QStringLiteral("/xml"));
 }
 
 // One row of 40 x 40 keys, 42 apart.
@@ -142,7 +128,7 @@ class TestKeyboardPaint : public QObject
         sim = keyboard(0x0140);
         Device d = pluggedKeyboard(sim, model);
         QVERIFY(writeLayout(d, 12));
-        QVERIFY(writeProfiles(d, mode));
+        QVERIFY(SettingsTest::writeTwoProfiles(d, mode));
         QList<Device> devices{d};
         page = new PageKeyboard;
         page->resize(1280, 720);

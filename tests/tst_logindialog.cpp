@@ -25,6 +25,7 @@
 #include <QNetworkCookieJar>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -455,11 +456,14 @@ private slots:
         QFETCH(QString, failure);
         QFETCH(bool, reported);
         service->on("/v1/wechat/qrconnect", 200, "{\"qrconnectUrl\":\"" + QrPage + "\"}");
+        // Set before the click: the page's answer may come during it.
+        const int keptDeadline = QRcodeDialog::pageDeadlineMs;
+        QRcodeDialog::pageDeadlineMs = failure == "deadline" ? 50 : 60000;
+        const auto restore = qScopeGuard([keptDeadline] { QRcodeDialog::pageDeadlineMs = keptDeadline; });
         LoginDialog *dialog = open();
         click(dialog, "btnWechat");
         QPointer<QRcodeDialog> qr = dialog->qrWindow();
         QVERIFY(qr);
-        qr->pageDeadlineMs = failure == "deadline" ? 50 : 60000;
         QSignalSpy failed(qr.data(), &QRcodeDialog::loadFailed);
         QTRY_VERIFY(FakeBackend::last && !FakeBackend::last->loads.isEmpty());
         auto *busy = dialog->findChild<LoadingDialog *>();

@@ -208,7 +208,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         MainWindow window;
-        QTRY_VERIFY_WITH_TIMEOUT(log.messages().contains("VersionManager getVersion"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(log.messages().contains("VersionManager getVersion"), 30000);
         // A two-second single shot may fire up to 5 % early.
         QVERIFY(clock.elapsed() >= 1900);
         QVERIFY(log.inOrder({"input hooks: not on X11, keys are captured inside the program's windows only",

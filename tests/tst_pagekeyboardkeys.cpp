@@ -6,6 +6,7 @@
 // keyboard-settings label.
 
 #include "quortest.h"
+#include "settingstest.h"
 
 #include "cataloguetest.h"
 #include "simmanager.h"
@@ -87,20 +88,6 @@ bool writeLayout(const Device &d)
                         .arg(k.editable >= 0 ? QStringLiteral(" editable='%1'").arg(k.editable) : QString());
     }
     return QuorTest::writeBase64File(DeviceLayout::filePath(d), QStringLiteral("<layout>%1</layout>").arg(children));
-}
-
-// Two profiles, P1 current.
-bool writeProfiles(Device d)
-{
-    d.index = 1;
-    d.configs.clear();
-    for (int i = 1; i <= 2; ++i) {
-        DeviceConfig c;
-        c.index = i;
-        c.name = QStringLiteral("P%1").arg(i);
-        d.configs.append(c);
-    }
-    return SettingsXml::writeDeviceProfile(d, dataPath + QStringLiteral("/xml"));
 }
 
 Macro macro(int number, const QString &name)
@@ -284,7 +271,7 @@ class TestPageKeyboardKeys : public QObject
         d.width = 400;
         d.height = 60;
         d.hasFn = hasFn;
-        if (!writeLayout(d) || !writeProfiles(d))
+        if (!writeLayout(d) || !SettingsTest::writeTwoProfiles(d))
             qFatal("fixture not written");
         QList<Device> devices{d};
         page = std::make_unique<PageKeyboard>();

@@ -59,6 +59,22 @@ void queue(DataThread &worker, const QString &hex, bool delay = false)
     worker.queueReport(reinterpret_cast<const unsigned char *>(bytes(hex).constData()), ReportItem::Output, delay);
 }
 
+// Threads of the keyboard "kb" that would sleep a minute with nothing to do.
+void prepareSleepy(DataThread &worker)
+{
+    worker.setIdleWaitMs(60000);
+    worker.setPath(Kb);
+}
+
+void startSleepy(DataThread &worker, ReadThread2 &reader)
+{
+    prepareSleepy(worker);
+    worker.start();
+    reader.setReadTimeout(60000);
+    reader.setPath(Kb);
+    reader.start();
+}
+
 QStringList sentHeads(const DevicePtr &device)
 {
     QStringList heads;
@@ -175,13 +191,8 @@ private slots:
         openKeyboard(kb);
         const HidHandles handles = *handleMap.find(Kb);
         DataThread worker;
-        worker.setIdleWaitMs(60000);
-        worker.setPath(Kb);
-        worker.start();
         ReadThread2 reader;
-        reader.setReadTimeout(60000);
-        reader.setPath(Kb);
-        reader.start();
+        startSleepy(worker, reader);
         waitUntilAsleep(handles.second);
         QTRY_VERIFY(readsOf(handles.first) > 0);
         waitUntilAsleep(handles.first);
@@ -196,13 +207,8 @@ private slots:
 
         // The device-out event, which waits for both, returns as soon.
         DataThread worker2;
-        worker2.setIdleWaitMs(60000);
-        worker2.setPath(Kb);
-        worker2.start();
         ReadThread2 reader2;
-        reader2.setReadTimeout(60000);
-        reader2.setPath(Kb);
-        reader2.start();
+        startSleepy(worker2, reader2);
         const int readerReads = readsOf(handles.first);
         QTRY_VERIFY(readsOf(handles.first) > readerReads);
         waitUntilAsleep(handles.first);
@@ -237,8 +243,7 @@ private slots:
         openKeyboard(kb);
         const HidHandles handles = *handleMap.find(Kb);
         DataThread worker;
-        worker.setIdleWaitMs(60000);
-        worker.setPath(Kb);
+        prepareSleepy(worker);
         // Held while the reports are queued.
         isSuspended = true;
         worker.start();

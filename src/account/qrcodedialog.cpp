@@ -61,6 +61,8 @@ QRcodeDialog::QRcodeDialog(QWidget *parent)
     webClient.getQRconnect();
 }
 
+int QRcodeDialog::pageDeadlineMs = 30000;
+
 QRcodeDialog::~QRcodeDialog()
 {
     delete view;

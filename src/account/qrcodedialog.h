@@ -35,7 +35,7 @@ public:
     WebView *webView() const { return view; }
 
     // From the page request's answer to the page shown; tests shorten it.
-    int pageDeadlineMs = 30000;
+    static int pageDeadlineMs;
 
 signals:
     void qrcodeShow();

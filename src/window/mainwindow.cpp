@@ -126,7 +126,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(devInTimer, &QTimer::timeout, this, &MainWindow::devInTimerOut);
 
     installHooks();
-    QTimer::singleShot(2000, this, &MainWindow::appUpdateAuto);
+    QTimer::singleShot(autoUpdateDelayMs, this, &MainWindow::appUpdateAuto);
 }
 
 MainWindow::~MainWindow()

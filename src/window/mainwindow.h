@@ -475,6 +475,9 @@ public:
     // The wait after a change of scale or screen before the window is laid
     // out again (each further change restarts it); tests shorten it.
     static int rescaleWaitMs;
+    // The wait after start-up before the automatic update check; tests that
+    // check for updates themselves put it out of their way.
+    static int autoUpdateDelayMs;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

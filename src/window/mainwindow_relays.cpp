@@ -51,6 +51,8 @@ void MainWindow::on_btnMore_clicked()
     openAboutBox(0);
 }
 
+int MainWindow::autoUpdateDelayMs = 2000;
+
 void MainWindow::appUpdate(bool init)
 {
     releaseInfo = versionManager.getVersion();

@@ -1,5 +1,8 @@
 #include "settingstest.h"
 
+#include "core/global.h"
+#include "core/settingsxml.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +20,21 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeTwoProfiles(Device device, int mode)
+{
+    device.index = 1;
+    device.configs.clear();
+    for (int i = 1; i <= 2; ++i) {
+        DeviceConfig c;
+        c.index = i;
+        c.name = QStringLiteral("P%1").arg(i);
+        if (mode >= 0)
+            c.light.mode = mode;
+        device.configs.append(c);
+    }
+    return SettingsXml::writeDeviceProfile(device, dataPath + QStringLiteral("/xml"));
 }
 
 KeyAssignment assignment(const Key &key, int keyIndex, int type, const QString &value, int mode, int repeat)
