@@ -45,7 +45,7 @@ int runEventLoop(const std::function<void()> &begin)
         // Late enough that a quit requested by `begin` has ended the loop first.
         QTimer::singleShot(50, &guard, [] { QCoreApplication::exit(7); });
     });
-    QTimer::singleShot(5000, &guard, [] { QCoreApplication::exit(9); });
+    QTimer::singleShot(30000, &guard, [] { QCoreApplication::exit(9); });
     return QApplication::exec();
 }
 
@@ -312,17 +312,22 @@ private slots:
         editor->markEdited();
 
         bool asked = false;
-        QObject answerer;
-        QTimer::singleShot(100, &answerer, [&] {
+        // Looks for the question until it shows: on a loaded machine it may
+        // come later than any fixed wait.
+        QTimer answerer;
+        answerer.setInterval(20);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
             auto *dialog = window.findChild<TipDialog *>();
             if (!dialog || !dialog->isVisible())
                 return;
+            answerer.stop();
             asked = true;
             if (button.isEmpty())
                 QTest::keyClick(dialog, Qt::Key_Escape);
             else
                 dialog->findChild<QPushButton *>(button)->click();
         });
+        answerer.start();
         const int ran = runEventLoop([&] { trayAction(window, "quit")->trigger(); });
 
         QVERIFY(asked);
