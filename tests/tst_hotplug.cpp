@@ -264,12 +264,14 @@ private slots:
         connect(mousePage(w), &PageMouse::device_count_changed, this, [&] { handled = true; });
         // The gaps pass without serving events, so that on a busy machine a
         // long gap cannot let the settle time run out inside the burst.
+        // Taken before each arrival: its settle timer starts after this.
+        qint64 lastAt = 0;
         for (int i = 0; i < 5; ++i) {
             if (i)
                 QThread::msleep(40);
+            lastAt = clock.elapsed();
             arrive(w, "0201");
         }
-        const qint64 lastAt = clock.elapsed();
         // Handled no later than it has to be: before a timer started with the
         // last arrival and a little longer than the settle time fires. Both
         // wait for the same event loop, however busy the machine.
