@@ -10,6 +10,7 @@
 #include "fakewebservice.h"
 #include "simtest.h"
 #include "widgettest.h"
+#include "windowparts.h"
 
 #include "account/logindialog.h"
 #include "account/tools.h"
@@ -115,8 +116,7 @@ class TestAccountWindow : public QuorTest::SimWindowTest
         window->httpManager.replyPauseMs = 5;
         window->httpManager.transferTimeoutMs = 2000;
         KeyDeviceManager::readerTimeoutMs = 50;
-        for (int tick = 0; tick < 9; ++tick)
-            QMetaObject::invokeMethod(window.get(), "httpTimerOut");
+        QuorTest::finishStartUp(*window);
         return *window;
     }
 

@@ -39,17 +39,6 @@ const Device kb2 = device("kb2", DeviceType::Keyboard, "0102");
 const Device ms1 = device("ms1", DeviceType::Mouse, "0201");
 const Device hs1 = device("hs1", DeviceType::Handset, "0301");
 
-bool shown(MainWindow &window)
-{
-    // The start-up hands the window's own device list to the pages once; done
-    // here, it cannot replace a list a test gives a page while that page
-    // waits for a device.
-    for (int tick = 0; tick < 9; ++tick)
-        QMetaObject::invokeMethod(&window, "httpTimerOut");
-    window.show();
-    return QTest::qWaitForWindowExposed(&window);
-}
-
 // ms1 on a simulated mouse, on the mouse page of a window whose start-up has
 // run through; its canvas point starts away from the origin.
 DMManager *simulatedMs1(MainWindow &window, const SimHid::DevicePtr &sim)
@@ -101,6 +90,16 @@ class TestNavigation : public QObject
 
 private:
     QList<Device> &known(MainWindow &window) { return window.deviceList; }
+
+    static bool shown(MainWindow &window)
+    {
+        // The start-up hands the window's own device list to the pages once; done
+        // here, it cannot replace a list a test gives a page while that page
+        // waits for a device.
+        QuorTest::finishStartUp(window);
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
     QString pendingTarget(MainWindow &window) { return window.pendingTarget; }
 
 private slots:

@@ -4,6 +4,7 @@
 #include "quortest.h"
 
 #include "mousepagetest.h"
+#include "windowparts.h"
 #include "scriptedcapture.h"
 #include "stucksoundserver.h"
 

@@ -227,6 +227,11 @@ void MainWindow::quitAfterWait()
     QCoreApplication::quit();
 }
 
+bool MainWindow::startingUp() const
+{
+    return startupTimer->isActive();
+}
+
 void MainWindow::httpTimerOut()
 {
     if (startTicks < 8) {

@@ -70,6 +70,8 @@ public:
     // The first showing polishes only what is on screen; a hidden page is
     // polished when it first comes on screen (MStackedWidget::holdPolish).
     void setVisible(bool visible) override;
+    // The start-up's ticks have not all run yet.
+    bool startingUp() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -118,14 +118,6 @@ inline DMManager *showSimulatedMouse(PageMouse &page, const SimHid::DevicePtr &s
     return m;
 }
 
-// The window's start-up run through, so that it hands its device list to the
-// pages now and not later, over a list a test gave a page.
-inline void finishStartUp(MainWindow &window)
-{
-    for (int tick = 0; tick < 9; ++tick)
-        QMetaObject::invokeMethod(&window, "httpTimerOut");
-}
-
 // Light elements of a 200 by 100 mouse, apart in both directions, so that
 // each colour frame shows where in its gradient they sit.
 inline void spreadLights(DeviceManager &m)

@@ -1,5 +1,7 @@
 #include "simwindow.h"
 
+#include "windowparts.h"
+
 #include "manager/ddmanager.h"
 #include "manager/keydevicemanager.h"
 #include "page/lumera/pagelumera.h"
@@ -31,8 +33,7 @@ std::unique_ptr<MainWindow> startWindow()
     KeyDeviceManager::readerTimeoutMs = 50;
     // Dongles report their paired device soon after the start.
     DDManager::pollIntervalMs = 100;
-    for (int tick = 0; tick < 9; ++tick)
-        QMetaObject::invokeMethod(window.get(), "httpTimerOut");
+    QuorTest::finishStartUp(*window);
     return window;
 }
 

@@ -68,4 +68,15 @@ struct WindowParts
     ColourBroadcast *broadcast;
 };
 
+// The window's start-up run through, so that it hands its device list to the
+// pages now and not later, over a list a test gave a page.
+inline void finishStartUp(MainWindow &window)
+{
+    // Ticks until the start-up is over: on a loaded machine the window's own
+    // timer may tick in between, and a tick after the end would run its last
+    // step (the login, handing the devices to the pages) a second time.
+    for (int tick = 0; tick < 9 && window.startingUp(); ++tick)
+        QMetaObject::invokeMethod(&window, "httpTimerOut");
+}
+
 } // namespace QuorTest
