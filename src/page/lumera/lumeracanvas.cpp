@@ -3,8 +3,8 @@
 
 #include "core/global.h"
 #include "core/quorbroadcast.h"
-#include "page/lumera/lumerabutton.h"
 #include "page/lumera/dotboard.h"
+#include "page/lumera/lumerabutton.h"
 #include "widget/picture/devicepicture.h"
 
 #include <QBitmap>

@@ -3,11 +3,11 @@
 // one device on the editor's board in three layers: one LED dot per key or
 // zone at the bottom, the device picture with transparent holes above it, and
 // one transparent checkable button per key or zone on top. The frame under
-// them paints the dots and the picture in one pass; the buttons take clicks. The editor page
-// selects, previews and clears keys through the operations below, hands it
-// every colour frame, and hears the buttons' clicks and hovers as signals that
-// name the device and the key. The subclasses say which keys become dots and
-// buttons, where they go and how a button looks.
+// them paints the dots and the picture in one pass; the buttons take clicks.
+// The editor page selects, previews and clears keys through the operations
+// below, hands it every colour frame, and hears the buttons' clicks and hovers
+// as signals that name the device and the key. The subclasses say which keys
+// become dots and buttons, where they go and how a button looks.
 
 #include <QDateTime>
 #include <QHash>
