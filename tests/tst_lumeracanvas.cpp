@@ -885,6 +885,42 @@ private slots:
                                            + QRect(mouseDot->mapTo(&board, QPoint()), mouseDot->size()));
     }
 
+    // A canvas's frame paints its dots and picture itself: a colour frame
+    // sends one paint event to the frame of each canvas whose dots changed and
+    // none to a dot or to a picture.
+    void framesPaintThroughTheCanvasFrame()
+    {
+        Board board;
+        board.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&board));
+        board.repaintDirty();
+
+        struct PaintCounter : QObject
+        {
+            QHash<QObject *, int> events;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    ++events[watched];
+                return false;
+            }
+        } counter;
+        for (QWidget *part : board.findChildren<QWidget *>())
+            part->installEventFilter(&counter);
+
+        board.keyboard->setColorMap({{0, Red}, {1, Blue}, {2, Qt::green}, {1000, Red}});
+        board.mouse->setColorMap({{1003, Red}, {1005, Blue}});
+        board.repaintDirty();
+        QCOMPARE(counter.events.value(frameOf(board.keyboard)), 1);
+        QCOMPARE(counter.events.value(frameOf(board.mouse)), 1);
+        QCOMPARE(counter.events.value(frameOf(board.handset)), 0);
+        for (LumeraCanvas *canvas : {static_cast<LumeraCanvas *>(board.keyboard), static_cast<LumeraCanvas *>(board.mouse)}) {
+            QCOMPARE(counter.events.value(pictureOf(canvas)), 0);
+            for (QLabel *dot : frameOf(canvas)->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+                QCOMPARE(counter.events.value(dot), 0);
+        }
+    }
+
     // What the screen shows after a run of partial repaints is what painting
     // the whole window afresh shows: no changed dot is left stale, no glow of
     // a neighbour is cut.

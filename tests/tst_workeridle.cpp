@@ -12,6 +12,7 @@
 #include "core/hidlink.h"
 #include "core/quorbroadcast.h"
 #include "thread/datathread.h"
+#include "platform/wakeevent.h"
 #include "thread/readthread2.h"
 
 #include "simhid.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 using namespace SimHid;
 
@@ -143,6 +145,37 @@ private slots:
         waitUntilAsleep(second);
         kb->send(2, bytes("83 07 E3 10"));
         QTRY_COMPARE(signalled, QStringList{"winLock 1"});
+    }
+
+    // Reports queued to a sleeping worker while a wake batch is open (an
+    // inner one closing does not count) wake it when the batch ends and
+    // leave in the order queued. A held event that goes first is not woken.
+    void batchedReportsLeaveWhenTheBatchEnds()
+    {
+        const DevicePtr kb = keyboard(0x0140);
+        openKeyboard(kb);
+        hid_device *second = handleMap.find(Kb)->second;
+        DataThread worker;
+        worker.setPath(Kb);
+        worker.start();
+        waitUntilAsleep(second);
+        const int before = kb->transcript().size();
+        {
+            const WakeBatch batch;
+            {
+                const WakeBatch inner;
+                queue(worker, "00 03 7F 01");
+            }
+            queue(worker, "00 03 7F 02");
+            auto gone = std::make_unique<WakeEvent>();
+            gone->wakeOrHold();
+            gone.reset();
+            queue(worker, "00 03 7F 03");
+            QTest::qWait(100);
+            QCOMPARE(kb->transcript().size(), before);
+        }
+        QTRY_COMPARE(kb->transcript().size(), before + 3);
+        QCOMPARE(sentHeads(kb).mid(before), (QStringList{"00 03 7F 01", "00 03 7F 02", "00 03 7F 03"}));
     }
 
     // After a report whose answer is awaited the next one waits for it (here

@@ -3,8 +3,10 @@
 #include <QDebug>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -22,13 +24,43 @@ WakeEvent::WakeEvent()
     }
 }
 
+namespace {
+
+// The events this thread holds wake-ups for, while a batch is open.
+struct HeldWakes
+{
+    int batches = 0;
+    std::vector<WakeEvent *> events;
+};
+
+thread_local HeldWakes held;
+
+} // namespace
+
 WakeEvent::~WakeEvent()
 {
+    // Held by a batch of this thread (an event goes on the thread that owns it).
+    held.events.erase(std::remove(held.events.begin(), held.events.end(), this), held.events.end());
     if (m_fd >= 0)
         close(m_fd);
 }
 
 void WakeEvent::wake()
+{
+    signal();
+}
+
+void WakeEvent::wakeOrHold()
+{
+    if (held.batches == 0) {
+        signal();
+        return;
+    }
+    if (std::find(held.events.cbegin(), held.events.cend(), this) == held.events.cend())
+        held.events.push_back(this);
+}
+
+void WakeEvent::signal()
 {
     if (m_fd < 0)
         return;
@@ -62,4 +94,19 @@ bool WakeEvent::sleep(int timeoutMs)
         return true;
     }
     return false;
+}
+
+WakeBatch::WakeBatch()
+{
+    ++held.batches;
+}
+
+WakeBatch::~WakeBatch()
+{
+    if (--held.batches > 0)
+        return;
+    const std::vector<WakeEvent *> events = std::move(held.events);
+    held.events.clear();
+    for (WakeEvent *event : events)
+        event->wake();
 }

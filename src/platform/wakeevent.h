@@ -17,6 +17,10 @@ public:
 
     // Any thread.
     void wake();
+    // As wake(), but while a WakeBatch is open on the calling thread the
+    // wake-up is held until it closes. Not for a wake-up the caller then
+    // waits on.
+    void wakeOrHold();
 
     // The descriptor to poll for POLLIN beside others; -1 without one.
     int fd() const { return m_fd; }
@@ -26,5 +30,21 @@ public:
     bool sleep(int timeoutMs);
 
 private:
+    void signal();
+
     int m_fd = -1;
+};
+
+// Holds back the wake-ups given through wakeOrHold() on the calling thread
+// while it lives and gives each event held one wake-up at its end. A colour
+// frame cut into several reports then wakes its worker once, not once per
+// report, each of which would hand the processor to the worker and back.
+// Nests: the outermost batch gives the wake-ups.
+class WakeBatch
+{
+public:
+    WakeBatch();
+    ~WakeBatch();
+    WakeBatch(const WakeBatch &) = delete;
+    WakeBatch &operator=(const WakeBatch &) = delete;
 };

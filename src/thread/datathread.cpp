@@ -137,7 +137,7 @@ QString DataThread::path() const
 void DataThread::queueReport(const unsigned char *data, int type, bool delay, int frame)
 {
     if (m_queue.push(data, type, delay, frame))
-        m_input.wake();
+        m_input.wakeOrHold();
 }
 
 QList<ReportItem> DataThread::pendingReports() const

@@ -109,6 +109,7 @@ public:
     void setPath(const QString &name);
     QString path() const;
 
+    // Wakes a sleeping worker, once a WakeBatch open on the calling thread ends.
     void queueReport(const unsigned char *data, int type, bool delay, int frame = 0);
     // The unsent reports of a colour frame of that kind are dropped.
     void dropFrame(int frame) { m_queue.dropFrame(frame); }

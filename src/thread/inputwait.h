@@ -26,6 +26,8 @@ public:
 
     // Any thread.
     void wake() { m_wake.wake(); }
+    // Held while a WakeBatch is open on the calling thread.
+    void wakeOrHold() { m_wake.wakeOrHold(); }
     // Sleeps until woken or `timeoutMs` passed (-1: no limit); true when woken.
     bool sleep(int timeoutMs) { return m_wake.sleep(timeoutMs); }
     // Sleeps until the `slot` handle of `name` has input, wake() is called or

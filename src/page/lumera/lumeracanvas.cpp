@@ -3,6 +3,7 @@
 
 #include "core/global.h"
 #include "core/quorbroadcast.h"
+#include "page/lumera/dotboard.h"
 #include "page/lumera/lumerabutton.h"
 #include "widget/picture/devicepicture.h"
 
@@ -10,6 +11,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 
 namespace {
@@ -35,6 +37,7 @@ LumeraCanvas::LumeraCanvas(Kind kind, const char *name, const QSize &size, QWidg
     if (objectName().isEmpty())
         setObjectName(QLatin1String(name));
     ui->setupUi(this);
+    ui->frame->paintItems = [this](QPainter &painter, const QRegion &region) { paintItems(painter, region); };
     resize(size);
     if (m_kind != Kind::Handset) {
         if (QuorBroadcast *bus = QuorBroadcast::instance())
@@ -101,6 +104,38 @@ void LumeraCanvas::placePicture()
     else
         m_picture->setPixmap(pixmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     m_picture->setGeometry(0, 0, size.width(), size.height());
+    ui->frame->update();
+}
+
+void LumeraCanvas::paintItems(QPainter &painter, const QRegion &region)
+{
+    const QRect bounds = region.boundingRect();
+    for (const QLabel *dot : qAsConst(m_dotOrder)) {
+        const QRect place = dot->geometry();
+        if (dot->isHidden() || !bounds.intersects(place) || !region.intersects(place))
+            continue;
+        const QImage image = dotImage(dot);
+        if (image.isNull())
+            continue;
+        // As the toolkit clips a widget to its mask; an empty mask clips nothing.
+        const QRegion mask = dot->mask();
+        if (!mask.isEmpty())
+            painter.setClipRegion(mask.translated(place.topLeft()));
+        painter.drawImage(place.topLeft(), image);
+        if (!mask.isEmpty())
+            painter.setClipping(false);
+    }
+
+    // The picture covers the dots but for its holes, as its label would.
+    if (!m_picture || m_picture->isHidden() || !region.intersects(m_picture->geometry()))
+        return;
+    const QPixmap pixmap = m_picture->pixmap(Qt::ReturnByValue);
+    if (pixmap.isNull())
+        return;
+    const QRect place = m_picture->geometry();
+    if (pixmap.size() != place.size())
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(place, pixmap);
 }
 
 void LumeraCanvas::buildItems()
@@ -111,12 +146,16 @@ void LumeraCanvas::buildItems()
         if (!hasItem(key))
             continue;
         QLabel *dot = newDot(frame, key);
+        // The frame paints it.
+        dot->setUpdatesEnabled(false);
         dot->show();
         m_dots.insert(key.index, dot);
+        m_dotOrder.append(dot);
     }
 
     // Created after the dots, so the picture covers them but for its holes.
     m_picture = new QLabel(frame);
+    m_picture->setUpdatesEnabled(false);
     placePicture();
     m_picture->show();
 
@@ -357,6 +396,7 @@ void LumeraCanvas::onTimerOut()
 {
     const QList<QWidget *> items = ui->frame->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     m_dots.clear();
+    m_dotOrder.clear();
     m_buttons.clear();
     m_picture = nullptr;
     qDeleteAll(items);

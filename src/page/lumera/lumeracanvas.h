@@ -2,11 +2,12 @@
 // What the editor's keyboard, mouse and headset canvases share. A canvas shows
 // one device on the editor's board in three layers: one LED dot per key or
 // zone at the bottom, the device picture with transparent holes above it, and
-// one transparent checkable button per key or zone on top. The editor page
-// selects, previews and clears keys through the operations below, hands it
-// every colour frame, and hears the buttons' clicks and hovers as signals that
-// name the device and the key. The subclasses say which keys become dots and
-// buttons, where they go and how a button looks.
+// one transparent checkable button per key or zone on top. The frame under
+// them paints the dots and the picture in one pass; the buttons take clicks.
+// The editor page selects, previews and clears keys through the operations
+// below, hands it every colour frame, and hears the buttons' clicks and hovers
+// as signals that name the device and the key. The subclasses say which keys
+// become dots and buttons, where they go and how a button looks.
 
 #include <QDateTime>
 #include <QHash>
@@ -65,8 +66,7 @@ public:
     void setMoveFrame(bool on);
     // One colour frame: each dot takes its key's colour, or turns transparent
     // when the frame has none for it. Only the dots whose colour changed are
-    // repainted, together: one region of the frame rather than a repaint per
-    // dot, each of which the toolkit would clip against all its siblings.
+    // repainted, together: one region of the frame, painted by the frame.
     void setColorMap(const QMap<int, QColor> &colours);
 
     // Wait between a picture download and the reload; tests shorten it.
@@ -118,6 +118,8 @@ protected:
     virtual void rescaleDot(QLabel *dot, const KeyBtn &key) = 0;
     // Gives the dot its colour without repainting it; true when it changed.
     virtual bool storeDotColor(QLabel *dot, const QColor &colour) = 0;
+    // What the dot shows at its size and colour.
+    virtual QImage dotImage(const QLabel *dot) const = 0;
     virtual QRect buttonRect(const KeyBtn &key) const = 0;
     // Gives the button the canvas's style for the current scale.
     virtual void restyle(LumeraButton *button) = 0;
@@ -127,12 +129,14 @@ protected:
     Device m_device;
     float m_scale = 1.0f;
     QMap<int, QLabel *> m_dots;
+    QList<QLabel *> m_dotOrder;   // as made, the order they are painted in
     QList<LumeraButton *> m_buttons;
 
 private:
     void setSizeAndMargin();
     void buildItems();
     void placePicture();
+    void paintItems(QPainter &painter, const QRegion &region);
     void restyleAll();
     void setChecked(LumeraButton *button, bool on, bool select);
     void onImageEvent(QVariant value);

@@ -50,6 +50,11 @@ bool LumeraHandset::storeDotColor(QLabel *dot, const QColor &colour)
     return static_cast<LumeraLabel *>(dot)->storeColor(colour);
 }
 
+QImage LumeraHandset::dotImage(const QLabel *dot) const
+{
+    return static_cast<const LumeraLabel *>(dot)->sprite();
+}
+
 QRect LumeraHandset::buttonRect(const KeyBtn &key) const
 {
     const float s = m_scale;

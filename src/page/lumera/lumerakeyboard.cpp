@@ -88,6 +88,11 @@ bool LumeraKeyboard::storeDotColor(QLabel *dot, const QColor &colour)
     return static_cast<LumeraLabel *>(dot)->storeColor(colour);
 }
 
+QImage LumeraKeyboard::dotImage(const QLabel *dot) const
+{
+    return static_cast<const LumeraLabel *>(dot)->sprite();
+}
+
 QRect LumeraKeyboard::buttonRect(const KeyBtn &key) const
 {
     return grown(key, m_scale, 0, 0, 0, 0);

@@ -1,5 +1,7 @@
 #include "page/lumera/lumeralabel.h"
 
+#include "page/lumera/dotboard.h"
+
 #include <QPainter>
 
 LumeraLabel::LumeraLabel(QWidget *parent)
@@ -15,7 +17,7 @@ void LumeraLabel::setColor(const QColor &color)
 {
     // Frames repeat most colours; an unchanged dot needs no repaint.
     if (storeColor(color))
-        update();
+        DotBoard::repaintItem(this);
 }
 
 bool LumeraLabel::storeColor(const QColor &color)
@@ -26,10 +28,15 @@ bool LumeraLabel::storeColor(const QColor &color)
     return true;
 }
 
-void LumeraLabel::paintEvent(QPaintEvent *)
+QImage LumeraLabel::sprite() const
 {
     const DotSprite::Shape shape = m_name == QLatin1String("light") ? DotSprite::Shape::Zone : DotSprite::Shape::Key;
-    const QImage dot = DotSprite::image(size(), shape, m_scale, m_color);
+    return DotSprite::image(size(), shape, m_scale, m_color);
+}
+
+void LumeraLabel::paintEvent(QPaintEvent *)
+{
+    const QImage dot = sprite();
     if (!dot.isNull())
         QPainter(this).drawImage(0, 0, dot);
 }

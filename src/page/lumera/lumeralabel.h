@@ -26,6 +26,8 @@ public:
     // changed dots together; true when it changed.
     bool storeColor(const QColor &color);
     QColor color() const { return m_color; }
+    // What the dot paints at its size, for a canvas that paints it itself.
+    QImage sprite() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,5 +1,7 @@
 #include "page/lumera/lumeralabel2.h"
 
+#include "page/lumera/dotboard.h"
+
 #include <QPainter>
 
 LumeraLabel2::LumeraLabel2(QWidget *parent)
@@ -15,7 +17,7 @@ void LumeraLabel2::setColor(const QColor &color)
 {
     // Frames repeat most colours; an unchanged dot needs no repaint.
     if (storeColor(color))
-        update();
+        DotBoard::repaintItem(this);
 }
 
 bool LumeraLabel2::storeColor(const QColor &color)
@@ -26,9 +28,14 @@ bool LumeraLabel2::storeColor(const QColor &color)
     return true;
 }
 
+QImage LumeraLabel2::sprite() const
+{
+    return DotSprite::image(size(), DotSprite::Shape::MouseZone, 1.0f, m_color);
+}
+
 void LumeraLabel2::paintEvent(QPaintEvent *)
 {
-    const QImage dot = DotSprite::image(size(), DotSprite::Shape::MouseZone, 1.0f, m_color);
+    const QImage dot = sprite();
     if (!dot.isNull())
         QPainter(this).drawImage(0, 0, dot);
 }

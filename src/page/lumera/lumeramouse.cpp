@@ -55,6 +55,11 @@ bool LumeraMouse::storeDotColor(QLabel *dot, const QColor &colour)
     return static_cast<LumeraLabel2 *>(dot)->storeColor(colour);
 }
 
+QImage LumeraMouse::dotImage(const QLabel *dot) const
+{
+    return static_cast<const LumeraLabel2 *>(dot)->sprite();
+}
+
 QRect LumeraMouse::buttonRect(const KeyBtn &key) const
 {
     return QRect(cut(float(cut(key.x2)) * m_scale), cut(float(cut(key.y2)) * m_scale),

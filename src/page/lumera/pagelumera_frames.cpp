@@ -10,6 +10,7 @@
 #include "page/lumera/lumerahandset.h"
 #include "page/lumera/lumerakeyboard.h"
 #include "page/lumera/lumeramouse.h"
+#include "platform/wakeevent.h"
 
 #include <QDebug>
 
@@ -51,6 +52,8 @@ void PageLumera::onColorChanged(QMap<QString, QMap<int, QColor>> colorTotalMap)
                 colours.insert(key.index, black);
         }
     }
+    // The workers start on the frame once all of its reports are queued.
+    const WakeBatch batch;
     for (LumeraKeyboard *canvas : qAsConst(keyboardCanvases)) {
         const auto it = colorTotalMap.constFind(canvas->deviceName());
         if (it == colorTotalMap.constEnd())
