@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QIcon>
 #include <QRegularExpression>
+#include <QWidget>
 
 #include <cmath>
 
@@ -72,6 +73,14 @@ void setIconPath(QAbstractButton *button, const QString &path)
 {
     button->setIcon(QIcon(path));
     button->setProperty("iconPath", path);
+}
+
+void setShown(QWidget *widget, bool visible)
+{
+    if (visible && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget->parentWidget()
+        && !widget->parentWidget()->isVisible())
+        return;
+    widget->setVisible(visible);
 }
 
 } // namespace WidgetStyle

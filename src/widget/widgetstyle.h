@@ -9,6 +9,7 @@
 #include <QVector>
 
 class QAbstractButton;
+class QWidget;
 
 namespace WidgetStyle {
 
@@ -44,5 +45,10 @@ QColor colorOfButtonStyle(const QString &styleSheet);
 // Gives `button` the icon at `path` and keeps the path in its "iconPath"
 // property, the one record of which picture a hover state shows.
 void setIconPath(QAbstractButton *button, const QString &path);
+
+// setVisible, except that a widget never shown or hidden by hand, whose parent
+// is off screen, is left alone when asked to show: it comes up with its parent
+// anyway, and showing it now would lay it out, and measure its texts, for nothing.
+void setShown(QWidget *widget, bool visible);
 
 } // namespace WidgetStyle
