@@ -3,8 +3,12 @@
 #include "core/global.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QHash>
+#include <QPointer>
 #include <QIcon>
 #include <QRegularExpression>
+#include <QSvgRenderer>
 #include <QWidget>
 
 #include <cmath>
@@ -73,6 +77,16 @@ void setIconPath(QAbstractButton *button, const QString &path)
 {
     button->setIcon(QIcon(path));
     button->setProperty("iconPath", path);
+}
+
+QSvgRenderer *svgRenderer(const QString &path)
+{
+    // Owned by the application object, so it goes with it.
+    static QHash<QString, QPointer<QSvgRenderer>> renderers;
+    QPointer<QSvgRenderer> &renderer = renderers[path];
+    if (!renderer)
+        renderer = new QSvgRenderer(path, qApp);
+    return renderer;
 }
 
 void setShown(QWidget *widget, bool visible)

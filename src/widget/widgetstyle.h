@@ -9,6 +9,7 @@
 #include <QVector>
 
 class QAbstractButton;
+class QSvgRenderer;
 class QWidget;
 
 namespace WidgetStyle {
@@ -50,5 +51,9 @@ void setIconPath(QAbstractButton *button, const QString &path);
 // is off screen, is left alone when asked to show: it comes up with its parent
 // anyway, and showing it now would lay it out, and measure its texts, for nothing.
 void setShown(QWidget *widget, bool visible);
+
+// The one renderer of the picture at `path` that every widget drawing it
+// shares, parsed when first asked for and kept for the run. GUI thread only.
+QSvgRenderer *svgRenderer(const QString &path);
 
 } // namespace WidgetStyle
