@@ -11,6 +11,7 @@
 #include "widget/item/featureitem.h"
 #include "widget/mslider.h"
 #include "widget/mvslider.h"
+#include "widget/widgetstyle.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSvgRenderer>
 
 using QuorTest::part;
 using QuorTest::showsPicture;
@@ -460,6 +462,48 @@ private slots:
         QCOMPARE(box->font().letterSpacing(), -1.0);
         QCOMPARE(box->font().letterSpacingType(), QFont::AbsoluteSpacing);
         QCOMPARE(part<QHBoxLayout>(&button, "layout")->contentsMargins(), QMargins(margin, 0, margin, 0));
+    }
+    // A child asked to show while its parent is off screen is not laid out
+    // then, yet the parent shows it all the same; one hidden by hand is shown.
+    void setShownLeavesOffScreenChildrenToTheirParent()
+    {
+        QWidget parent;
+        auto *child = new QWidget(&parent);
+        auto *label = new QLabel(QStringLiteral("text"), child);
+        auto *layout = new QHBoxLayout(child);
+        layout->addWidget(label);
+        auto *hiddenByHand = new QWidget(&parent);
+        hiddenByHand->hide();
+
+        // Plain setVisible lays the child out at once.
+        auto *shownAtOnce = new QWidget(&parent);
+        auto *shownLayout = new QHBoxLayout(shownAtOnce);
+        shownLayout->addWidget(new QLabel(QStringLiteral("text")));
+        shownAtOnce->setVisible(true);
+        QVERIFY(shownLayout->geometry().isValid());
+
+        WidgetStyle::setShown(child, true);
+        WidgetStyle::setShown(hiddenByHand, true);
+        QVERIFY(!layout->geometry().isValid());
+        QVERIFY(!hiddenByHand->isHidden());
+
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QVERIFY(child->isVisible());
+        QVERIFY(hiddenByHand->isVisible());
+
+        WidgetStyle::setShown(child, false);
+        QVERIFY(child->isHidden());
+        WidgetStyle::setShown(child, true);
+        QVERIFY(child->isVisible());
+    }
+
+    void svgRendererIsSharedPerPicture()
+    {
+        QSvgRenderer *ring = WidgetStyle::svgRenderer(QStringLiteral(":/image/ring.svg"));
+        QVERIFY(ring->isValid());
+        QCOMPARE(WidgetStyle::svgRenderer(QStringLiteral(":/image/ring.svg")), ring);
+        QVERIFY(WidgetStyle::svgRenderer(QStringLiteral(":/image/ring_point.svg")) != ring);
     }
 };
 

@@ -19,7 +19,9 @@ QFont uiFont(float designPixels);
 // Fills the whole of `widget` with the translucent dark overlay colour.
 void paintOverlay(QWidget *widget);
 
-// Frameless, translucent window for a dialog that covers its owner.
+// Frameless, translucent window for a dialog that covers its owner. Called
+// before the dialog's form is built: changing the flags later styles every
+// widget of the form once more, decoding its pictures while it is hidden.
 void makeOverlayWindow(QDialog *dialog);
 
 // The parts of a message panel: a title box above a line of text and a

@@ -3,8 +3,13 @@
 #include "core/global.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QHash>
+#include <QPointer>
 #include <QIcon>
 #include <QRegularExpression>
+#include <QSvgRenderer>
+#include <QWidget>
 
 #include <cmath>
 
@@ -72,6 +77,24 @@ void setIconPath(QAbstractButton *button, const QString &path)
 {
     button->setIcon(QIcon(path));
     button->setProperty("iconPath", path);
+}
+
+QSvgRenderer *svgRenderer(const QString &path)
+{
+    // Owned by the application object, so it goes with it.
+    static QHash<QString, QPointer<QSvgRenderer>> renderers;
+    QPointer<QSvgRenderer> &renderer = renderers[path];
+    if (!renderer)
+        renderer = new QSvgRenderer(path, qApp);
+    return renderer;
+}
+
+void setShown(QWidget *widget, bool visible)
+{
+    if (visible && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget->parentWidget()
+        && !widget->parentWidget()->isVisible())
+        return;
+    widget->setVisible(visible);
 }
 
 } // namespace WidgetStyle

@@ -9,6 +9,8 @@
 #include <QVector>
 
 class QAbstractButton;
+class QSvgRenderer;
+class QWidget;
 
 namespace WidgetStyle {
 
@@ -44,5 +46,14 @@ QColor colorOfButtonStyle(const QString &styleSheet);
 // Gives `button` the icon at `path` and keeps the path in its "iconPath"
 // property, the one record of which picture a hover state shows.
 void setIconPath(QAbstractButton *button, const QString &path);
+
+// setVisible, except that a widget never shown or hidden by hand, whose parent
+// is off screen, is left alone when asked to show: it comes up with its parent
+// anyway, and showing it now would lay it out, and measure its texts, for nothing.
+void setShown(QWidget *widget, bool visible);
+
+// The one renderer of the picture at `path` that every widget drawing it
+// shares, parsed when first asked for and kept for the run. GUI thread only.
+QSvgRenderer *svgRenderer(const QString &path);
 
 } // namespace WidgetStyle

@@ -10,6 +10,7 @@
 #include "page/lumera/lumerahandset.h"
 #include "page/lumera/lumerakeyboard.h"
 #include "page/lumera/lumeramouse.h"
+#include "widget/widgetstyle.h"
 
 #include <QDebug>
 #include <QMouseEvent>
@@ -143,7 +144,7 @@ void PageLumera::chooseTool(int n)
         c->setMoveFrame(tool.moveFrame);
     }
 
-    ui->btnQuick->setVisible(n == 1);
+    WidgetStyle::setShown(ui->btnQuick, n == 1);
     if (n == 1 || n == 2)
         ui->tipLayout->hide();
 }

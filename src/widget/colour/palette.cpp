@@ -49,8 +49,6 @@ Palette::Palette(QWidget *parent)
 {
     ui->setupUi(this);
     R = 55;
-    ringRenderer = new QSvgRenderer(QStringLiteral(":/image/ring.svg"), this);
-    knobRenderer = new QSvgRenderer(QStringLiteral(":/image/ring_point.svg"), this);
     setFixedHeight(scaled(310));
     setScale();
     for (QLineEdit *edit : {ui->editR, ui->editG, ui->editB})
@@ -352,7 +350,7 @@ void Palette::paintEvent(QPaintEvent *)
     const float cx = 66 * s;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    ringRenderer->render(&painter, scaledRect(3, 3, 126, 126));
+    WidgetStyle::svgRenderer(QStringLiteral(":/image/ring.svg"))->render(&painter, scaledRect(3, 3, 126, 126));
 
     painter.translate(R, R);
     const QPointF centre(11 * s, 11 * s);
@@ -396,7 +394,7 @@ void Palette::paintEvent(QPaintEvent *)
     knob.rotate(m_value);
     knob.translate(-cx, -cx);
     painter.setWorldTransform(knob);
-    knobRenderer->render(&painter, QRectF(60 * s, 0, 10 * s, 10 * s));
+    WidgetStyle::svgRenderer(QStringLiteral(":/image/ring_point.svg"))->render(&painter, QRectF(60 * s, 0, 10 * s, 10 * s));
 }
 
 void Palette::mousePressEvent(QMouseEvent *event)

@@ -13,7 +13,6 @@
 
 #include "core/keyrecords.h"
 
-class QSvgRenderer;
 class QPushButton;
 class Ribbon;
 
@@ -87,8 +86,6 @@ private:
     QString ribbonPath;
     QList<RibbonItem> userRibbonList;
     int R = 55;                        // disc radius
-    QSvgRenderer *ringRenderer;
-    QSvgRenderer *knobRenderer;
     int deviceType = 0;
     int colorMode = 0;
     float m_value = 0;                 // brightness as an angle on the ring, 0 to 360

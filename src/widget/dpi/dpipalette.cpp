@@ -41,8 +41,6 @@ DpiPalette::DpiPalette(QWidget *parent)
     , ui(new Ui::DpiPalette)
 {
     ui->setupUi(this);
-    ringRenderer = new QSvgRenderer(QStringLiteral(":/image/ring.svg"), this);
-    pointRenderer = new QSvgRenderer(QStringLiteral(":/image/ring_point.svg"), this);
     ui->btnClose->installEventFilter(this);
     for (QLineEdit *edit : {ui->editR, ui->editG, ui->editB})
         edit->setValidator(new QIntValidator(0, 255, this));
@@ -292,7 +290,7 @@ void DpiPalette::paintEvent(QPaintEvent *)
     const QPointF centre(CentreX * s, CentreY * s);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    ringRenderer->render(&painter, scaledRect(25, 30, 116, 116));
+    WidgetStyle::svgRenderer(QStringLiteral(":/image/ring.svg"))->render(&painter, scaledRect(25, 30, 116, 116));
 
     QConicalGradient hue(centre, 90);
     ColourDisc::setHueStops(hue);
@@ -310,7 +308,7 @@ void DpiPalette::paintEvent(QPaintEvent *)
     turn.rotate(brightnessAngle);
     turn.translate(-centre.x(), -centre.y());
     painter.setWorldTransform(turn);
-    pointRenderer->render(&painter, QRectF(79 * s, 28 * s, 8 * s, 8 * s));
+    WidgetStyle::svgRenderer(QStringLiteral(":/image/ring_point.svg"))->render(&painter, QRectF(79 * s, 28 * s, 8 * s, 8 * s));
 }
 
 void DpiPalette::mousePressEvent(QMouseEvent *event)

@@ -15,7 +15,6 @@
 #include "core/deviceconfig.h"
 
 class QPushButton;
-class QSvgRenderer;
 
 namespace Ui {
 class DpiPalette;
@@ -90,8 +89,6 @@ private:
     bool xyEnabled = false;
     DpiLevel level{-1, 0, 0, 0, 0, QString()};
     int r = 50;                          // disc radius
-    QSvgRenderer *ringRenderer;
-    QSvgRenderer *pointRenderer;
     float brightnessAngle = 0;           // A
     bool dragging = false;               // the marker follows the mouse
     QColor full;                         // F

@@ -35,8 +35,8 @@ FirmwareDialog::FirmwareDialog(QWidget *parent)
     , ui(new Ui::FirmwareDialog)
     , m_timer(new QTimer(this))
 {
-    ui->setupUi(this);
     makeOverlayWindow(this);
+    ui->setupUi(this);
     applyStyle();
     ui->labTitle->setText(text("FirmwareTitle"));
     ui->labTip->setText(text("updateTip"));

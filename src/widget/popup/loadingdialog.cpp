@@ -10,8 +10,8 @@ LoadingDialog::LoadingDialog(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::LoadingDialog)
 {
-    ui->setupUi(this);
     makeOverlayWindow(this);
+    ui->setupUi(this);
     setWindowModality(Qt::ApplicationModal);
 
     ui->layout->setFixedSize(scaledSize(120, 130));

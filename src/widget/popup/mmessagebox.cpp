@@ -8,8 +8,8 @@ MMessageBox::MMessageBox(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::MMessageBox)
 {
-    ui->setupUi(this);
     makeOverlayWindow(this);
+    ui->setupUi(this);
     styleMessagePanel({ui->layout, ui->topLayout, ui->labTitle, ui->bottomLayout, ui->labTip, ui->btnLayout,
                        {ui->btnOk, ui->btnCancel}});
     ui->btnOk->setText(languageText(QStringLiteral("button2")));

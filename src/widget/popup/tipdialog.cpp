@@ -8,8 +8,8 @@ TipDialog::TipDialog(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::TipDialog)
 {
-    ui->setupUi(this);
     makeOverlayWindow(this);
+    ui->setupUi(this);
     styleMessagePanel({ui->layout, ui->topLayout, ui->labTitle, ui->bottomLayout, ui->labTip, ui->btnLayout,
                        {ui->btnOk, ui->btnNotOk, ui->btnCancel}});
     ui->btnOk->setText(languageText(QStringLiteral("button4")));
