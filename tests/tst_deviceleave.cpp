@@ -23,6 +23,7 @@
 #include "core/global.h"
 #include "core/quorbroadcast.h"
 #include "core/settingsxml.h"
+#include "manager/resourcequeue.h"
 #include "manager/devicelayout.h"
 #include "manager/dhmanager.h"
 #include "manager/dkmanager.h"
@@ -544,6 +545,16 @@ private slots:
         leaveAtWait(rig, device, sim, kind, 0, waits, counted);
         run();
         DeviceManager::waitHook = nullptr;
+        if (operation == QLatin1String("take-over") && waits == 0) {
+            // Taking a device over waits only for the device's own pacing:
+            // its resources are synced in the background, and letting it go
+            // ends those jobs at once.
+            QVERIFY(ResourceQueue::instance()->pending() > 0);
+            letGo(rig, device);
+            QCOMPARE(ResourceQueue::instance()->pending(), 0);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return;
+        }
         QVERIFY2(waits > 0, "the operation never waits");
         const int total = waits;
         letGo(rig, device);

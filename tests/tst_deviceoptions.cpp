@@ -11,6 +11,7 @@
 
 #include "core/global.h"
 #include "core/hidlink.h"
+#include "manager/resourcequeue.h"
 #include "manager/dhmanager.h"
 #include "manager/dkmanager.h"
 #include "manager/dmmanager.h"
@@ -421,6 +422,7 @@ private slots:
         Rig rig(DeviceType::Mouse, 3);
         auto &m = rig.as<DMManager>();
         // Only the uploads count here, not the resource checks of the take-over.
+        QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);
         service.requests.clear();
 
         m.currentConfig.dpiLevels[2].dpiX = 3100;

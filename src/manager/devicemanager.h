@@ -11,8 +11,10 @@
 // deletes itself once its last read returned, so replugging never grows the
 // number of threads.
 //
-// The device may leave while an operation waits in a nested event loop (its
-// pacing, the web service, the page's first write): the page then releases
+// The device's resources are synced in the background (ResourceQueue): the
+// device is served at once, whatever the web service does. The device may
+// leave while an operation waits in a nested event loop (its pacing, the
+// page's first write): the page then releases
 // the manager and deletes it later. The deletion is held until no wait of the
 // manager is on the stack; a released manager sends, saves and shows nothing
 // more, and the code after each wait asks a WaitGuard before it goes on.
@@ -35,6 +37,7 @@
 #include "core/device.h"
 #include "core/deviceconfig.h"
 #include "core/settingsxml.h"
+#include "manager/firmwarecheck.h"
 #include "manager/resourcesync.h"
 
 #include "thread/datathread.h"
@@ -243,9 +246,10 @@ protected:
     virtual void applyNewProfile() {}
     // Imported macros joined macroList.
     virtual void importedMacros() {}
-    // Keeps one resource in step with the web service; stops when the
-    // manager goes while the service answers.
-    ResourceSync::Outcome syncResource(const ResourceSync &resource);
+    // Keeps one resource in step with the web service, as an urgent job on
+    // the resource queue; `done` runs when it has ended, unless the manager
+    // was let go or took another device meanwhile.
+    void syncResource(const ResourceSync &resource, std::function<void()> done = {});
 
     // Queues one colour frame; the unsent reports of the previous frame of
     // that kind are dropped first, so a slow device shows the newest frame.
@@ -303,6 +307,7 @@ private:
     bool m_released = false;
     QString m_servedName;
     QString m_servedPid;
+    FirmwareCheck::Gate checkGate;
     // The loops of waitMs under way, innermost last; a release ends them.
     QList<QEventLoop *> m_waitLoops;
 };
