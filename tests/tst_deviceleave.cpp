@@ -1,6 +1,6 @@
 // A device may leave while an operation on it waits in a nested event loop
-// (report pacing, colour-table acknowledgements, the web service's uploads
-// and date queries, the page's first write). For every operation that waits,
+// (report pacing, colour-table acknowledgements, the page's first write; the
+// web service is never waited for). For every operation that waits,
 // the page lets the manager go (as on unplug) at its first wait, then its
 // second, and so on to its last: nothing may crash, the device may receive
 // nothing but what was queued before and the leave reports, the manager and
@@ -552,6 +552,13 @@ private slots:
             QVERIFY(ResourceQueue::instance()->pending() > 0);
             letGo(rig, device);
             QCOMPARE(ResourceQueue::instance()->pending(), 0);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return;
+        }
+        if (waits == 0) {
+            // Its only wait was the upload, which nobody waits for any more:
+            // there is nowhere for the device to leave at.
+            letGo(rig, device);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return;
         }

@@ -18,6 +18,7 @@
 #include "simmodels.h"
 
 #include <QStackedWidget>
+#include <algorithm>
 #include <QUrlQuery>
 
 using namespace SimHid;
@@ -102,6 +103,14 @@ private slots:
         QCOMPARE(form.pageKeyboard->currentDevice(), QStringLiteral("kestro-q140"));
         // The device's reports go out as ever: its worker runs.
         QVERIFY(form.pageKeyboard->managers().first()->currentWorker());
+
+        // A save returns while its upload hangs; the window sent it.
+        isLogin = true;
+        form.pageKeyboard->managers().first()->saveConfig();
+        isLogin = false;
+        QTRY_VERIFY(std::any_of(service.requests.cbegin(), service.requests.cend(), [](const auto &request) {
+            return request.target == "/v1/user-conf/kestro-q140";
+        }));
     }
 };
 

@@ -33,7 +33,6 @@
 #include <array>
 #include <functional>
 
-#include "account/httpmanager.h"
 #include "core/device.h"
 #include "core/deviceconfig.h"
 #include "core/settingsxml.h"
@@ -115,8 +114,8 @@ public:
     // emits deviceChanged and, while logged in, uploads the file. A file that
     // could not be written is not uploaded; saveFailed tells the page, once.
     virtual void saveConfig();
-    // saveConfig; false when the device left meanwhile (the upload waits):
-    // the caller then sends nothing more.
+    // saveConfig; false when the device left meanwhile (a page's handler of
+    // deviceChanged may wait): the caller then sends nothing more.
     bool saveConfigServing();
     // The same without the upload: for a slider's live steps, whose final
     // save uploads.
@@ -207,6 +206,9 @@ signals:
     void saveFailed();
     void configSwitched(int index);
     void soundLinkage();
+    // The settings file at `path` of the device `name` is to go to the
+    // account; the window wires this to its web client.
+    void uploadRequested(const QString &name, const QString &path);
 
 protected slots:
     // Offers the firmware image when it is newer than the device's firmware.
@@ -283,7 +285,6 @@ protected:
     int restartCount = 0;
     QString xmlPath;
     SettingsXml settingsXml;
-    HttpManager webClient;
     int binSize = 0;
     QByteArray binData;
 
@@ -291,7 +292,8 @@ protected:
     // images and the settings file are built from.
     void storeCurrentConfig();
 
-    // The settings file at `path` to the web service (the caller checked the login).
+    // Hands the settings file at `path` to the web client (the caller
+    // checked the login); nothing here waits for the upload.
     void uploadSettings(const QString &path);
 
 private:

@@ -96,7 +96,8 @@ void ResourceJob::stopWaiting()
     QObject::disconnect(waiting);
     if (reply) {
         // A date or release query: nobody reads it any more.
-        reply->abort();
+        if (reply->isRunning())
+            reply->abort();
         reply->deleteLater();
     }
     delete timer.data();
