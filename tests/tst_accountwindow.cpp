@@ -16,6 +16,7 @@
 #include "account/tools.h"
 #include "account/updatedialog.h"
 #include "account/userinfopopup.h"
+#include "manager/resourcequeue.h"
 #include "manager/keydevicemanager.h"
 #include "page/keyboard/pagekeyboard.h"
 #include "manager/dkmanager.h"
@@ -270,6 +271,7 @@ private slots:
         QCOMPARE(editor->noteList.size(), 1);
         QVERIFY(!editor->isEdited());
 
+        QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);   // the start's resource checks
         const int before = service->requests.size();
         QMetaObject::invokeMethod(editor, "on_btnSave_clicked");
         QVERIFY(service->waitForRequests(before + 1));
@@ -380,6 +382,7 @@ private slots:
         QCOMPARE(image.pixelColor(1, image.height() - 2), QColor(15, 15, 15));
         QVERIFY(QuorTest::pixelsNear(QuorTest::partOf(image, popup, part<QLabel>(popup, "labUser")), QColor(204, 204, 204), 60) > 10);
 
+        QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);   // the start's resource checks
         const int before = service->requests.size();
         QTest::mousePress(part<QLabel>(popup, "labExit"), Qt::RightButton);
         QVERIFY(popup->isVisible());

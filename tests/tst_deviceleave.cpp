@@ -1,6 +1,6 @@
 // A device may leave while an operation on it waits in a nested event loop
-// (report pacing, colour-table acknowledgements, the web service's uploads
-// and date queries, the page's first write). For every operation that waits,
+// (report pacing, colour-table acknowledgements, the page's first write; the
+// web service is never waited for). For every operation that waits,
 // the page lets the manager go (as on unplug) at its first wait, then its
 // second, and so on to its last: nothing may crash, the device may receive
 // nothing but what was queued before and the leave reports, the manager and
@@ -24,6 +24,7 @@
 #include "core/global.h"
 #include "core/quorbroadcast.h"
 #include "core/settingsxml.h"
+#include "manager/resourcequeue.h"
 #include "manager/devicelayout.h"
 #include "manager/dhmanager.h"
 #include "manager/dkmanager.h"
@@ -530,6 +531,23 @@ private slots:
         leaveAtWait(rig, device, sim, kind, 0, waits, counted);
         run();
         DeviceManager::waitHook = nullptr;
+        if (operation == QLatin1String("take-over") && waits == 0) {
+            // Taking a device over waits only for the device's own pacing:
+            // its resources are synced in the background, and letting it go
+            // ends those jobs at once.
+            QVERIFY(ResourceQueue::instance()->pending() > 0);
+            letGo(rig, device);
+            QCOMPARE(ResourceQueue::instance()->pending(), 0);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return;
+        }
+        if (waits == 0) {
+            // Its only wait was the upload, which nobody waits for any more:
+            // there is nowhere for the device to leave at.
+            letGo(rig, device);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return;
+        }
         QVERIFY2(waits > 0, "the operation never waits");
         const int total = waits;
         letGo(rig, device);

@@ -6,11 +6,13 @@
 #include "quortest.h"
 
 #include "fakewebservice.h"
+#include "uploadrelay.h"
 #include "simtest.h"
 #include "xmltree.h"
 
 #include "core/global.h"
 #include "core/hidlink.h"
+#include "manager/resourcequeue.h"
 #include "manager/dhmanager.h"
 #include "manager/dkmanager.h"
 #include "manager/dmmanager.h"
@@ -420,7 +422,10 @@ private slots:
         isLogin = true;
         Rig rig(DeviceType::Mouse, 3);
         auto &m = rig.as<DMManager>();
+        QuorTest::UploadRelay relay;
+        relay.wire(&m);
         // Only the uploads count here, not the resource checks of the take-over.
+        QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);
         service.requests.clear();
 
         m.currentConfig.dpiLevels[2].dpiX = 3100;
@@ -432,7 +437,7 @@ private slots:
 
         m.currentConfig.dpiLevels[2].dpiX = 3300;
         m.setDpiLevels(true);
-        QCOMPARE(service.requests.size(), 1);
+        QTRY_COMPARE(service.requests.size(), 1);
         const QStringList sent = rig.sent();
         QCOMPARE(sent.size(), 1);
         QVERIFY2(sent.first().startsWith("O 00 03 0E 00 00 00 00 07 07 FF 00 00 01 00 00 0E 0E FF 00 00 02 00 00 20 1D"),

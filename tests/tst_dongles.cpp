@@ -16,6 +16,7 @@
 #include "core/quorbroadcast.h"
 #include "manager/ddmanager.h"
 #include "manager/dongleset.h"
+#include "manager/resourcequeue.h"
 #include "thread/datathread.h"
 
 #include "simhid.h"
@@ -484,6 +485,7 @@ private slots:
         set.setDongleList(list);
         DDManager::binCheckDelayMs = 60000;
         QStringList requests;
+        QTRY_COMPARE(service.requests.size(), 2);
         for (const auto &r : service.requests)
             requests << asked(r);
         QCOMPARE(requests, QStringList({"date kestro-d1/bin/kestro-d1_5.bin", "date kestro-d1/driver/kestro-d1.zip"}));
@@ -491,8 +493,9 @@ private slots:
         QCOMPARE(offers.first(), QVariantList({false, "0D01", 400, image}));
     }
 
-    // Released while the web service answers: the manager starts neither a
-    // worker nor its poll afterwards, and no thread is left behind.
+    // Released while the web service answers: the manager's remaining
+    // resource checks are dropped, its worker and poll stop, and no thread
+    // is left behind.
     void releasedWhileTheServiceAnswers()
     {
         const DevicePtr s = unpaired(0x0D01, 0x0202);
@@ -511,11 +514,11 @@ private slots:
             set.setDongleList(none);
         });
         QList<Dongle *> list{d};
-        QuorTest::LogCapture log;
         set.setDongleList(list);
-        // Released before it took the record over.
-        QCOMPARE(log.count("DDManager \"\" 删除成功"), 1);
-        QVERIFY(set.dongleManagers().isEmpty());
+        // Released while its first date query was out: nothing more is asked.
+        QTRY_VERIFY(set.dongleManagers().isEmpty());
+        QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);
+        QVERIFY(service.requests.size() <= 1);
         if (first) {
             QVERIFY(!first->currentWorker());
             QVERIFY(!first->isPolling());

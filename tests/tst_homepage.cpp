@@ -15,6 +15,7 @@
 #include "page/home/homebutton.h"
 #include "page/home/homeimagebar.h"
 #include "page/home/imagebar.h"
+#include "manager/resourcequeue.h"
 #include "page/home/homelistitem.h"
 
 #include <QBuffer>
@@ -312,37 +313,24 @@ private slots:
         QVERIFY(page.findChildren<HomeListItem *>().isEmpty());
     }
 
-    // A rebuild asked for while a row waits for the web service (here: the
-    // second row, the first one being in place) runs once the running
-    // rebuild is done; no row of the running rebuild is released under it.
+    // A rebuild while the rows' picture queries wait behind a hanging
+    // service releases the old rows at once; their queries are dropped
+    // without touching them, and only the new rows' are asked.
     void rebuildWhileARowWaits()
     {
         PageHome page;
-        bool checked = false;
         QuorTest::FakeWebService web;
+        web.fallback.delayMs = -1;
         QuorTest::setServiceRoot(web.root());
-        web.handler = [&](const QuorTest::FakeWebService::Request &request) {
-            const QuorTest::FakeWebService::Reply failed(503, "busy");
-            if (checked || !FakeService::servicePath(request).startsWith(QLatin1String("second/")))
-                return failed;
-            checked = true;
-            QList<QPointer<HomeListItem>> rows;
-            for (HomeListItem *row : page.findChildren<HomeListItem *>())
-                rows << row;
-            [&] { QCOMPARE(rows.size(), 2); }();
-            page.setDeviceList({device("late", false)});
-            page.refreshItems();
-            releaseDeferred();
-            for (const QPointer<HomeListItem> &row : rows)
-                [&] { QVERIFY2(row, "a row was released while its rebuild ran"); }();
-            return failed;
-        };
         page.setDeviceList({device("early", true), device("second", false)});
-        QuorTest::setServiceRoot(QuorTest::OfflineServiceRoot);
-        QVERIFY(checked);
-        QCOMPARE(homeRows(&page), QStringList({"late off"}));
+        QTRY_COMPARE(web.requests.size(), 1);   // the carousel archive, first in line
+        QCOMPARE(ResourceQueue::instance()->pending(), 5);
+        page.setDeviceList({device("late", false)});
         releaseDeferred();
+        QCOMPARE(homeRows(&page), QStringList({"late off"}));
         QCOMPARE(page.findChildren<HomeListItem *>().size(), 1);
+        QCOMPARE(ResourceQueue::instance()->pending(), 3);
+        QuorTest::setServiceRoot(QuorTest::OfflineServiceRoot);
     }
 
     void rowLook_data()
@@ -442,10 +430,31 @@ private slots:
         HomeListItem row;
         row.setDevice(dev);
         QVERIFY(shownColour(row.pictureLabel()).isValid() == false);
+        QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);
         QCOMPARE(service.asked, asked);
         const QString folder = dataPath + QStringLiteral("/image/") + dev.name;
         QCOMPARE(downloads(log), QStringList({asked.at(0) + " to " + folder + " as " + dev.name,
                                               asked.at(1) + " to " + folder + " as " + dev.name}));
+    }
+
+    // A row without its picture shows it as soon as the download has ended,
+    // not at a later rebuild of the rows.
+    void rowShowsItsPictureWhenItArrives()
+    {
+        writePicture(picturePath("served", "kb_in.png"), Red);
+        QFile served(picturePath("served", "kb_in.png"));
+        QVERIFY(served.open(QIODevice::ReadOnly));
+        const QByteArray png = served.readAll();
+        FakeService service;
+        const auto dates = service.web.handler;
+        service.web.handler = [&](const QuorTest::FakeWebService::Request &request) {
+            return request.path() == "/v1/file" ? QuorTest::FakeWebService::Reply(200, png) : dates(request);
+        };
+        HomeListItem row;
+        row.setDevice(device("fresh", true));   // a path no picture was loaded from
+        QVERIFY(!shownColour(row.pictureLabel()).isValid());
+        QTRY_COMPARE(shownColour(row.pictureLabel()), Red);
+        QCOMPARE(service.asked.first(), QStringLiteral("fresh/image/fresh_in.png"));
     }
 
     // One picture against the web service's date.
@@ -491,6 +500,7 @@ private slots:
         QuorTest::LogCapture log;
         HomeListItem row;
         row.syncImage("kb", "kb_in");
+        QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);
         QCOMPARE(service.asked, QStringList({"kb/image/kb_in.png"}));
         QCOMPARE(downloads(log).size(), downloaded ? 1 : 0);
         QCOMPARE(configValue("/image/kb_in"), storedAfter);
@@ -686,9 +696,10 @@ private slots:
         writeAds({Red, Green});
         for (int i = 0; i < 10; ++i)
             QuorBroadcast::instance()->broadcast(CUSTOM_EVENT_IMAGE, QVariant(sameName ? "kb" : QString::number(i)));
+        QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);   // the checks of the page's start
         QuorTest::LogCapture log;
         tick(page);
-        QCOMPARE(log.count("FileManager lastModified image_ads.zip"), 1);
+        QTRY_COMPARE(log.count("FileManager lastModified image_ads.zip"), 1);
         releaseDeferred();
         QVERIFY(!oldRow);
         QCOMPARE(shownColour(page.findChild<HomeListItem *>()->pictureLabel()), Green);

@@ -251,7 +251,7 @@ private slots:
         quick(client);
         client.uploadUserConf("Q110", path);
 
-        QCOMPARE(service->requests.size(), 1);
+        QTRY_COMPARE(service->requests.size(), 1);
         const FakeWebService::Request &request = service->requests.first();
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.target, QByteArray("/v1/user-conf/Q110"));

@@ -7,6 +7,7 @@
 
 #include "lightingtranscript.h"
 #include "fakewebservice.h"
+#include "uploadrelay.h"
 #include "simtest.h"
 #include "xmltree.h"
 
@@ -482,12 +483,14 @@ private slots:
         QuorTest::setServiceRoot(service.root());
         const DevicePtr sim = headset(0x0142);
         auto m = lit<DHManager>(sim, DeviceType::Handset, 11);
+        QuorTest::UploadRelay relay;
+        relay.wire(&*m);
         m->setLumeraPower(true);
         QVERIFY(service.requests.isEmpty());
 
         isLogin = true;
         m->setLumeraPower(false);
-        QCOMPARE(service.requests.size(), 1);
+        QTRY_COMPARE(service.requests.size(), 1);
         QCOMPARE(service.requests.first().target, QByteArray("/v1/user-conf/") + m->device.name.toLatin1());
         QVERIFY(service.requests.first().body.contains("lumera=\"0\""));
 

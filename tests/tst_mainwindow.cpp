@@ -11,6 +11,7 @@
 #include "manager/dongleset.h"
 #include "window/mainwindow.h"
 #include "manager/filemanager.h"
+#include "manager/resourcequeue.h"
 #include "page/lumera/pagelumera.h"
 #include "widget/popup/loadingdialog.h"
 #include "widget/popup/mmessagebox.h"
@@ -228,6 +229,7 @@ private slots:
         QuorTest::LogCapture log;
         MainWindow window;
         QTRY_COMPARE(log.count("FileManager lastModified image_ads.zip"), 1);
+        QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);   // and the rows' picture checks
         service.requests.clear();
         QMetaObject::invokeMethod(&window, "heartTimerOut");
         QCOMPARE(log.count("HttpManager sendHeartbeat"), 0);

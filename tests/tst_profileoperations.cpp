@@ -6,6 +6,7 @@
 #include "quortest.h"
 
 #include "fakewebservice.h"
+#include "uploadrelay.h"
 #include "logcapture.h"
 #include "recorddump.h"
 #include "settingstest.h"
@@ -830,13 +831,15 @@ private slots:
         service.fallback = {200, "{\"errcode\":\"0\"}"};
         setServiceRoot(service.root());
         const auto m = manager(DeviceType::Mouse, 6);
+        QuorTest::UploadRelay relay;
+        relay.wire(&*m);
 
         m->saveConfig();
         QVERIFY(service.requests.isEmpty());
 
         isLogin = true;
         m->saveConfig();
-        QCOMPARE(service.requests.size(), 1);
+        QTRY_COMPARE(service.requests.size(), 1);
         QCOMPARE(service.requests.first().method, QByteArray("POST"));
         QCOMPARE(service.requests.first().target, QByteArray("/v1/user-conf/kestro-2-6"));
         QVERIFY(service.requests.first().body.contains("<Parameters"));
@@ -855,6 +858,8 @@ private slots:
         setServiceRoot(service.root());
         isLogin = true;
         const auto m = manager(DeviceType::Keyboard, 3);
+        QuorTest::UploadRelay relay;
+        relay.wire(&*m);
         QVERIFY(SettingsXml::writeDeviceProfile(m->device, xmlFolder()));
         const QByteArray before = SettingsTest::readFile(settingsFile(m->device.name));
 
@@ -880,7 +885,7 @@ private slots:
 
         SettingsXml::beforeCommit = nullptr;
         m->saveConfig();
-        QCOMPARE(service.requests.size(), 1);
+        QTRY_COMPARE(service.requests.size(), 1);
     }
 
     void oneDeviceChangedPerSave()

@@ -7,6 +7,7 @@
 #include "messageanswer.h"
 #include "mousepagetest.h"
 
+#include "manager/resourcequeue.h"
 #include "window/mainwindow.h"
 #include "page/handset/pagehandset.h"
 #include "page/keyboard/pagekeyboard.h"
@@ -82,6 +83,8 @@ private slots:
         QuorTest::MessageAnswerer answer(MMessageBox::OkResult);
 
         w.appUpdate(!manual);
+
+        QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);   // the release check has ended
         QStringList seen;
         for (const AboutDialog *box : w.findChildren<AboutDialog *>()) {
             seen << QStringLiteral("about box on tab %1").arg(box->currentPage());
@@ -110,6 +113,7 @@ private slots:
         MainWindow w;
         const QHash<QString, QString> release = announce("1.0.0.0", "u");
         w.appUpdate(true);
+        QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);   // the release check has ended
         QVERIFY(w.findChildren<AboutDialog *>().isEmpty());
         auto *more = w.findChild<QPushButton *>("btnMore");
         more->click();

@@ -13,6 +13,7 @@
 #include "manager/dkmanager.h"
 #include "manager/dmmanager.h"
 #include "manager/firmwarecheck.h"
+#include "manager/resourcequeue.h"
 #include "manager/resourcesync.h"
 
 #include <QNetworkAccessManager>
@@ -101,6 +102,29 @@ class TestResourceSync : public QObject
     std::unique_ptr<QObject> listener;
     QList<QVariantList> offers;
 
+    // The resource of a syncDecides row, its local file, stored time and
+    // the service's answer to its date query in place.
+    ResourceSync scriptedSync()
+    {
+        QFETCH(QString, resource);
+        QFETCH(bool, dongle);
+        QFETCH(bool, local);
+        QFETCH(QString, stored);
+        QFETCH(QByteArray, answer);
+        const ResourceSync sync = resource == "bin"      ? ResourceSync::firmware("kb", 2, dongle)
+                                  : resource == "driver" ? ResourceSync::driver("kb", dongle)
+                                                         : ResourceSync::picture("kb", "kb_in", false);
+        const QString servicePath = sync.serviceFolder + "/" + sync.fileName;
+        if (local)
+            writeFile(sync.localFolder + "/" + sync.fileName, "the local copy");
+        setConfigValue(sync.key, stored);
+        if (!answer.isEmpty())
+            service.on("/v1/file/last-modified?pn=release/" + servicePath.toUtf8(), 200, answer);
+        else
+            service.on("/v1/file/last-modified?pn=release/" + servicePath.toUtf8(), 503, "busy");
+        return sync;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -183,25 +207,11 @@ private slots:
 
     void syncDecides()
     {
-        QFETCH(QString, resource);
-        QFETCH(bool, dongle);
-        QFETCH(bool, local);
-        QFETCH(QString, stored);
         QFETCH(QByteArray, answer);
         QFETCH(bool, downloaded);
         QFETCH(QString, storedAfter);
-
-        const ResourceSync sync = resource == "bin"      ? ResourceSync::firmware("kb", 2, dongle)
-                                  : resource == "driver" ? ResourceSync::driver("kb", dongle)
-                                                         : ResourceSync::picture("kb", "kb_in", false);
-        const QString servicePath = sync.serviceFolder + "/" + sync.fileName;
-        if (local)
-            writeFile(sync.localFolder + "/" + sync.fileName, "the local copy");
-        setConfigValue(sync.key, stored);
-        if (!answer.isEmpty())
-            service.on("/v1/file/last-modified?pn=release/" + servicePath.toUtf8(), 200, answer);
-        else
-            service.on("/v1/file/last-modified?pn=release/" + servicePath.toUtf8(), 503, "busy");
+        const ResourceSync sync = scriptedSync();
+        const QString servicePath = sync.servicePath();
 
         QuorTest::LogCapture log;
         const ResourceSync::Outcome outcome = sync.run(nullptr, nullptr);
@@ -216,6 +226,39 @@ private slots:
             expected << "file " + servicePath;
         QCOMPARE(askedAll(service), expected);
         QCOMPARE(log.count("No such file:" + sync.fileName), answer.contains("No such file") ? 1 : 0);
+    }
+
+    // The same decisions, requests and stored times from the background queue,
+    // whose job ends once its download has.
+    void queuedSyncDecides_data() { syncDecides_data(); }
+
+    void queuedSyncDecides()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, downloaded);
+        QFETCH(QString, storedAfter);
+        const ResourceSync sync = scriptedSync();
+        const QString servicePath = sync.servicePath();
+        service.on("/v1/file?pn=release/" + servicePath.toUtf8(), 200, "the service's copy");
+
+        QuorTest::LogCapture log;
+        QList<ResourceSync::Outcome> outcomes;
+        ResourceSync::Job job;
+        job.done = [&outcomes](ResourceSync::Outcome outcome) { outcomes << outcome; };
+        sync.enqueue(job);
+        QTRY_COMPARE(outcomes.size(), 1);
+        QCOMPARE(outcomes.first() == ResourceSync::Started, downloaded);
+        QCOMPARE(configValue(sync.key), storedAfter);
+        QStringList expected{"date " + servicePath};
+        if (downloaded)
+            expected << "file " + servicePath;
+        QCOMPARE(askedAll(service), expected);
+        QCOMPARE(log.count("No such file:" + sync.fileName), answer.contains("No such file") ? 1 : 0);
+        if (downloaded) {
+            QFile file(sync.localFolder + "/" + sync.fileName);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("the service's copy"));
+        }
     }
 
     // What the managers and the dongle's sync pass: names, folders and keys.
@@ -329,12 +372,12 @@ private slots:
             manager = std::make_unique<DHManager>();
         Device device = deviceRecord(type, model, "kb", 2);
         manager->setDevice(device);
-        manager->releaseDevice();
-        manager.reset();
         QStringList expected;
         for (const QString &q : queries)
             expected << "date " + q;
-        QCOMPARE(askedAll(service), expected);
+        QTRY_COMPARE(askedAll(service), expected);
+        manager->releaseDevice();
+        manager.reset();
     }
 
     // ------------------------------------------------------------ firmware
@@ -411,6 +454,32 @@ private slots:
         QCOMPARE(offers.size(), offered ? 1 : 0);
         if (offered)
             QCOMPARE(offers.first(), QVariantList({isDevice, QString("0140"), bytes.size(), bytes}));
+    }
+
+    // A takeover's firmware check reads the image its sync fetched, however
+    // long the download takes past the check's delay.
+    void takeoverChecksTheFetchedImage()
+    {
+        const QByteArray newer = image(256, 198, 1, 0x05);
+        service.handler = [&newer](const FakeWebService::Request &r) {
+            if (asked(r) == "date fw/bin/fw_2.bin")
+                return FakeWebService::Reply(200, "2030-01-01 00:00:00.000");
+            if (asked(r) != "file fw/bin/fw_2.bin")
+                return FakeWebService::Reply(200, "No such file");
+            FakeWebService::Reply slow(200, newer);
+            slow.delayMs = 300;
+            return slow;
+        };
+        DKManager keyboard;
+        keyboard.binCheckDelayMs = 0;
+        Device device = deviceRecord(DeviceType::Keyboard, 1, "fw");
+        device.opened = true;
+        device.version = "1.04";
+        // A name no earlier test scripted answers for.
+        keyboard.setDevice(device);
+        QTRY_COMPARE(offers.size(), 1);
+        QCOMPARE(offers.first(), QVariantList({true, QString("0140"), 256, newer}));
+        keyboard.releaseDevice();
     }
 
     // The managers' slot: the whole image goes out; a headset has no

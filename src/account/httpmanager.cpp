@@ -312,20 +312,20 @@ void HttpManager::uploadUserConf(const QString &name, const QString &filePath)
     file->setParent(body);
     body->append(part);
 
-    reply = networkManager->post(request(url), body);
-    body->setParent(reply);
+    QNetworkReply *pending = networkManager->post(request(url), body);
+    body->setParent(pending);
     ReplyLimits::Limits limits = ReplyLimits::request(transferTimeoutMs);
     limits.uploadBytes = file->size();
     limits.minimumBytesPerSecond = ReplyLimits::MinimumBytesPerSecond;
-    ReplyLimits::watch(reply, limits);
-    QNetworkReply *pending = reply;
-    if (!waitForReply(pending))
-        return;
-    refreshCookies(url.toString());
-    if (!counts(pending))
-        qWarning().noquote() << "upload of" << name << "failed:" << failureText(pending);
-    pending->deleteLater();
-    reply = nullptr;
+    ReplyLimits::watch(pending, limits);
+    // Nobody waits for an upload: its answer is taken in when it comes. A
+    // client that goes first leaves the reply to the network manager.
+    connect(pending, &QNetworkReply::finished, this, [this, pending, name, url] {
+        refreshCookies(url.toString());
+        if (!counts(pending))
+            qWarning().noquote() << "upload of" << name << "failed:" << failureText(pending);
+    });
+    connect(pending, &QNetworkReply::finished, pending, &QObject::deleteLater);
 }
 
 QByteArray HttpManager::getUrl(const QString &url)

@@ -52,7 +52,8 @@ public:
     void sendLogout();
     QByteArray downloadUserConf(const QString &name);
     // Streams the file from disk as the one part "file" of a form-data body.
-    // A file that cannot be opened sends nothing.
+    // A file that cannot be opened sends nothing. Does not wait: a failure
+    // is logged when the answer comes.
     void uploadUserConf(const QString &name, const QString &filePath);
     // Fetches a complete URL of the service's origin; any other fails unsent.
     QByteArray getUrl(const QString &url);

@@ -7,11 +7,10 @@
 #include "core/quorbroadcast.h"
 #include "manager/dongleset.h"
 #include "manager/firmwarecheck.h"
-#include "manager/resourcesync.h"
+#include "manager/resourcequeue.h"
 #include "thread/datathread.h"
 
 #include <QDebug>
-#include <QEventLoop>
 #include <QTimer>
 
 int DDManager::pollIntervalMs = 2000;
@@ -63,19 +62,27 @@ void DDManager::setDongle(Dongle *newDongle)
     released = false;
     readDongleInfo(newDongle);
 
-    // The resource checks wait for the web service with events running: the
-    // set may release or delete this manager, or hand it a newer record.
-    QPointer<DDManager> self(this);
-    const auto wait = [this](int ms) { waitMs(ms); };
-    ResourceSync::firmware(newDongle->name, newDongle->firmwareKind, true).run(this, wait);
-    if (!self || released || call != setCalls)
-        return;
-    ResourceSync::driver(newDongle->name, true).run(this, wait);
-    if (!self || released || call != setCalls)
-        return;
+    // The firmware image and the driver are synced in the background; the
+    // firmware check waits for the image's sync.
+    checkGate.reset();
+    ResourceSync::Job job;
+    job.owner = this;
+    job.stillWanted = [this, call] { return !released && call == setCalls; };
+    job.urgent = true;
+    job.pauseMs = ResourceSync::downloadPauseMs;
+    ResourceSync::Job firmware = job;
+    firmware.done = [this](ResourceSync::Outcome) {
+        if (checkGate.imageSynced())
+            checkBinVersion();
+    };
+    ResourceSync::firmware(newDongle->name, newDongle->firmwareKind, true).enqueue(firmware);
+    ResourceSync::driver(newDongle->name, true).enqueue(job);
 
     dongle = newDongle;
-    QTimer::singleShot(binCheckDelayMs, this, &DDManager::checkBinVersion);
+    QTimer::singleShot(binCheckDelayMs, this, [this, call] {
+        if (call == setCalls && checkGate.delayPassed())
+            checkBinVersion();
+    });
     dropWorker();
     dataThread = startWorker();
     pollTimer->start(pollIntervalMs);
@@ -85,6 +92,7 @@ void DDManager::releaseDevice()
 {
     qDebug().noquote() << "DDManager" << QStringLiteral("\"%1\"").arg(dongle->name) << QStringLiteral("删除成功");
     released = true;
+    ResourceQueue::instance()->abandon(this);
     // A poll after this point would start a worker nobody stops.
     pollTimer->stop();
     dropWorker();
@@ -107,13 +115,6 @@ DataThread *DDManager::startWorker()
     connect(worker, &Thread::deviceDongleState, this, &DDManager::onDeviceDongleState,
             Qt::QueuedConnection);
     return worker;
-}
-
-void DDManager::waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 void DDManager::onTimerOut()

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include "core/device.h"
+#include "manager/firmwarecheck.h"
 #include "thread/datathread.h"
 
 class DongleSet;
@@ -62,15 +63,15 @@ private slots:
 private:
     DataThread *startWorker();
     void dropWorker();
-    void waitMs(int ms);
 
     Dongle ownRecord;
     Dongle *dongle = &ownRecord;
     QPointer<DataThread> dataThread;
     QTimer *pollTimer = nullptr;
-    // A setDongle that finds these changed after its waits stops there.
+    // A resource job of a setDongle that finds these changed ends there.
     bool released = false;
     int setCalls = 0;
+    FirmwareCheck::Gate checkGate;
     int binSize = 0;
     QByteArray binData;
 };

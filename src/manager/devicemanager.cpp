@@ -4,6 +4,7 @@
 #include "core/handlemap.h"
 #include "manager/firmwarecheck.h"
 #include "manager/modelrules.h"
+#include "manager/resourcequeue.h"
 #include "thread/datathread.h"
 #include "manager/lightingreports.h"
 
@@ -78,14 +79,16 @@ void DeviceManager::setDevice(Device &device)
     m_servedPid = device.pid;
     readLayout(device);
     loadDeviceProfile(device);
-    const WaitGuard guard(this);
+    // Jobs on the resource queue, ahead of the home rows': the device is
+    // served from here on, whatever the web service does.
+    checkGate.reset();
     syncResources(device);
-    // The page may have let the manager go while the web service answered.
-    if (!guard.stillServes())
-        return;
     this->device = device;
     deviceTaken();
-    QTimer::singleShot(binCheckDelayMs, this, &DeviceManager::checkBinVersion);
+    QTimer::singleShot(binCheckDelayMs, this, [this, guard = WaitGuard(this)] {
+        if (guard.stillServes() && checkGate.delayPassed())
+            checkBinVersion();
+    });
 
     retire(dataThread);
     dataThread = startWorker();
@@ -105,38 +108,38 @@ void DeviceManager::loadDeviceProfile(Device &device)
 void DeviceManager::syncResources(const Device &device)
 {
     initDeviceBin(device);
-    if (!m_released)
-        initDeviceImage(device);
+    initDeviceImage(device);
 }
 
-ResourceSync::Outcome DeviceManager::syncResource(const ResourceSync &resource)
+void DeviceManager::syncResource(const ResourceSync &resource, std::function<void()> done)
 {
     if (m_released)
-        return ResourceSync::Abandoned;
-    // The date query waits for the web service.
-    const WaitScope scope(this);
-    const WaitGuard guard(this);
-    if (!guard.stillServes())
-        return ResourceSync::Abandoned;
-    return resource.run([&guard] { return guard.stillServes(); }, [this](int ms) { waitMs(ms); });
+        return;
+    ResourceSync::Job job;
+    job.owner = this;
+    job.stillWanted = [guard = WaitGuard(this)] { return guard.stillServes(); };
+    job.urgent = true;
+    job.pauseMs = ResourceSync::downloadPauseMs;
+    if (done)
+        job.done = [done](ResourceSync::Outcome) { done(); };
+    resource.enqueue(job);
 }
 
 void DeviceManager::initDeviceBin(const Device &device)
 {
     qDebug().noquote() << "initDeviceBin" << device.name;
-    syncResource(ResourceSync::firmware(device.name, device.firmwareKind, false));
+    // The check reads the image once its sync has ended.
+    syncResource(ResourceSync::firmware(device.name, device.firmwareKind, false), [this] {
+        if (checkGate.imageSynced())
+            checkBinVersion();
+    });
 }
 
 void DeviceManager::initDeviceImage(const Device &device)
 {
     qDebug().noquote() << "initDeviceImage" << device.name;
-    const QList<SyncedPicture> pictures = devicePictures(m_type, device);
-    const WaitGuard guard(this);
-    for (const SyncedPicture &picture : pictures) {
+    for (const SyncedPicture &picture : devicePictures(m_type, device))
         syncImageFile(device.name, picture.name, picture.archive);
-        if (!guard.stillServes())
-            return;
-    }
 }
 
 void DeviceManager::syncImageFile(const QString &name, const QString &picture, bool archive)
@@ -191,6 +194,7 @@ void DeviceManager::releaseDevice()
     }
     stopReader();
     dropPendingWork();
+    ResourceQueue::instance()->abandon(this);
     // The operations waiting on this manager stop at their next guard.
     for (QEventLoop *loop : qAsConst(m_waitLoops))
         loop->quit();

@@ -11,8 +11,10 @@
 // deletes itself once its last read returned, so replugging never grows the
 // number of threads.
 //
-// The device may leave while an operation waits in a nested event loop (its
-// pacing, the web service, the page's first write): the page then releases
+// The device's resources are synced in the background (ResourceQueue): the
+// device is served at once, whatever the web service does. The device may
+// leave while an operation waits in a nested event loop (its pacing, the
+// page's first write): the page then releases
 // the manager and deletes it later. The deletion is held until no wait of the
 // manager is on the stack; a released manager sends, saves and shows nothing
 // more, and the code after each wait asks a WaitGuard before it goes on.
@@ -31,10 +33,10 @@
 #include <array>
 #include <functional>
 
-#include "account/httpmanager.h"
 #include "core/device.h"
 #include "core/deviceconfig.h"
 #include "core/settingsxml.h"
+#include "manager/firmwarecheck.h"
 #include "manager/resourcesync.h"
 
 #include "thread/datathread.h"
@@ -112,8 +114,8 @@ public:
     // emits deviceChanged and, while logged in, uploads the file. A file that
     // could not be written is not uploaded; saveFailed tells the page, once.
     virtual void saveConfig();
-    // saveConfig; false when the device left meanwhile (the upload waits):
-    // the caller then sends nothing more.
+    // saveConfig; false when the device left meanwhile (a page's handler of
+    // deviceChanged may wait): the caller then sends nothing more.
     bool saveConfigServing();
     // The same without the upload: for a slider's live steps, whose final
     // save uploads.
@@ -204,6 +206,9 @@ signals:
     void saveFailed();
     void configSwitched(int index);
     void soundLinkage();
+    // The settings file at `path` of the device `name` is to go to the
+    // account; the window wires this to its web client.
+    void uploadRequested(const QString &name, const QString &path);
 
 protected slots:
     // Offers the firmware image when it is newer than the device's firmware.
@@ -243,9 +248,10 @@ protected:
     virtual void applyNewProfile() {}
     // Imported macros joined macroList.
     virtual void importedMacros() {}
-    // Keeps one resource in step with the web service; stops when the
-    // manager goes while the service answers.
-    ResourceSync::Outcome syncResource(const ResourceSync &resource);
+    // Keeps one resource in step with the web service, as an urgent job on
+    // the resource queue; `done` runs when it has ended, unless the manager
+    // was let go or took another device meanwhile.
+    void syncResource(const ResourceSync &resource, std::function<void()> done = {});
 
     // Queues one colour frame; the unsent reports of the previous frame of
     // that kind are dropped first, so a slow device shows the newest frame.
@@ -279,7 +285,6 @@ protected:
     int restartCount = 0;
     QString xmlPath;
     SettingsXml settingsXml;
-    HttpManager webClient;
     int binSize = 0;
     QByteArray binData;
 
@@ -287,7 +292,8 @@ protected:
     // images and the settings file are built from.
     void storeCurrentConfig();
 
-    // The settings file at `path` to the web service (the caller checked the login).
+    // Hands the settings file at `path` to the web client (the caller
+    // checked the login); nothing here waits for the upload.
     void uploadSettings(const QString &path);
 
 private:
@@ -303,6 +309,7 @@ private:
     bool m_released = false;
     QString m_servedName;
     QString m_servedPid;
+    FirmwareCheck::Gate checkGate;
     // The loops of waitMs under way, innermost last; a release ends them.
     QList<QEventLoop *> m_waitLoops;
 };

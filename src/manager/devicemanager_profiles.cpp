@@ -63,10 +63,8 @@ void DeviceManager::writeSettings(bool upload)
 
 void DeviceManager::uploadSettings(const QString &path)
 {
-    // The upload waits for the web service; the device may leave meanwhile.
-    const WaitScope scope(this);
     if (!isReleased())
-        webClient.uploadUserConf(device.name, path);
+        emit uploadRequested(device.name, path);
 }
 
 void DeviceManager::renameConfig(const QString &name)

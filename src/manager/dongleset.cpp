@@ -40,9 +40,9 @@ void DongleSet::setDongleList(QList<Dongle *> &list)
 {
     qDebug() << "setDongleList";
     releaseAll();
-    // Each take-over waits for the web service with events running: the
-    // window may rebuild the list again, or go, meanwhile. A newer rebuild
-    // finishes the work.
+    // A take-over's own steps may let events through (the dongle's reply):
+    // the window may rebuild the list again, or go, meanwhile. A newer
+    // rebuild finishes the work.
     const int rebuild = ++rebuilds;
     const QList<Dongle *> wanted = list;
     QPointer<DongleSet> self(this);

@@ -113,18 +113,33 @@ QUrl FileManager::address(const QString &endpoint, const QString &path)
     return url;
 }
 
-QByteArray FileManager::lastModified(const QString &path)
+QNetworkReply *FileManager::askLastModified(const QString &path, int deadlineMs)
 {
     qDebug().noquote() << "FileManager lastModified" << path;
     if (!isSafePath(path)) {
         qWarning().noquote() << "FileManager: refused the service path" << path;
-        return QByteArray();
+        return nullptr;
     }
     const QUrl url = address(QStringLiteral("file/last-modified"), path);
     if (!networkManager || url.isEmpty())
+        return nullptr;
+    QNetworkReply *reply = networkManager->get(QNetworkRequest(url));
+    ReplyLimits::watch(reply, ReplyLimits::request(deadlineMs));
+    return reply;
+}
+
+QByteArray FileManager::lastModifiedAnswer(QNetworkReply *reply)
+{
+    if (reply && counts(reply) && ReplyLimits::withinCap(reply))
+        return reply->readAll();
+    return QByteArray();
+}
+
+QByteArray FileManager::lastModified(const QString &path)
+{
+    QPointer<QNetworkReply> pending = askLastModified(path, transferTimeoutMs);
+    if (!pending)
         return QByteArray();
-    QPointer<QNetworkReply> pending = networkManager->get(QNetworkRequest(url));
-    ReplyLimits::watch(pending, ReplyLimits::request(transferTimeoutMs));
     reply = pending;
     QPointer<FileManager> self(this);
     if (!pending->isFinished()) {
@@ -137,9 +152,7 @@ QByteArray FileManager::lastModified(const QString &path)
     if (!self || !pending)
         return QByteArray();
     reply = nullptr;
-    QByteArray result;
-    if (counts(pending) && ReplyLimits::withinCap(pending))
-        result = pending->readAll();
+    const QByteArray result = lastModifiedAnswer(pending);
     pending->deleteLater();
     return result;
 }
@@ -159,12 +172,12 @@ void FileManager::start(const QString &name, const QString &servicePath, const Q
     qDebug().noquote() << "FileManager download" << servicePath << "to" << dir << "as" << imageName;
     if (!isSafeName(name) || !isSafePath(servicePath)) {
         qWarning().noquote() << "FileManager: refused the download of" << servicePath;
-        emit finished();
+        finish();
         return;
     }
     const QUrl url = address(QStringLiteral("file"), servicePath);
     if (!networkManager || url.isEmpty() || !makeDir(dir)) {
-        emit finished();
+        finish();
         return;
     }
     this->dir = dir;
@@ -173,7 +186,7 @@ void FileManager::start(const QString &name, const QString &servicePath, const Q
     file = std::make_unique<DownloadFile>(filePath);
     if (!file->open()) {
         file.reset();
-        emit finished();
+        finish();
         return;
     }
     reply = networkManager->get(QNetworkRequest(url));
@@ -228,14 +241,14 @@ void FileManager::httpFinished()
             failure = QStringLiteral("HTTP %1").arg(done->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
         qWarning().noquote() << "FileManager: download of" << filePath << "failed:" << failure;
         download->discard();
-        emit finished();
+        finish();
         return;
     }
     if (download->written() < MinimumBytes) {
         qDebug().noquote() << "FileManager: download too short, kept as" << download->temporaryPath()
                            << download->written();
         download->keep();
-        emit finished();
+        finish();
         return;
     }
 
@@ -243,7 +256,7 @@ void FileManager::httpFinished()
     const bool renamed = download->commit();
     qDebug() << "rename file:" << renamed;
     if (!renamed) {
-        emit finished();
+        finish();
         return;
     }
 
@@ -254,7 +267,7 @@ void FileManager::httpFinished()
             Archive::unpack(filePath, dir, [] { clearAdsImages(); });
         } else {
             if (!Archive::unpack(filePath, dir)) {
-                emit finished();
+                finish();
                 return;
             }
             if (target.contains(QLatin1String("/image")) && bus)
@@ -267,6 +280,12 @@ void FileManager::httpFinished()
     }
     if (target.contains(QLatin1String(".png")) && bus)
         bus->broadcast(CUSTOM_EVENT_IMAGE, QVariant(imageName));
+    finish();
+}
+
+void FileManager::finish()
+{
+    m_finished = true;
     emit finished();
 }
 

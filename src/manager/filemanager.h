@@ -39,14 +39,23 @@ public:
     ~FileManager() override;
 
     // The service's answer for release/<path>: a time "yyyy-MM-dd hh:mm:ss.zzz"
-    // or a text holding "No such file"; empty when the request failed.
+    // or a text holding "No such file"; empty when the request failed. Waits
+    // in a nested event loop: the background jobs use the two below instead.
     QByteArray lastModified(const QString &path);
+    // Sends the same query and returns at once; null when nothing can be
+    // asked (an unsafe path, no usable root). The caller owns the reply.
+    static QNetworkReply *askLastModified(const QString &path, int deadlineMs = ReplyLimits::RequestDeadlineMs);
+    // The answer of a finished query, as lastModified gives it.
+    static QByteArray lastModifiedAnswer(QNetworkReply *reply);
     // Posted with events 20001 and 20002.
     void setImageName(const QString &name);
     // Starts fetching release/<name> (or release/<folder>/<name>) into `dir`
     // and returns at once; `finished` follows, also when nothing started.
     void download(const QString &name, const QString &dir);
     void download(const QString &name, const QString &folder, const QString &dir);
+
+    // True once `finished` was emitted (it may come from within `download`).
+    bool hasFinished() const { return m_finished; }
 
     // False when nothing can be fetched: no network access manager yet, or a
     // service root that is neither https nor on this machine.
@@ -72,10 +81,12 @@ private:
     static QUrl address(const QString &endpoint, const QString &path);
     static bool makeDir(const QString &path);
     static void clearAdsImages();
+    void finish();
 
     QString dir;
     QString filePath;
     QString imageName;
     std::unique_ptr<DownloadFile> file;
     QNetworkReply *reply = nullptr;
+    bool m_finished = false;
 };

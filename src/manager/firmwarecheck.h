@@ -51,4 +51,19 @@ bool offerIfNewer(const Subject &subject, const QByteArray &image);
 // `binData` and `binSize` and offered when newer. True when it posted.
 bool run(const Subject &subject, bool dongleAlias, QByteArray &binData, int &binSize);
 
+// A takeover's check runs once both its delay has passed and the image's
+// sync has ended, so that it reads the image the service offered, whole.
+class Gate
+{
+public:
+    void reset() { m_delayPassed = m_imageSynced = false; }
+    // Each marks its half and tells whether the check is due now.
+    bool delayPassed() { m_delayPassed = true; return m_imageSynced; }
+    bool imageSynced() { m_imageSynced = true; return m_delayPassed; }
+
+private:
+    bool m_delayPassed = false;
+    bool m_imageSynced = false;
+};
+
 } // namespace FirmwareCheck

@@ -31,8 +31,7 @@ KeyDeviceManager::~KeyDeviceManager()
 void KeyDeviceManager::syncResources(const Device &device)
 {
     DeviceManager::syncResources(device);
-    if (!isReleased())
-        initDeviceDriver(device);
+    initDeviceDriver(device);
 }
 
 void KeyDeviceManager::initDeviceDriver(const Device &device)

@@ -1,11 +1,13 @@
 #include "manager/resourcesync.h"
 
+#include "core/catalogue.h"
 #include "core/device.h"
 #include "core/global.h"
 #include "core/inifile.h"
 #include "core/product.h"
 #include "manager/filemanager.h"
 #include "manager/modelrules.h"
+#include "manager/resourcequeue.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -83,8 +85,7 @@ ResourceSync::Outcome ResourceSync::run(const QObject *context, const std::funct
     return run([guard] { return !guard.isNull(); }, waitMs);
 }
 
-ResourceSync::Outcome ResourceSync::run(const std::function<bool()> &stillWanted,
-                                        const std::function<void(int)> &waitMs) const
+std::optional<ResourceSync::Outcome> ResourceSync::refusal() const
 {
     // Names from the catalogue or the device become paths and URLs.
     if (!isSafeName(owner) || !isSafeName(fileName)) {
@@ -93,19 +94,15 @@ ResourceSync::Outcome ResourceSync::run(const std::function<bool()> &stillWanted
     }
     if (!FileManager::canFetch())
         return Offline;
-    const auto abandoned = [&stillWanted] { return stillWanted && !stillWanted(); };
-    auto *files = new FileManager;
-    const QByteArray answer = files->lastModified(serviceFolder + QLatin1Char('/') + fileName);
-    if (abandoned()) {
-        delete files;
-        return Abandoned;
-    }
+    return std::nullopt;
+}
+
+ResourceSync::Decision ResourceSync::decide(const QByteArray &answer) const
+{
     if (answer.contains("No such file")) {
         qDebug().noquote() << QStringLiteral("No such file:%1").arg(fileName);
-        delete files;
-        return NotOnService;
+        return {NotOnService, QDateTime()};
     }
-
     const QDateTime serverTime = parseTime(QString::fromUtf8(answer));
     const QDateTime defaultTime = parseTime(defaultFileTime);
     QDateTime storedTime = defaultTime;
@@ -118,24 +115,95 @@ ResourceSync::Outcome ResourceSync::run(const std::function<bool()> &stillWanted
         }
     }
     const bool missing = testLocalFile && !QFile::exists(QStringLiteral("%1/%2").arg(localFolder, fileName));
-    if (!missing && !earlier(storedTime, serverTime)) {
-        delete files;
-        return UpToDate;
-    }
+    if (!missing && !earlier(storedTime, serverTime))
+        return {UpToDate, serverTime};
+    return {Started, serverTime};
+}
 
-    if (waitMs)
-        waitMs(downloadPauseMs);
-    if (abandoned()) {
-        delete files;
-        return Abandoned;
-    }
+FileManager *ResourceSync::startDownload(const QDateTime &serverTime) const
+{
+    auto *files = new FileManager;
     files->setImageName(owner);
     QObject::connect(files, &FileManager::finished, files, &QObject::deleteLater);
     files->download(fileName, serviceFolder, localFolder);
     // Stored as the download starts; a lost image or picture is fetched
     // again by its local-file test.
     IniFile::setValue(configPath(), key, serverTime.isValid() ? serverTime.toString(TimeFormat) : QString());
+    return files;
+}
+
+ResourceSync::Outcome ResourceSync::run(const std::function<bool()> &stillWanted,
+                                        const std::function<void(int)> &waitMs) const
+{
+    if (const auto refused = refusal())
+        return *refused;
+    const auto abandoned = [&stillWanted] { return stillWanted && !stillWanted(); };
+    const QByteArray answer = FileManager().lastModified(servicePath());
+    if (abandoned())
+        return Abandoned;
+    const Decision decision = decide(answer);
+    if (decision.outcome != Started)
+        return decision.outcome;
+    if (waitMs)
+        waitMs(downloadPauseMs);
+    if (abandoned())
+        return Abandoned;
+    startDownload(decision.serverTime);
     return Started;
+}
+
+void ResourceSync::enqueue(const Job &job) const
+{
+    ResourceQueue::Options options;
+    options.owner = job.owner;
+    options.stillWanted = job.stillWanted;
+    options.urgent = job.urgent;
+    options.label = servicePath();
+    options.done = job.done;
+    const ResourceSync sync = *this;
+    const int pauseMs = job.pauseMs;
+    ResourceQueue::instance()->add(options, [sync, pauseMs](ResourceJob &first) {
+        if (const auto refused = sync.refusal())
+            return first.finish(*refused);
+        first.askDate(sync.servicePath(), [sync, pauseMs](ResourceJob &asked, const QByteArray &answer) {
+            const Decision decision = sync.decide(answer);
+            if (decision.outcome != Started)
+                return asked.finish(decision.outcome);
+            asked.pause(pauseMs, [sync, decision](ResourceJob &paused) {
+                paused.await(sync.startDownload(decision.serverTime),
+                             [](ResourceJob &fetched) { fetched.finish(Started); });
+            });
+        });
+    });
+}
+
+void ArchiveSync::enqueue(const QObject *owner, const std::function<void(ResourceSync::Outcome)> &done) const
+{
+    ResourceQueue::Options options;
+    options.owner = owner;
+    options.label = archive;
+    options.done = done;
+    const ArchiveSync sync = *this;
+    ResourceQueue::instance()->add(options, [sync](ResourceJob &first) {
+        first.askDate(sync.archive, [sync](ResourceJob &asked, const QByteArray &answer) {
+            if (answer.contains("No such file")) {
+                qDebug().noquote() << QStringLiteral("No such file:%1").arg(sync.archive);
+                return asked.finish(ResourceSync::NotOnService);
+            }
+            const QString stored = QSettings(configPath(), QSettings::IniFormat).value(sync.key, sync.storedDefault).toString();
+            const auto server = Catalogue::newerArchiveTime(answer, stored, sync.floor);
+            if (!server)
+                return asked.finish(ResourceSync::UpToDate);
+            auto *files = new FileManager;
+            if (!sync.imageName.isEmpty())
+                files->setImageName(sync.imageName);
+            QObject::connect(files, &FileManager::finished, files, &QObject::deleteLater);
+            files->download(sync.archive, sync.folder);
+            // Stored as the download starts: a failed download waits for a newer archive.
+            IniFile::setValue(configPath(), sync.key, server->toString(TimeFormat));
+            asked.await(files, [](ResourceJob &fetched) { fetched.finish(ResourceSync::Started); });
+        });
+    });
 }
 
 QList<SyncedPicture> devicePictures(int deviceType, const Device &device)

@@ -6,16 +6,21 @@
 // service or, where the local file is tested, missing here. The time is
 // stored as the download starts.
 //
-// The managers differ only in the parameters (see the factories); the date
-// query waits in a nested event loop, so the owner may be deleted or let go
-// meanwhile: `run` notices and stops.
+// The managers differ only in the parameters (see the factories). `enqueue`
+// puts the sync on the ResourceQueue, where nothing waits; `run` does the
+// same steps with a date query that waits in a nested event loop, so the
+// owner may be deleted or let go meanwhile: it notices and stops.
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
+class FileManager;
+class ResourceJob;
 struct Device;
 
 struct ResourceSync
@@ -48,8 +53,50 @@ struct ResourceSync
     // The same for an owner that is wanted for as long as it exists.
     Outcome run(const QObject *context, const std::function<void(int)> &waitMs) const;
 
+    // The same steps as a job on the ResourceQueue; `done` hears the outcome
+    // (Started once the download has ended), unless the job was abandoned.
+    // `pauseMs` is the owner's pause before a download starts.
+    struct Job
+    {
+        const QObject *owner = nullptr;
+        std::function<bool()> stillWanted;
+        bool urgent = false;
+        int pauseMs = 0;
+        std::function<void(Outcome)> done;
+    };
+    void enqueue(const Job &job) const;
+
+    // The steps `run` and `enqueue` share.
+    // Refused or Offline when nothing may be asked, else none.
+    std::optional<Outcome> refusal() const;
+    QString servicePath() const { return serviceFolder + QLatin1Char('/') + fileName; }
+    struct Decision
+    {
+        Outcome outcome;        // NotOnService, UpToDate or Started: a download is due
+        QDateTime serverTime;
+    };
+    Decision decide(const QByteArray &answer) const;
+    // Starts the download and stores the service's time; the FileManager
+    // deletes itself once finished.
+    FileManager *startDownload(const QDateTime &serverTime) const;
+
     // How long the managers pause before a download starts; tests shorten it.
     static int downloadPauseMs;
+};
+
+// An archive at the release root (the catalogue, the carousel pictures),
+// fetched when the service's time is newer than the stored one, on the
+// ResourceQueue. The time is stored as the download starts.
+struct ArchiveSync
+{
+    QString archive;
+    QString key;             // in data/config.ini
+    QString folder;          // unpacked there
+    QString imageName;       // posted with the download's events; empty: none set
+    QString storedDefault;   // stands for a missing key
+    QString floor;           // a stored time earlier than this counts as this
+    // `done` hears Started once the download has ended.
+    void enqueue(const QObject *owner, const std::function<void(ResourceSync::Outcome)> &done = {}) const;
 };
 
 // The pictures a device manager keeps for a device of that kind, in the

@@ -1,6 +1,7 @@
 #include "manager/versionmanager.h"
 
 #include "core/product.h"
+#include "manager/resourcequeue.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -66,7 +67,7 @@ bool VersionManager::counts(QNetworkReply *reply)
         && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
 }
 
-QHash<QString, QString> VersionManager::getVersion()
+QNetworkReply *VersionManager::ask()
 {
     qDebug() << "VersionManager getVersion";
     QUrl url(Product::serviceRoot() + QStringLiteral("v1/file"), QUrl::TolerantMode);
@@ -75,9 +76,33 @@ QHash<QString, QString> VersionManager::getVersion()
     url.setQuery(query);
     if (!isTrustedAddress(url)) {
         qDebug().noquote() << "VersionManager: no release query to" << url.toDisplayString(QUrl::RemoveQuery);
-        return release;
+        return nullptr;
     }
-    QPointer<QNetworkReply> reply = get(manager, url, ReplyLimits::request(transferTimeoutMs));
+    return get(manager, url, ReplyLimits::request(transferTimeoutMs));
+}
+
+void VersionManager::read(QNetworkReply *reply)
+{
+    if (!counts(reply) || !ReplyLimits::withinCap(reply)) {
+        qDebug().noquote() << "VersionManager:" << reply->errorString();
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qDebug().noquote() << "error:" << error.errorString();
+    } else if (document.isObject()) {
+        const QJsonObject first = document.object().value(QStringLiteral("version")).toArray().at(0).toObject();
+        release.insert(QStringLiteral("version"), first.value(QStringLiteral("versionName")).toString());
+        release.insert(QStringLiteral("url"), first.value(QStringLiteral("download")).toString());
+    }
+}
+
+QHash<QString, QString> VersionManager::getVersion()
+{
+    QPointer<QNetworkReply> reply = ask();
+    if (!reply)
+        return release;
     if (!reply->isFinished()) {
         QEventLoop loop;
         connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -85,19 +110,22 @@ QHash<QString, QString> VersionManager::getVersion()
     }
     if (!reply)
         return release;
-    if (!counts(reply) || !ReplyLimits::withinCap(reply)) {
-        qDebug().noquote() << "VersionManager:" << reply->errorString();
-    } else {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
-        if (error.error != QJsonParseError::NoError) {
-            qDebug().noquote() << "error:" << error.errorString();
-        } else if (document.isObject()) {
-            const QJsonObject first = document.object().value(QStringLiteral("version")).toArray().at(0).toObject();
-            release.insert(QStringLiteral("version"), first.value(QStringLiteral("versionName")).toString());
-            release.insert(QStringLiteral("url"), first.value(QStringLiteral("download")).toString());
-        }
-    }
+    read(reply);
     reply->deleteLater();
     return release;
+}
+
+void VersionManager::checkInBackground(std::function<void(const QHash<QString, QString> &)> answered)
+{
+    ResourceQueue::Options options;
+    options.owner = this;
+    options.label = QStringLiteral("update.html");
+    ResourceQueue::instance()->add(options, [this, answered](ResourceJob &job) {
+        job.request(ask(), [this, answered](ResourceJob &asked, QNetworkReply *reply) {
+            if (reply)
+                read(reply);
+            asked.finish(ResourceSync::UpToDate);
+            answered(release);
+        });
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The release check: asks the web service which release is the newest and
-// where it is downloaded. One blocking query at a time, GUI thread only.
+// where it is downloaded, in the background (the ResourceQueue) or, for the
+// update page's button, waiting for the answer. GUI thread only.
 //
 // Everything about a release comes from the service's own host only: https
 // with certificate checks (TLS errors are never ignored), or http on this
@@ -11,6 +12,8 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -26,6 +29,9 @@ public:
     // "version" and "url" of the newest release. A query that fails keeps the
     // values of the last one answered (none at first).
     QHash<QString, QString> getVersion();
+    // The same query as a job on the ResourceQueue: `answered` gets the values
+    // as getVersion gives them, unless this object went meanwhile.
+    void checkInBackground(std::function<void(const QHash<QString, QString> &)> answered);
 
     // The query ends as a failure this long after its start, however its
     // bytes trickle in, or as soon as its answer grows past the service's cap.
@@ -39,6 +45,11 @@ public:
     static bool counts(QNetworkReply *reply);
 
 private:
+    // The release query; null when the address is not the service's own.
+    QNetworkReply *ask();
+    // Takes the values of a finished query that counts.
+    void read(QNetworkReply *reply);
+
     QNetworkAccessManager *manager;
     QHash<QString, QString> release;
 };

@@ -26,16 +26,18 @@ namespace PageManagers {
 void showSaveFailure(QWidget *page);
 
 // A new manager (child of `page`) joins both lists and takes the device
-// over; `connectSignals` wires it to the page first. It is listed before it
+// over; `connectSignals` wires it to the page first, and its uploads go out
+// as the page's. It is listed before it
 // sets up, so a departure meanwhile (its sync and first writes run the event
 // loop) finds and releases it. Null when it went while it set up; else the
 // page's entry holds the loaded record.
-template<class Manager, class Connect>
-Manager *adopt(QWidget *page, Device &device, QList<Manager *> &managers, QList<Device> &devices,
+template<class Page, class Manager, class Connect>
+Manager *adopt(Page *page, Device &device, QList<Manager *> &managers, QList<Device> &devices,
                Connect connectSignals)
 {
     auto *manager = new Manager(page);
     connectSignals(manager);
+    QObject::connect(manager, &Manager::uploadRequested, page, &Page::uploadRequested);
     QObject::connect(manager, &Manager::saveFailed, page, [page] { showSaveFailure(page); });
     managers.append(manager);
     devices.append(device);

@@ -73,6 +73,11 @@ MainWindow::MainWindow(QWidget *parent)
         ui->setupUi(this);
     }
     FormSlots::connectByName(this);
+    // The device managers hand their settings files over; nothing waits for the upload.
+    const auto upload = [this](const QString &name, const QString &path) { httpManager.uploadUserConf(name, path); };
+    connect(ui->pageKeyboard, &PageKeyboard::uploadRequested, this, upload);
+    connect(ui->pageMouse, &PageMouse::uploadRequested, this, upload);
+    connect(ui->pageHandset, &PageHandset::uploadRequested, this, upload);
     connect(ui->stackedWidget, &MStackedWidget::pageShowing, this, &MainWindow::layOutShowingPage);
     // The program ends only through appQuit: a dialog closed while the window
     // sits hidden in the tray must not end it.

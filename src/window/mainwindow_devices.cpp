@@ -10,7 +10,6 @@
 #include "window/mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "core/inifile.h"
 #include "core/catalogue.h"
 #include "core/global.h"
 #include "core/handlemap.h"
@@ -18,14 +17,13 @@
 #include "core/product.h"
 #include "core/quorbroadcast.h"
 #include "manager/dongleset.h"
-#include "manager/filemanager.h"
+#include "manager/resourcesync.h"
 #include "platform/devicemonitor.h"
 #include "platform/powermonitor.h"
 #include "widget/popup/firmwaredialog.h"
 
 #include <QDebug>
 #include <QEventLoop>
-#include <QSettings>
 #include <QTimer>
 
 #include <utility>
@@ -93,25 +91,12 @@ void MainWindow::releaseAllProducts()
 void MainWindow::getDeviceList()
 {
     qDebug() << "getDeviceList";
-    // Released once its query is answered without a download, or once the download has ended.
-    auto *files = new FileManager(this);
-    const QByteArray answer = files->lastModified(Catalogue::ArchiveName);
-    if (answer.contains("No such file")) {
-        qDebug().noquote() << QStringLiteral("No such file:%1").arg(Catalogue::ArchiveName);
-        delete files;
-        return;
-    }
-    QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-    const auto server = Catalogue::newerArchiveTime(
-        answer, config.value(Catalogue::ArchiveTimeKey).toString(), defaultFileTime);
-    if (!server) {
-        delete files;
-        return;
-    }
-    connect(files, &FileManager::finished, files, &QObject::deleteLater);
-    files->download(Catalogue::ArchiveName, Catalogue::folder());
-    // Stored as the download starts: a failed download waits for a newer archive.
-    IniFile::setValue(config.fileName(), Catalogue::ArchiveTimeKey, server->toString(Catalogue::TimeFormat));
+    ArchiveSync catalogue;
+    catalogue.archive = Catalogue::ArchiveName;
+    catalogue.key = Catalogue::ArchiveTimeKey;
+    catalogue.folder = Catalogue::folder();
+    catalogue.floor = defaultFileTime;
+    catalogue.enqueue(this);
 }
 
 void MainWindow::onTmlEvent()

@@ -55,13 +55,16 @@ int MainWindow::autoUpdateDelayMs = 2000;
 
 void MainWindow::appUpdate(bool init)
 {
-    releaseInfo = versionManager.getVersion();
-    if (Version::isNewer(releaseInfo.value(QStringLiteral("version")), versionParts.join(QLatin1Char('.')))) {
-        openAboutBox(1);
-        return;
-    }
-    if (!init)
-        showMessage(languageText(QStringLiteral("lastVersion")));
+    // The answer goes on here once the service has given it.
+    versionManager.checkInBackground([this, init](const QHash<QString, QString> &release) {
+        releaseInfo = release;
+        if (Version::isNewer(releaseInfo.value(QStringLiteral("version")), versionParts.join(QLatin1Char('.')))) {
+            openAboutBox(1);
+            return;
+        }
+        if (!init)
+            showMessage(languageText(QStringLiteral("lastVersion")));
+    });
 }
 
 void MainWindow::appUpdateAuto()

@@ -78,6 +78,8 @@ public:
     }
 
 signals:
+    // A manager's settings file for the account (the window uploads it).
+    void uploadRequested(const QString &name, const QString &path);
     void deviceChanged(Device device);
     void device_count_changed(int count);
     void soundLinkage();

@@ -10,7 +10,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QPixmap>
-#include <QPointer>
 
 HomeListItem::HomeListItem(QWidget *parent)
     : QWidget(parent)
@@ -49,17 +48,23 @@ void HomeListItem::setDevice(Device device)
     ui->label1->setStyleSheet(connected ? QStringLiteral("QLabel{color:rgb(255,90,50);}")
                                         : QStringLiteral("QLabel{color:rgb(204,204,204);}"));
 
-    const QString path = connected ? DevicePicture::path(device, QStringLiteral("_in"), true)
-                                   : DevicePicture::path(device, QStringLiteral("_out"), false);
-    if (path.isEmpty())
-        return;
-    if (QFile::exists(path)) {
-        m_picture->setPixmap(
-            QPixmap(path).scaled(scaledSize(215, 118), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        return;
+    if (!showPicture()) {
+        m_picture->clear();
+        initDeviceImage(device);
     }
-    m_picture->clear();
-    initDeviceImage(device);
+}
+
+bool HomeListItem::showPicture()
+{
+    const QString path = m_device.opened ? DevicePicture::path(m_device, QStringLiteral("_in"), true)
+                                         : DevicePicture::path(m_device, QStringLiteral("_out"), false);
+    if (path.isEmpty())
+        return true;
+    if (!QFile::exists(path))
+        return false;
+    m_picture->setPixmap(
+        QPixmap(path).scaled(scaledSize(215, 118), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return true;
 }
 
 void HomeListItem::initDeviceImage(Device device)
@@ -71,20 +76,23 @@ void HomeListItem::initDeviceImage(Device device)
     QString stem = base;
     if (device.edition1 != 0 && !Product::PlainPicturePids.contains(device.pid))
         stem = QStringLiteral("%1_%2").arg(base).arg(device.edition1);
-    // Copies: the device record may be replaced while a query waits.
-    const QString folder = device.name;
-    QPointer<HomeListItem> self(this);
-    syncImage(folder, stem + QStringLiteral("_in"));
-    if (self)
-        syncImage(folder, base + QStringLiteral("_out"));
+    syncImage(device.name, stem + QStringLiteral("_in"));
+    syncImage(device.name, base + QStringLiteral("_out"));
 }
 
 void HomeListItem::syncImage(const QString &folder, const QString &picture)
 {
     if (!isSafeName(folder) || !isSafeName(picture))
         return;
-    // The device managers' routine for one picture, without their pause.
-    ResourceSync::picture(folder, picture, false).run(this, nullptr);
+    // The device managers' routine for one picture, without their pause, on
+    // the queue: the row shows its picture as soon as it has arrived.
+    ResourceSync::Job job;
+    job.owner = this;
+    job.done = [this](ResourceSync::Outcome outcome) {
+        if (outcome == ResourceSync::Started)
+            showPicture();
+    };
+    ResourceSync::picture(folder, picture, false).enqueue(job);
 }
 
 void HomeListItem::refreshInfo()

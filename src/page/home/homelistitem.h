@@ -23,11 +23,11 @@ public:
 
     void setScale();
     // Keeps a copy, shows the title, the look and the picture. A missing
-    // picture is fetched; this waits for the web service's answer in a nested
-    // event loop, so the row must outlive the call.
+    // picture is fetched in the background and shown once it has arrived.
     void setDevice(Device device);
     void initDeviceImage(Device device);
-    // Brings "<picture>.png" of the device folder `folder` up to date.
+    // Brings "<picture>.png" of the device folder `folder` up to date, in the
+    // background; a row that goes meanwhile is left alone.
     void syncImage(const QString &folder, const QString &picture);
     void refreshInfo();
 
@@ -37,6 +37,9 @@ public:
     QLabel *pictureLabel() const { return m_picture; }
 
 private:
+    // The device's picture when it is on disk; false when it is missing.
+    bool showPicture();
+
     Ui::HomeListItem *ui;
     Device m_device;
     QLabel *m_picture = nullptr;

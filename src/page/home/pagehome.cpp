@@ -1,12 +1,10 @@
 #include "page/home/pagehome.h"
 #include "ui_pagehome.h"
 
-#include "core/inifile.h"
-#include "core/catalogue.h"
 #include "core/global.h"
 #include "core/product.h"
 #include "core/quorbroadcast.h"
-#include "manager/filemanager.h"
+#include "manager/resourcesync.h"
 #include "page/home/homelistitem.h"
 #include "widget/widgetstyle.h"
 #include "widget/mstackedwidget.h"
@@ -21,7 +19,6 @@
 #include <QMouseEvent>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
-#include <QSettings>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QUrl>
@@ -68,10 +65,8 @@ PageHome::PageHome(QWidget *parent)
 
     m_layerA = newLayer(ui->frame, "layerA");
     m_layerB = newLayer(ui->frame, "layerB");
-    // The archive check waits for the web service; the window is not kept
-    // from showing meanwhile: the check runs once the event loop is running.
-    readAdImages();
-    QTimer::singleShot(0, this, &PageHome::checkAdImages);
+    // The archive check goes on in the background.
+    loadAdImages();
     presentPictures();
     m_effectA = new QGraphicsOpacityEffect(m_layerA);
     m_effectA->setOpacity(1.0);
@@ -384,23 +379,12 @@ void PageHome::readAdImages()
 
 void PageHome::checkAdImages()
 {
-    auto *files = new FileManager;
-    const QByteArray answer = files->lastModified(adsArchive);
-    if (answer.contains("No such file")) {
-        qDebug().noquote() << QStringLiteral("No such file:%1").arg(adsArchive);
-        delete files;
-        return;
-    }
-    QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
+    ArchiveSync ads;
+    ads.archive = adsArchive;
+    ads.key = adsKey;
+    ads.folder = dataPath + QStringLiteral("/image");
+    ads.imageName = QStringLiteral("ads");
     // A stored date is taken as it is; only a missing one counts as the default.
-    const QString stored = config.value(adsKey, defaultFileTime).toString();
-    const auto server = Catalogue::newerArchiveTime(answer, stored, QString());
-    if (!server) {
-        delete files;
-        return;
-    }
-    files->setImageName(QStringLiteral("ads"));
-    connect(files, &FileManager::finished, files, &QObject::deleteLater);
-    files->download(adsArchive, dataPath + QStringLiteral("/image"));
-    IniFile::setValue(config.fileName(), adsKey, server->toString(Catalogue::TimeFormat));
+    ads.storedDefault = defaultFileTime;
+    ads.enqueue(this);
 }

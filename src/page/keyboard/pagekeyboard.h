@@ -101,6 +101,8 @@ public:
     void showToolTip(QWidget *anchor, const QString &title, const QString &text);
 
 signals:
+    // A manager's settings file for the account (the window uploads it).
+    void uploadRequested(const QString &name, const QString &path);
     void deviceChanged(Device device);
     void device_count_changed(int count);
     void deviceDongleState(QString pid, int state);

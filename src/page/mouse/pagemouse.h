@@ -98,6 +98,8 @@ public:
     static QString colorToHex(const QColor &color);
 
 signals:
+    // A manager's settings file for the account (the window uploads it).
+    void uploadRequested(const QString &name, const QString &path);
     void deviceChanged(Device device);
     void device_count_changed(int count);
     void macroChanged();
