@@ -744,6 +744,8 @@ private slots:
         QuorTest::LogCapture log;
         PageHome page;
         QTRY_COMPARE(service.asked, QStringList({"image_ads.zip"}));
+        // The download, if any, starts once the answer is in.
+        QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);
         QCOMPARE(downloads(log),
                  downloaded ? QStringList({"image_ads.zip to " + dataPath + "/image as ads"}) : QStringList());
         QCOMPARE(configValue("/image/ads"), storedAfter);
