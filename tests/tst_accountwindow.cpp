@@ -333,7 +333,7 @@ private slots:
         part<QLineEdit>(dialog, "editEmail")->setText(Email);
         part<QLineEdit>(dialog, "editPassword")->setText(Password);
         QTest::mouseClick(part<QPushButton>(dialog, "btnLogin"), Qt::LeftButton);
-        QVERIFY(isLogin);
+        QTRY_VERIFY(isLogin);
         QCOMPARE(w.userEmail, Email);
         Tools::setAutoLogin(true);
         for (int tick = 0; tick < 9; ++tick)
@@ -349,7 +349,7 @@ private slots:
         QCOMPARE(requestsTo(*service, "/v1/login/heart"), 0);
         isLogin = true;
         QMetaObject::invokeMethod(&w, "heartTimerOut");
-        QCOMPARE(requestsTo(*service, "/v1/login/heart"), 1);
+        QTRY_COMPARE(requestsTo(*service, "/v1/login/heart"), 1);
     }
 
     // The pop-up opens just below the account button with the e-mail; a
@@ -389,8 +389,8 @@ private slots:
         QCOMPARE(accountRequestsSince(*service, before), QList<QByteArray>());
 
         QTest::mousePress(part<QLabel>(popup, "labExit"), Qt::LeftButton);
-        QCOMPARE(accountRequestsSince(*service, before), QList<QByteArray>{"/v1/logout"});
-        QVERIFY(!isLogin);
+        QVERIFY(!isLogin);   // at once, the request going on without the window
+        QTRY_COMPARE(accountRequestsSince(*service, before), QList<QByteArray>{"/v1/logout"});
         QVERIFY(w.userEmail.isEmpty());
         QVERIFY(loginIconShown("icon_login_out"));
         QCOMPARE(configValue("/config/quorIn"), QStringLiteral("no"));

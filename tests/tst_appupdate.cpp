@@ -53,6 +53,20 @@ class TestAppUpdate : public QObject
 
     QString text(QWidget *owner, const char *name) { return QuorTest::part<QLabel>(owner, name)->text(); }
 
+    // The release query's answer, waited for.
+    static QHash<QString, QString> askFor(VersionManager &versions)
+    {
+        bool answered = false;
+        QHash<QString, QString> got;
+        versions.getVersion([&](const QHash<QString, QString> &release) {
+            got = release;
+            answered = true;
+        });
+        if (!QTest::qWaitFor([&] { return answered; }, 20000))
+            qWarning("the release query was not answered");
+        return got;
+    }
+
     void useLanguage(const QString &code)
     {
         languageCode = code;
@@ -164,9 +178,9 @@ private slots:
         QFETCH(QString, url);
         VersionManager versions;
         service.on("/v1/file?pn=release/update.html", 200, releaseJson("1.0.0.1", "old"));
-        QCOMPARE(versions.getVersion().value("url"), "old");
+        QCOMPARE(askFor(versions).value("url"), "old");
         service.on("/v1/file?pn=release/update.html", status, body);
-        const QHash<QString, QString> got = versions.getVersion();
+        const QHash<QString, QString> got = askFor(versions);
         QCOMPARE(got.value("version"), version);
         QCOMPARE(got.value("url"), url);
         QCOMPARE(service.requests.size(), 2);
@@ -177,12 +191,12 @@ private slots:
     {
         VersionManager versions;
         service.on("/v1/file?pn=release/update.html", 200, releaseJson("1.2.3.4", "https://h/a.deb"));
-        versions.getVersion();
+        askFor(versions);
         {
             auto gone = std::make_unique<QuorTest::FakeWebService>();
             QuorTest::setServiceRoot(gone->root());
         }
-        const QHash<QString, QString> got = versions.getVersion();
+        const QHash<QString, QString> got = askFor(versions);
         QuorTest::setServiceRoot(service.root());
         QCOMPARE(got.value("version"), "1.2.3.4");
         QCOMPARE(got.value("url"), "https://h/a.deb");
@@ -195,8 +209,11 @@ private slots:
         page.setRunningVersion("1.0.6.22");
         auto *button = QuorTest::part<QPushButton>(&page, "btnUpdate");
         service.on("/v1/file?pn=release/update.html", 200, releaseJson("1.0.6.22", "u"));
+        const int before = service.requests.size();
         button->click();
-        QCOMPARE(text(&page, "labTitle"), "The latest version");
+        button->click();   // while the check is out: nothing more
+        QTRY_COMPARE(text(&page, "labTitle"), "The latest version");
+        QCOMPARE(service.requests.size(), before + 1);
         QVERIFY(!QuorTest::part<QLabel>(&page, "labTitle")->isHidden());
         QVERIFY(QuorTest::part<QLabel>(&page, "labVersion2")->isHidden());
         QCOMPARE(page.state(), "check");
@@ -204,6 +221,7 @@ private slots:
 
         service.on("/v1/file?pn=release/update.html", 200, releaseJson("1.0.7.0", "u"));
         button->click();
+        QTRY_COMPARE(page.state(), "update");
         QCOMPARE(text(&page, "labTitle"), "Latest Version：");
         QCOMPARE(text(&page, "labVersion2"), "Kestro Quor Engine 1.0.7.0");
         QCOMPARE(page.state(), "update");

@@ -9,6 +9,9 @@
 #include "simtest.h"
 #include "windowparts.h"
 
+#include "account/logindialog.h"
+#include "account/tools.h"
+#include "widget/popup/loadingdialog.h"
 #include "manager/dkmanager.h"
 #include "manager/resourcequeue.h"
 #include "page/keyboard/pagekeyboard.h"
@@ -17,6 +20,7 @@
 #include "simhid.h"
 #include "simmodels.h"
 
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <algorithm>
 #include <QUrlQuery>
@@ -31,6 +35,12 @@ QStringList asked(const QuorTest::FakeWebService &service)
     for (const auto &request : service.requests)
         list << QUrlQuery(QString::fromUtf8(request.query())).queryItemValue("pn", QUrl::FullyDecoded);
     return list;
+}
+
+bool wasAsked(const QuorTest::FakeWebService &service, const QByteArray &path)
+{
+    return std::any_of(service.requests.cbegin(), service.requests.cend(),
+                       [&path](const auto &request) { return request.path() == path; });
 }
 
 } // namespace
@@ -60,6 +70,8 @@ private slots:
     void cleanup()
     {
         window.reset();
+        isLogin = false;
+        Tools::setAutoLogin(false);
         QuorTest::setServiceRoot(QuorTest::OfflineServiceRoot);
         // The jobs of the window's parts went with them.
         QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);
@@ -111,6 +123,68 @@ private slots:
         QTRY_VERIFY(std::any_of(service.requests.cbegin(), service.requests.cend(), [](const auto &request) {
             return request.target == "/v1/user-conf/kestro-q140";
         }));
+    }
+
+    // The start-up's automatic login and the heartbeat return at once while
+    // their requests hang, the event loop runs on, and a tab button works.
+    void accountRequestsLeaveTheWindowAnswering()
+    {
+        Tools::storeCredentials(QStringLiteral("player.one@kestro.cn"), QStringLiteral("pass_w0rd"));
+        Tools::setAutoLogin(true);
+        window = std::make_unique<MainWindow>();
+        MainWindow &w = *window;
+        w.autoLoginWaitMs = 0;
+        const QuorTest::WindowParts form(w);
+        for (int tick = 0; tick < 8; ++tick)
+            QMetaObject::invokeMethod(&w, "httpTimerOut");
+
+        // A nested wait would run this before the slot returns.
+        bool eventsRan = false;
+        QTimer::singleShot(0, &w, [&eventsRan] { eventsRan = true; });
+        QMetaObject::invokeMethod(&w, "httpTimerOut");   // the ninth tick: the automatic login
+        QVERIFY(!eventsRan);
+        QTRY_VERIFY(wasAsked(service, "/v1/login"));
+        QVERIFY(w.startingUp());   // still waiting for the answer
+        QVERIFY(!isLogin);
+
+        form.btnMacro->click();
+        QCOMPARE(form.stackedWidget->currentWidget(), form.pageMacro);
+
+        isLogin = true;
+        eventsRan = false;
+        QTimer::singleShot(0, &w, [&eventsRan] { eventsRan = true; });
+        QMetaObject::invokeMethod(&w, "heartTimerOut");
+        QVERIFY(!eventsRan);
+        QTRY_VERIFY(eventsRan);
+        form.btnHome->click();
+        QCOMPARE(form.stackedWidget->currentWidget(), form.pageHome);
+    }
+
+    // The login dialog's request hanging leaves the window's loop running:
+    // the press returns at once and the busy box lies over the dialog.
+    void loginDialogLeavesTheLoopRunning()
+    {
+        MainWindow &w = start();
+        const QuorTest::WindowParts form(w);
+        QuorTest::part<QPushButton>(&w, "btnLogin")->click();
+        auto *dialog = w.findChild<LoginDialog *>();
+        QVERIFY(dialog);
+        QuorTest::part<QLineEdit>(dialog, "editEmail")->setText(QStringLiteral("player.one@kestro.cn"));
+        QuorTest::part<QLineEdit>(dialog, "editPassword")->setText(QStringLiteral("pass_w0rd"));
+
+        bool eventsRan = false;
+        QTimer::singleShot(0, &w, [&eventsRan] { eventsRan = true; });
+        QTest::mouseClick(QuorTest::part<QPushButton>(dialog, "btnLogin"), Qt::LeftButton);
+        QVERIFY(!eventsRan);
+        QVERIFY(dialog->webClient.busy());
+        QVERIFY(dialog->findChild<LoadingDialog *>()->isVisible());
+        QTRY_VERIFY(wasAsked(service, "/v1/login"));
+        QVERIFY(eventsRan);
+
+        // The window's own work goes on meanwhile.
+        form.btnMacro->click();
+        QCOMPARE(form.stackedWidget->currentWidget(), form.pageMacro);
+        QVERIFY(dialog->webClient.busy());
     }
 };
 

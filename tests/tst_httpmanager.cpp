@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 
+#include <functional>
+
 using QuorTest::FakeWebService;
 
 namespace {
@@ -38,43 +40,76 @@ QString closedRoot()
 
 const QString CallbackTarget = QStringLiteral("v1/wechat/callback?code=C1&state=S2");
 
+// Waits for the outcome that `start` asks for; "no answer" when none comes.
+QByteArray await(const std::function<void(HttpManager::Answer)> &start)
+{
+    bool done = false;
+    QByteArray result;
+    start([&](const QByteArray &body) {
+        result = body;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return "no answer";
+    return result;
+}
+
+// The outcome of an operation that reports none: "-" once it has been answered.
+HttpManager::Done answeredAs(HttpManager::Answer answered)
+{
+    return [answered] { answered("-"); };
+}
+
 // Runs the operation named `op` with fixed arguments; the result, or "-" for
 // an operation without one.
 QByteArray run(HttpManager &client, const QString &op, const QString &root)
 {
-    if (op == "loginAccount")
-        return client.loginAccount("user@kestro.example", "pass_w0rd");
-    if (op == "sendVerifyEmail")
-        return client.sendVerifyEmail("user@kestro.example") ? "-" : "failed";
-    if (op == "verifyRegistration")
-        return client.verifyRegistration("user@kestro.example", "Ab12");
-    if (op == "registerAccount")
-        return client.registerAccount("user@kestro.example", "pass_w0rd", QString());
-    if (op == "registerAccount with union id")
-        return client.registerAccount("user@kestro.example", "pass_w0rd", "o6_union");
-    if (op == "changePassword")
-        return client.changePassword("old_pass1", "new_pass2");
-    if (op == "resetPassword")
-        return client.resetPassword("user@kestro.example", "new_pass2", "Ab12");
-    if (op == "bindWechat")
-        return client.bindWechat("o6_union"), "-";
-    if (op == "sendHeartbeat")
-        return client.sendHeartbeat(), "-";
-    if (op == "sendLogout")
-        return client.sendLogout(), "-";
-    if (op == "downloadUserConf")
-        return client.downloadUserConf("Q110");
-    if (op == "getUrl")
-        return client.getUrl(root + CallbackTarget);
-    if (op == "getQRconnect") {
-        QSignalSpy spy(&client, &HttpManager::qrBack);
-        client.getQRconnect();
-        if (!spy.wait(5000))
-            return "no qrBack";
-        return spy.at(0).at(1).toByteArray();
-    }
-    qFatal("unknown operation");
-    return QByteArray();
+    return await([&](HttpManager::Answer answered) {
+        if (op == "loginAccount")
+            client.loginAccount("user@kestro.example", "pass_w0rd", answered);
+        else if (op == "sendVerifyEmail")
+            client.sendVerifyEmail("user@kestro.example", [answered](bool sent) { answered(sent ? "-" : "failed"); });
+        else if (op == "verifyRegistration")
+            client.verifyRegistration("user@kestro.example", "Ab12", answered);
+        else if (op == "registerAccount")
+            client.registerAccount("user@kestro.example", "pass_w0rd", QString(), answered);
+        else if (op == "registerAccount with union id")
+            client.registerAccount("user@kestro.example", "pass_w0rd", "o6_union", answered);
+        else if (op == "changePassword")
+            client.changePassword("old_pass1", "new_pass2", answered);
+        else if (op == "resetPassword")
+            client.resetPassword("user@kestro.example", "new_pass2", "Ab12", answered);
+        else if (op == "bindWechat")
+            client.bindWechat("o6_union", answeredAs(answered));
+        else if (op == "sendHeartbeat")
+            client.sendHeartbeat(answeredAs(answered));
+        else if (op == "sendLogout")
+            client.sendLogout(answeredAs(answered));
+        else if (op == "downloadUserConf")
+            client.downloadUserConf("Q110", answered);
+        else if (op == "getUrl")
+            client.getUrl(root + CallbackTarget, answered);
+        else if (op == "getQRconnect")
+            QObject::connect(&client, &HttpManager::qrBack, [answered](int, const QByteArray &bytes) { answered(bytes); }),
+                client.getQRconnect();
+        else
+            qFatal("unknown operation");
+    });
+}
+
+QByteArray logIn(HttpManager &client, const QString &password = QStringLiteral("pass_w0rd"))
+{
+    return await([&](HttpManager::Answer answered) { client.loginAccount("user@kestro.example", password, answered); });
+}
+
+QByteArray download(HttpManager &client, const QString &name)
+{
+    return await([&](HttpManager::Answer answered) { client.downloadUserConf(name, answered); });
+}
+
+QByteArray fetch(HttpManager &client, const QString &url)
+{
+    return await([&](HttpManager::Answer answered) { client.getUrl(url, answered); });
 }
 
 } // namespace
@@ -199,7 +234,7 @@ private slots:
         // And the service reads back what was typed.
         HttpManager client;
         quick(client);
-        client.loginAccount("user@kestro.example", value);
+        logIn(client, value);
         QCOMPARE(service->requests.size(), 1);
         const auto fields = service->requests.first().formFields();
         QCOMPARE(fields.value(1).first, QStringLiteral("password"));
@@ -224,8 +259,8 @@ private slots:
         QFETCH(QByteArray, target);
         HttpManager client;
         quick(client);
-        const QByteArray result = client.downloadUserConf(name);
-        client.bindWechat(name);
+        const QByteArray result = download(client, name);
+        await([&](HttpManager::Answer answered) { client.bindWechat(name, answeredAs(answered)); });
         if (target.isEmpty()) {
             QVERIFY(service->requests.isEmpty());
             QVERIFY(result.isEmpty());
@@ -343,7 +378,7 @@ private slots:
         QuorTest::LogCapture log;
         HttpManager client;
         quick(client);
-        QVERIFY(client.loginAccount("user@kestro.example", "pass_w0rd").isEmpty());
+        QVERIFY(logIn(client).isEmpty());
         QVERIFY(log.messages().contains("login failed: ServiceUnavailableError"));
     }
 
@@ -390,28 +425,28 @@ private slots:
         QuorTest::LogCapture log;
         HttpManager first;
         quick(first);
-        first.loginAccount("user@kestro.example", "pass_w0rd");
+        logIn(first);
         QCOMPARE(first.cookies.size(), 1);
         QVERIFY(log.messages().contains("cookie SESSION"));
 
         // The same instance sends its copy.
-        first.sendHeartbeat();
+        run(first, "sendHeartbeat", service->root());
         QCOMPARE(service->requests.last().header("Cookie"), "SESSION=" + secret);
 
         // A fresh instance reaches the service with the jar's cookies, then copies them.
         HttpManager second;
         quick(second);
-        QCOMPARE(second.downloadUserConf("Q110"), QByteArray("{\"errcode\":\"0\"}"));
+        QCOMPARE(download(second, "Q110"), QByteArray("{\"errcode\":\"0\"}"));
         QCOMPARE(service->requests.last().header("Cookie"), "SESSION=" + secret);
         QCOMPARE(second.cookies.size(), 1);
 
         // Nothing goes to another origin, with or without cookies.
-        QVERIFY(first.getUrl(foreign.root() + "v1/wechat/callback?code=1").isEmpty());
-        QVERIFY(first.getUrl("https://elsewhere.example/v1/login").isEmpty());
+        QVERIFY(fetch(first, foreign.root() + "v1/wechat/callback?code=1").isEmpty());
+        QVERIFY(fetch(first, "https://elsewhere.example/v1/login").isEmpty());
         QVERIFY(foreign.requests.isEmpty());
 
         // Log-out empties the instance's own list only.
-        first.sendLogout();
+        run(first, "sendLogout", service->root());
         QVERIFY(first.cookies.isEmpty());
         QCOMPARE(second.cookies.size(), 1);
         QCOMPARE(networkManager->cookieJar()->cookiesForUrl(QUrl(service->root())).size(), 1);
@@ -441,8 +476,8 @@ private slots:
         QuorTest::LogCapture log;
         HttpManager client;
         quick(client);
-        QVERIFY(client.loginAccount("user@kestro.example", "pass_w0rd").isEmpty());
-        QCOMPARE(client.changePassword("a", "b"), QByteArray("error"));
+        QVERIFY(logIn(client).isEmpty());
+        QCOMPARE(run(client, "changePassword", root), QByteArray("error"));
         client.uploadUserConf("Q110", QuorTest::fixture("."));
         QSignalSpy spy(&client, &HttpManager::qrBack);
         client.getQRconnect();
@@ -456,8 +491,8 @@ private slots:
         QCOMPARE(refusals, 1);
     }
 
-    // Requests of different instances nest: each caller gets its own reply.
-    void nestedRequests()
+    // Requests of different instances overlap: each caller gets its own reply.
+    void overlappingInstances()
     {
         FakeWebService::Reply slow{200, "login reply"};
         slow.delayMs = 300;
@@ -468,31 +503,69 @@ private slots:
         HttpManager second;
         quick(first);
         quick(second);
+        QByteArray outer;
         QByteArray inner;
-        QTimer::singleShot(50, [&] { inner = second.downloadUserConf("Q110"); });
-        QCOMPARE(first.loginAccount("user@kestro.example", "pass_w0rd"), QByteArray("login reply"));
-        QCOMPARE(inner, QByteArray("settings file"));
+        first.loginAccount("user@kestro.example", "pass_w0rd", [&](const QByteArray &body) { outer = body; });
+        second.downloadUserConf("Q110", [&](const QByteArray &body) { inner = body; });
+        QTRY_COMPARE(inner, QByteArray("settings file"));
+        QVERIFY(outer.isEmpty());   // the slow one is still out
+        QTRY_COMPARE(outer, QByteArray("login reply"));
         QCOMPARE(service->requests.size(), 2);
+    }
+
+    // One instance has one request out: the next waits its turn, in calling
+    // order, and carries the cookies the answer before it brought.
+    void oneRequestAtATime()
+    {
+        FakeWebService::Reply login{200, "{\"errcode\":\"0\"}"};
+        login.headers.append({"Set-Cookie", QByteArray("SESSION=abc; Path=/")});
+        login.delayMs = 200;
+        service->on("/v1/login", login);
+        service->on("/v1/user-conf/Q110", 200, "settings file");
+
+        HttpManager client;
+        quick(client);
+        QStringList order;
+        int sentAtLoginAnswer = -1;
+        client.loginAccount("user@kestro.example", "pass_w0rd", [&](const QByteArray &) {
+            order << "login";
+            sentAtLoginAnswer = service->requests.size();
+        });
+        client.downloadUserConf("Q110", [&](const QByteArray &) { order << "download"; });
+        client.sendHeartbeat([&] { order << "heartbeat"; });
+        QVERIFY(client.busy());
+        QTRY_COMPARE(order, QStringList({"login", "download", "heartbeat"}));
+        QCOMPARE(sentAtLoginAnswer, 1);   // the download waited for the login's answer
+        QVERIFY(!client.busy());
         QCOMPARE(service->requests.at(1).target, QByteArray("/v1/user-conf/Q110"));
+        QCOMPARE(service->requests.at(1).header("Cookie"), QByteArray("SESSION=abc"));
+        QCOMPARE(service->requests.at(2).target, QByteArray("/v1/login/heart"));
     }
 
     // The account operations pause before handing the reply back; the
-    // heartbeat does not.
+    // heartbeat does not. No operation waits before it returns.
     void replyPause()
     {
+        FakeWebService::Reply slow{200, "{}"};
+        slow.delayMs = 100;
+        service->fallback = slow;
         HttpManager client;
         quick(client);
         client.replyPauseMs = 300;
         QElapsedTimer clock;
         clock.start();
-        client.loginAccount("user@kestro.example", "pass_w0rd");
-        QVERIFY(clock.elapsed() >= 290);
+        bool answered = false;
+        client.loginAccount("user@kestro.example", "pass_w0rd", [&](const QByteArray &) { answered = true; });
+        QVERIFY(!answered);
+        QTRY_VERIFY(answered);
+        QVERIFY(clock.elapsed() >= 390);
         clock.restart();
-        client.sendHeartbeat();
-        QVERIFY(clock.elapsed() < 290);
+        run(client, "sendHeartbeat", service->root());
+        QVERIFY(clock.elapsed() < 390);
     }
 
-    // An owner that goes while its request waits leaves no dangling reply.
+    // An owner that goes while its request is out is not called back; the
+    // request still reaches the service, and what waited its turn is dropped.
     void clientGoneWhileWaiting()
     {
         FakeWebService::Reply slow{200, "late"};
@@ -500,8 +573,32 @@ private slots:
         service->on("/v1/login", slow);
         auto *client = new HttpManager;
         quick(*client);
-        QTimer::singleShot(50, [client] { delete client; });
-        QVERIFY(client->loginAccount("user@kestro.example", "pass_w0rd").isEmpty());
+        bool called = false;
+        client->loginAccount("user@kestro.example", "pass_w0rd", [&](const QByteArray &) { called = true; });
+        client->sendLogout([&] { called = true; });
+        QTRY_COMPARE(service->requests.size(), 1);
+        delete client;
+        QTest::qWait(400);
+        QVERIFY(!called);
+        QCOMPARE(service->requests.size(), 1);
+        QCOMPARE(service->requests.first().target, QByteArray("/v1/login"));
+    }
+
+    // Abandoned during the reply pause: nobody hears of the answer, and the
+    // instance takes new requests.
+    void abandonedDuringThePause()
+    {
+        HttpManager client;
+        quick(client);
+        client.replyPauseMs = 600;
+        bool called = false;
+        client.loginAccount("user@kestro.example", "pass_w0rd", [&](const QByteArray &) { called = true; });
+        QTRY_VERIFY(client.reply && client.reply->isFinished());
+        client.abandon();
+        QVERIFY(!client.busy());
+        QCOMPARE(run(client, "downloadUserConf", service->root()), QByteArray("{\"errcode\":\"0\"}"));
+        QTest::qWait(700);
+        QVERIFY(!called);
     }
 };
 

@@ -239,7 +239,9 @@ private slots:
         fill(dialog, "editPassword", GoodPassword);
         click(dialog, "btnLogin");
         QCOMPARE(service->requests.size(), 1);
-        QVERIFY(!dialog->findChild<LoadingDialog *>() || !dialog->findChild<LoadingDialog *>()->isVisible());
+        // A login that succeeded may have taken the dialog with it already.
+        QVERIFY(!dialog || !dialog->findChild<LoadingDialog *>()
+                || !dialog->findChild<LoadingDialog *>()->isVisible());
         if (signalled.isEmpty()) {
             QCOMPARE(tip(dialog), shown);
             QCOMPARE(success.count(), 0);
@@ -254,7 +256,7 @@ private slots:
         QCOMPARE(store->entry, GoodPassword);
         QCOMPARE(configValue("/config/quorIn"), QStringLiteral("yes"));
         QCOMPARE(configValue(Tools::emailKey()), Tools::scrambleText(GoodEmail));
-        QVERIFY(!dialog->isVisible());
+        QVERIFY(!dialog || !dialog->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(dialog.isNull());
     }

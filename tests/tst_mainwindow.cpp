@@ -43,8 +43,9 @@ int runEventLoop(const std::function<void()> &begin)
     QObject guard;   // pending timers die with it
     QTimer::singleShot(0, &guard, [&] {
         begin();
-        // Late enough that a quit requested by `begin` has ended the loop first.
-        QTimer::singleShot(50, &guard, [] { QCoreApplication::exit(7); });
+        // Late enough that a quit requested by `begin` (after its pause and
+        // its log-out's answer or deadline) has ended the loop first.
+        QTimer::singleShot(1500, &guard, [] { QCoreApplication::exit(7); });
     });
     QTimer::singleShot(30000, &guard, [] { QCoreApplication::exit(9); });
     return QApplication::exec();
@@ -236,7 +237,7 @@ private slots:
         isLogin = true;
         QMetaObject::invokeMethod(&window, "heartTimerOut");
         QCOMPARE(log.count("HttpManager sendHeartbeat"), 1);
-        QCOMPARE(service.requests.size(), 1);
+        QTRY_COMPARE(service.requests.size(), 1);
         QCOMPARE(service.requests.first().target, QByteArray("/v1/login/heart"));
     }
 
@@ -268,24 +269,46 @@ private slots:
     void quitEndsTheProgramAfterTheWait_data()
     {
         QTest::addColumn<bool>("loggedIn");
-        QTest::newRow("logged out") << false;
-        QTest::newRow("logged in") << true;
+        QTest::addColumn<bool>("hanging");
+        QTest::newRow("logged out") << false << false;
+        QTest::newRow("logged in") << true << false;
+        QTest::newRow("logged in, the log-out hangs") << true << true;
     }
 
     void quitEndsTheProgramAfterTheWait()
     {
         QFETCH(bool, loggedIn);
+        QFETCH(bool, hanging);
+        QuorTest::FakeWebService::Reply never;
+        never.delayMs = -1;
+        if (hanging)
+            service.on("/v1/logout", never);
         QuorTest::LogCapture log;
         MainWindow window;
+        window.logoutDeadlineMs = 400;
         isLogin = loggedIn;
+        service.requests.clear();
         QElapsedTimer clock;
+        bool waitedInside = true;
+        bool eventsRan = false;
         const int result = runEventLoop([&] {
             clock.start();
+            // A nested wait would run this before the quit returns.
+            QTimer::singleShot(0, &window, [&eventsRan] { eventsRan = true; });
             trayAction(window, "quit")->trigger();
+            waitedInside = eventsRan;
         });
+        isLogin = false;
+        service.on("/v1/logout", 200);
+        QVERIFY(!waitedInside);
         QCOMPARE(result, 0);
-        QVERIFY(clock.elapsed() >= 200);
+        QVERIFY(clock.elapsed() >= (hanging ? 400 : 200));
         QCOMPARE(log.count("HttpManager sendLogout"), loggedIn ? 1 : 0);
+        // The log-out reached the service before the program's loop ended.
+        bool loggedOut = false;
+        for (const auto &request : service.requests)
+            loggedOut = loggedOut || request.target == "/v1/logout";
+        QCOMPARE(loggedOut, loggedIn);
     }
 
     // With unsaved editor changes quitting asks first; only discarding goes on

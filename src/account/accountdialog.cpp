@@ -174,6 +174,8 @@ void AccountDialog::on_btnClose_clicked()
     if (closed)
         return;
     closed = true;
+    // An answer still to come finds the dialog gone; a request already sent goes on.
+    webClient.abandon();
     if (loading) {
         loading->close();
         loading->deleteLater();

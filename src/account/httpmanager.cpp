@@ -5,7 +5,6 @@
 #include "core/replylimits.h"
 
 #include <QDebug>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -17,6 +16,8 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -91,11 +92,20 @@ HttpManager::HttpManager(QObject *parent)
 
 HttpManager::~HttpManager()
 {
-    // A QR request still out must not call back into a gone instance.
-    if (reply) {
-        disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
-        reply->deleteLater();
+    abandon();
+}
+
+void HttpManager::abandon()
+{
+    queue.clear();
+    ++generation;   // a reply pause or an unsent failure still to come is dropped
+    // A request already sent goes on to the service, bounded by its deadline.
+    if (QNetworkReply *sent = std::exchange(reply, nullptr)) {
+        disconnect(sent, nullptr, this, nullptr);
+        if (sent->isFinished())
+            sent->deleteLater();
+        else
+            connect(sent, &QNetworkReply::finished, sent, &QObject::deleteLater);
     }
 }
 
@@ -145,39 +155,35 @@ QNetworkRequest HttpManager::request(const QUrl &url) const
     return request;
 }
 
-bool HttpManager::waitForReply(QNetworkReply *pending)
+void HttpManager::send(Pending pending)
 {
-    QPointer<HttpManager> self(this);
-    if (!pending->isFinished()) {
-        QEventLoop loop;
-        connect(pending, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!pending.url.isValid() || !networkManager) {
+        // Unsent; the caller still hears of it, later, as from any request.
+        QTimer::singleShot(0, this, [this, finish = std::move(pending.finish), asked = generation] {
+            if (finish && asked == generation)
+                finish(false, QByteArray());
+        });
+        return;
     }
-    // The owner may have gone while we waited; the reply is the network
-    // manager's child and goes on its own.
-    if (!self) {
-        pending->deleteLater();
-        return false;
-    }
-    return true;
+    queue.append(std::move(pending));
+    sendNext();
 }
 
-HttpManager::Outcome HttpManager::send(Verb verb, const QUrl &url, const Fields *form, bool pause,
-                                       const char *logAs, ReplyLimits::Kind kind)
+void HttpManager::sendNext()
 {
-    Outcome outcome;
-    if (!url.isValid() || !networkManager)
-        return outcome;
-
-    QNetworkRequest req = request(url);
+    if (reply || queue.isEmpty())
+        return;
+    const Pending pending = queue.takeFirst();
+    // Built now, not when queued: it carries the cookies of the answer before it.
+    QNetworkRequest req = request(pending.url);
     QByteArray body;
-    if (form) {
-        body = formBody(*form);
+    if (pending.hasForm) {
+        body = formBody(pending.form);
         req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-        if (!form->isEmpty())
+        if (!pending.form.isEmpty())
             req.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     }
-    switch (verb) {
+    switch (pending.verb) {
     case Verb::Get:
         reply = networkManager->get(req);
         break;
@@ -189,106 +195,161 @@ HttpManager::Outcome HttpManager::send(Verb verb, const QUrl &url, const Fields 
         break;
     }
     ReplyLimits::Limits limits = ReplyLimits::request(transferTimeoutMs);
-    limits.maxBytes = ReplyLimits::cap(kind);
+    limits.maxBytes = ReplyLimits::cap(pending.kind);
     ReplyLimits::watch(reply, limits);
-    QNetworkReply *pending = reply;
-    if (!waitForReply(pending))
-        return outcome;
+    QNetworkReply *sent = reply;
+    connect(sent, &QNetworkReply::finished, this, [this, sent, pending] { replyFinished(sent, pending); });
+}
 
-    refreshCookies(url.toString());
-    if (pause) {
-        QPointer<HttpManager> self(this);
-        waitMs(replyPauseMs);
-        if (!self) {
-            pending->deleteLater();
-            return outcome;
-        }
+void HttpManager::replyFinished(QNetworkReply *finished, const Pending &pending)
+{
+    disconnect(finished, nullptr, this, nullptr);
+    refreshCookies(pending.url.toString());
+    if (!pending.pause) {
+        conclude(finished, pending);
+        return;
     }
-    outcome.ok = counts(pending) && ReplyLimits::withinCap(pending);
-    if (outcome.ok)
-        outcome.body = pending->readAll();
-    else if (logAs)
-        qWarning().noquote() << logAs << "failed:" << failureText(pending);
-    pending->deleteLater();
-    reply = nullptr;
-    return outcome;
+    // The request stays in flight through the pause: the next one waits for it.
+    QTimer::singleShot(replyPauseMs, this, [this, finished, pending, asked = generation] {
+        if (asked == generation)
+            conclude(finished, pending);
+    });
 }
 
-QByteArray HttpManager::formRequest(Verb verb, const QString &path, const QString &segment, const Fields &form,
-                                    bool pause, const QByteArray &failure, const char *logAs)
+void HttpManager::conclude(QNetworkReply *finished, const Pending &pending)
 {
-    const Outcome outcome = send(verb, serviceUrl(path, segment), &form, pause, logAs);
-    return outcome.ok ? outcome.body : failure;
+    const bool ok = counts(finished) && ReplyLimits::withinCap(finished);
+    QByteArray body;
+    if (ok)
+        body = finished->readAll();
+    else if (pending.logAs)
+        qWarning().noquote() << pending.logAs << "failed:" << failureText(finished);
+    finished->deleteLater();
+    if (reply == finished)
+        reply = nullptr;
+    // The callback may start the next request itself (it then goes first of
+    // those it adds) or end this instance's owner.
+    QPointer<HttpManager> self(this);
+    if (pending.finish)
+        pending.finish(ok, body);
+    if (self)
+        sendNext();
 }
 
-QByteArray HttpManager::loginAccount(const QString &email, const QString &password)
+void HttpManager::formRequest(Verb verb, const QString &path, const QString &segment, const Fields &form,
+                              bool pause, Answer answered, const QByteArray &failure, const char *logAs)
 {
-    return formRequest(Verb::Post, QStringLiteral("login"), QString(),
-                       {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}, true, QByteArray(),
-                       "login");
+    Pending pending;
+    pending.verb = verb;
+    pending.url = serviceUrl(path, segment);
+    pending.hasForm = true;
+    pending.form = form;
+    pending.pause = pause;
+    pending.logAs = logAs;
+    pending.finish = [answered = std::move(answered), failure](bool ok, const QByteArray &body) {
+        if (answered)
+            answered(ok ? body : failure);
+    };
+    send(std::move(pending));
 }
 
-bool HttpManager::sendVerifyEmail(const QString &email)
+void HttpManager::formRequest(Verb verb, const QString &path, const QString &segment, const Fields &form, Done done)
 {
-    const Fields form = {{QStringLiteral("email"), email}};
-    return send(Verb::Post, serviceUrl(QStringLiteral("verify/email")), &form, true, "verification e-mail").ok;
+    formRequest(verb, path, segment, form, false, [done = std::move(done)](const QByteArray &) {
+        if (done)
+            done();
+    });
 }
 
-QByteArray HttpManager::verifyRegistration(const QString &email, const QString &code)
+void HttpManager::loginAccount(const QString &email, const QString &password, Answer answered)
 {
-    return formRequest(Verb::Post, QStringLiteral("register/verify"), QString(),
-                       {{QStringLiteral("email"), email}, {QStringLiteral("verificationCode"), code}}, true);
+    formRequest(Verb::Post, QStringLiteral("login"), QString(),
+                {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}, true, std::move(answered),
+                QByteArray(), "login");
 }
 
-QByteArray HttpManager::registerAccount(const QString &email, const QString &password, const QString &unionid)
+void HttpManager::sendVerifyEmail(const QString &email, std::function<void(bool)> answered)
+{
+    Pending pending;
+    pending.verb = Verb::Post;
+    pending.url = serviceUrl(QStringLiteral("verify/email"));
+    pending.hasForm = true;
+    pending.form = {{QStringLiteral("email"), email}};
+    pending.pause = true;
+    pending.logAs = "verification e-mail";
+    pending.finish = [answered = std::move(answered)](bool ok, const QByteArray &) {
+        if (answered)
+            answered(ok);
+    };
+    send(std::move(pending));
+}
+
+void HttpManager::verifyRegistration(const QString &email, const QString &code, Answer answered)
+{
+    formRequest(Verb::Post, QStringLiteral("register/verify"), QString(),
+                {{QStringLiteral("email"), email}, {QStringLiteral("verificationCode"), code}}, true,
+                std::move(answered));
+}
+
+void HttpManager::registerAccount(const QString &email, const QString &password, const QString &unionid,
+                                  Answer answered)
 {
     Fields fields = {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
     if (!unionid.isEmpty())
         fields.append({QStringLiteral("wechatUnionid"), unionid});
-    return formRequest(Verb::Post, QStringLiteral("register"), QString(), fields, true, QByteArray(), "register");
+    formRequest(Verb::Post, QStringLiteral("register"), QString(), fields, true, std::move(answered), QByteArray(),
+                "register");
 }
 
-QByteArray HttpManager::changePassword(const QString &oldPassword, const QString &newPassword)
+void HttpManager::changePassword(const QString &oldPassword, const QString &newPassword, Answer answered)
 {
-    return formRequest(Verb::Put, QStringLiteral("user/pwd"), QString(),
-                       {{QStringLiteral("newpwd"), newPassword}, {QStringLiteral("oldpwd"), oldPassword}}, true,
-                       QByteArrayLiteral("error"));
+    formRequest(Verb::Put, QStringLiteral("user/pwd"), QString(),
+                {{QStringLiteral("newpwd"), newPassword}, {QStringLiteral("oldpwd"), oldPassword}}, true,
+                std::move(answered), QByteArrayLiteral("error"));
 }
 
-QByteArray HttpManager::resetPassword(const QString &email, const QString &password, const QString &code)
+void HttpManager::resetPassword(const QString &email, const QString &password, const QString &code,
+                                Answer answered)
 {
-    return formRequest(Verb::Put, QStringLiteral("user/pwd/reset"), QString(),
-                       {{QStringLiteral("email"), email},
-                        {QStringLiteral("pwd"), password},
-                        {QStringLiteral("verificationCode"), code}},
-                       true, QByteArrayLiteral("error"));
+    formRequest(Verb::Put, QStringLiteral("user/pwd/reset"), QString(),
+                {{QStringLiteral("email"), email},
+                 {QStringLiteral("pwd"), password},
+                 {QStringLiteral("verificationCode"), code}},
+                true, std::move(answered), QByteArrayLiteral("error"));
 }
 
-void HttpManager::bindWechat(const QString &unionid)
+void HttpManager::bindWechat(const QString &unionid, Done done)
 {
-    formRequest(Verb::Post, QStringLiteral("user/wexin/"), unionid, {{QStringLiteral("unionid"), unionid}}, false);
+    formRequest(Verb::Post, QStringLiteral("user/wexin/"), unionid, {{QStringLiteral("unionid"), unionid}},
+                std::move(done));
 }
 
-void HttpManager::sendHeartbeat()
+void HttpManager::sendHeartbeat(Done done)
 {
     qDebug() << "HttpManager sendHeartbeat";
-    formRequest(Verb::Post, QStringLiteral("login/heart"), QString(), {}, false);
+    formRequest(Verb::Post, QStringLiteral("login/heart"), QString(), {}, std::move(done));
 }
 
-void HttpManager::sendLogout()
+void HttpManager::sendLogout(Done done)
 {
     qDebug() << "HttpManager sendLogout";
-    QPointer<HttpManager> self(this);
-    formRequest(Verb::Post, QStringLiteral("logout"), QString(), {}, false);
-    if (self)
+    formRequest(Verb::Post, QStringLiteral("logout"), QString(), {}, [this, done = std::move(done)] {
         cookies.clear();
+        if (done)
+            done();
+    });
 }
 
-QByteArray HttpManager::downloadUserConf(const QString &name)
+void HttpManager::downloadUserConf(const QString &name, Answer answered)
 {
-    return send(Verb::Get, serviceUrl(QStringLiteral("user-conf/"), name), nullptr, false, nullptr,
-                ReplyLimits::Kind::SettingsFile)
-        .body;
+    Pending pending;
+    pending.url = serviceUrl(QStringLiteral("user-conf/"), name);
+    pending.kind = ReplyLimits::Kind::SettingsFile;
+    pending.finish = [answered = std::move(answered)](bool ok, const QByteArray &body) {
+        if (answered)
+            answered(ok ? body : QByteArray());
+    };
+    send(std::move(pending));
 }
 
 void HttpManager::uploadUserConf(const QString &name, const QString &filePath)
@@ -328,15 +389,21 @@ void HttpManager::uploadUserConf(const QString &name, const QString &filePath)
     connect(pending, &QNetworkReply::finished, pending, &QObject::deleteLater);
 }
 
-QByteArray HttpManager::getUrl(const QString &url)
+void HttpManager::getUrl(const QString &url, Answer answered)
 {
     const QUrl target(url, QUrl::StrictMode);
     const QUrl root = rootUrl();
-    if (root.isEmpty() || !target.isValid() || !sameOrigin(target, root)) {
+    Pending pending;
+    if (root.isEmpty() || !target.isValid() || !sameOrigin(target, root))
         qWarning().noquote() << "web service: refused a URL outside the service:" << target.host();
-        return QByteArray();
-    }
-    return send(Verb::Get, target, nullptr, true, nullptr).body;
+    else
+        pending.url = target;
+    pending.pause = true;
+    pending.finish = [answered = std::move(answered)](bool ok, const QByteArray &body) {
+        if (answered)
+            answered(ok ? body : QByteArray());
+    };
+    send(std::move(pending));
 }
 
 void HttpManager::getQRconnect()
@@ -366,7 +433,10 @@ void HttpManager::getQRconnectBack()
     else if (state == QNetworkReply::NoError)
         state = QNetworkReply::UnknownContentError;   // answered, but not with 200
     finished->deleteLater();
+    QPointer<HttpManager> self(this);
     emit qrBack(state, body);
+    if (self)
+        sendNext();
 }
 
 void HttpManager::refreshCookies(const QString &url)
@@ -376,11 +446,4 @@ void HttpManager::refreshCookies(const QString &url)
     cookies = networkManager->cookieJar()->cookiesForUrl(QUrl(url));
     for (const QNetworkCookie &cookie : qAsConst(cookies))
         qDebug().noquote() << "cookie" << QString::fromLatin1(cookie.name());
-}
-
-void HttpManager::waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }

@@ -4,12 +4,16 @@
 // settings files. Each owner embeds its own instance; all of them send through
 // the one `networkManager` and so share its in-memory cookie jar.
 //
-// Every operation but getQRconnect waits for its reply in a local event loop
-// that holds user input back (timers, network and queued events still run),
-// so one instance has one request in flight at a time; other instances may
-// nest theirs meanwhile. Replies are handed back unread: the callers read the
-// JSON. A reply counts only without a network error and with HTTP 200; every
-// other outcome gives the operation's failure value.
+// No operation waits: each sends and returns at once, and its outcome comes
+// to the caller's callback from the reply's slot (after the reply pause for
+// the operations that make one). One instance has one request in flight;
+// operations called meanwhile wait their turn in calling order, so a request
+// always carries the cookies of the answer before it. Replies are handed back
+// unread: the callers read the JSON. A reply counts only without a network
+// error and with HTTP 200; every other outcome gives the operation's failure
+// value. A callback runs only while its instance lives; a request already
+// sent when its instance goes still reaches the service (a log-out or a
+// binding is not lost with its dialog), its answer then goes unread.
 //
 // Requests go only to the service root's origin, over https (plain http only
 // on the loopback interface), so neither passwords nor this instance's
@@ -26,6 +30,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QNetworkReply;
 class QNetworkRequest;
 
@@ -37,33 +43,42 @@ public:
     explicit HttpManager(QObject *parent = nullptr);
     ~HttpManager() override;
 
-    QByteArray loginAccount(const QString &email, const QString &password);
-    // True when the service took the request (no network error, HTTP 200).
-    bool sendVerifyEmail(const QString &email);
-    QByteArray verifyRegistration(const QString &email, const QString &code);
+    // The reply body when it counts, else the operation's failure value.
+    using Answer = std::function<void(const QByteArray &body)>;
+    // For the operations whose outcome is not looked at.
+    using Done = std::function<void()>;
+
+    void loginAccount(const QString &email, const QString &password, Answer answered);
+    // `sent`: the service took the request (no network error, HTTP 200).
+    void sendVerifyEmail(const QString &email, std::function<void(bool sent)> answered);
+    void verifyRegistration(const QString &email, const QString &code, Answer answered);
     // "wechatUnionid" is sent only when `unionid` is not empty.
-    QByteArray registerAccount(const QString &email, const QString &password, const QString &unionid);
+    void registerAccount(const QString &email, const QString &password, const QString &unionid, Answer answered);
     // "error" on failure, like resetPassword.
-    QByteArray changePassword(const QString &oldPassword, const QString &newPassword);
-    QByteArray resetPassword(const QString &email, const QString &password, const QString &code);
-    void bindWechat(const QString &unionid);
-    void sendHeartbeat();
-    // Empties this instance's cookie list afterwards; the shared jar keeps its own.
-    void sendLogout();
-    QByteArray downloadUserConf(const QString &name);
+    void changePassword(const QString &oldPassword, const QString &newPassword, Answer answered);
+    void resetPassword(const QString &email, const QString &password, const QString &code, Answer answered);
+    void bindWechat(const QString &unionid, Done done = {});
+    void sendHeartbeat(Done done = {});
+    // Empties this instance's cookie list once answered; the shared jar keeps its own.
+    void sendLogout(Done done = {});
+    void downloadUserConf(const QString &name, Answer answered);
     // Streams the file from disk as the one part "file" of a form-data body.
-    // A file that cannot be opened sends nothing. Does not wait: a failure
+    // A file that cannot be opened sends nothing. Takes no turn: a failure
     // is logged when the answer comes.
     void uploadUserConf(const QString &name, const QString &filePath);
     // Fetches a complete URL of the service's origin; any other fails unsent.
-    QByteArray getUrl(const QString &url);
-    // Does not wait: the outcome comes as qrBack.
+    void getUrl(const QString &url, Answer answered);
+    // The outcome comes as qrBack.
     void getQRconnect();
+
+    // A request in flight or waiting its turn.
+    bool busy() const { return reply || !queue.isEmpty(); }
+    // Nobody is called back any more: the requests waiting their turn are
+    // dropped, the one already sent goes on unread. As on destruction.
+    void abandon();
 
     // Copies what the shared jar holds for `url` into this instance's list.
     void refreshCookies(const QString &url);
-    // Waits `ms` in a local event loop that processes every event, user input included.
-    void waitMs(int ms);
 
     QNetworkReply *reply = nullptr;        // the request in flight
     QList<QNetworkCookie> cookies;         // sent as the Cookie header when not empty
@@ -90,11 +105,19 @@ private slots:
 private:
     enum class Verb { Get, Post, Put };
     using Fields = QList<QPair<QString, QString>>;
+    // `ok` when the reply counted; `body` is then its body.
+    using Finish = std::function<void(bool ok, const QByteArray &body)>;
 
-    struct Outcome
+    struct Pending
     {
-        bool ok = false;
-        QByteArray body;
+        Verb verb = Verb::Get;
+        QUrl url;
+        bool hasForm = false;
+        Fields form;
+        bool pause = false;
+        const char *logAs = nullptr;
+        ReplyLimits::Kind kind = ReplyLimits::Kind::ServiceReply;
+        Finish finish;
     };
 
     // Root + "v1/" + `path` + `segment` percent-encoded as one path segment.
@@ -102,12 +125,20 @@ private:
     // segment would step out of its place.
     QUrl serviceUrl(const QString &path, const QString &segment = QString()) const;
     QNetworkRequest request(const QUrl &url) const;
-    // Sends, waits, refreshes the cookies and, with `pause`, waits the
-    // reply pause; reads the body only when the reply counts.
-    Outcome send(Verb verb, const QUrl &url, const Fields *form, bool pause, const char *logAs,
-                 ReplyLimits::Kind kind = ReplyLimits::Kind::ServiceReply);
-    // Sends a form request; `failure` is the result when it does not count.
-    QByteArray formRequest(Verb verb, const QString &path, const QString &segment, const Fields &form,
-                           bool pause, const QByteArray &failure = QByteArray(), const char *logAs = nullptr);
-    bool waitForReply(QNetworkReply *pending);
+    // Queues the request; it is sent when the one before it has been answered.
+    void send(Pending pending);
+    // A form request whose body, or `failure`, goes to `answered`.
+    void formRequest(Verb verb, const QString &path, const QString &segment, const Fields &form, bool pause,
+                     Answer answered, const QByteArray &failure = QByteArray(), const char *logAs = nullptr);
+    // A form request whose outcome is not looked at.
+    void formRequest(Verb verb, const QString &path, const QString &segment, const Fields &form, Done done);
+    // Sends the request at the head of the queue unless one is in flight.
+    void sendNext();
+    // The reply of the request in flight has finished.
+    void replyFinished(QNetworkReply *finished, const Pending &pending);
+    // Hands the outcome over, then lets the next request go.
+    void conclude(QNetworkReply *finished, const Pending &pending);
+
+    QList<Pending> queue;
+    quint64 generation = 0;   // counts abandon()
 };

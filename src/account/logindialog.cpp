@@ -118,6 +118,9 @@ void LoginDialog::setMode()
 
 void LoginDialog::on_btnLogin_clicked()
 {
+    // A press while a request is out is a repeat: it waits for the answer.
+    if (webClient.busy())
+        return;
     ui->labTip->clear();
     if (ui->btnLogin->text() == languageText(QStringLiteral("bindAccount1"))) {
         setMode();
@@ -134,7 +137,7 @@ void LoginDialog::on_btnLogin_clicked()
         return;
     }
     showBusy();
-    onLoginReply(webClient.loginAccount(email, password));
+    webClient.loginAccount(email, password, [this](const QByteArray &reply) { onLoginReply(reply); });
 }
 
 void LoginDialog::onLoginReply(const QByteArray &reply)
@@ -164,10 +167,18 @@ void LoginDialog::onLoginReply(const QByteArray &reply)
         return;
     Tools::setAutoLogin(true);
     Tools::storeCredentials(email, ui->editPassword->text());
-    if (bindMode)
-        webClient.bindWechat(unionId);
-    emit loginSuccess(replyEmail);
-    on_btnClose_clicked();
+    if (!bindMode) {
+        emit loginSuccess(replyEmail);
+        on_btnClose_clicked();
+        return;
+    }
+    // The account is bound before the login is reported, whatever the binding's outcome.
+    showBusy();
+    webClient.bindWechat(unionId, [this, replyEmail] {
+        hideBusy();
+        emit loginSuccess(replyEmail);
+        on_btnClose_clicked();
+    });
 }
 
 void LoginDialog::setInnerBackground(bool qrView)
@@ -237,7 +248,7 @@ void LoginDialog::onQRcodeCallback(QString url)
         return;
     }
     showBusy();
-    onWechatReply(webClient.getUrl(url));
+    webClient.getUrl(url, [this](const QByteArray &reply) { onWechatReply(reply); });
 }
 
 void LoginDialog::onQRcodeLoadFailed()

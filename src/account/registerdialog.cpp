@@ -66,6 +66,9 @@ void RegisterDialog::setWechatUnionid(const QString &unionid)
 
 void RegisterDialog::on_btnRegist_clicked()
 {
+    // A press while a request is out is a repeat: it waits for the answer.
+    if (webClient.busy())
+        return;
     if (verifyStep)
         verifyCode();
     else
@@ -90,7 +93,7 @@ void RegisterDialog::registerAccount()
         return;
     }
     showBusy();
-    onRegisterReply(webClient.registerAccount(email, password, unionId));
+    webClient.registerAccount(email, password, unionId, [this](const QByteArray &body) { onRegisterReply(body); });
 }
 
 void RegisterDialog::onRegisterReply(const QByteArray &body)
@@ -131,7 +134,7 @@ void RegisterDialog::verifyCode()
         return;
     }
     showBusy();
-    onVerifyReply(webClient.verifyRegistration(accountEmail, code));
+    webClient.verifyRegistration(accountEmail, code, [this](const QByteArray &body) { onVerifyReply(body); });
 }
 
 void RegisterDialog::onVerifyReply(const QByteArray &body)

@@ -54,20 +54,28 @@ ResetDialog::~ResetDialog()
 
 void ResetDialog::on_btnVerify_clicked()
 {
+    // A press while a request is out is a repeat: it waits for the answer.
+    if (webClient.busy())
+        return;
     const QString email = ui->editEmail->text();
     if (!AccountRules::isEmail(email)) {
         ui->labTip1->setText(languageText(QStringLiteral("EmailFormat")));
         return;
     }
     showBusy();
-    // The hint only when a code is on its way; otherwise the user would wait for nothing.
-    const bool sent = webClient.sendVerifyEmail(email);
-    ui->labTip1->setText(languageText(sent ? QStringLiteral("viewVerification") : QStringLiteral("RegistrationFail2")));
-    hideBusy();
+    webClient.sendVerifyEmail(email, [this](bool sent) {
+        // The hint only when a code is on its way; otherwise the user would wait for nothing.
+        ui->labTip1->setText(
+            languageText(sent ? QStringLiteral("viewVerification") : QStringLiteral("RegistrationFail2")));
+        hideBusy();
+    });
 }
 
 void ResetDialog::on_btnReset_clicked()
 {
+    // A press while a request is out is a repeat: it waits for the answer.
+    if (webClient.busy())
+        return;
     const QString email = ui->editEmail->text();
     const QString code = ui->editVerify->text();
     const QString password = ui->editPassword1->text();
@@ -85,7 +93,7 @@ void ResetDialog::on_btnReset_clicked()
         return;
     }
     showBusy();
-    onResetReply(webClient.resetPassword(email, password, code));
+    webClient.resetPassword(email, password, code, [this](const QByteArray &body) { onResetReply(body); });
 }
 
 void ResetDialog::onResetReply(const QByteArray &body)

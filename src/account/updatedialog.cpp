@@ -43,6 +43,9 @@ void UpdateDialog::paintEvent(QPaintEvent *)
 
 void UpdateDialog::on_btnReset_clicked()
 {
+    // A press while a request is out is a repeat: it waits for the answer.
+    if (webClient.busy())
+        return;
     const QString oldPassword = ui->editPwdOld->text();
     const QString newPassword = ui->editPwdNew1->text();
     if (!AccountRules::isPassword(oldPassword)) {
@@ -54,7 +57,7 @@ void UpdateDialog::on_btnReset_clicked()
         return;
     }
     showBusy();
-    onChangeReply(webClient.changePassword(oldPassword, newPassword));
+    webClient.changePassword(oldPassword, newPassword, [this](const QByteArray &body) { onChangeReply(body); });
 }
 
 void UpdateDialog::onChangeReply(const QByteArray &body)

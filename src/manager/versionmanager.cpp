@@ -4,7 +4,6 @@
 #include "manager/resourcequeue.h"
 
 #include <QDebug>
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,7 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -98,24 +97,21 @@ void VersionManager::read(QNetworkReply *reply)
     }
 }
 
-QHash<QString, QString> VersionManager::getVersion()
+void VersionManager::getVersion(Answered answered)
 {
-    QPointer<QNetworkReply> reply = ask();
-    if (!reply)
-        return release;
-    if (!reply->isFinished()) {
-        QEventLoop loop;
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QNetworkReply *reply = ask();
+    if (!reply) {
+        QTimer::singleShot(0, this, [this, answered] { answered(release); });
+        return;
     }
-    if (!reply)
-        return release;
-    read(reply);
-    reply->deleteLater();
-    return release;
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, answered] {
+        read(reply);
+        answered(release);
+    });
 }
 
-void VersionManager::checkInBackground(std::function<void(const QHash<QString, QString> &)> answered)
+void VersionManager::checkInBackground(Answered answered)
 {
     ResourceQueue::Options options;
     options.owner = this;

@@ -1,7 +1,7 @@
 #pragma once
 // The release check: asks the web service which release is the newest and
 // where it is downloaded, in the background (the ResourceQueue) or, for the
-// update page's button, waiting for the answer. GUI thread only.
+// update page's button, at once; neither waits for the answer. GUI thread only.
 //
 // Everything about a release comes from the service's own host only: https
 // with certificate checks (TLS errors are never ignored), or http on this
@@ -26,12 +26,15 @@ class VersionManager : public QObject
 public:
     explicit VersionManager(QObject *parent = nullptr);
 
-    // "version" and "url" of the newest release. A query that fails keeps the
-    // values of the last one answered (none at first).
-    QHash<QString, QString> getVersion();
+    using Answered = std::function<void(const QHash<QString, QString> &)>;
+
+    // Asks now: `answered` gets "version" and "url" of the newest release
+    // from the reply's slot, unless this object went meanwhile. A query that
+    // fails keeps the values of the last one answered (none at first).
+    void getVersion(Answered answered);
     // The same query as a job on the ResourceQueue: `answered` gets the values
     // as getVersion gives them, unless this object went meanwhile.
-    void checkInBackground(std::function<void(const QHash<QString, QString> &)> answered);
+    void checkInBackground(Answered answered);
 
     // The query ends as a failure this long after its start, however its
     // bytes trickle in, or as soon as its answer grows past the service's cap.

@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
-#include <QEventLoop>
 #include <QLabel>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -219,22 +218,41 @@ void MainWindow::appQuit()
         askSaveLumera();
         return;
     }
-    if (isLogin)
-        httpManager.sendLogout();
-    quitAfterWait();
+    quitAfterLogout(isLogin);
 }
 
-void MainWindow::quitAfterWait()
+void MainWindow::quitAfterLogout(bool logout)
 {
-    QEventLoop loop;
-    QTimer::singleShot(200, &loop, &QEventLoop::quit);
-    loop.exec();
-    QCoreApplication::quit();
+    if (quitting)
+        return;
+    quitting = true;
+    logoutAnswered = !logout;
+    quitPauseOver = false;
+    // No nested loop: events go on being handled until the quit. The
+    // log-out is let out of the door, bounded by its own deadline here.
+    const auto quitWhenDone = [this] {
+        if (logoutAnswered && quitPauseOver)
+            QCoreApplication::quit();
+    };
+    if (logout) {
+        httpManager.sendLogout([this, quitWhenDone] {
+            logoutAnswered = true;
+            quitWhenDone();
+        });
+        QTimer::singleShot(logoutDeadlineMs, this, [this, quitWhenDone] {
+            logoutAnswered = true;
+            quitWhenDone();
+        });
+    }
+    QTimer::singleShot(quitPauseMs, this, [this, quitWhenDone] {
+        quitPauseOver = true;
+        quitWhenDone();
+    });
 }
 
 bool MainWindow::startingUp() const
 {
-    return startupTimer->isActive();
+    return startupTimer->isActive() || loggingInAtStart;
 }
 
 void MainWindow::httpTimerOut()
@@ -245,12 +263,23 @@ void MainWindow::httpTimerOut()
             getDeviceList();
         return;
     }
-    // Stopped first: the login below waits in local event loops, where a
-    // further tick would start a second login.
+    // Once: a tick that still comes (a test's) while the login runs does nothing.
+    if (!startupTimer->isActive())
+        return;
     startupTimer->stop();
-    if (!isLogin && !loginAutomatically())
+    if (isLogin) {
+        endStartUp();
+        return;
+    }
+    // The login goes on in its answer's slot and ends the start-up there.
+    if (!loginAutomatically()) {
         handDeviceListToPages();
-    // From here on the editor's changes are the user's.
+        endStartUp();
+    }
+}
+
+void MainWindow::endStartUp()
+{
     ui->pageLumera->setNoteLocked(false);
 }
 

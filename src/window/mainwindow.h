@@ -87,9 +87,14 @@ private:
     void createTrayIcon();
     // Copies of deviceList to the home page, the device pages and the editor.
     void handDeviceListToPages();
-    // Waits 200 ms in a local event loop, events still handled, then ends
-    // the program's event loop.
-    void quitAfterWait();
+    // Ends the program's event loop quitPauseMs from now, and not before the
+    // log-out (when `logout`) has been answered or logoutDeadlineMs has passed.
+    void quitAfterLogout(bool logout);
+    // The start-up's last step: from here on the editor's changes are the user's.
+    void endStartUp();
+    bool quitting = false;
+    bool logoutAnswered = false;
+    bool quitPauseOver = false;
 
     Ui::MainWindow *ui;
     QString pendingTarget;
@@ -128,19 +133,31 @@ private slots:
     void onUserInfoPopUpItemClicked(QString type);
 
 private:
-    bool loginAutomatically();         // true when it logged in
+    // Shows the busy box and logs in with the stored credentials after
+    // autoLoginWaitMs, going on in the answer's slot; false without them.
+    bool loginAutomatically();
+    bool loggingInAtStart = false;     // the start-up's login and its downloads run
 
 public:
     QString userEmail;                 // of the logged-in user
     int autoLoginWaitMs = 500;         // before the automatic login; tests shorten it
+    int quitPauseMs = 200;             // from the quit to the end of the event loop at the least
+    int logoutDeadlineMs = 2000;       // the longest a quit waits for its log-out's answer
 
 private:
     // Logs in when the reply names the stored e-mail; hides the busy box.
     void parseLoginReply(const QByteArray &reply, const QString &storedEmail);
-    // The account's copies of the settings files replace the local ones.
-    void downloadUserConfs();
-    // Fetches `name` and stores it as quor_<name>.xml when it is an XML document.
-    bool downloadUserConf(const QString &name);
+    struct AccountFile
+    {
+        QString name;
+        std::function<void()> stored;   // run when the account's copy replaced the local one
+    };
+    // The account's copies of the settings files replace the local ones, one
+    // request after another; `done` runs after the last answer.
+    void downloadUserConfs(std::function<void()> done);
+    void fetchAccountFiles(QList<AccountFile> files, std::function<void()> done);
+    // Stores `body` as quor_<name>.xml when it is an XML document.
+    bool storeAccountFile(const QString &name, const QByteArray &body);
     friend class TestAccountWindow;
 
 

@@ -14,11 +14,12 @@
 #include "widget/popup/loadingdialog.h"
 
 #include <QDebug>
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QTimer>
+
+#include <utility>
 
 void MainWindow::on_btnLogin_clicked()
 {
@@ -44,9 +45,14 @@ void MainWindow::onLoginSuccess(QString email)
     isLogin = true;
     ui->btnLogin->setIcon(QIcon(QStringLiteral(":/image/icon_login_in.png")));
     loadingDialog->hide();
-    downloadUserConfs();
-    handDeviceListToPages();
-    on_btnHome_clicked();
+    // The pages make their managers only once the account's files are
+    // stored: no manager reads a file while it is being replaced.
+    downloadUserConfs([this] {
+        handDeviceListToPages();
+        on_btnHome_clicked();
+        if (std::exchange(loggingInAtStart, false))
+            endStartUp();
+    });
 }
 
 void MainWindow::onUserInfoPopUpItemClicked(QString type)
@@ -56,6 +62,7 @@ void MainWindow::onUserInfoPopUpItemClicked(QString type)
         dialog->setGeometry(geometry());
         dialog->show();
     } else if (type == QLatin1String("exit")) {
+        // Logged out here at once; the request goes on without us.
         httpManager.sendLogout();
         isLogin = false;
         ui->btnLogin->setIcon(QIcon(QStringLiteral(":/image/icon_login_out.png")));
@@ -70,13 +77,21 @@ bool MainWindow::loginAutomatically()
     QString password;
     if (!Tools::readCredentials(email, password))
         return false;
+    loggingInAtStart = true;
     loadingDialog->setGeometry(geometry());
     loadingDialog->show();
-    QEventLoop loop;
-    QTimer::singleShot(autoLoginWaitMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    parseLoginReply(httpManager.loginAccount(email, password), email);
-    return isLogin;
+    QTimer::singleShot(autoLoginWaitMs, this, [this, email, password] {
+        httpManager.loginAccount(email, password, [this, email](const QByteArray &reply) {
+            // A success goes on through onLoginSuccess, which ends the start-up
+            // once the account's files are stored.
+            parseLoginReply(reply, email);
+            if (!isLogin && std::exchange(loggingInAtStart, false)) {
+                handDeviceListToPages();
+                endStartUp();
+            }
+        });
+    });
+    return true;
 }
 
 void MainWindow::parseLoginReply(const QByteArray &reply, const QString &storedEmail)
@@ -88,36 +103,51 @@ void MainWindow::parseLoginReply(const QByteArray &reply, const QString &storedE
     loadingDialog->hide();
 }
 
-void MainWindow::downloadUserConfs()
+void MainWindow::downloadUserConfs(std::function<void()> done)
 {
-    if (!isLogin)
-        return;
-    for (const Device &device : qAsConst(deviceList)) {
-        // The two edition keyboards keep a second file under the edition's name.
-        QString plain = device.name;
-        for (const HidLink::Edition &edition : HidLink::editions()) {
-            if (device.pid.toUpper() == edition.pid) {
-                downloadUserConf(edition.name);
-                plain = edition.catalogueName;
+    QList<AccountFile> files;
+    if (isLogin) {
+        for (const Device &device : qAsConst(deviceList)) {
+            // The two edition keyboards keep a second file under the edition's name.
+            QString plain = device.name;
+            for (const HidLink::Edition &edition : HidLink::editions()) {
+                if (device.pid.toUpper() == edition.pid) {
+                    files.append({edition.name, {}});
+                    plain = edition.catalogueName;
+                }
             }
+            files.append({plain, {}});
         }
-        downloadUserConf(plain);
+        files.append({QStringLiteral("macro"), [this] { ui->pageMacro->reloadMacros(); }});
+        // The editor shows the account's copy, or its next save would write the
+        // older document over it and upload that.
+        files.append({QStringLiteral("lumera"), [this] { ui->pageLumera->reloadFile(); }});
     }
-    if (downloadUserConf(QStringLiteral("macro")))
-        ui->pageMacro->reloadMacros();
-    // The editor shows the account's copy, or its next save would write the
-    // older document over it and upload that.
-    if (downloadUserConf(QStringLiteral("lumera")))
-        ui->pageLumera->reloadFile();
+    fetchAccountFiles(files, std::move(done));
 }
 
-bool MainWindow::downloadUserConf(const QString &name)
+void MainWindow::fetchAccountFiles(QList<AccountFile> files, std::function<void()> done)
 {
-    if (!isSafeName(name)) {
-        qWarning().noquote() << "account: skipped a settings file with an unusable name";
-        return false;
+    // One after another, each going on from the answer before it.
+    if (files.isEmpty() || !isLogin) {
+        done();
+        return;
     }
-    const QByteArray body = httpManager.downloadUserConf(name);
+    const AccountFile file = files.takeFirst();
+    if (!isSafeName(file.name)) {
+        qWarning().noquote() << "account: skipped a settings file with an unusable name";
+        fetchAccountFiles(files, std::move(done));
+        return;
+    }
+    httpManager.downloadUserConf(file.name, [this, file, files, done](const QByteArray &body) {
+        if (isLogin && storeAccountFile(file.name, body) && file.stored)
+            file.stored();
+        fetchAccountFiles(files, done);
+    });
+}
+
+bool MainWindow::storeAccountFile(const QString &name, const QByteArray &body)
+{
     // An empty answer, a failed request or an error page never replaces a file.
     if (body.isEmpty() || !QString::fromUtf8(body).contains(QLatin1String("?xml")))
         return false;

@@ -309,8 +309,7 @@ void MainWindow::goPendingTarget()
         on_btnMacro_clicked();
     } else if (pendingTarget == QLatin1String("exit")) {
         // Logged in or not: a logout costs nothing when nobody is.
-        httpManager.sendLogout();
-        quitAfterWait();
+        quitAfterLogout(true);
     }
 }
 

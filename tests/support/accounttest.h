@@ -9,8 +9,11 @@
 #include <QSettings>
 #include <QtTest>
 
+#include "account/accountdialog.h"
 #include "core/global.h"
 #include "core/languagesettings.h"
+
+#include <QPointer>
 
 #include "widgettest.h"
 
@@ -31,9 +34,14 @@ inline void fill(QObject *dialog, const char *name, const QString &value)
     QuorTest::part<QLineEdit>(dialog, name)->setText(value);
 }
 
+// Presses the button and, on an account dialog, waits until the request it
+// sent has been answered and handed over.
 inline void click(QObject *dialog, const char *name)
 {
     QTest::mouseClick(QuorTest::part<QPushButton>(dialog, name), Qt::LeftButton);
+    const QPointer<AccountDialog> account = qobject_cast<AccountDialog *>(dialog);
+    if (account && !QTest::qWaitFor([&account] { return !account || !account->webClient.busy(); }, 20000))
+        qWarning("the dialog's request was not answered");
 }
 
 // A text key as the language file below shows it (keys match without regard to case).

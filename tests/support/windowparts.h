@@ -17,6 +17,7 @@
 
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 
 namespace QuorTest {
 
@@ -70,13 +71,15 @@ struct WindowParts
 
 // The window's start-up run through, so that it hands its device list to the
 // pages now and not later, over a list a test gave a page.
-inline void finishStartUp(MainWindow &window)
+inline bool finishStartUp(MainWindow &window)
 {
     // Ticks until the start-up is over: on a loaded machine the window's own
     // timer may tick in between, and a tick after the end would run its last
     // step (the login, handing the devices to the pages) a second time.
     for (int tick = 0; tick < 9 && window.startingUp(); ++tick)
         QMetaObject::invokeMethod(&window, "httpTimerOut");
+    // An automatic login goes on in its answers' slots.
+    return QTest::qWaitFor([&window] { return !window.startingUp(); }, 20000);
 }
 
 } // namespace QuorTest

@@ -11,12 +11,10 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -117,18 +115,20 @@ bool PageUpdate::makeDir(const QString &path)
 void PageUpdate::on_btnUpdate_clicked()
 {
     if (stateText == QLatin1String("check")) {
+        if (checking)
+            return;
+        checking = true;
         versionChecker.transferTimeoutMs = transferTimeoutMs;
-        QPointer<PageUpdate> self(this);
-        const QHash<QString, QString> fetched = versionChecker.getVersion();
-        if (!self)
-            return;
-        info = fetched;
-        if (isNewer(info.value(QStringLiteral("version")))) {
-            setVersionInfo(info);
-            return;
-        }
-        ui->labTitle->setText(languageText(QStringLiteral("lastVersion")));
-        ui->labTitle->show();
+        versionChecker.getVersion([this](const QHash<QString, QString> &fetched) {
+            checking = false;
+            info = fetched;
+            if (isNewer(info.value(QStringLiteral("version")))) {
+                setVersionInfo(info);
+                return;
+            }
+            ui->labTitle->setText(languageText(QStringLiteral("lastVersion")));
+            ui->labTitle->show();
+        });
         return;
     }
     if (stateText != QLatin1String("update"))
@@ -138,69 +138,64 @@ void PageUpdate::on_btnUpdate_clicked()
     ui->btnUpdate->setText(languageText(QStringLiteral("appDownload")));
 
     const QString url = info.value(QStringLiteral("url"));
-    QUrl address;
     if (url.contains(QLatin1String("filedownload"))) {
-        QPointer<PageUpdate> self(this);
-        const QString link = linkOnPage(QUrl(url));
-        if (!self)
-            return;
-        if (link.isEmpty()) {
-            fail();
-            return;
-        }
-        address = QUrl(url).resolved(QUrl(link));
-        filePath = dataPath + QLatin1Char('/') + ArchiveName;
-    } else {
-        address = QUrl(url);
-        // Only a Debian package is ever fetched directly, under its own checked name.
-        const QString name = address.fileName();
-        if (!isSafeName(name) || !name.endsWith(QLatin1String(".deb"), Qt::CaseInsensitive)) {
-            qDebug().noquote() << "PageUpdate: refused the download name" << name;
-            fail();
-            return;
-        }
-        filePath = dataPath + QLatin1Char('/') + name;
+        fetchLinkOnPage(QUrl(url), [this, url](const QString &link) {
+            if (link.isEmpty()) {
+                fail();
+                return;
+            }
+            filePath = dataPath + QLatin1Char('/') + ArchiveName;
+            startDownload(QUrl(url).resolved(QUrl(link)));
+        });
+        return;
     }
+    const QUrl address(url);
+    // Only a Debian package is ever fetched directly, under its own checked name.
+    const QString name = address.fileName();
+    if (!isSafeName(name) || !name.endsWith(QLatin1String(".deb"), Qt::CaseInsensitive)) {
+        qDebug().noquote() << "PageUpdate: refused the download name" << name;
+        fail();
+        return;
+    }
+    filePath = dataPath + QLatin1Char('/') + name;
+    startDownload(address);
+}
+
+void PageUpdate::fetchLinkOnPage(const QUrl &page, std::function<void(const QString &)> found)
+{
+    if (!networkManager || !VersionManager::isTrustedAddress(page)) {
+        qDebug().noquote() << "PageUpdate: refused the page" << page.toDisplayString(QUrl::RemoveQuery);
+        QTimer::singleShot(0, this, [found] { found(QString()); });
+        return;
+    }
+    QNetworkReply *pending = VersionManager::get(networkManager, page, ReplyLimits::request(transferTimeoutMs));
+    // The shared manager outlives this page: the reply goes on its own when
+    // the page has gone, and nobody hears of it.
+    connect(pending, &QNetworkReply::finished, pending, &QObject::deleteLater);
+    connect(pending, &QNetworkReply::finished, this, [pending, found] {
+        if (!VersionManager::counts(pending) || !ReplyLimits::withinCap(pending)) {
+            qDebug().noquote() << "PageUpdate: the download page failed:" << pending->errorString();
+            found(QString());
+            return;
+        }
+        QXmlStreamReader xml(pending->readAll());
+        while (!xml.atEnd() && !xml.hasError()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("a")) {
+                found(xml.attributes().value(QStringLiteral("href")).toString());
+                return;
+            }
+        }
+        found(QString());
+    });
+}
+
+void PageUpdate::startDownload(const QUrl &address)
+{
     if (!VersionManager::isTrustedAddress(address)) {
         qDebug().noquote() << "PageUpdate: refused the download from" << address.toDisplayString(QUrl::RemoveQuery);
         fail();
         return;
     }
-    startDownload(address);
-}
-
-QString PageUpdate::linkOnPage(const QUrl &page)
-{
-    if (!networkManager || !VersionManager::isTrustedAddress(page)) {
-        qDebug().noquote() << "PageUpdate: refused the page" << page.toDisplayString(QUrl::RemoveQuery);
-        return QString();
-    }
-    QPointer<QNetworkReply> pending = VersionManager::get(networkManager, page, ReplyLimits::request(transferTimeoutMs));
-    QPointer<PageUpdate> self(this);
-    if (!pending->isFinished()) {
-        QEventLoop loop;
-        connect(pending, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    if (!pending)
-        return QString();
-    pending->deleteLater();
-    if (!self)
-        return QString();
-    if (!VersionManager::counts(pending) || !ReplyLimits::withinCap(pending)) {
-        qDebug().noquote() << "PageUpdate: the download page failed:" << pending->errorString();
-        return QString();
-    }
-    QXmlStreamReader xml(pending->readAll());
-    while (!xml.atEnd() && !xml.hasError()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("a"))
-            return xml.attributes().value(QStringLiteral("href")).toString();
-    }
-    return QString();
-}
-
-void PageUpdate::startDownload(const QUrl &address)
-{
     file.reset();
     if (!makeDir(dataPath)) {
         qDebug() << "file open error!!!";
@@ -258,37 +253,39 @@ void PageUpdate::httpFinished()
     }
     file.reset();
     ui->btnUpdate->setText(languageText(QStringLiteral("appDownloadSuccess")));
-    QPointer<PageUpdate> self(this);
-    const QString package = packageToHandOver();
-    if (!self)
+    handOverDownload();
+}
+
+void PageUpdate::handOverDownload()
+{
+    if (!filePath.contains(QLatin1String(".zip"))) {
+        handOver(filePath);
         return;
+    }
+    const QString target = dataPath + QStringLiteral("/file");
+    // What an earlier release left there goes only once this one is unpacked.
+    if (!Archive::unpack(filePath, target, [target] { QDir(target).removeRecursively(); })) {
+        handOver(QString());
+        return;
+    }
+    QTimer::singleShot(settleMs, this, [this, target] { handOver(packageIn(target)); });
+}
+
+QString PageUpdate::packageIn(const QString &folder) const
+{
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.deb")}, QDir::Files | QDir::NoSymLinks,
+                                                     QDir::Name | QDir::IgnoreCase);
+    return names.isEmpty() ? QString() : folder + QLatin1Char('/') + names.first();
+}
+
+void PageUpdate::handOver(const QString &package)
+{
     if (package.isEmpty() || !InstallerHandover::open(package)) {
         qDebug().noquote() << "PageUpdate: no package handed over";
         fail();
         return;
     }
     emit closeApp();
-}
-
-QString PageUpdate::packageToHandOver()
-{
-    if (!filePath.contains(QLatin1String(".zip")))
-        return filePath;
-    const QString target = dataPath + QStringLiteral("/file");
-    // What an earlier release left there goes only once this one is unpacked.
-    if (!Archive::unpack(filePath, target, [target] { QDir(target).removeRecursively(); }))
-        return QString();
-    QPointer<PageUpdate> self(this);
-    QEventLoop loop;
-    QTimer::singleShot(settleMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    if (!self)
-        return QString();
-    QStringList names = QDir(target).entryList({QStringLiteral("*.deb")}, QDir::Files | QDir::NoSymLinks,
-                                               QDir::Name | QDir::IgnoreCase);
-    if (names.isEmpty())
-        return QString();
-    return target + QLatin1Char('/') + names.first();
 }
 
 void PageUpdate::fail()

@@ -4,7 +4,9 @@
 // software installer, then asks the program to quit (`closeApp`).
 //
 // States: "check" (the button checks), "update" (the button downloads),
-// "downloading" (clicks do nothing). A download that fails, or leaves no
+// "downloading" (clicks do nothing). Nothing waits for the service: the check,
+// the link page and the download go on in their replies' slots, and a click
+// while a check is out does nothing. A download that fails, or leaves no
 // package to hand over, says so and returns to "update". Closing the tab
 // abandons a running download. GUI thread only.
 
@@ -13,6 +15,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include "manager/versionmanager.h"
@@ -65,13 +68,19 @@ private:
     void scaleForm();
     bool isNewer(const QString &version) const;
     void startDownload(const QUrl &address);
-    QString linkOnPage(const QUrl &page);
-    QString packageToHandOver();
+    // Fetches the page and hands the address of its first link (empty when
+    // none) to `found`, unless this page went meanwhile.
+    void fetchLinkOnPage(const QUrl &page, std::function<void(const QString &link)> found);
+    // Unpacks an archive, then hands the package to the installer settleMs later.
+    void handOverDownload();
+    QString packageIn(const QString &folder) const;
+    void handOver(const QString &package);
     void fail();
 
     Ui::PageUpdate *ui;
 
     QString stateText = QStringLiteral("check");
+    bool checking = false;   // the release query of a click is out
     QHash<QString, QString> info;
     QStringList versionParts;
     std::unique_ptr<DownloadFile> file;
