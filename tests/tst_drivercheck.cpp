@@ -243,9 +243,13 @@ private slots:
         QVERIFY(!isOpen(w, "kestro-q140"));
         QCOMPARE(fake && fake->started == QStringList({"kestro-q140/qsetup"}), started);
         QCOMPARE(log.count("FileManager lastModified kestro-q140/driver/kestro-q140.zip"), fetched ? 1 : 0);
-        QCOMPARE(log.count("FileManager download kestro-q140/driver/kestro-q140.zip to " + dataPath
-                           + "/driver as kestro-q140"),
-                 fetched ? 1 : 0);
+        // The download follows the query's answer, which the window does not wait for.
+        const QString download = "FileManager download kestro-q140/driver/kestro-q140.zip to " + dataPath
+            + "/driver as kestro-q140";
+        if (fetched)
+            QTRY_COMPARE(log.count(download), 1);
+        else
+            QCOMPARE(log.count(download), 0);
         // No server time came back: none is stored.
         QSettings config(dataPath + "/data/config.ini", QSettings::IniFormat);
         QVERIFY(!config.contains("/driver/kestro-q140"));

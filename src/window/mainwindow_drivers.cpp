@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QNetworkReply>
 #include <QSettings>
 
 #include <optional>
@@ -119,23 +120,33 @@ void MainWindow::getDeviceDriver(const QString &name)
         return;
     const QString file = name + QStringLiteral(".zip");
     const QString folder = name + QStringLiteral("/driver");
-    // Released once its query is answered without a download, or once the download has ended.
-    auto *files = new FileManager(this);
-    const QByteArray answer = files->lastModified(folder + QLatin1Char('/') + file);
-    if (answer.contains("No such file")) {
-        qDebug().noquote() << QStringLiteral("No such file:%1").arg(file);
-        delete files;
+    // The download goes on in the query's answer: the window never waits for the service.
+    const auto answered = [this, name, file, folder](const QByteArray &answer) {
+        if (answer.contains("No such file")) {
+            qDebug().noquote() << QStringLiteral("No such file:%1").arg(file);
+            return;
+        }
+        // Released once the download has ended.
+        auto *files = new FileManager(this);
+        files->setImageName(name);
+        connect(files, &FileManager::finished, files, &QObject::deleteLater);
+        files->download(file, folder, dataPath + QStringLiteral("/driver"));
+        // Every call downloads again; the time is kept for reference only.
+        const QDateTime server = QDateTime::fromString(QString::fromUtf8(answer).trimmed(), Catalogue::TimeFormat);
+        if (server.isValid()) {
+            IniFile::setValue(dataPath + QStringLiteral("/data/config.ini"), QStringLiteral("/driver/") + name,
+                              server.toString(Catalogue::TimeFormat));
+        }
+    };
+    QNetworkReply *query = FileManager::askLastModified(folder + QLatin1Char('/') + file);
+    if (!query) {
+        answered(QByteArray());
         return;
     }
-    files->setImageName(name);
-    connect(files, &FileManager::finished, files, &QObject::deleteLater);
-    files->download(file, folder, dataPath + QStringLiteral("/driver"));
-    // Every call downloads again; the time is kept for reference only.
-    const QDateTime server = QDateTime::fromString(QString::fromUtf8(answer).trimmed(), Catalogue::TimeFormat);
-    if (server.isValid()) {
-        IniFile::setValue(dataPath + QStringLiteral("/data/config.ini"), QStringLiteral("/driver/") + name,
-                          server.toString(Catalogue::TimeFormat));
-    }
+    connect(query, &QNetworkReply::finished, this, [query, answered] {
+        query->deleteLater();
+        answered(FileManager::lastModifiedAnswer(query));
+    });
 }
 
 void MainWindow::onDriverEvent(QVariant data)
