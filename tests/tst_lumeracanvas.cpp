@@ -883,6 +883,16 @@ private slots:
         LumeraLabel *keyDot = dotsOf(board.keyboard).at(0);
         QCOMPARE(board.repaintDirty(), QRegion(QRect(keyDot->mapTo(&board, QPoint()), keyDot->size()))
                                            + QRect(mouseDot->mapTo(&board, QPoint()), mouseDot->size()));
+
+        // Most dots changed: the one rectangle around them, not their outline.
+        QRect around;
+        for (LumeraLabel *each : dotsOf(board.keyboard))
+            around |= QRect(each->mapTo(&board, QPoint()), each->size());
+        board.keyboard->setColorMap({{0, Qt::magenta}, {1, Qt::magenta}, {2, Qt::magenta}, {1000, Qt::magenta}});
+        const QWidget *keyboardFrame = frameOf(board.keyboard);
+        const QRegion repainted = board.repaintDirty();
+        QCOMPARE(repainted.rectCount(), 1);
+        QCOMPARE(repainted, QRegion(around & QRect(keyboardFrame->mapTo(&board, QPoint()), keyboardFrame->size())));
     }
 
     // A canvas's frame paints its dots and picture itself: a colour frame

@@ -18,7 +18,11 @@ void DotBoard::repaintItem(QWidget *item)
 
 void DotBoard::paintEvent(QPaintEvent *event)
 {
-    QFrame::paintEvent(event);
+    // A colour frame repaints dots well inside the panel's edge; asking the
+    // style to draw an edge the painter then clips away costs more than the
+    // dots themselves.
+    if (event->region().intersects(QRegion(frameRect()).subtracted(contentsRect())))
+        QFrame::paintEvent(event);
     if (!paintItems)
         return;
     QPainter painter(this);

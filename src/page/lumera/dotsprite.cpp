@@ -43,10 +43,14 @@ struct FalloffKey
     bool operator==(const FalloffKey &o) const { return size == o.size && shape == o.shape && scale == o.scale; }
 };
 
+// Mixed, not xor-ed: sizes, shapes and colours share their low bits, and
+// xor-ed they would pile a thousand dots into a few chains.
 uint qHash(const FalloffKey &key, uint seed = 0)
 {
-    return ::qHash(key.size.width(), seed) ^ ::qHash(key.size.height() << 2 | int(key.shape), seed)
-           ^ ::qHash(key.scale, seed);
+    const QtPrivate::QHashCombine mix;
+    seed = mix(seed, key.size.width());
+    seed = mix(seed, key.size.height() << 2 | int(key.shape));
+    return mix(seed, key.scale);
 }
 
 struct SpriteKey
@@ -58,7 +62,7 @@ struct SpriteKey
 
 uint qHash(const SpriteKey &key, uint seed = 0)
 {
-    return qHash(key.falloff, seed) ^ ::qHash(key.colour, seed);
+    return QtPrivate::QHashCombine()(qHash(key.falloff, seed), key.colour);
 }
 
 struct Falloff

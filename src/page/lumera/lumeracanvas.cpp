@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
+#include <QVarLengthArray>
 
 namespace {
 const QString MoveFrameStyle = QStringLiteral("QWidget#layout{border:%1px dashed rgb(255,90,50);}");
@@ -356,14 +357,30 @@ void LumeraCanvas::setMoveFrame(bool on)
 void LumeraCanvas::setColorMap(const QMap<int, QColor> &colours)
 {
     const QColor none(0, 0, 0, 0);
-    QRegion changed;
+    QVarLengthArray<QRect, 256> changed;
+    QRect bounds;
     for (auto dot = m_dots.cbegin(); dot != m_dots.cend(); ++dot) {
         const auto colour = colours.constFind(dot.key());
-        if (storeDotColor(dot.value(), colour == colours.cend() ? none : colour.value()))
-            changed += dot.value()->geometry();
+        if (storeDotColor(dot.value(), colour == colours.cend() ? none : colour.value())) {
+            changed.append(dot.value()->geometry());
+            bounds |= changed.last();
+        }
     }
-    if (!changed.isEmpty())
-        ui->frame->update(changed);
+    if (changed.isEmpty())
+        return;
+    // Neighbouring dots overlap and leave only slivers between them, so when
+    // many changed (an effect sweeping the device) their bounding rectangle
+    // is repainted: one rectangle clips every drawing at once, where the exact
+    // union of a hundred dots costs more to build and to clip against than
+    // the slivers cost to paint again. A few dots are repainted alone.
+    if (changed.size() * 4 > m_dots.size()) {
+        ui->frame->update(bounds);
+        return;
+    }
+    QRegion region;
+    for (const QRect &place : changed)
+        region += place;
+    ui->frame->update(region);
 }
 
 void LumeraCanvas::button_clicked(int index)

@@ -66,7 +66,8 @@ public:
     void setMoveFrame(bool on);
     // One colour frame: each dot takes its key's colour, or turns transparent
     // when the frame has none for it. Only the dots whose colour changed are
-    // repainted, together: one region of the frame, painted by the frame.
+    // repainted, together: their area of the frame (the rectangle around
+    // them when many changed), painted by the frame.
     void setColorMap(const QMap<int, QColor> &colours);
 
     // Wait between a picture download and the reload; tests shorten it.
