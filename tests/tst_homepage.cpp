@@ -813,6 +813,29 @@ private slots:
         page.setZoom(0.5f);
         QCOMPARE(layer(page, "layerB")->size(), QSize(int(1280 * factor * 0.5), int(564 * factor * 0.5)));
     }
+
+    // A layout at the scale the rows were made at keeps them; a new scale
+    // makes them again at that scale.
+    void rowsFollowAChangedScaleOnly()
+    {
+        PageHome page;
+        page.setDeviceList({device("kb", true)});
+        QPointer<HomeListItem> row = page.findChild<HomeListItem *>();
+        page.setScale();
+        releaseDeferred();
+        QCOMPARE(page.findChild<HomeListItem *>(), row.data());
+
+        scaleFactor = 1.5f;
+        page.setScale();
+        releaseDeferred();
+        QVERIFY(row.isNull());
+        auto *view = part<QListView>(&page, "listView");
+        QCOMPARE(view->model()->index(0, 0).data(Qt::SizeHintRole).toSize(), QSize(645, 180));
+        auto *rescaled = page.findChild<HomeListItem *>();
+        QVERIFY(rescaled);
+        QCOMPARE(part<QWidget>(rescaled, "layout")->size(), QSize(645, 129));
+        QCOMPARE(rescaled->pictureLabel()->geometry(), QRect(30, 0, 322, 177));
+    }
 };
 
 QUOR_TEST_MAIN(TestHomePage)

@@ -11,12 +11,18 @@ static_assert(SpectrumAnalyserThread::SampleCount == FFTRealWrapper::Length, "on
 
 SpectrumAnalyserThread::SpectrumAnalyserThread(QObject *parent)
     : QObject(parent)
-    , m_fft(new FFTRealWrapper)
-    , m_window(SampleCount)
-    , m_input(SampleCount)
-    , m_output(SampleCount)
-    , m_spectrum(SampleCount)
 {
+}
+
+void SpectrumAnalyserThread::ensureBuffers()
+{
+    if (m_fft)
+        return;
+    m_fft = new FFTRealWrapper;
+    m_window.resize(SampleCount);
+    m_input.resize(SampleCount);
+    m_output.resize(SampleCount);
+    m_spectrum = FrequencySpectrum(SampleCount);
     buildWindow();
 }
 
@@ -28,7 +34,8 @@ SpectrumAnalyserThread::~SpectrumAnalyserThread()
 void SpectrumAnalyserThread::setWindowFunction(WindowFunction type)
 {
     m_windowFunction = type;
-    buildWindow();
+    if (m_fft)
+        buildWindow();
 }
 
 void SpectrumAnalyserThread::buildWindow()
@@ -49,6 +56,7 @@ void SpectrumAnalyserThread::buildWindow()
 
 void SpectrumAnalyserThread::calculateSpectrum(QByteArray buffer, int inputFrequency, int bytesPerSample)
 {
+    ensureBuffers();
     const char *data = buffer.constData();
     const qint64 size = buffer.size();
     for (int i = 0; i < SampleCount; ++i) {

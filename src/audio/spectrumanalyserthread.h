@@ -38,9 +38,12 @@ signals:
     void calculationComplete(FrequencySpectrum spectrum);
 
 private:
+    // The transform and its buffers come with the first block: most runs
+    // never analyse any sound.
+    void ensureBuffers();
     void buildWindow();
 
-    FFTRealWrapper *m_fft;
+    FFTRealWrapper *m_fft = nullptr;
     WindowFunction m_windowFunction = HannWindow;
     QVector<float> m_window;
     QVector<float> m_input;

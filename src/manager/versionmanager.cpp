@@ -1,5 +1,6 @@
 #include "manager/versionmanager.h"
 
+#include "core/global.h"
 #include "core/product.h"
 #include "manager/resourcequeue.h"
 
@@ -27,7 +28,6 @@ bool isLoopback(const QString &host)
 
 VersionManager::VersionManager(QObject *parent)
     : QObject(parent)
-    , manager(new QNetworkAccessManager(this))
 {
     qDebug() << "VersionManager created";
 }
@@ -77,7 +77,15 @@ QNetworkReply *VersionManager::ask()
         qDebug().noquote() << "VersionManager: no release query to" << url.toDisplayString(QUrl::RemoveQuery);
         return nullptr;
     }
-    return get(manager, url, ReplyLimits::request(transferTimeoutMs));
+    // The program's one manager where there is one: each manager keeps a
+    // thread and connection state of its own for as long as it lives.
+    QNetworkAccessManager *through = networkManager;
+    if (!through) {
+        if (!manager)
+            manager = new QNetworkAccessManager(this);
+        through = manager;
+    }
+    return get(through, url, ReplyLimits::request(transferTimeoutMs));
 }
 
 void VersionManager::read(QNetworkReply *reply)

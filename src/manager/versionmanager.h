@@ -53,6 +53,7 @@ private:
     // Takes the values of a finished query that counts.
     void read(QNetworkReply *reply);
 
-    QNetworkAccessManager *manager;
+    // Only where the program has no manager of its own (networkManager).
+    QNetworkAccessManager *manager = nullptr;
     QHash<QString, QString> release;
 };

@@ -170,6 +170,15 @@ bool MStackedWidget::laysOutOnShowing(const QWidget *page)
     return stack && stack->holding;
 }
 
+bool MStackedWidget::laidOutWithItsPage(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (laysOutOnShowing(w))
+            return true;
+    }
+    return false;
+}
+
 void MStackedWidget::releasePolish(QWidget *page)
 {
     if (!page || releasedPages.contains(page))

@@ -50,6 +50,8 @@ public:
     // True when `page` lies in a stack that holds its pages' polish: such a
     // page is laid out when it first comes on screen (pageShowing), not when built.
     static bool laysOutOnShowing(const QWidget *page);
+    // True when `widget` lies on such a page: the page's layout scales it.
+    static bool laidOutWithItsPage(const QWidget *widget);
     // True while `page` waits for its polish.
     bool holdsPolish(const QWidget *page) const { return heldPages.contains(const_cast<QWidget *>(page)); }
 

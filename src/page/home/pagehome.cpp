@@ -132,6 +132,7 @@ void PageHome::rebuildRows()
     m_rebuilding = true;
     do {
         m_rebuildAgain = false;
+        m_rowsScale.laidOut();
         const QList<Device> devices = m_devices;
         if (!m_model)
             m_model = new QStandardItemModel(this);
@@ -253,7 +254,8 @@ void PageHome::setScale()
     ui->btnMall->setScale();
     ui->imageBar->setScale();
     placeLayers();
-    rebuildRows();
+    if (!m_rowsScale.upToDate())
+        rebuildRows();
     m_layerA->lower();
     m_layerB->lower();
     m_upArrow->raise();

@@ -110,4 +110,6 @@ private:
     bool m_rebuildAgain = false;
 
     PageScale m_pageScale;
+    // The rows are made at a scale: a layout at the same scale keeps them.
+    PageScale m_rowsScale;
 };

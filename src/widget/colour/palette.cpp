@@ -1,5 +1,6 @@
 #include "widget/colour/palette.h"
 #include "ui_palette.h"
+#include "widget/mstackedwidget.h"
 
 #include "core/global.h"
 #include "core/settingsxml.h"
@@ -50,7 +51,10 @@ Palette::Palette(QWidget *parent)
     ui->setupUi(this);
     R = 55;
     setFixedHeight(scaled(310));
-    setScale();
+    // On a page that is laid out when first shown, that layout scales the
+    // palette; scaling it now would lay out its texts for nothing.
+    if (!MStackedWidget::laidOutWithItsPage(this))
+        setScale();
     for (QLineEdit *edit : {ui->editR, ui->editG, ui->editB})
         edit->setValidator(new QIntValidator(0, 255, this));
     for (Ribbon *ribbon : presets())
