@@ -105,6 +105,7 @@ class TestAccountWindow : public QuorTest::SimWindowTest
     QList<QByteArray> served;   // user-conf requests, in order
     QHash<QByteArray, QByteArray> confs;   // the account's files by name; others answer 404
     int keyboardManagersAtLastDownload = -1;
+    bool busyAtEveryDownload = true;   // the busy overlay lay over the window at each fetch
 
     // The window started as the program starts it, with short waits; the
     // service's replies are scripted before.
@@ -157,10 +158,13 @@ private slots:
         served.clear();
         confs.clear();
         keyboardManagersAtLastDownload = -1;
+        busyAtEveryDownload = true;
         service->handler = [this](const FakeWebService::Request &request) {
             if (request.path().startsWith("/v1/user-conf/")) {
                 const QByteArray name = request.path().mid(14);
                 served << name;
+                busyAtEveryDownload = busyAtEveryDownload && window
+                    && window->findChild<LoadingDialog *>()->isVisible();
                 if (name == "lumera" && keyboardPage())
                     keyboardManagersAtLastDownload = keyboardPage()->managers().size();
                 if (confs.contains(name))
@@ -236,6 +240,8 @@ private slots:
 
         QCOMPARE(keyboardManagersAtLastDownload, 0);
         QCOMPARE(keyboardPage()->managers().size(), 1);
+        // No edit could be made to a file while the account's copy replaced it.
+        QVERIFY(busyAtEveryDownload);
     }
 
     // The lighting editor shows the account's copy of its file after the

@@ -3,6 +3,8 @@
 
 #include "quortest.h"
 
+#include <algorithm>
+
 #include "fakewebservice.h"
 #include "logcapture.h"
 
@@ -270,15 +272,18 @@ private slots:
     {
         QTest::addColumn<bool>("loggedIn");
         QTest::addColumn<bool>("hanging");
-        QTest::newRow("logged out") << false << false;
-        QTest::newRow("logged in") << true << false;
-        QTest::newRow("logged in, the log-out hangs") << true << true;
+        QTest::addColumn<bool>("heartbeatOut");
+        QTest::newRow("logged out") << false << false << false;
+        QTest::newRow("logged in") << true << false << false;
+        QTest::newRow("logged in, the log-out hangs") << true << true << false;
+        QTest::newRow("logged in, a heartbeat hangs") << true << false << true;
     }
 
     void quitEndsTheProgramAfterTheWait()
     {
         QFETCH(bool, loggedIn);
         QFETCH(bool, hanging);
+        QFETCH(bool, heartbeatOut);
         QuorTest::FakeWebService::Reply never;
         never.delayMs = -1;
         if (hanging)
@@ -288,6 +293,13 @@ private slots:
         window.logoutDeadlineMs = 400;
         isLogin = loggedIn;
         service.requests.clear();
+        // The log-out must not wait behind a request the quit then drops.
+        if (heartbeatOut) {
+            service.on("/v1/login/heart", never);
+            QMetaObject::invokeMethod(&window, "heartTimerOut");
+            QTRY_VERIFY(std::any_of(service.requests.cbegin(), service.requests.cend(),
+                                    [](const auto &request) { return request.target == "/v1/login/heart"; }));
+        }
         QElapsedTimer clock;
         bool waitedInside = true;
         bool eventsRan = false;
@@ -300,6 +312,7 @@ private slots:
         });
         isLogin = false;
         service.on("/v1/logout", 200);
+        service.on("/v1/login/heart", 200);
         QVERIFY(!waitedInside);
         QCOMPARE(result, 0);
         QVERIFY(clock.elapsed() >= (hanging ? 400 : 200));

@@ -235,6 +235,8 @@ void MainWindow::quitAfterLogout(bool logout)
             QCoreApplication::quit();
     };
     if (logout) {
+        // The log-out goes out now, not behind a request the quit would drop.
+        httpManager.abandon();
         httpManager.sendLogout([this, quitWhenDone] {
             logoutAnswered = true;
             quitWhenDone();

@@ -136,6 +136,7 @@ private:
     // Shows the busy box and logs in with the stored credentials after
     // autoLoginWaitMs, going on in the answer's slot; false without them.
     bool loginAutomatically();
+    int accountSession = 0;            // counts logins: a newer one ends an older one's downloads
     bool loggingInAtStart = false;     // the start-up's login and its downloads run
 
 public:
@@ -154,8 +155,8 @@ private:
     };
     // The account's copies of the settings files replace the local ones, one
     // request after another; `done` runs after the last answer.
-    void downloadUserConfs(std::function<void()> done);
-    void fetchAccountFiles(QList<AccountFile> files, std::function<void()> done);
+    void downloadUserConfs(int session, std::function<void()> done);
+    void fetchAccountFiles(int session, QList<AccountFile> files, std::function<void()> done);
     // Stores `body` as quor_<name>.xml when it is an XML document.
     bool storeAccountFile(const QString &name, const QByteArray &body);
     friend class TestAccountWindow;

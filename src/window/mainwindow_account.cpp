@@ -44,10 +44,15 @@ void MainWindow::onLoginSuccess(QString email)
     userEmail = email;
     isLogin = true;
     ui->btnLogin->setIcon(QIcon(QStringLiteral(":/image/icon_login_in.png")));
-    loadingDialog->hide();
     // The pages make their managers only once the account's files are
-    // stored: no manager reads a file while it is being replaced.
-    downloadUserConfs([this] {
+    // stored: no manager reads a file while it is being replaced. The busy
+    // overlay stays up meanwhile, so no edit is made to a file about to be
+    // replaced; the window still paints and serves its devices.
+    loadingDialog->setGeometry(geometry());
+    loadingDialog->show();
+    const int session = ++accountSession;
+    downloadUserConfs(session, [this] {
+        loadingDialog->hide();
         handDeviceListToPages();
         on_btnHome_clicked();
         if (std::exchange(loggingInAtStart, false))
@@ -100,10 +105,11 @@ void MainWindow::parseLoginReply(const QByteArray &reply, const QString &storedE
     const QString email = document.object().value(QStringLiteral("email")).toString();
     if (document.isObject() && !email.isEmpty() && email.toLower() == storedEmail.toLower())
         onLoginSuccess(email);
-    loadingDialog->hide();
+    else
+        loadingDialog->hide();
 }
 
-void MainWindow::downloadUserConfs(std::function<void()> done)
+void MainWindow::downloadUserConfs(int session, std::function<void()> done)
 {
     QList<AccountFile> files;
     if (isLogin) {
@@ -123,11 +129,14 @@ void MainWindow::downloadUserConfs(std::function<void()> done)
         // older document over it and upload that.
         files.append({QStringLiteral("lumera"), [this] { ui->pageLumera->reloadFile(); }});
     }
-    fetchAccountFiles(files, std::move(done));
+    fetchAccountFiles(session, files, std::move(done));
 }
 
-void MainWindow::fetchAccountFiles(QList<AccountFile> files, std::function<void()> done)
+void MainWindow::fetchAccountFiles(int session, QList<AccountFile> files, std::function<void()> done)
 {
+    // A later login runs its own downloads and ends them itself.
+    if (session != accountSession)
+        return;
     // One after another, each going on from the answer before it.
     if (files.isEmpty() || !isLogin) {
         done();
@@ -136,13 +145,13 @@ void MainWindow::fetchAccountFiles(QList<AccountFile> files, std::function<void(
     const AccountFile file = files.takeFirst();
     if (!isSafeName(file.name)) {
         qWarning().noquote() << "account: skipped a settings file with an unusable name";
-        fetchAccountFiles(files, std::move(done));
+        fetchAccountFiles(session, files, std::move(done));
         return;
     }
-    httpManager.downloadUserConf(file.name, [this, file, files, done](const QByteArray &body) {
-        if (isLogin && storeAccountFile(file.name, body) && file.stored)
+    httpManager.downloadUserConf(file.name, [this, session, file, files, done](const QByteArray &body) {
+        if (isLogin && session == accountSession && storeAccountFile(file.name, body) && file.stored)
             file.stored();
-        fetchAccountFiles(files, done);
+        fetchAccountFiles(session, files, done);
     });
 }
 
