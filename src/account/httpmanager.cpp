@@ -227,8 +227,8 @@ void HttpManager::conclude(QNetworkReply *finished, const Pending &pending)
     finished->deleteLater();
     if (reply == finished)
         reply = nullptr;
-    // The callback may start the next request itself (it then goes first of
-    // those it adds) or end this instance's owner.
+    // The callback may queue more requests (they go after those already
+    // waiting) or end this instance's owner.
     QPointer<HttpManager> self(this);
     if (pending.finish)
         pending.finish(ok, body);
