@@ -155,7 +155,7 @@ private:
     };
     // The account's copies of the settings files replace the local ones, one
     // request after another; `done` runs after the last answer.
-    void downloadUserConfs(int session, std::function<void()> done);
+    void downloadUserConfs(std::function<void()> done);
     void fetchAccountFiles(int session, QList<AccountFile> files, std::function<void()> done);
     // Stores `body` as quor_<name>.xml when it is an XML document.
     bool storeAccountFile(const QString &name, const QByteArray &body);

@@ -50,8 +50,7 @@ void MainWindow::onLoginSuccess(QString email)
     // replaced; the window still paints and serves its devices.
     loadingDialog->setGeometry(geometry());
     loadingDialog->show();
-    const int session = ++accountSession;
-    downloadUserConfs(session, [this] {
+    downloadUserConfs([this] {
         loadingDialog->hide();
         handDeviceListToPages();
         on_btnHome_clicked();
@@ -109,8 +108,9 @@ void MainWindow::parseLoginReply(const QByteArray &reply, const QString &storedE
         loadingDialog->hide();
 }
 
-void MainWindow::downloadUserConfs(int session, std::function<void()> done)
+void MainWindow::downloadUserConfs(std::function<void()> done)
 {
+    const int session = ++accountSession;
     QList<AccountFile> files;
     if (isLogin) {
         for (const Device &device : qAsConst(deviceList)) {
