@@ -283,6 +283,7 @@ public:
     LumeraHandset *handset = new LumeraHandset(this);
     QRegion painted;
     int paintEvents = 0;
+    int ownPaintEvents = 0;   // of the board itself, under the canvases
 
     Board()
     {
@@ -329,6 +330,8 @@ public:
     QImage rendered() { return grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 protected:
+    void paintEvent(QPaintEvent *) override { ++ownPaintEvents; }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
@@ -970,6 +973,42 @@ private slots:
                 screen.save(folder + QStringLiteral("/lumeraboard.png"));
             }
         }
+    }
+
+    // A canvas given the plain colour beneath it paints that colour itself:
+    // colour frames then repaint the canvases alone, never the board under
+    // them, and the screen shows frame by frame what it shows with
+    // transparent canvases. A translucent colour leaves a canvas transparent.
+    void backdropKeepsTheLook()
+    {
+        QList<QImage> screens[2];
+        for (int backdrop : {0, 1}) {
+            Board board;
+            for (LumeraCanvas *canvas : {static_cast<LumeraCanvas *>(board.keyboard),
+                                         static_cast<LumeraCanvas *>(board.mouse),
+                                         static_cast<LumeraCanvas *>(board.handset)})
+                canvas->setBackdrop(backdrop ? QColor(15, 15, 15) : QColor(15, 15, 15, 200));
+            board.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&board));
+            board.repaintDirty();
+            board.ownPaintEvents = 0;
+            for (int n = 0; n < 6; ++n) {
+                QMap<int, QColor> keys;
+                for (int i : {0, 1, 2, 1000})
+                    keys.insert(i, QColor::fromHsv((i * 40 + n * 70) % 360, 255, 255, n % 3 ? 255 : 128));
+                board.keyboard->setColorMap(keys);
+                board.mouse->setColorMap({{1003, keys.value(n % 3)}, {1005, keys.value(1000)}});
+                board.handset->setColorMap({{2001, keys.value(0)}});
+                board.keyboard->setSelectedKeys({n % 2});
+                QVERIFY(!board.repaintDirty().isEmpty());
+                screens[backdrop] << board.onScreen();
+            }
+            if (backdrop)
+                QCOMPARE(board.ownPaintEvents, 0);
+            else
+                QVERIFY(board.ownPaintEvents > 0);
+        }
+        QCOMPARE(screens[1], screens[0]);
     }
 
     // ------------------------------------------------------------ pictures

@@ -13,6 +13,7 @@
 #include "core/quorbroadcast.h"
 #include "core/settingsxml.h"
 #include "lumera/lumerathread.h"
+#include "page/lumera/dotboard.h"
 #include "page/lumera/lumerakeyboard.h"
 #include "page/lumera/lumeramouse.h"
 #include "page/lumera/pagelumera.h"
@@ -773,6 +774,39 @@ private slots:
         mouseEvent(area, QEvent::MouseButtonRelease, QPoint(1010, 10), Qt::LeftButton, Qt::NoButton);
         QCOMPARE(ed.kb->pos(), QPoint(1000, 0));
         QCOMPARE(ed.ms->pos(), QPoint(0, 400));
+    }
+
+    // Canvases lying apart on the shown board paint the window's colour
+    // beneath them themselves; one laid over another lets it show through,
+    // and none does while the move tool shows its dashed frames.
+    void canvasBackdrops()
+    {
+        Editor ed;
+        const QColor window = ed.page->palette().color(QPalette::Window);
+        auto backdrop = [](LumeraCanvas *canvas) { return canvas->findChild<DotBoard *>()->backdrop(); };
+        QCOMPARE(backdrop(ed.kb), window);
+        QCOMPARE(backdrop(ed.ms), window);
+
+        ed.child<QPushButton>("btnCon5")->click();
+        QCOMPARE(backdrop(ed.kb), QColor());
+        QCOMPARE(backdrop(ed.ms), QColor());
+        ed.child<QPushButton>("btnCon1")->click();
+        QCOMPARE(backdrop(ed.ms), window);
+
+        // The mouse, made after the keyboard, lies over it.
+        ed.page->deviceList[1].point = QPoint(100, 0);
+        ed.page->rescaleCanvases(5);
+        QVERIFY(ed.ms->geometry().intersects(ed.kb->geometry()));
+        QCOMPARE(backdrop(ed.kb), window);
+        QCOMPARE(backdrop(ed.ms), QColor());
+
+        ed.page->deviceList[1].point = QPoint(600, 0);
+        ed.page->hide();
+        ed.page->rescaleCanvases(5);
+        QCOMPARE(backdrop(ed.kb), QColor());
+        ed.page->show();
+        QCOMPARE(backdrop(ed.kb), window);
+        QCOMPARE(backdrop(ed.ms), window);
     }
 
     void hintBlinks()

@@ -6,6 +6,7 @@
 // dot and picture widgets keep their places, colours and masks but do not
 // paint on their own (their updates are off).
 
+#include <QColor>
 #include <QFrame>
 
 #include <functional>
@@ -25,6 +26,17 @@ public:
     // the parent that paints it.
     static void repaintItem(QWidget *item);
 
+    // The plain colour that shows beneath the board. Given one, the board
+    // paints it itself and is opaque, so a colour frame repaints the board
+    // alone instead of first painting the window and every transparent
+    // widget between them. An invalid or translucent colour (the default)
+    // leaves the board transparent.
+    void setBackdrop(const QColor &colour);
+    QColor backdrop() const { return m_backdrop; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_backdrop;
 };

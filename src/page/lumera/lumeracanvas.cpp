@@ -351,7 +351,15 @@ void LumeraCanvas::setButtonsVisible(bool visible)
 
 void LumeraCanvas::setMoveFrame(bool on)
 {
+    m_moveFrame = on;
     ui->layout->setStyleSheet(on ? MoveFrameStyle.arg(MoveFrameWidth) : QString());
+    ui->frame->setBackdrop(on ? QColor() : m_backdrop);
+}
+
+void LumeraCanvas::setBackdrop(const QColor &colour)
+{
+    m_backdrop = colour;
+    ui->frame->setBackdrop(m_moveFrame ? QColor() : m_backdrop);
 }
 
 void LumeraCanvas::setColorMap(const QMap<int, QColor> &colours)

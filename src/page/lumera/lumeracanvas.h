@@ -9,6 +9,7 @@
 // as signals that name the device and the key. The subclasses say which keys
 // become dots and buttons, where they go and how a button looks.
 
+#include <QColor>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -63,7 +64,12 @@ public:
     void setButtonsVisible(bool visible);
     void setZoneSelected(bool selected) { m_zoneSelected = selected; }
     bool zoneSelected() const { return m_zoneSelected; }
+    // The dashed frame of the move tool; while it shows, the board stays
+    // transparent.
     void setMoveFrame(bool on);
+    // The plain colour beneath the canvas, painted by its board (see
+    // DotBoard::setBackdrop); invalid leaves the canvas transparent.
+    void setBackdrop(const QColor &colour);
     // One colour frame: each dot takes its key's colour, or turns transparent
     // when the frame has none for it. Only the dots whose colour changed are
     // repainted, together: their area of the frame (the rectangle around
@@ -156,6 +162,8 @@ private:
     Kind m_kind;
     QLabel *m_picture = nullptr;
     bool m_zoneSelected = false;
+    bool m_moveFrame = false;
+    QColor m_backdrop;
     QString m_lastImageName;
     QString m_pictureFolder;
     QHash<QString, CachedPicture> m_pictures;

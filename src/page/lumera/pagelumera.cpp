@@ -304,6 +304,7 @@ void PageLumera::rescaleCanvases(int n)
     place(handsetCanvases);
     ui->scrollContents->setMinimumSize(int(DesignWidth * s), int(DesignHeight * s));
     ui->label->setGeometry(0, 0, int(DesignWidth * s), int(DesignHeight * s));
+    updateBackdrops();
 }
 
 void PageLumera::reloadFile()
@@ -471,6 +472,12 @@ void PageLumera::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeCovers();
+}
+
+void PageLumera::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    updateBackdrops();
 }
 
 void PageLumera::placeCovers()

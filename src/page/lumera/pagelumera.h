@@ -198,6 +198,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     // The design area's tools and the quick-selection button; consumes nothing.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -274,6 +275,9 @@ private:
 
     // ---- key selection, effects, tools and quick selections
     QList<LumeraCanvas *> allCanvases() const;
+    // Gives the canvases the board's colour to paint themselves (see
+    // LumeraCanvas::setBackdrop) while the page shows and they lie apart.
+    void updateBackdrops();
     KeySelection gatherSelection() const;
     void initEffectList();
     void setEffectRowSelected(int row);

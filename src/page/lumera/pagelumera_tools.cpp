@@ -62,6 +62,30 @@ QList<LumeraCanvas *> PageLumera::allCanvases() const
     return list;
 }
 
+void PageLumera::updateBackdrops()
+{
+    // The board is transparent down to the window, so the window's own
+    // background shows beneath the canvases. A canvas lying over another
+    // widget must let it show through; a hidden page's window may not have
+    // its style yet.
+    QColor window;
+    if (isVisible()) {
+        const QBrush &brush = this->window()->palette().brush(QPalette::Window);
+        if (brush.style() == Qt::SolidPattern)
+            window = brush.color();
+    }
+    const QObjectList &stack = ui->scrollContents->children();   // bottom first
+    for (LumeraCanvas *canvas : allCanvases()) {
+        QColor backdrop = window;
+        for (int i = 0, own = stack.indexOf(canvas); i < own && backdrop.isValid(); ++i) {
+            const auto *below = qobject_cast<const QWidget *>(stack.at(i));
+            if (below && !below->isHidden() && below->geometry().intersects(canvas->geometry()))
+                backdrop = QColor();
+        }
+        canvas->setBackdrop(backdrop);
+    }
+}
+
 KeySelection PageLumera::gatherSelection() const
 {
     KeySelection selection;
@@ -143,6 +167,8 @@ void PageLumera::chooseTool(int n)
         c->setButtonsCheckable(tool.handsetCheckable);
         c->setMoveFrame(tool.moveFrame);
     }
+    // The move tool may have moved canvases.
+    updateBackdrops();
 
     WidgetStyle::setShown(ui->btnQuick, n == 1);
     if (n == 1 || n == 2)
