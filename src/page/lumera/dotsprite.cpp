@@ -1,6 +1,5 @@
 #include "page/lumera/dotsprite.h"
 
-#include <QCache>
 #include <QHash>
 #include <QVector>
 
@@ -51,18 +50,6 @@ uint qHash(const FalloffKey &key, uint seed = 0)
     seed = mix(seed, key.size.width());
     seed = mix(seed, key.size.height() << 2 | int(key.shape));
     return mix(seed, key.scale);
-}
-
-struct SpriteKey
-{
-    FalloffKey falloff;
-    QRgb colour;
-    bool operator==(const SpriteKey &o) const { return falloff == o.falloff && colour == o.colour; }
-};
-
-uint qHash(const SpriteKey &key, uint seed = 0)
-{
-    return QtPrivate::QHashCombine()(qHash(key.falloff, seed), key.colour);
 }
 
 struct Falloff
@@ -162,37 +149,54 @@ QImage tint(const Falloff &f, const QSize &size, Shape shape, QRgb colour)
     return image;
 }
 
+// The falloff of one size and shape with the dots tinted from it, looked
+// up by colour alone: a frame looks up every dot of every canvas.
+struct Tints
+{
+    Falloff falloff;
+    QHash<QRgb, QImage> dots;
+};
+
 } // namespace
 
 QImage DotSprite::image(const QSize &size, Shape shape, float scale, const QColor &colour)
 {
     if (size.isEmpty())
         return QImage();
-    // GUI thread only, where every dot paints.
-    static QCache<FalloffKey, Falloff> falloffs(FalloffCacheBytes);
-    static QCache<SpriteKey, QImage> sprites(SpriteCacheBytes);
+    // GUI thread only, where every dot paints. What outgrows its budget is
+    // dropped whole: an effect cycles through its colours, and a cache too
+    // small for the cycle misses on every look-up whatever it drops.
+    static QHash<FalloffKey, Tints> kept;
+    static qint64 falloffBytes = 0;
+    static qint64 dotBytes = 0;
 
     // Only a key's core depends on the scale.
-    const SpriteKey key{{size, shape, shape == Shape::Key ? scale : 0.0f}, colour.rgba()};
-    if (const QImage *kept = sprites.object(key))
-        return *kept;
+    const FalloffKey key{size, shape, shape == Shape::Key ? scale : 0.0f};
+    const QRgb rgba = colour.rgba();
+    auto tints = kept.find(key);
+    if (tints != kept.end()) {
+        const auto dot = tints->dots.constFind(rgba);
+        if (dot != tints->dots.constEnd())
+            return dot.value();
+    } else {
+        std::unique_ptr<Falloff> falloff(buildFalloff(key));
+        const qint64 bytes = falloff->main.size() + falloff->halo.size() + falloff->opaque.size();
+        if (falloffBytes + bytes > FalloffCacheBytes) {
+            kept.clear();
+            falloffBytes = 0;
+            dotBytes = 0;
+        }
+        falloffBytes += bytes;
+        tints = kept.insert(key, Tints{*falloff, {}});
+    }
 
-    std::unique_ptr<Falloff> fresh;
-    const Falloff *falloff = falloffs.object(key.falloff);
-    if (!falloff) {
-        fresh.reset(buildFalloff(key.falloff));
-        falloff = fresh.get();
+    const QImage dot = tint(tints->falloff, size, shape, rgba);
+    if (dotBytes + dot.sizeInBytes() > SpriteCacheBytes) {
+        for (Tints &each : kept)
+            each.dots.clear();
+        dotBytes = 0;
     }
-    const QImage dot = tint(*falloff, size, shape, key.colour);
-    // Kept only now: keeping may drop what was looked up above. What is
-    // larger than its whole budget is used this once.
-    if (fresh) {
-        const int bytes = fresh->main.size() + fresh->halo.size() + fresh->opaque.size();
-        if (bytes <= FalloffCacheBytes)
-            falloffs.insert(key.falloff, fresh.release(), bytes);
-    }
-    const qsizetype bytes = dot.sizeInBytes();
-    if (bytes <= SpriteCacheBytes)
-        sprites.insert(key, new QImage(dot), int(bytes));
+    dotBytes += dot.sizeInBytes();
+    tints->dots.insert(rgba, dot);
     return dot;
 }

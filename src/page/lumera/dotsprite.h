@@ -18,11 +18,11 @@ enum class Shape {
     MouseZone  // full colour out to 0.3 of the half-diagonal, then fading
 };
 
-// What the kept tinted dots and falloffs may take. An effect cycles each dot
-// through its colours, and a least-recently-used cache smaller than one cycle
-// misses on every look-up: a Wave over a keyboard, a mouse and a headset
-// cycles through some 800 tinted dots, about 5 MB at zoom 1, so the budget
-// holds that cycle also zoomed in.
+// What the kept tinted dots and falloffs may take; what outgrows its budget
+// is dropped whole. An effect cycles each dot through its colours, and a
+// cache smaller than one cycle misses on every look-up: a Wave over a
+// keyboard, a mouse and a headset cycles through some 800 tinted dots, about
+// 5 MB at zoom 1, so the budget holds that cycle also zoomed in.
 constexpr int SpriteCacheBytes = 16 << 20;
 constexpr int FalloffCacheBytes = 1 << 20;
 

@@ -28,10 +28,15 @@ bool LumeraLabel::storeColor(const QColor &color)
     return true;
 }
 
+void LumeraLabel::setName(const QString &name)
+{
+    m_name = name;
+    m_shape = name == QLatin1String("light") ? DotSprite::Shape::Zone : DotSprite::Shape::Key;
+}
+
 QImage LumeraLabel::sprite() const
 {
-    const DotSprite::Shape shape = m_name == QLatin1String("light") ? DotSprite::Shape::Zone : DotSprite::Shape::Key;
-    return DotSprite::image(size(), shape, m_scale, m_color);
+    return DotSprite::image(size(), m_shape, m_scale, m_color);
 }
 
 void LumeraLabel::paintEvent(QPaintEvent *)

@@ -19,7 +19,7 @@ public:
     void setScale(float scale) { m_scale = scale; }
     float scale() const { return m_scale; }
     // The element kind of the dot's key.
-    void setName(const QString &name) { m_name = name; }
+    void setName(const QString &name);
     QString name() const { return m_name; }
     void setColor(const QColor &color);
     // Stores the colour without a repaint, for a canvas that repaints its
@@ -35,5 +35,6 @@ protected:
 private:
     float m_scale = 1.0f;
     QString m_name;
+    DotSprite::Shape m_shape = DotSprite::Shape::Key;
     QColor m_color;
 };
