@@ -470,6 +470,15 @@ private slots:
         held.stack.setCurrentWidget(held.styled);
         QCOMPARE(shownImage(onPage), picture);
         QCOMPARE(shownImage(setByCode), other);
+
+        // A button's icon likewise.
+        QWidget form;
+        auto *button = new QPushButton(&form);
+        button->setProperty("iconOnPolish", path);
+        PictureOnPolish::watch(&form);
+        QVERIFY(button->icon().isNull());
+        form.ensurePolished();
+        QCOMPARE(button->icon().pixmap(picture.size()).toImage(), picture);
     }
 };
 

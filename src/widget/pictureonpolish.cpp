@@ -1,22 +1,40 @@
 #include "widget/pictureonpolish.h"
 
+#include <QAbstractButton>
 #include <QEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QPixmap>
 #include <QVariant>
 
 namespace {
 
-const char PathProperty[] = "pixmapOnPolish";
+const char PixmapProperty[] = "pixmapOnPolish";
+const char IconProperty[] = "iconOnPolish";
 
-void load(QLabel *label)
+bool namesPicture(const QWidget *widget)
 {
-    const QString path = label->property(PathProperty).toString();
-    label->setProperty(PathProperty, QVariant());
-    if (path.isEmpty())
-        return;
-    if (label->pixmap(Qt::ReturnByValue).isNull())
-        label->setPixmap(QPixmap(path));
+    return widget->property(PixmapProperty).isValid() || widget->property(IconProperty).isValid();
+}
+
+QString takePath(QWidget *widget, const char *property)
+{
+    const QString path = widget->property(property).toString();
+    widget->setProperty(property, QVariant());
+    return path;
+}
+
+void load(QWidget *widget)
+{
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        const QString path = takePath(label, PixmapProperty);
+        if (!path.isEmpty() && label->pixmap(Qt::ReturnByValue).isNull())
+            label->setPixmap(QPixmap(path));
+    } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        const QString path = takePath(button, IconProperty);
+        if (!path.isEmpty() && button->icon().isNull())
+            button->setIcon(QIcon(path));
+    }
 }
 
 class Loader : public QObject
@@ -26,7 +44,7 @@ public:
     {
         if (event->type() == QEvent::Polish) {
             watched->removeEventFilter(this);
-            load(static_cast<QLabel *>(watched));
+            load(static_cast<QWidget *>(watched));
         }
         return false;
     }
@@ -44,14 +62,14 @@ namespace PictureOnPolish {
 
 void watch(QWidget *form)
 {
-    const QList<QLabel *> labels = form->findChildren<QLabel *>();
-    for (QLabel *label : labels) {
-        if (!label->property(PathProperty).isValid())
+    const QList<QWidget *> widgets = form->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (!namesPicture(widget))
             continue;
-        if (label->testAttribute(Qt::WA_WState_Polished))
-            load(label);
+        if (widget->testAttribute(Qt::WA_WState_Polished))
+            load(widget);
         else
-            label->installEventFilter(&loader());
+            widget->installEventFilter(&loader());
     }
 }
 
