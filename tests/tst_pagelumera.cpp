@@ -144,6 +144,8 @@ private slots:
     void settings()
     {
         PageLumera page;
+        // As it comes on screen: the form's pictures come with the polish.
+        page.ensurePolished();
         auto *angle = part<QSpinBox>(&page, "spinAngle");
         QCOMPARE(angle->minimum(), 0);
         QCOMPARE(angle->maximum(), 360);

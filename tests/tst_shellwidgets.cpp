@@ -1,5 +1,5 @@
 // The window's small dialogs, the page buttons' count badge, the page
-// stack's picture strips and its held polish.
+// stack's picture strips and its held polish, and form pictures decoded at polish.
 
 #include "quortest.h"
 
@@ -8,6 +8,7 @@
 #include <QTimer>
 #include "widget/popup/mmessagebox.h"
 #include "widget/mstackedwidget.h"
+#include "widget/pictureonpolish.h"
 #include "widget/tabbutton.h"
 #include "widget/widgetstyle.h"
 #include "widget/popup/tipdialog.h"
@@ -215,10 +216,12 @@ private slots:
     }
 
     // The lit dot steps left to right and back to the first, one per tick;
-    // the first tick lights the dot the form already lit.
+    // the first tick lights the dot the form already lit. The form's pictures
+    // come with the polish, as the dialog comes on screen.
     void loadingDotsCycle()
     {
         LoadingDialog dialog;
+        dialog.ensurePolished();
         const QImage lit = QPixmap(QStringLiteral(":/image/loading_image2.png")).toImage();
         const QImage unlit = QPixmap(QStringLiteral(":/image/loading_image1.png")).toImage();
         QVERIFY(!lit.isNull() && !unlit.isNull());
@@ -431,6 +434,51 @@ private slots:
         held.stack.setCurrentWidget(other);
         held.stack.setCurrentWidget(held.styled);
         QCOMPARE(showing, (QList<QWidget *>{held.styled, other}));
+    }
+    // A form's picture named for the polish is there before the label's first
+    // layout or paint, also on a page whose polish the stack held until it
+    // first showed; a picture the code set before then is kept, and a label
+    // polished already gets its picture at once.
+    void formPictureComesWithThePolish()
+    {
+        const QString path = QStringLiteral(":/image/loading_image2.png");
+        const QImage picture = QPixmap(path).toImage();
+        const QImage other = QPixmap(QStringLiteral(":/image/loading_image1.png")).toImage();
+        QVERIFY(!picture.isNull() && !other.isNull());
+
+        StyledStack held;
+        auto *onPage = new QLabel(held.styled);
+        auto *setByCode = new QLabel(held.styled);
+        for (QLabel *label : {onPage, setByCode})
+            label->setProperty("pixmapOnPolish", path);
+        QWidget polished;
+        auto *late = new QLabel(&polished);
+        polished.ensurePolished();
+        late->setProperty("pixmapOnPolish", path);
+
+        PictureOnPolish::watch(held.styled);
+        PictureOnPolish::watch(&polished);
+        QCOMPARE(shownImage(late), picture);
+        held.stack.holdPolish();
+        held.stack.releasePolish(held.stack.widget(0));
+        held.stack.show();
+        held.stack.endHold();
+        QVERIFY(QTest::qWaitForWindowExposed(&held.stack));
+        QVERIFY(shownImage(onPage).isNull());
+        setByCode->setPixmap(QPixmap::fromImage(other));
+
+        held.stack.setCurrentWidget(held.styled);
+        QCOMPARE(shownImage(onPage), picture);
+        QCOMPARE(shownImage(setByCode), other);
+
+        // A button's icon likewise.
+        QWidget form;
+        auto *button = new QPushButton(&form);
+        button->setProperty("iconOnPolish", path);
+        PictureOnPolish::watch(&form);
+        QVERIFY(button->icon().isNull());
+        form.ensurePolished();
+        QCOMPARE(button->icon().pixmap(picture.size()).toImage(), picture);
     }
 };
 

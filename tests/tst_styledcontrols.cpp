@@ -310,6 +310,8 @@ private slots:
     void featureItemLooks()
     {
         FeatureItem item;
+        // As it comes on screen: the form's picture comes with the polish.
+        item.ensurePolished();
         QCOMPARE(item.index, -1);
         QVERIFY(item.key.isEmpty());
         auto *icon = part<QLabel>(&item, "labIcon");

@@ -157,7 +157,7 @@ QNetworkRequest HttpManager::request(const QUrl &url) const
 
 void HttpManager::send(Pending pending)
 {
-    if (!pending.url.isValid() || !networkManager) {
+    if (!pending.url.isValid() || !sharedNetworkManager()) {
         // Unsent; the caller still hears of it, later, as from any request.
         QTimer::singleShot(0, this, [this, finish = std::move(pending.finish), asked = generation] {
             if (finish && asked == generation)
@@ -355,7 +355,7 @@ void HttpManager::downloadUserConf(const QString &name, Answer answered)
 void HttpManager::uploadUserConf(const QString &name, const QString &filePath)
 {
     const QUrl url = serviceUrl(QStringLiteral("user-conf/"), name);
-    if (!url.isValid() || !networkManager)
+    if (!url.isValid() || !sharedNetworkManager())
         return;
     auto *file = new QFile(filePath);
     if (!file->open(QIODevice::ReadOnly)) {
@@ -409,7 +409,7 @@ void HttpManager::getUrl(const QString &url, Answer answered)
 void HttpManager::getQRconnect()
 {
     const QUrl url = serviceUrl(QStringLiteral("wechat/qrconnect"));
-    if (!url.isValid() || !networkManager) {
+    if (!url.isValid() || !sharedNetworkManager()) {
         QTimer::singleShot(0, this, [this] { emit qrBack(QNetworkReply::ProtocolUnknownError, QByteArray()); });
         return;
     }

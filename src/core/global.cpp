@@ -2,6 +2,7 @@
 
 #include "core/languagesettings.h"
 
+#include <QNetworkAccessManager>
 #include <QSet>
 
 #include <cmath>
@@ -22,6 +23,7 @@ KeyTable keyTableKr;
 KeyTable keyTableJp;
 KeyTable keyTableDe;
 QNetworkAccessManager *networkManager = nullptr;
+bool networkManagerOnFirstUse = false;
 bool isAppUpdate = false;
 std::atomic<bool> isSuspended{false};
 bool isLogin = false;
@@ -34,6 +36,13 @@ int cut(double value)
     return static_cast<int>(std::trunc(value));
 }
 } // namespace
+
+QNetworkAccessManager *sharedNetworkManager()
+{
+    if (!networkManager && networkManagerOnFirstUse)
+        networkManager = new QNetworkAccessManager;
+    return networkManager;
+}
 
 int scaled(float length)
 {

@@ -42,6 +42,13 @@ extern KeyTable keyTableKr;
 extern KeyTable keyTableJp;
 extern KeyTable keyTableDe;
 extern QNetworkAccessManager *networkManager;
+// Set by the window: the program's one network manager is made at its first
+// use. Making it loads the network module's plugins and starts its threads,
+// which nothing needs before the window is up.
+extern bool networkManagerOnFirstUse;
+// networkManager, made now if it is to be made on first use; null when the
+// program has none.
+QNetworkAccessManager *sharedNetworkManager();
 extern bool isAppUpdate;                  // an application update is on offer
 extern std::atomic<bool> isSuspended;     // read by the HID workers
 extern bool isLogin;                      // a user is logged in to the web service

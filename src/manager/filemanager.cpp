@@ -90,7 +90,7 @@ void FileManager::setImageName(const QString &name)
 
 bool FileManager::canFetch()
 {
-    return networkManager && usableRoot(QUrl(Product::serviceRoot()));
+    return sharedNetworkManager() && usableRoot(QUrl(Product::serviceRoot()));
 }
 
 QUrl FileManager::address(const QString &endpoint, const QString &path)
@@ -121,7 +121,7 @@ QNetworkReply *FileManager::askLastModified(const QString &path, int deadlineMs)
         return nullptr;
     }
     const QUrl url = address(QStringLiteral("file/last-modified"), path);
-    if (!networkManager || url.isEmpty())
+    if (!sharedNetworkManager() || url.isEmpty())
         return nullptr;
     QNetworkReply *reply = networkManager->get(QNetworkRequest(url));
     ReplyLimits::watch(reply, ReplyLimits::request(deadlineMs));
@@ -176,7 +176,7 @@ void FileManager::start(const QString &name, const QString &servicePath, const Q
         return;
     }
     const QUrl url = address(QStringLiteral("file"), servicePath);
-    if (!networkManager || url.isEmpty() || !makeDir(dir)) {
+    if (!sharedNetworkManager() || url.isEmpty() || !makeDir(dir)) {
         finish();
         return;
     }

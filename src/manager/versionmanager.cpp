@@ -79,7 +79,7 @@ QNetworkReply *VersionManager::ask()
     }
     // The program's one manager where there is one: each manager keeps a
     // thread and connection state of its own for as long as it lives.
-    QNetworkAccessManager *through = networkManager;
+    QNetworkAccessManager *through = sharedNetworkManager();
     if (!through) {
         if (!manager)
             manager = new QNetworkAccessManager(this);

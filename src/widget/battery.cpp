@@ -2,6 +2,7 @@
 #include "ui_battery.h"
 
 #include "core/global.h"
+#include "widget/pictureonpolish.h"
 #include "widget/widgetstyle.h"
 
 namespace {
@@ -15,6 +16,7 @@ Battery::Battery(QWidget *parent)
     , ui(new Ui::Battery)
 {
     ui->setupUi(this);
+    PictureOnPolish::watch(this);
     setScale();
 }
 

@@ -2,6 +2,7 @@
 #include "ui_mvslider.h"
 
 #include "core/global.h"
+#include "widget/pictureonpolish.h"
 #include "widget/widgetstyle.h"
 
 #include <QPainter>
@@ -13,6 +14,7 @@ MvSlider::MvSlider(QWidget *parent)
     using WidgetStyle::scaledNumber;
     using WidgetStyle::uiFont;
     ui->setupUi(this);
+    PictureOnPolish::watch(this);
     ui->sliderLayout->setContentsMargins(scaledMargins(10, 0, 0, 0));
     ui->vSlider->setFixedWidth(scaled(13));
     ui->frame->setFixedWidth(scaled(2));

@@ -17,7 +17,6 @@
 #include <QDebug>
 #include <QLabel>
 #include <QMenu>
-#include <QNetworkAccessManager>
 #include <QSettings>
 #include <QTimer>
 
@@ -61,8 +60,7 @@ MainWindow::MainWindow(QWidget *parent)
     initLightNames();
 
     isLogin = false;
-    if (!networkManager)
-        networkManager = new QNetworkAccessManager;
+    networkManagerOnFirstUse = true;
 
     // The flags go on before the form: changing them later re-styles every
     // widget of the form once more.

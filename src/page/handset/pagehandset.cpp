@@ -10,6 +10,7 @@
 #include "page/profilebar.h"
 #include "widget/formslots.h"
 #include "widget/mstackedwidget.h"
+#include "widget/pictureonpolish.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -33,6 +34,7 @@ PageHandset::PageHandset(QWidget *parent)
 {
     qDebug() << "PageHandset created";
     ui->setupUi(this);
+    PictureOnPolish::watch(this);
     FormSlots::connectByName(this);
     pageZoom = computePageZoom();
 

@@ -12,6 +12,7 @@
 #include "widget/item/featureitem.h"
 #include "page/keypanel.h"
 #include "page/pagelists.h"
+#include "widget/pictureonpolish.h"
 #include "widget/popup/tooltipinfopopup.h"
 #include "widget/virtualkeyboard.h"
 #include "widget/formslots.h"
@@ -51,6 +52,7 @@ PageKeyboard::PageKeyboard(QWidget *parent)
 {
     qDebug() << "PageKeyboard created";
     ui->setupUi(this);
+    PictureOnPolish::watch(this);
     FormSlots::connectByName(this);
     pageZoom = computePageZoom();
     readDefaultRibbons(QStringLiteral(":/xml/default_ribbon.xml"), QStringLiteral("keyboard"), defRibbonKeyboard);

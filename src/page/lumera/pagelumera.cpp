@@ -10,6 +10,7 @@
 #include "page/lumera/lumeramenupopup.h"
 #include "page/lumera/lumeramouse.h"
 #include "page/lumera/quickpopup.h"
+#include "widget/pictureonpolish.h"
 #include "widget/popup/mmessagebox.h"
 #include "widget/popup/tooltipinfopopup.h"
 #include "widget/popup/tooltippopup.h"
@@ -51,6 +52,7 @@ PageLumera::PageLumera(QWidget *parent)
     , ui(new Ui::PageLumera)
 {
     ui->setupUi(this);
+    PictureOnPolish::watch(this);
     FormSlots::connectByName(this);
     qDebug() << "PageLumera created";
 

@@ -6,6 +6,7 @@
 #include "core/global.h"
 #include "page/macro/macroitem.h"
 #include "page/macro/recorditem.h"
+#include "widget/pictureonpolish.h"
 #include "widget/popup/tooltippopup.h"
 #include "widget/mstackedwidget.h"
 
@@ -26,6 +27,7 @@ PageMacro::PageMacro(QWidget *parent)
     , webClient(new HttpManager)
 {
     ui->setupUi(this);
+    PictureOnPolish::watch(this);
     editedMacros.clear();
     for (QWidget *w : {static_cast<QWidget *>(ui->btnMacroAdd), static_cast<QWidget *>(ui->btnMacroImport),
                        static_cast<QWidget *>(ui->btnRecord), static_cast<QWidget *>(ui->btnInset),

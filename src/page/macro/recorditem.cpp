@@ -3,6 +3,7 @@
 #include "ui_recorditem.h"
 
 #include "core/global.h"
+#include "widget/pictureonpolish.h"
 #include "widget/widgetstyle.h"
 
 namespace {
@@ -33,6 +34,7 @@ RecordItem::RecordItem(QWidget *parent)
     , ui(new Ui::RecordItem)
 {
     ui->setupUi(this);
+    PictureOnPolish::watch(this);
     ui->layout->setContentsMargins(scaledMargins(0, 4, 0, 3));
     ui->itemLayout->setContentsMargins(scaledMargins(5, 0, 5, 0));
     ui->delayLayout->setSpacing(int(17 * scaleFactor));

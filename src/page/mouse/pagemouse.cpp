@@ -10,6 +10,7 @@
 #include "page/pagelists.h"
 #include "page/pagesheets.h"
 #include "widget/item/featureitem.h"
+#include "widget/pictureonpolish.h"
 #include "widget/popup/tooltipinfopopup.h"
 #include "widget/formslots.h"
 #include "widget/mstackedwidget.h"
@@ -45,6 +46,7 @@ PageMouse::PageMouse(QWidget *parent)
 {
     qDebug() << "PageMouse created";
     ui->setupUi(this);
+    PictureOnPolish::watch(this);
     FormSlots::connectByName(this);
     computeZoom();
     readDefaultRibbons();

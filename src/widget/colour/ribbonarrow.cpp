@@ -2,6 +2,7 @@
 #include "ui_ribbonarrow.h"
 
 #include "core/global.h"
+#include "widget/pictureonpolish.h"
 
 #include <QMouseEvent>
 
@@ -10,6 +11,7 @@ RibbonArrow::RibbonArrow(QWidget *parent)
     , ui(new Ui::RibbonArrow)
 {
     ui->setupUi(this);
+    PictureOnPolish::watch(this);
     ui->gridLayout_2->setContentsMargins(scaledMargins(2, 2, 2, 2));
     ui->widget->setFixedSize(scaledSize(10, 10));
     ui->labArrow->setFixedSize(scaledSize(10, 6));

@@ -2,6 +2,7 @@
 #include "ui_dpiitem.h"
 
 #include "core/global.h"
+#include "widget/pictureonpolish.h"
 #include "widget/widgetstyle.h"
 
 namespace {
@@ -19,6 +20,7 @@ DpiItem::DpiItem(QWidget *parent)
     , ui(new Ui::DpiItem)
 {
     ui->setupUi(this);
+    PictureOnPolish::watch(this);
     setScale();
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/global.h"
 #include "widget/colour/colourdisc.h"
+#include "widget/pictureonpolish.h"
 #include "widget/widgetstyle.h"
 
 #include <QConicalGradient>
@@ -41,6 +42,7 @@ DpiPalette::DpiPalette(QWidget *parent)
     , ui(new Ui::DpiPalette)
 {
     ui->setupUi(this);
+    PictureOnPolish::watch(this);
     ui->btnClose->installEventFilter(this);
     for (QLineEdit *edit : {ui->editR, ui->editG, ui->editB})
         edit->setValidator(new QIntValidator(0, 255, this));

@@ -2,6 +2,7 @@
 #include "ui_featureitem.h"
 
 #include "core/global.h"
+#include "widget/pictureonpolish.h"
 #include "widget/widgetstyle.h"
 
 FeatureItem::FeatureItem(QWidget *parent)
@@ -9,6 +10,7 @@ FeatureItem::FeatureItem(QWidget *parent)
     , ui(new Ui::FeatureItem)
 {
     ui->setupUi(this);
+    PictureOnPolish::watch(this);
     ui->layout->setContentsMargins(scaledMargins(0, 4, 0, 4));
     ui->itemLayout->setContentsMargins(scaledMargins(17, 0, 0, 0));
     ui->horizontalLayout_2->setSpacing(scaled(13));

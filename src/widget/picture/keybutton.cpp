@@ -3,6 +3,7 @@
 
 #include "core/device.h"
 #include "core/global.h"
+#include "widget/pictureonpolish.h"
 #include "widget/widgetstyle.h"
 
 #include <QEvent>
@@ -16,6 +17,7 @@ KeyButton::KeyButton(QWidget *parent)
     , ui(new Ui::KeyButton)
 {
     ui->setupUi(this);
+    PictureOnPolish::watch(this);
     // Hover must arrive whatever sheet the picture sets (the pictures rely on it).
     setAttribute(Qt::WA_Hover);
     // A sheet of only "background:transparent" leaves the native bevel, which

@@ -3,6 +3,7 @@
 
 #include "core/global.h"
 #include "widget/overlay.h"
+#include "widget/pictureonpolish.h"
 
 #include <QTimer>
 
@@ -12,6 +13,7 @@ LoadingDialog::LoadingDialog(QWidget *parent)
 {
     makeOverlayWindow(this);
     ui->setupUi(this);
+    PictureOnPolish::watch(this);
     setWindowModality(Qt::ApplicationModal);
 
     ui->layout->setFixedSize(scaledSize(120, 130));
