@@ -173,22 +173,30 @@ QImage DotSprite::image(const QSize &size, Shape shape, float scale, const QColo
     // Only a key's core depends on the scale.
     const FalloffKey key{size, shape, shape == Shape::Key ? scale : 0.0f};
     const QRgb rgba = colour.rgba();
-    auto tints = kept.find(key);
-    if (tints != kept.end()) {
-        const auto dot = tints->dots.constFind(rgba);
-        if (dot != tints->dots.constEnd())
-            return dot.value();
-    } else {
-        std::unique_ptr<Falloff> falloff(buildFalloff(key));
-        const qint64 bytes = falloff->main.size() + falloff->halo.size() + falloff->opaque.size();
-        if (falloffBytes + bytes > FalloffCacheBytes) {
-            kept.clear();
-            falloffBytes = 0;
-            dotBytes = 0;
+    // Most dots of a canvas share their size and shape: the table of the last
+    // one is kept at hand (a hash's node stays put until it is removed).
+    static FalloffKey lastKey{};
+    static Tints *last = nullptr;
+    if (!last || !(lastKey == key)) {
+        auto found = kept.find(key);
+        if (found == kept.end()) {
+            std::unique_ptr<Falloff> falloff(buildFalloff(key));
+            const qint64 bytes = falloff->main.size() + falloff->halo.size() + falloff->opaque.size();
+            if (falloffBytes + bytes > FalloffCacheBytes) {
+                kept.clear();
+                falloffBytes = 0;
+                dotBytes = 0;
+            }
+            falloffBytes += bytes;
+            found = kept.insert(key, Tints{*falloff, {}});
         }
-        falloffBytes += bytes;
-        tints = kept.insert(key, Tints{*falloff, {}});
+        last = &found.value();
+        lastKey = key;
     }
+    Tints *tints = last;
+    const auto keptDot = tints->dots.constFind(rgba);
+    if (keptDot != tints->dots.constEnd())
+        return keptDot.value();
 
     const QImage dot = tint(tints->falloff, size, shape, rgba);
     if (dotBytes + dot.sizeInBytes() > SpriteCacheBytes) {
