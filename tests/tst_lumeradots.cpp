@@ -170,6 +170,22 @@ private slots:
         QVERIFY(DotSprite::image(QSize(0, 5), Shape::Key, 1.0f, Qt::red).isNull());
     }
 
+    // However many colours a size has seen, each is found again as its own dot.
+    void manyColoursFindTheirOwnDots()
+    {
+        using DotSprite::Shape;
+        const QSize size(21, 21);
+        QVector<QImage> dots;
+        const auto colourOf = [](int i) { return QColor::fromRgb(QRgb(0xff000000u | uint(i) * 0x010203u)); };
+        for (int i = 0; i < 700; ++i)
+            dots.append(DotSprite::image(size, Shape::Zone, 1.0f, colourOf(i)));
+        for (int i = 0; i < dots.size(); ++i) {
+            const QImage dot = DotSprite::image(size, Shape::Zone, 1.0f, colourOf(i));
+            QCOMPARE(dot.cacheKey(), dots.at(i).cacheKey());
+            QCOMPARE(dot.pixelColor(10, 10), colourOf(i));
+        }
+    }
+
     // A key's bright core has radius 14 x scale; the faint halo around it does
     // not depend on the scale.
     void keyCoreFollowsScale()

@@ -190,6 +190,29 @@ private slots:
         }
     }
 
+    void ribbonChangesColourTheNextFrame()
+    {
+        // One engine, frame after frame: each frame's colour comes from the
+        // ribbon the effect has then, whether a colour or a stop moved.
+        auto engine = engineWith();
+        const QList<QList<RibbonItem>> ribbons{
+            {{Red, 0.0f}, {Blue, 0.5f}}, {{Red, 0.0f}, {Blue, 0.75f}}, {{Blue, 0.0f}, {Blue, 0.5f}},
+            {{Red, 0.0f}, {Blue, 0.5f}},
+        };
+        QStringList seen;
+        for (const QList<RibbonItem> &ribbon : ribbons) {
+            LumeraEffect e = effectOn(EffectColorShift);
+            e.shiftPhase = 64;
+            e.ribbon = ribbon;
+            LumeraEffect alone = e;
+            const QString expected = keyColour(*engineWith(), alone);
+            QCOMPARE(keyColour(*engine, e), expected);
+            seen << expected;
+        }
+        seen.removeDuplicates();
+        QCOMPARE(seen.size(), 3);
+    }
+
     void blendColor_data()
     {
         QTest::addColumn<QColor>("top");

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <mutex>
 
+#include <algorithm>
 #include <cstdlib>
 
 LumeraThread::LumeraThread()
@@ -234,28 +235,40 @@ LumeraThread::KeyRef LumeraThread::findKey(const QString &devName, int index) co
     const auto byName = m_keyIndex.constFind(devName);
     if (byName == m_keyIndex.cend())
         return {};
-    const auto found = byName->constFind(index);
-    if (found == byName->cend())
+    const KeyPlace *place = findPlace(*byName, index);
+    if (!place)
         return {};
-    const Device &device = deviceList.at(found->first);
-    return {&device, &device.keys.at(found->second)};
+    const Device &device = deviceList.at(place->device);
+    return {&device, &device.keys.at(place->key)};
+}
+
+const LumeraThread::KeyPlace *LumeraThread::findPlace(const KeyPlaces &places, int index)
+{
+    const auto found = std::lower_bound(places.cbegin(), places.cend(), index,
+                                        [](const KeyPlace &place, int i) { return place.index < i; });
+    return found != places.cend() && found->index == index ? &*found : nullptr;
 }
 
 void LumeraThread::rebuildKeyIndex()
 {
     // First device in list order, first key in layout order, as a linear
-    // search would find them.
+    // search would find them: a stable sort keeps that order among equal
+    // indexes, and the first of each run stays.
     m_keyIndex.clear();
     for (int d = 0; d < deviceList.size(); ++d) {
         const Device &device = deviceList.at(d);
         for (const QString &name : {device.name, device.oldname}) {
-            QHash<int, QPair<int, int>> &keys = m_keyIndex[name];
-            for (int k = 0; k < device.keys.size(); ++k) {
-                const int index = device.keys.at(k).index;
-                if (!keys.contains(index))
-                    keys.insert(index, qMakePair(d, k));
-            }
+            KeyPlaces &places = m_keyIndex[name];
+            for (int k = 0; k < device.keys.size(); ++k)
+                places.append({device.keys.at(k).index, d, k});
         }
+    }
+    for (KeyPlaces &places : m_keyIndex) {
+        std::stable_sort(places.begin(), places.end(),
+                         [](const KeyPlace &a, const KeyPlace &b) { return a.index < b.index; });
+        places.erase(std::unique(places.begin(), places.end(),
+                                 [](const KeyPlace &a, const KeyPlace &b) { return a.index == b.index; }),
+                     places.end());
     }
 }
 

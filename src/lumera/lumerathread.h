@@ -123,9 +123,23 @@ private:
     // ordering, and the Qt library they link is not instrumented.
     mutable std::mutex stateLock;
 
-    // findKey's answers by name or old name, then key index: positions in
-    // deviceList and its key list. Rebuilt with deviceList.
-    QHash<QString, QHash<int, QPair<int, int>>> m_keyIndex;
+    // findKey's answers by name or old name: the key indexes in ascending
+    // order with their positions in deviceList and its key list. Rebuilt with
+    // deviceList. A sorted array rather than a hash: every frame looks up
+    // every key of every zone, and the array stays in the cache.
+    struct KeyPlace
+    {
+        int index;
+        int device;
+        int key;
+    };
+    using KeyPlaces = QVector<KeyPlace>;
+    static const KeyPlace *findPlace(const KeyPlaces &places, int index);
+    QHash<QString, KeyPlaces> m_keyIndex;
+    // The tables of the ribbons the effects used last: the same ribbon gives
+    // the same table frame after frame.
+    const QVector<QColor> &tableOf(const QList<RibbonItem> &ribbon);
+    QList<QPair<QList<RibbonItem>, QVector<QColor>>> m_tables;
     std::function<int()> m_random;
 
     // Guards the decision of a loop to end against restart().

@@ -117,6 +117,29 @@ QVector<QColor> LumeraThread::gradientTable(const QList<RibbonItem> &ribbon)
     return table;
 }
 
+const QVector<QColor> &LumeraThread::tableOf(const QList<RibbonItem> &ribbon)
+{
+    const auto same = [&ribbon](const QList<RibbonItem> &other) {
+        if (other.size() != ribbon.size())
+            return false;
+        for (int i = 0; i < other.size(); ++i) {
+            if (other.at(i).color != ribbon.at(i).color || other.at(i).point != ribbon.at(i).point)
+                return false;
+        }
+        return true;
+    };
+    for (const auto &kept : qAsConst(m_tables)) {
+        if (same(kept.first))
+            return kept.second;
+    }
+    // A few layers' ribbons; a mode with more simply builds the rest anew.
+    constexpr int Kept = 8;
+    if (m_tables.size() >= Kept)
+        m_tables.removeFirst();
+    m_tables.append(qMakePair(ribbon, gradientTable(ribbon)));
+    return m_tables.last().second;
+}
+
 int LumeraThread::reduceIndex(int value)
 {
     // Same as subtracting 255 while above 255, without the loop.
@@ -308,7 +331,7 @@ void LumeraThread::computeEffect(LumeraEffect &effect, int tran, bool bottom)
     // built once for all devices of its zone.
     QVector<QColor> table;
     if (!effect.zone.isEmpty()) {
-        table = gradientTable(effect.ribbon);
+        table = tableOf(effect.ribbon);
         if (mode == EffectBreath && effect.breathIndex == 0) {
             QColor a = effect.color1;
             QColor b = effect.color2;
@@ -331,11 +354,11 @@ void LumeraThread::computeEffect(LumeraEffect &effect, int tran, bool bottom)
             const QColor below = bottom ? Transparent : entry.value(index, QColor());
             if (layout == m_keyIndex.cend() || !knownKind)
                 continue;
-            const auto place = layout->constFind(index);
-            if (place == layout->cend())
+            const KeyPlace *place = findPlace(*layout, index);
+            if (!place)
                 continue;
-            const Device &device = deviceList.at(place->first);
-            const KeyBtn &key = device.keys.at(place->second);
+            const Device &device = deviceList.at(place->device);
+            const KeyBtn &key = device.keys.at(place->key);
 
             QColor color;
             bool coloured = true;

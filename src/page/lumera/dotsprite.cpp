@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -149,12 +150,86 @@ QImage tint(const Falloff &f, const QSize &size, Shape shape, QRgb colour)
     return image;
 }
 
+// Tinted dots by colour in one array, open addressing: a frame looks up
+// every dot of every canvas, and between frames the cache forgets them; a
+// hash of separately allocated nodes costs a miss on a far page per look-up,
+// the array's slots lie together.
+class DotsByColour
+{
+public:
+    const QImage *find(QRgb colour) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        for (std::size_t i = slotOf(colour);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot &slot = m_slots[i];
+            if (slot.image.isNull())
+                return nullptr;
+            if (slot.colour == colour)
+                return &slot.image;
+        }
+    }
+
+    void insert(QRgb colour, const QImage &image)
+    {
+        // At most half full, so a look-up soon meets an empty slot.
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        for (std::size_t i = slotOf(colour);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot &slot = m_slots[i];
+            if (slot.image.isNull()) {
+                slot = {colour, image};
+                ++m_count;
+                return;
+            }
+            if (slot.colour == colour) {
+                slot.image = image;
+                return;
+            }
+        }
+    }
+
+    void clear()
+    {
+        m_slots.clear();
+        m_count = 0;
+    }
+
+private:
+    struct Slot
+    {
+        QRgb colour = 0;
+        QImage image; // null: the slot is free
+    };
+
+    std::size_t slotOf(QRgb colour) const
+    {
+        // Fibonacci hashing: neighbouring colours land far apart.
+        return std::size_t((quint64(colour) * 0x9E3779B97F4A7C15ull) >> 32) & (m_slots.size() - 1);
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.resize(old.empty() ? 64 : old.size() * 2);
+        m_count = 0;
+        for (const Slot &slot : old) {
+            if (!slot.image.isNull())
+                insert(slot.colour, slot.image);
+        }
+    }
+
+    std::vector<Slot> m_slots; // a power of two long
+    std::size_t m_count = 0;
+};
+
 // The falloff of one size and shape with the dots tinted from it, looked
-// up by colour alone: a frame looks up every dot of every canvas.
+// up by colour alone.
 struct Tints
 {
     Falloff falloff;
-    QHash<QRgb, QImage> dots;
+    DotsByColour dots;
 };
 
 } // namespace
@@ -173,22 +248,29 @@ QImage DotSprite::image(const QSize &size, Shape shape, float scale, const QColo
     // Only a key's core depends on the scale.
     const FalloffKey key{size, shape, shape == Shape::Key ? scale : 0.0f};
     const QRgb rgba = colour.rgba();
-    auto tints = kept.find(key);
-    if (tints != kept.end()) {
-        const auto dot = tints->dots.constFind(rgba);
-        if (dot != tints->dots.constEnd())
-            return dot.value();
-    } else {
-        std::unique_ptr<Falloff> falloff(buildFalloff(key));
-        const qint64 bytes = falloff->main.size() + falloff->halo.size() + falloff->opaque.size();
-        if (falloffBytes + bytes > FalloffCacheBytes) {
-            kept.clear();
-            falloffBytes = 0;
-            dotBytes = 0;
+    // Most dots of a canvas share their size and shape: the table of the last
+    // one is kept at hand (a hash's node stays put until it is removed).
+    static FalloffKey lastKey{};
+    static Tints *last = nullptr;
+    if (!last || !(lastKey == key)) {
+        auto found = kept.find(key);
+        if (found == kept.end()) {
+            std::unique_ptr<Falloff> falloff(buildFalloff(key));
+            const qint64 bytes = falloff->main.size() + falloff->halo.size() + falloff->opaque.size();
+            if (falloffBytes + bytes > FalloffCacheBytes) {
+                kept.clear();
+                falloffBytes = 0;
+                dotBytes = 0;
+            }
+            falloffBytes += bytes;
+            found = kept.insert(key, Tints{*falloff, {}});
         }
-        falloffBytes += bytes;
-        tints = kept.insert(key, Tints{*falloff, {}});
+        last = &found.value();
+        lastKey = key;
     }
+    Tints *tints = last;
+    if (const QImage *keptDot = tints->dots.find(rgba))
+        return *keptDot;
 
     const QImage dot = tint(tints->falloff, size, shape, rgba);
     if (dotBytes + dot.sizeInBytes() > SpriteCacheBytes) {

@@ -367,9 +367,13 @@ void LumeraCanvas::setColorMap(const QMap<int, QColor> &colours)
     const QColor none(0, 0, 0, 0);
     QVarLengthArray<QRect, 256> changed;
     QRect bounds;
+    // Both maps run in key order: one walk through the two, no look-ups.
+    auto colour = colours.cbegin();
     for (auto dot = m_dots.cbegin(); dot != m_dots.cend(); ++dot) {
-        const auto colour = colours.constFind(dot.key());
-        if (storeDotColor(dot.value(), colour == colours.cend() ? none : colour.value())) {
+        while (colour != colours.cend() && colour.key() < dot.key())
+            ++colour;
+        const bool given = colour != colours.cend() && colour.key() == dot.key();
+        if (storeDotColor(dot.value(), given ? colour.value() : none)) {
             changed.append(dot.value()->geometry());
             bounds |= changed.last();
         }
