@@ -420,6 +420,25 @@ private slots:
         QCOMPARE(part<QSlider>(&editor, "hSlider1")->value(), top);
     }
 
+    // The maximum's label is measured when the editor is on screen: a page
+    // not shown yet keeps the designed rectangle, its show widens it.
+    void maxLabelFitsWhenShown()
+    {
+        QWidget page;
+        DpiPalette *editor = new DpiPalette(&page);
+        QLabel *max = part<QLabel>(editor, "labMax");
+        QFont wide = max->font();
+        wide.setPixelSize(20);
+        max->setFont(wide);
+        editor->setMaxDpi(160);
+        QCOMPARE(max->geometry(), QRect(269, 201, 22, 7));
+
+        page.show();
+        QVERIFY(max->geometry().left() < 269);
+        QCOMPARE(max->geometry().right(), 290);
+        QVERIFY(max->width() >= max->fontMetrics().tightBoundingRect(QStringLiteral("16000")).width());
+    }
+
     void slidersReportTheUser()
     {
         DpiPalette editor;

@@ -126,7 +126,10 @@ bool SettingsXmlDetail::readBoundedFile(const QString &path, bool base64, QByteA
         return false;
     }
     data = base64 ? QByteArray::fromBase64(file.readAll()) : file.readAll();
-    if (!nestingWithin(data, SettingsXml::MaxDocumentDepth)) {
+    // Compiled-in files are the program's own; only files from outside are
+    // streamed through once more before the parser sees them.
+    const bool compiledIn = path.startsWith(QLatin1Char(':'));
+    if (!compiledIn && !nestingWithin(data, SettingsXml::MaxDocumentDepth)) {
         qWarning().noquote() << "settings file refused, nested deeper than" << SettingsXml::MaxDocumentDepth
                              << "levels:" << path;
         data.clear();

@@ -143,7 +143,9 @@ void PageHome::rebuildRows()
             auto *item = new QStandardItem;
             item->setData(scaledSize(430, 120), Qt::SizeHintRole);
             m_model->appendRow(item);
-            auto *row = new HomeListItem(this);
+            // Made in the viewport the view puts it in: moving a styled row
+            // there from another parent would restyle every child of it again.
+            auto *row = new HomeListItem(ui->listView->viewport());
             row->setDevice(device);
             ui->listView->setIndexWidget(item->index(), row);
         }

@@ -131,6 +131,11 @@ void DpiPalette::applyLayout(bool separate)
 // its end stays under the slider's.
 void DpiPalette::fitMaxLabel()
 {
+    // Measuring the ink loads the label's glyphs at its size; an editor that
+    // is not on screen measures when it is shown.
+    maxLabelUnfitted = !isVisible();
+    if (maxLabelUnfitted)
+        return;
     const QRect at = ui->labMax->geometry();
     const QRect ink = ui->labMax->fontMetrics().tightBoundingRect(ui->labMax->text());
     const int width = qMax(scaled(22), ink.width() + qMax(0, ink.x()));
@@ -350,6 +355,13 @@ void DpiPalette::mouseMoveEvent(QMouseEvent *event)
     showComponents(int(base.red() * f), int(base.green() * f), int(base.blue() * f));
     update();
     emit colorChanged(color());
+}
+
+void DpiPalette::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (maxLabelUnfitted)
+        fitMaxLabel();
 }
 
 bool DpiPalette::eventFilter(QObject *watched, QEvent *event)

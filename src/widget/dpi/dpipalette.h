@@ -74,6 +74,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QList<QPushButton *> presets() const;
@@ -94,4 +95,5 @@ private:
     QColor full;                         // F
     bool programSets = false;            // a slider value is being set, not dragged
     bool separateLayout = true;          // the form starts with both sliders placed
+    bool maxLabelUnfitted = false;       // labMax waits for the editor's show to be measured
 };
