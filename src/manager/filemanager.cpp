@@ -121,7 +121,7 @@ QNetworkReply *FileManager::askLastModified(const QString &path, int deadlineMs)
         return nullptr;
     }
     const QUrl url = address(QStringLiteral("file/last-modified"), path);
-    if (!sharedNetworkManager() || url.isEmpty())
+    if (url.isEmpty() || !sharedNetworkManager())
         return nullptr;
     QNetworkReply *reply = networkManager->get(QNetworkRequest(url));
     ReplyLimits::watch(reply, ReplyLimits::request(deadlineMs));
@@ -176,7 +176,7 @@ void FileManager::start(const QString &name, const QString &servicePath, const Q
         return;
     }
     const QUrl url = address(QStringLiteral("file"), servicePath);
-    if (!sharedNetworkManager() || url.isEmpty() || !makeDir(dir)) {
+    if (url.isEmpty() || !sharedNetworkManager() || !makeDir(dir)) {
         finish();
         return;
     }

@@ -163,7 +163,7 @@ void PageUpdate::on_btnUpdate_clicked()
 
 void PageUpdate::fetchLinkOnPage(const QUrl &page, std::function<void(const QString &)> found)
 {
-    if (!sharedNetworkManager() || !VersionManager::isTrustedAddress(page)) {
+    if (!VersionManager::isTrustedAddress(page) || !sharedNetworkManager()) {
         qDebug().noquote() << "PageUpdate: refused the page" << page.toDisplayString(QUrl::RemoveQuery);
         QTimer::singleShot(0, this, [found] { found(QString()); });
         return;
