@@ -8,6 +8,8 @@
 //   hidden   the same with the window hidden in the tray ("-autorun")
 //   editor   the lighting editor shown, running Wave on all three devices;
 //            also the colour frames each simulated device received per second
+//   selected the same with every key of the effect selected on the canvases,
+//            as while a user picks keys for a layer
 //   keyboard the keyboard page shown with the profile's on-board effect
 //   nodevice no device, window hidden
 // A wake-up is a context switch of a thread (voluntary or not, from
@@ -91,6 +93,9 @@ QList<Scenario> scenarios()
         {"editor",
          {catalogue, Devices, QStringLiteral("QUOR_SIM_CLICKS=5000:btnLumera"),
           QStringLiteral("QUOR_SIM_LUMERA=7000:1")}},
+        {"selected",
+         {catalogue, Devices, QStringLiteral("QUOR_SIM_CLICKS=5000:btnLumera"),
+          QStringLiteral("QUOR_SIM_LUMERA=7000:1:selected")}},
         {"keyboard", {catalogue, Devices, QStringLiteral("QUOR_SIM_CLICKS=5000:btnKeyboard")}},
         {"nodevice", {catalogue}, true, true},
     };

@@ -725,6 +725,67 @@ private slots:
         QCOMPARE(canvas->deviceName(), QStringLiteral("kb-small"));
     }
 
+    // A marked button draws what the style draws, whatever style sheet, size
+    // or state it had when it was last drawn.
+    void buttonMarksFollowStyleAndSize()
+    {
+        const QString style = QStringLiteral("QPushButton{background:transparent;border:none;}"
+                                             "QPushButton:checked{border:%1px solid %2;border-radius:%1px;"
+                                             "background-color:rgba(255,90,50,120);}");
+        QWidget board;
+        board.setStyleSheet(QStringLiteral("QWidget#board{background:rgb(20,40,60);}"));
+        board.setObjectName(QStringLiteral("board"));
+        board.setAttribute(Qt::WA_StyledBackground);
+        board.resize(120, 60);
+        auto *mark = new LumeraButton(&board);
+        auto *plain = new QPushButton(&board);
+        // What the style draws for the same button, live.
+        const auto drawnAlike = [&] {
+            const QImage shown = board.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect at = mark->geometry();
+            const QImage ours = shown.copy(at);
+            const QImage theirs = shown.copy(plain->geometry());
+            if (ours.size() != theirs.size())
+                return false;
+            // Antialiased edges round differently through a kept image.
+            for (int y = 0; y < ours.height(); ++y) {
+                for (int x = 0; x < ours.width(); ++x) {
+                    const QColor a = ours.pixelColor(x, y);
+                    const QColor b = theirs.pixelColor(x, y);
+                    if (qAbs(a.red() - b.red()) > 1 || qAbs(a.green() - b.green()) > 1 || qAbs(a.blue() - b.blue()) > 1)
+                        return false;
+                }
+            }
+            return true;
+        };
+        const auto set = [&](const QString &sheet, const QSize &size, bool checked) {
+            for (QPushButton *button : {static_cast<QPushButton *>(mark), plain}) {
+                button->setFlat(true);
+                button->setCheckable(true);
+                button->setStyleSheet(sheet);
+                button->resize(size);
+                button->setChecked(checked);
+            }
+            mark->move(4, 4);
+            plain->move(60, 4);
+        };
+        board.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&board));
+
+        set(style.arg(2).arg(QStringLiteral("rgb(255,90,50)")), QSize(30, 30), true);
+        QVERIFY(drawnAlike());
+        const QColor edge = board.grab().toImage().pixelColor(mark->geometry().center().x(), 4);
+        set(style.arg(2).arg(QStringLiteral("rgb(50,200,90)")), QSize(30, 30), true);
+        QVERIFY(drawnAlike());
+        QVERIFY(board.grab().toImage().pixelColor(mark->geometry().center().x(), 4) != edge);
+        set(style.arg(3).arg(QStringLiteral("rgb(50,200,90)")), QSize(40, 24), true);
+        QVERIFY(drawnAlike());
+        set(style.arg(3).arg(QStringLiteral("rgb(50,200,90)")), QSize(40, 24), false);
+        QVERIFY(drawnAlike());
+        set(style.arg(1).arg(QStringLiteral("rgb(255,90,50)")), QSize(26, 26), true);
+        QVERIFY(drawnAlike());
+    }
+
     // Keys one pixel wide at x = 0..11 of a canvas placed at (100, 50): their
     // centres lie on board columns 100..111.
     void rubberBand_data()

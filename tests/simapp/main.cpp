@@ -33,9 +33,10 @@
 //                       and given the effect of that kind (1 Wave), as a user
 //                       picks it from the effect list (once the device row
 //                       has settled); the selection is then cleared
-//   QUOR_SIM_LUMERA     ms:kind: the lighting editor drives every device it
-//                       lists with one effect of that kind over all of their
-//                       keys, built directly rather than clicked
+//   QUOR_SIM_LUMERA     ms:kind[:selected]: the lighting editor drives every
+//                       device it lists with one effect of that kind over all
+//                       of their keys, built directly rather than clicked;
+//                       "selected" leaves those keys selected on the canvases
 //   QUOR_SIM_FRAMES     a file: at each SIGUSR1 what every device has received
 //                       so far is appended to it, one line per device, "<pid>
 //                       <complete colour frames> <reports>", then a line "."
@@ -300,7 +301,9 @@ void scheduleEditorDrive()
 {
     scheduleTimedKind("QUOR_SIM_LUMERA", [](int kind) {
         MainWindow *window = mainWindow();
-        if (!window || !QuorTest::driveEditor(*window, kind))
+        const bool selectKeys =
+            qEnvironmentVariable("QUOR_SIM_LUMERA").section(QLatin1Char(':'), 2, 2) == QLatin1String("selected");
+        if (!window || !QuorTest::driveEditor(*window, kind, selectKeys))
             qWarning() << "simulated devices: no editor devices to drive";
     });
 }

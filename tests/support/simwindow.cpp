@@ -4,6 +4,7 @@
 
 #include "manager/ddmanager.h"
 #include "manager/keydevicemanager.h"
+#include "page/lumera/lumeracanvas.h"
 #include "page/lumera/pagelumera.h"
 #include "window/mainwindow.h"
 #include "platform/devicemonitor.h"
@@ -67,7 +68,7 @@ HidHandles handlesOf(const QString &name)
     return handleMap.find(name).value_or(HidHandles());
 }
 
-bool driveEditor(MainWindow &w, int kind)
+bool driveEditor(MainWindow &w, int kind, bool selectKeys)
 {
     auto *editor = w.findChild<PageLumera *>(QStringLiteral("pageLumera"));
     if (!editor || editor->deviceList.isEmpty())
@@ -98,6 +99,10 @@ bool driveEditor(MainWindow &w, int kind)
     editor->currentLayer = layer;
     editor->initLayerList();
     editor->refreshEffect(mode);
+    if (selectKeys) {
+        for (auto it = editor->canvasMap.cbegin(); it != editor->canvasMap.cend(); ++it)
+            it.value()->setSelectedKeys(effect.zone.value(it.key()));
+    }
     return true;
 }
 

@@ -30,8 +30,8 @@ HidHandles handlesOf(const QString &name);
 
 // What a user builds in the lighting editor by hand: every device the editor
 // lists switched to the editor, one mode with one layer holding one effect of
-// `kind` (LumeraEffectKind) over all of their keys. False when the editor
-// lists no device.
-bool driveEditor(MainWindow &w, int kind);
+// `kind` (LumeraEffectKind) over all of their keys, which `selectKeys` leaves
+// selected on the canvases. False when the editor lists no device.
+bool driveEditor(MainWindow &w, int kind, bool selectKeys = false);
 
 } // namespace QuorTest

@@ -1,5 +1,10 @@
 #include "page/lumera/lumerabutton.h"
 
+#include <QEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
 LumeraButton::LumeraButton(QWidget *parent)
     : QPushButton(parent)
 {
@@ -28,6 +33,8 @@ void LumeraButton::followState()
         return;
     if (!shows && parentWidget())
         parentWidget()->update(geometry());
+    if (!shows)
+        m_drawn = QPixmap();
     // Turned on, it repaints itself.
     setUpdatesEnabled(shows);
 }
@@ -65,11 +72,47 @@ void LumeraButton::focusOutEvent(QFocusEvent *event)
     followState();
 }
 
-void LumeraButton::paintEvent(QPaintEvent *event)
+LumeraButton::Look LumeraButton::currentLook() const
+{
+    Look look;
+    look.size = size();
+    look.pixelRatio = devicePixelRatioF();
+    look.state = (isChecked() ? 1 : 0) | (isDown() ? 2 : 0) | (underMouse() ? 4 : 0) | (hasFocus() ? 8 : 0)
+                 | (isEnabled() ? 16 : 0) | (isActiveWindow() ? 32 : 0);
+    return look;
+}
+
+void LumeraButton::paintEvent(QPaintEvent *)
 {
     // A flat button with a transparent background shows nothing until it is
     // hovered, pressed, checked or focused; a canvas holds a hundred of them
     // and repaints under every colour frame, so the style is not asked.
-    if (isChecked() || isDown() || underMouse() || hasFocus())
-        QPushButton::paintEvent(event);
+    if (!showsAnything())
+        return;
+    const Look look = currentLook();
+    if (m_drawn.isNull() || !(look == m_drawnLook)) {
+        // What the button's own paint event draws, onto a clear pixmap: the
+        // style sheet's rules are looked up once per look, not per frame.
+        // (Its antialiased edges may round one step apart from drawing live.)
+        QPixmap drawn(look.size * look.pixelRatio);
+        drawn.setDevicePixelRatio(look.pixelRatio);
+        drawn.fill(Qt::transparent);
+        QStylePainter painter;
+        painter.begin(&drawn, this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        painter.drawControl(QStyle::CE_PushButton, option);
+        painter.end();
+        m_drawn = drawn;
+        m_drawnLook = look;
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_drawn);
+}
+
+void LumeraButton::changeEvent(QEvent *event)
+{
+    // A new style sheet, palette or font draws differently.
+    m_drawn = QPixmap();
+    QPushButton::changeEvent(event);
 }

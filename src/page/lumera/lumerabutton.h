@@ -4,6 +4,7 @@
 // Its checked state marks an active preview: entering an unchecked button
 // asks for one, leaving a checked button asks for it to end.
 
+#include <QPixmap>
 #include <QPushButton>
 
 #include "core/keyrecords.h"
@@ -36,6 +37,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // Whether the style draws anything: only when hovered, pressed, checked
@@ -46,6 +48,24 @@ private:
     // takes its mark away.
     void followState();
 
+    // What the style's drawing depends on besides the style sheet, palette
+    // and font (whose changes drop the drawing).
+    struct Look
+    {
+        QSize size;
+        qreal pixelRatio = 0;
+        int state = 0;
+        bool operator==(const Look &other) const
+        {
+            return size == other.size && pixelRatio == other.pixelRatio && state == other.state;
+        }
+    };
+    Look currentLook() const;
+
     KeyBtn m_key;
     bool m_selected = false;
+    // A showing button is repainted over every colour frame beneath it,
+    // selected keys by the hundred; the style draws its look once per state.
+    QPixmap m_drawn;
+    Look m_drawnLook;
 };
