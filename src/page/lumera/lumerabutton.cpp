@@ -99,6 +99,10 @@ void LumeraButton::paintEvent(QPaintEvent *)
         drawn.fill(Qt::transparent);
         QStylePainter painter;
         painter.begin(&drawn, this);
+        // As a painter on the button itself starts.
+        painter.setPen(QPen(palette().brush(foregroundRole()), 1));
+        painter.setBackground(palette().brush(backgroundRole()));
+        painter.setFont(font());
         QStyleOptionButton option;
         initStyleOption(&option);
         painter.drawControl(QStyle::CE_PushButton, option);
