@@ -51,6 +51,12 @@ void reloadKeyTable(KeyTable &table, const QString &resource)
         SettingsXml::readKeyTable(rows, resource);
         it = parsed.insert(resource, rows);
     }
+    // An empty table, or one that still is the parsed one, becomes a shared
+    // copy instead of a second map of the same rows.
+    if (table.isEmpty() || table.isSharedWith(*it)) {
+        table = *it;
+        return;
+    }
     for (auto row = it->cbegin(); row != it->cend(); ++row)
         table.insert(row.key(), row.value());
 }
