@@ -65,10 +65,17 @@ void reloadKeyTable(KeyTable &table, const QString &resource)
 SettingsXml::SettingsXml()
 {
     reloadKeyTable(keyTable, QStringLiteral(":/xml/key.xml"));
-    reloadKeyTable(keyTableUk, QStringLiteral(":/xml/key_uk.xml"));
-    reloadKeyTable(keyTableDe, QStringLiteral(":/xml/key_de.xml"));
     // The Korean layout shares the default table.
     reloadKeyTable(keyTableKr, QStringLiteral(":/xml/key.xml"));
+}
+
+void SettingsXml::loadLayoutTables()
+{
+    // Only keyboards of these layouts need them, and their rows never change.
+    if (keyTableUk.isEmpty())
+        reloadKeyTable(keyTableUk, QStringLiteral(":/xml/key_uk.xml"));
+    if (keyTableDe.isEmpty())
+        reloadKeyTable(keyTableDe, QStringLiteral(":/xml/key_de.xml"));
 }
 
 void SettingsXml::readKeyTable(KeyTable &table, const QString &path)
