@@ -48,6 +48,13 @@ const QString Password = QStringLiteral("pass_w0rd");
 const QByteArray Xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root from=\"account\"/>";
 const QByteArray LocalXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root from=\"local\"/>";
 
+// The window makes its busy overlay when it first shows it.
+bool busyOverlayUp(const MainWindow &window)
+{
+    const auto *busy = window.findChild<LoadingDialog *>();
+    return busy && busy->isVisible();
+}
+
 QString xmlFile(const QString &name)
 {
     return dataPath + QStringLiteral("/xml/quor_%1.xml").arg(name);
@@ -163,8 +170,7 @@ private slots:
             if (request.path().startsWith("/v1/user-conf/")) {
                 const QByteArray name = request.path().mid(14);
                 served << name;
-                busyAtEveryDownload = busyAtEveryDownload && window
-                    && window->findChild<LoadingDialog *>()->isVisible();
+                busyAtEveryDownload = busyAtEveryDownload && window && busyOverlayUp(*window);
                 if (name == "lumera" && keyboardPage())
                     keyboardManagersAtLastDownload = keyboardPage()->managers().size();
                 if (confs.contains(name))
@@ -212,7 +218,7 @@ private slots:
         QVERIFY(isLogin);
         QCOMPARE(w.userEmail, QStringLiteral("Player.One@kestro.cn"));
         QVERIFY(loginIconShown("icon_login_in"));
-        QVERIFY(w.findChild<LoadingDialog *>()->isHidden());
+        QVERIFY(!busyOverlayUp(w));
         QCOMPARE(requestsTo(*service, "/v1/login"), 1);
         for (const FakeWebService::Request &r : service->requests) {
             if (r.path() == "/v1/login")
@@ -314,7 +320,7 @@ private slots:
         MainWindow &w = startWithService();
         QVERIFY(!isLogin);
         QVERIFY(loginIconShown("icon_login_out"));
-        QVERIFY(w.findChild<LoadingDialog *>()->isHidden());
+        QVERIFY(!busyOverlayUp(w));
         QCOMPARE(requestsTo(*service, "/v1/login"), credentials ? 1 : 0);
         QVERIFY(served.isEmpty());
         QCOMPARE(keyboardPage()->managers().size(), 1);

@@ -43,7 +43,7 @@ Device richDevice()
     work.light2 = {1, 2, 1, 0, 1, -2, 1, 5, 3, QStringLiteral("123456"), QStringLiteral("ABCDEF012345"), {}};
     work.light2.ribbon = {{QColor(1, 1, 1), 1.0f}, {QColor(2, 2, 2), 0.0f}};
     work.light3 = {0, 4, 0, 1, 0, 6, 3, 0, 2, QStringLiteral("FF0000"), QStringLiteral("FF00000000FF"), {}};
-    work.keySet.insert(3, SettingsTest::assignment(keyTableDe.value(89), 3, FeatureRemap, QStringLiteral("89")));
+    work.keySet.insert(3, SettingsTest::assignment(keyTableForVariant(LayoutDe).value(89), 3, FeatureRemap, QStringLiteral("89")));
     work.keySet.insert(10, SettingsTest::assignment(keyTable.value(65), 10, FeatureMacro, QStringLiteral("4"), 2, 3));
     work.keySet.insert(0, SettingsTest::assignment(keyTable.value(500), 0, FeatureFn, QStringLiteral("500")));
     work.fnSet.insert(3, SettingsTest::assignment(keyTable.value(112), 3, FeatureText, QStringLiteral("a, b & <c>"), 0, -1));
@@ -188,7 +188,7 @@ private slots:
         c.light.keyLights = {{4, QColor(0xAB, 0xCD, 0xEF)}};
         c.light.ribbon = {{QColor(255, 0, 0, 0), 1.0f / 3}, {QColor(0, 0, 0), 0.00001f}};
         c.light3.ribbon = {{QColor(0, 0, 1), 1.0f}};
-        c.keySet.insert(9, SettingsTest::assignment(keyTableUk.value(51), 9, FeatureRemap, QStringLiteral("51")));
+        c.keySet.insert(9, SettingsTest::assignment(keyTableForVariant(LayoutUk).value(51), 9, FeatureRemap, QStringLiteral("51")));
         c.keySet.insert(2, SettingsTest::assignment(Key(), 2, FeatureDefault, QString(), -1, -1));
         c.dpiLevels = {{0, 1, 800, 900, 1, QStringLiteral("FF0000")}};
         d.configs = {c};

@@ -125,7 +125,9 @@ private slots:
         for (const char *hidden : {"btnHandset", "btnTabCustomize", "btnTabLight", "btnTabMacro"})
             QVERIFY2(window.findChild<QWidget *>(hidden)->isHidden(), hidden);
         QVERIFY(window.findChild<MMessageBox *>()->isHidden());
-        QVERIFY(window.findChild<LoadingDialog *>()->isHidden());
+        // The busy overlay is made when first needed; none is up at start.
+        const auto *busy = window.findChild<LoadingDialog *>();
+        QVERIFY(!busy || busy->isHidden());
         QVERIFY(window.findChild<DongleSet *>());
 
         auto *tray = window.findChild<QSystemTrayIcon *>();

@@ -296,9 +296,42 @@ private slots:
         QCOMPARE(palette.color().rgba(), emitted.rgba());
     }
 
+    // A picker makes its parts when first polished or asked to show
+    // something, and Tab still reaches them where the picker sits in its window.
+    void partsMadeWhenNeededInTabOrder()
+    {
+        QWidget window;
+        auto *before = new QLineEdit(&window);
+        auto *palette = new Palette(&window);
+        auto *after = new QLineEdit(&window);
+        QVERIFY(!palette->findChild<QWidget *>());
+        window.show();
+        QVERIFY(palette->findChild<QLineEdit *>(QStringLiteral("editR")));
+
+        QList<QWidget *> expected = {before};
+        for (QWidget *part : palette->findChildren<QWidget *>()) {
+            if (part->focusPolicy() != Qt::NoFocus)
+                expected << part;
+        }
+        expected << after;
+        QVERIFY(expected.size() > 3);
+        QList<QWidget *> chain;
+        for (QWidget *w = before; chain.size() < expected.size(); w = w->nextInFocusChain()) {
+            if (w->focusPolicy() != Qt::NoFocus)
+                chain << w;
+        }
+        QCOMPARE(chain, expected);
+
+        Palette asked;
+        asked.setColor(QColor(1, 2, 3));
+        QCOMPARE(part<QLineEdit>(&asked, "editB")->text(), QStringLiteral("3"));
+    }
+
     void presetPressEmitsStops()
     {
         Palette palette;
+        // The presets are made with the picker's polish, as it comes on screen.
+        palette.ensurePolished();
         QSignalSpy spy(&palette, &Palette::ribbonChanged);
         auto *ribbon3 = part<Ribbon>(&palette, "ribbon3");
         ribbon3->setRibbonList({stop(1, 2, 3, 0.5f)});
@@ -414,6 +447,7 @@ private slots:
         QFETCH(float, factor);
         scaleFactor = factor;
         Palette palette;
+        palette.ensurePolished();
         QCOMPARE(palette.radius(), int(55 * factor));
         QCOMPARE(part<Ribbon>(&palette, "ribbon4")->geometry(), scaledRect(105, 148, 27, 18));
         QCOMPARE(part<QWidget>(&palette, "editG")->geometry(), scaledRect(20, 236, 38, 16));
@@ -436,6 +470,7 @@ private slots:
         languageSettings = new LanguageSettings(QStringLiteral(":/language/language_en.ini"));
         Palette palette;
         palette.setLanguage();
+        palette.ensurePolished();
         QCOMPARE(part<QPushButton>(&palette, "btnOk")->text(), QStringLiteral("OK"));
         QCOMPARE(part<QPushButton>(&palette, "btnCancel")->text(), QStringLiteral("CANCEL"));
         QSignalSpy ok(&palette, &Palette::btnOk_clicked);

@@ -85,8 +85,9 @@ private slots:
         Q_UNUSED(first)
         Q_UNUSED(second)
         QCOMPARE(keyTable.size(), 135);
-        QCOMPARE(keyTableUk.size(), 135);
-        QCOMPARE(keyTableDe.size(), 135);
+        // The layout tables come with their first use.
+        QCOMPARE(keyTableForVariant(LayoutUk).size(), 135);
+        QCOMPARE(keyTableForVariant(LayoutDe).size(), 135);
         QCOMPARE(keyTableKr.keys(), keyTable.keys());
         QVERIFY(keyTableJp.isEmpty());
         QVERIFY(!keyTable.contains(16));   // commented-out rows are skipped

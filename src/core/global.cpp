@@ -1,6 +1,7 @@
 #include "core/global.h"
 
 #include "core/languagesettings.h"
+#include "core/settingsxml.h"
 
 #include <QNetworkAccessManager>
 #include <QSet>
@@ -108,6 +109,14 @@ void nextFreeMacroNumber(int &number)
 
 const KeyTable &keyTableForVariant(int layoutVariant)
 {
+    switch (layoutVariant) {
+    case LayoutUk:
+    case LayoutDe:
+        SettingsXml::loadLayoutTables();
+        break;
+    default:
+        break;
+    }
     switch (layoutVariant) {
     case LayoutUk: return keyTableUk;
     case LayoutKr: return keyTableKr;

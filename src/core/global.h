@@ -37,10 +37,10 @@ extern RibbonTable defRibbonList;
 extern RibbonTable defRibbonKeyboard;
 extern RibbonTable defRibbonMouse;
 extern KeyTable keyTable;
-extern KeyTable keyTableUk;
+extern KeyTable keyTableUk;   // filled at its first keyTableForVariant
 extern KeyTable keyTableKr;
 extern KeyTable keyTableJp;
-extern KeyTable keyTableDe;
+extern KeyTable keyTableDe;   // likewise
 extern QNetworkAccessManager *networkManager;
 // Set by the window: the program's one network manager is made at its first
 // use. Making it loads the network module's plugins and starts its threads,

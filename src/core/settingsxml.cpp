@@ -51,6 +51,12 @@ void reloadKeyTable(KeyTable &table, const QString &resource)
         SettingsXml::readKeyTable(rows, resource);
         it = parsed.insert(resource, rows);
     }
+    // An empty table, or one that still is the parsed one, becomes a shared
+    // copy instead of a second map of the same rows.
+    if (table.isEmpty() || table.isSharedWith(*it)) {
+        table = *it;
+        return;
+    }
     for (auto row = it->cbegin(); row != it->cend(); ++row)
         table.insert(row.key(), row.value());
 }
@@ -59,10 +65,17 @@ void reloadKeyTable(KeyTable &table, const QString &resource)
 SettingsXml::SettingsXml()
 {
     reloadKeyTable(keyTable, QStringLiteral(":/xml/key.xml"));
-    reloadKeyTable(keyTableUk, QStringLiteral(":/xml/key_uk.xml"));
-    reloadKeyTable(keyTableDe, QStringLiteral(":/xml/key_de.xml"));
     // The Korean layout shares the default table.
     reloadKeyTable(keyTableKr, QStringLiteral(":/xml/key.xml"));
+}
+
+void SettingsXml::loadLayoutTables()
+{
+    // Only keyboards of these layouts need them, and their rows never change.
+    if (keyTableUk.isEmpty())
+        reloadKeyTable(keyTableUk, QStringLiteral(":/xml/key_uk.xml"));
+    if (keyTableDe.isEmpty())
+        reloadKeyTable(keyTableDe, QStringLiteral(":/xml/key_de.xml"));
 }
 
 void SettingsXml::readKeyTable(KeyTable &table, const QString &path)

@@ -34,8 +34,11 @@ public:
         HandsetReader          // light, dps, function
     };
 
-    // Loads keyTable, keyTableUk, keyTableDe and keyTableKr (keyTableJp stays empty).
+    // Loads keyTable and keyTableKr (keyTableJp stays empty).
     SettingsXml();
+    // Loads keyTableUk and keyTableDe where they are empty; keyTableForVariant
+    // calls it, as most runs never see a keyboard of those layouts.
+    static void loadLayoutTables();
 
     // Adds every row of a key-table file to `table` under its virtual-key code.
     static void readKeyTable(KeyTable &table, const QString &path);

@@ -9,7 +9,6 @@
 #include "widget/formslots.h"
 #include "widget/mstackedwidget.h"
 #include "widget/popup/firmwaredialog.h"
-#include "widget/popup/loadingdialog.h"
 #include "widget/popup/mmessagebox.h"
 
 #include <QApplication>
@@ -88,8 +87,6 @@ MainWindow::MainWindow(QWidget *parent)
 
     messageBox = new MMessageBox(this);
     messageBox->hide();
-    loadingDialog = new LoadingDialog(this);
-    loadingDialog->hide();
 
     // The same running version as the about box's update tab compares with.
     versionParts = QCoreApplication::applicationVersion().split(QLatin1Char('.'));

@@ -99,7 +99,7 @@ private:
     Ui::MainWindow *ui;
     QString pendingTarget;
     MMessageBox *messageBox = nullptr;
-    LoadingDialog *loadingDialog = nullptr;
+    LoadingDialog *loadingDialog = nullptr;   // made by showBusy
     QStringList versionParts;
     QSettings *languageStore = nullptr;
     int borderWidth = 0;
@@ -146,6 +146,11 @@ public:
     int logoutDeadlineMs = 2000;       // the longest a quit waits for its log-out's answer
 
 private:
+    // The busy overlay over the whole window. It is made when first shown:
+    // a child window is polished with the main window, and its pictures
+    // would be decoded at every start for an account that is seldom used.
+    void showBusy();
+    void hideBusy();
     // Logs in when the reply names the stored e-mail; hides the busy box.
     void parseLoginReply(const QByteArray &reply, const QString &storedEmail);
     struct AccountFile

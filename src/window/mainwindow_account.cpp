@@ -38,6 +38,20 @@ void MainWindow::on_btnLogin_clicked()
     connect(dialog, &LoginDialog::loginSuccess, this, &MainWindow::onLoginSuccess);
 }
 
+void MainWindow::showBusy()
+{
+    if (!loadingDialog)
+        loadingDialog = new LoadingDialog(this);
+    loadingDialog->setGeometry(geometry());
+    loadingDialog->show();
+}
+
+void MainWindow::hideBusy()
+{
+    if (loadingDialog)
+        loadingDialog->hide();
+}
+
 void MainWindow::onLoginSuccess(QString email)
 {
     qDebug() << "login Success!!!";
@@ -48,10 +62,9 @@ void MainWindow::onLoginSuccess(QString email)
     // stored: no manager reads a file while it is being replaced. The busy
     // overlay stays up meanwhile, so no edit is made to a file about to be
     // replaced; the window still paints and serves its devices.
-    loadingDialog->setGeometry(geometry());
-    loadingDialog->show();
+    showBusy();
     downloadUserConfs([this] {
-        loadingDialog->hide();
+        hideBusy();
         handDeviceListToPages();
         on_btnHome_clicked();
         if (std::exchange(loggingInAtStart, false))
@@ -82,8 +95,7 @@ bool MainWindow::loginAutomatically()
     if (!Tools::readCredentials(email, password))
         return false;
     loggingInAtStart = true;
-    loadingDialog->setGeometry(geometry());
-    loadingDialog->show();
+    showBusy();
     QTimer::singleShot(autoLoginWaitMs, this, [this, email, password] {
         httpManager.loginAccount(email, password, [this, email](const QByteArray &reply) {
             // A success goes on through onLoginSuccess, which ends the start-up
@@ -105,7 +117,7 @@ void MainWindow::parseLoginReply(const QByteArray &reply, const QString &storedE
     if (document.isObject() && !email.isEmpty() && email.toLower() == storedEmail.toLower())
         onLoginSuccess(email);
     else
-        loadingDialog->hide();
+        hideBusy();
 }
 
 void MainWindow::downloadUserConfs(std::function<void()> done)

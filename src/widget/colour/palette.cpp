@@ -46,14 +46,31 @@ QString swatchStyle(const QColor &c, bool framed)
 
 Palette::Palette(QWidget *parent)
     : QWidget(parent)
-    , ui(new Ui::Palette)
 {
-    ui->setupUi(this);
     R = 55;
     setFixedHeight(scaled(310));
     // On a page that is laid out when first shown, that layout scales the
     // palette; scaling it now would lay out its texts for nothing.
     if (!MStackedWidget::laidOutWithItsPage(this))
+        setScale();
+    ribbonPath = dataPath + QStringLiteral("/xml/quor_ribbon.xml");
+}
+
+Palette::~Palette()
+{
+    delete ui;
+}
+
+void Palette::build()
+{
+    if (ui)
+        return;
+    // The form's own size would undo whatever the page's layout gave the picker.
+    const QRect placed = geometry();
+    ui = new Ui::Palette;
+    ui->setupUi(this);
+    setGeometry(placed);
+    if (scaleDue)
         setScale();
     for (QLineEdit *edit : {ui->editR, ui->editG, ui->editB})
         edit->setValidator(new QIntValidator(0, 255, this));
@@ -66,12 +83,49 @@ Palette::Palette(QWidget *parent)
         if (i >= 15)
             buttons.at(i)->hide();
     }
-    ribbonPath = dataPath + QStringLiteral("/xml/quor_ribbon.xml");
+    if (languageDue)
+        setLanguage();
+    keepTabOrder();
+    // Polished already: the toolkit walked the children before there were any.
+    if (testAttribute(Qt::WA_WState_Polished))
+        polishChildren();
 }
 
-Palette::~Palette()
+void Palette::keepTabOrder()
 {
-    delete ui;
+    // The fields were made last, so the window's focus chain holds them at its
+    // end; Tab is to reach them right after what comes before the picker.
+    QWidget *before = previousInFocusChain();
+    while (before != this && before->focusPolicy() == Qt::NoFocus && before != window())
+        before = before->previousInFocusChain();
+    if (before == this || before->focusPolicy() == Qt::NoFocus)
+        return;
+    for (QWidget *child : findChildren<QWidget *>()) {
+        if (child->focusPolicy() == Qt::NoFocus)
+            continue;
+        QWidget::setTabOrder(before, child);
+        before = child;
+    }
+}
+
+void Palette::polishChildren()
+{
+    for (QObject *child : children()) {
+        if (child->isWidgetType())
+            static_cast<QWidget *>(child)->ensurePolished();
+    }
+}
+
+bool Palette::event(QEvent *event)
+{
+    if (event->type() != QEvent::Polish)
+        return QWidget::event(event);
+    build();
+    const bool done = QWidget::event(event);
+    // A page that held its polish hands it out widget by widget, and the
+    // form's widgets were not there to be counted; they follow their parent.
+    polishChildren();
+    return done;
 }
 
 QList<QPushButton *> Palette::swatches() const
@@ -110,6 +164,9 @@ void Palette::placeStandard(float swatchTop, float fieldTop)
 void Palette::setScale()
 {
     R = int(55 * scaleFactor);
+    scaleDue = !ui;
+    if (!ui)
+        return;
     const QList<Ribbon *> ribbons = presets();
     for (int i = 0; i < ribbons.size(); ++i)
         ribbons.at(i)->setGeometry(scaledRect(35 * i, 148, 27, 18));
@@ -139,12 +196,16 @@ void Palette::setScale()
 
 void Palette::setLanguage()
 {
+    languageDue = !ui;
+    if (!ui)
+        return;
     ui->btnOk->setText(languageText(QStringLiteral("button1")));
     ui->btnCancel->setText(languageText(QStringLiteral("button3")));
 }
 
 void Palette::setRibbonsVisible(bool visible)
 {
+    build();
     const QList<QPushButton *> buttons = swatches();
     const QList<QWidget *> labels = {ui->labR, ui->labG, ui->labB};
     const QList<QWidget *> fields = {ui->editR, ui->editG, ui->editB};
@@ -197,6 +258,7 @@ void Palette::setRibbonsVisible(bool visible)
 
 void Palette::setButtonsVisible(bool visible)
 {
+    build();
     ui->btnLayout->setVisible(visible);
     if (visible)
         return;
@@ -205,6 +267,7 @@ void Palette::setButtonsVisible(bool visible)
 
 void Palette::setDeviceType(int type)
 {
+    build();
     deviceType = type;
     if (type == EditorDeviceType) {
         ui->btnColor15->setStyleSheet(QStringLiteral(
@@ -227,6 +290,7 @@ void Palette::setColorMode(int mode)
 
 void Palette::showPreview(const QColor &c)
 {
+    build();
     ui->labColor->setStyleSheet(QStringLiteral("QLabel{background-color:rgba(%1,%2,%3,%4);border-radius:2px}")
                                     .arg(c.red())
                                     .arg(c.green())
@@ -464,6 +528,7 @@ bool Palette::eventFilter(QObject *watched, QEvent *event)
 
 void Palette::loadDefaultRibbons(int mode)
 {
+    build();
     const RibbonTable &table = deviceType >= 10 && deviceType <= 16 ? defRibbonList
                                : deviceType == 6                    ? defRibbonMouse
                                                                     : defRibbonKeyboard;

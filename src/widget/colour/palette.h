@@ -6,6 +6,10 @@
 //
 // The device type (a model class, or 100 for the lighting editor) chooses the
 // disc, the fields and swatches shown and the table of preset gradients.
+//
+// Every lighting page holds one or two pickers that most runs never open, so a
+// picker makes its fields, swatches and presets when it is first polished or
+// first asked to change them, not when it is made.
 
 #include <QColor>
 #include <QList>
@@ -69,12 +73,17 @@ public slots:
     void on_editB_textChanged(const QString &text);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Makes the form's widgets on first need.
+    void build();
+    void keepTabOrder();
+    void polishChildren();
     QList<QPushButton *> swatches() const;
     QList<Ribbon *> presets() const;
     float ringValueAt(int x, int y) const;
@@ -82,7 +91,9 @@ private:
     void typeChannel(int channel, const QString &text);
     void placeStandard(float swatchTop, float fieldTop);
 
-    Ui::Palette *ui;
+    Ui::Palette *ui = nullptr;         // null until built
+    bool languageDue = false;          // setLanguage came before the form
+    bool scaleDue = false;             // so did setScale
     QString ribbonPath;
     QList<RibbonItem> userRibbonList;
     int R = 55;                        // disc radius
