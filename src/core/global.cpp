@@ -111,18 +111,14 @@ const KeyTable &keyTableForVariant(int layoutVariant)
 {
     switch (layoutVariant) {
     case LayoutUk:
-    case LayoutDe:
         SettingsXml::loadLayoutTables();
-        break;
-    default:
-        break;
-    }
-    switch (layoutVariant) {
-    case LayoutUk: return keyTableUk;
+        return keyTableUk;
     case LayoutKr: return keyTableKr;
     // No table of its own exists: the default one serves, as for Korean.
     case LayoutJp: return keyTable;
-    case LayoutDe: return keyTableDe;
+    case LayoutDe:
+        SettingsXml::loadLayoutTables();
+        return keyTableDe;
     default: return keyTable;
     }
 }
