@@ -70,6 +70,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QDir>
+#include <QHash>
 #include <QMap>
 #include <QSettings>
 #include <QStandardPaths>
@@ -78,6 +79,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <mutex>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -203,16 +205,42 @@ bool endsFrame(const QByteArray &bytes)
     return bytes.size() > 4 && bytes.at(1) == 0x03 && bytes.at(2) == 0x18 && bytes.at(3) == bytes.at(4);
 }
 
+// What each device has received, by device id. Only tallied: the app runs
+// for as long as someone drives it, and every report kept would grow its heap
+// for good.
+struct Tally
+{
+    qint64 frames = 0;
+    qint64 reports = 0;
+};
+std::mutex tallyLock;
+QHash<int, Tally> tallies;
+
+void tallyReports()
+{
+    SimHid::watchReports(
+        [](const SimHid::Record &r) {
+            const std::lock_guard<std::mutex> lock(tallyLock);
+            Tally &tally = tallies[r.device];
+            ++tally.reports;
+            if (endsFrame(r.bytes))
+                ++tally.frames;
+        },
+        false);
+}
+
 void writeFrameCounts(const QString &file)
 {
     QFile out(file);
     if (!out.open(QIODevice::Append | QIODevice::Text))
         return;
     for (auto it = devices().cbegin(); it != devices().cend(); ++it) {
-        const QList<SimHid::Record> received = it.value()->transcript();
-        const auto frames = std::count_if(received.cbegin(), received.cend(),
-                                          [](const SimHid::Record &r) { return endsFrame(r.bytes); });
-        out.write(QStringLiteral("%1 %2 %3\n").arg(it.key()).arg(frames).arg(received.size()).toUtf8());
+        Tally tally;
+        {
+            const std::lock_guard<std::mutex> lock(tallyLock);
+            tally = tallies.value(it.value()->id());
+        }
+        out.write(QStringLiteral("%1 %2 %3\n").arg(it.key()).arg(tally.frames).arg(tally.reports).toUtf8());
     }
     out.write(".\n");
 }
@@ -336,6 +364,7 @@ void scheduleEvents()
 
 void scheduleAll()
 {
+    tallyReports();
     scheduleEvents();
     scheduleClicks();
     scheduleEffect();

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -83,6 +84,8 @@ struct Bus
     // hid_close is still recognised (and reported) instead of crashing.
     std::vector<hid_device *> handles;
     QList<Record> transcript;
+    std::function<void(const Record &)> watcher;
+    bool keepTranscript = true;
     QStringList misuse;
     Clock::time_point epoch = Clock::now();
     int nextDeviceId = 1;
@@ -175,7 +178,10 @@ int writeReport(hid_device *handle, const unsigned char *data, size_t length, Ki
         record.bytes = QByteArray(reinterpret_cast<const char *>(data), int(length));
         record.atUs = sinceEpochUs(b);
         record.atMs = record.atUs / 1000;
-        b.transcript.append(record);
+        if (b.watcher)
+            b.watcher(record);
+        if (b.keepTranscript)
+            b.transcript.append(record);
         for (int i = 0; i < state.scripted.size(); ++i) {
             if (record.bytes.startsWith(state.scripted.at(i).prefix)) {
                 script = state.scripted.takeAt(i);
@@ -419,6 +425,16 @@ void clearTranscript()
     Bus &b = bus();
     std::lock_guard<std::mutex> lock(b.mutex);
     b.transcript.clear();
+}
+
+void watchReports(std::function<void(const Record &)> watcher, bool keep)
+{
+    Bus &b = bus();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    b.watcher = std::move(watcher);
+    b.keepTranscript = keep;
+    if (!keep)
+        b.transcript.clear();
 }
 
 QStringList misuse()

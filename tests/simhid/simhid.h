@@ -163,6 +163,11 @@ qint64 clockUs();
 // Every report received by any device, oldest first.
 QList<Record> transcript();
 void clearTranscript();
+// Shown every report a device receives, under the bus's lock (it must not call
+// into the bus). With `keep` false no transcript is kept: a program that only
+// tallies what its devices receive, running for hours, would otherwise hold
+// every report, and the growing heap costs the threads that write.
+void watchReports(std::function<void(const Record &)> watcher, bool keep);
 // Calls made on closed handles and second closes, one line each.
 QStringList misuse();
 
