@@ -1152,6 +1152,28 @@ private slots:
         QCOMPARE(dots.at(0)->mask().boundingRect(), QRect(0, 0, 10, 20));
     }
 
+    // The frame paints a masked dot clipped to the mask it has now, at every
+    // scale: the glow stops at the mask's edge, across the dot's centre.
+    void maskedDotPaintsClippedAfterARescale()
+    {
+        // Design size 200 x 100: the left half (x < 100) is opaque.
+        QVERIFY(SettingsTest::writeFile(imageFolder("ms-clip") + "ms_clip_tran2.png", halfOpaquePng(QSize(200, 100))));
+        Device d = smallMouse(QStringLiteral("ms-clip"));
+        d.keys[1].x = 80; // the light zone spans x 80..119, centred on the mask's edge
+        const auto canvas = canvasFor<LumeraMouse>(d);
+        canvas->setBackdrop(Qt::black);
+        for (const float scale : {1.0f, 0.5f, 1.5f}) {
+            canvas->rescale(scale);
+            canvas->setColorMap({{1003, Red}});
+            const QLabel *dot = dotsOf<LumeraLabel2>(canvas.get()).at(0);
+            const QPoint centre = dot->geometry().center();
+            const QImage shown = frameOf(canvas.get())->grab().toImage();
+            const QString at = QString::number(double(scale));
+            QVERIFY2(shown.pixelColor(centre + QPoint(-2, 0)) == Red, qPrintable(at));
+            QVERIFY2(shown.pixelColor(centre + QPoint(2, 0)) == QColor(Qt::black), qPrintable(at));
+        }
+    }
+
     // A light zone's button reacts only where its picture is opaque, and a
     // changed picture is read again at the next restyle.
     void zonePictureMask()

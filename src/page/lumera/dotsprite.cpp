@@ -163,28 +163,29 @@ public:
             return nullptr;
         for (std::size_t i = slotOf(colour);; i = (i + 1) & (m_slots.size() - 1)) {
             const Slot &slot = m_slots[i];
-            if (slot.image.isNull())
+            if (!slot.used)
                 return nullptr;
             if (slot.colour == colour)
                 return &slot.image;
         }
     }
 
-    void insert(QRgb colour, const QImage &image)
+    // The kept dot, valid until the next insert or clear.
+    const QImage &insert(QRgb colour, const QImage &image)
     {
         // At most half full, so a look-up soon meets an empty slot.
         if ((m_count + 1) * 2 > m_slots.size())
             grow();
         for (std::size_t i = slotOf(colour);; i = (i + 1) & (m_slots.size() - 1)) {
             Slot &slot = m_slots[i];
-            if (slot.image.isNull()) {
-                slot = {colour, image};
+            if (!slot.used) {
+                slot = {colour, true, image};
                 ++m_count;
-                return;
+                return slot.image;
             }
             if (slot.colour == colour) {
                 slot.image = image;
-                return;
+                return slot.image;
             }
         }
     }
@@ -199,7 +200,9 @@ private:
     struct Slot
     {
         QRgb colour = 0;
-        QImage image; // null: the slot is free
+        // Tested on every probe, so a plain flag rather than a call into the image.
+        bool used = false;
+        QImage image;
     };
 
     std::size_t slotOf(QRgb colour) const
@@ -215,7 +218,7 @@ private:
         m_slots.resize(old.empty() ? 64 : old.size() * 2);
         m_count = 0;
         for (const Slot &slot : old) {
-            if (!slot.image.isNull())
+            if (slot.used)
                 insert(slot.colour, slot.image);
         }
     }
@@ -234,10 +237,11 @@ struct Tints
 
 } // namespace
 
-QImage DotSprite::image(const QSize &size, Shape shape, float scale, const QColor &colour)
+const QImage &DotSprite::image(const QSize &size, Shape shape, float scale, const QColor &colour)
 {
+    static const QImage none;
     if (size.isEmpty())
-        return QImage();
+        return none;
     // GUI thread only, where every dot paints. What outgrows its budget is
     // dropped whole: an effect cycles through its colours, and a cache too
     // small for the cycle misses on every look-up whatever it drops.
@@ -279,6 +283,5 @@ QImage DotSprite::image(const QSize &size, Shape shape, float scale, const QColo
         dotBytes = 0;
     }
     dotBytes += dot.sizeInBytes();
-    tints->dots.insert(rgba, dot);
-    return dot;
+    return tints->dots.insert(rgba, dot);
 }

@@ -27,7 +27,9 @@ constexpr int SpriteCacheBytes = 16 << 20;
 constexpr int FalloffCacheBytes = 1 << 20;
 
 // The dot for a widget of `size`; null for an empty size. An invalid colour
-// paints as opaque black, as a gradient stop does.
-QImage image(const QSize &size, Shape shape, float scale, const QColor &colour);
+// paints as opaque black, as a gradient stop does. The reference is to the
+// kept dot and holds only until the next call: a frame paints a hundred dots,
+// and a copy apiece costs an atomic count each way. Copy it to keep it.
+const QImage &image(const QSize &size, Shape shape, float scale, const QColor &colour);
 
 } // namespace DotSprite

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVarLengthArray>
 
+#include <algorithm>
+
 namespace {
 const QString MoveFrameStyle = QStringLiteral("QWidget#layout{border:%1px dashed rgb(255,90,50);}");
 constexpr int MoveFrameWidth = 2;
@@ -111,19 +113,19 @@ void LumeraCanvas::placePicture()
 void LumeraCanvas::paintItems(QPainter &painter, const QRegion &region)
 {
     const QRect bounds = region.boundingRect();
-    for (const QLabel *dot : qAsConst(m_dotOrder)) {
+    for (const PaintedDot &each : m_dotOrder) {
+        const QLabel *dot = each.dot;
         const QRect place = dot->geometry();
         if (dot->isHidden() || !bounds.intersects(place) || !region.intersects(place))
             continue;
-        const QImage image = dotImage(dot);
+        const QImage &image = dotImage(dot);
         if (image.isNull())
             continue;
         // As the toolkit clips a widget to its mask; an empty mask clips nothing.
-        const QRegion mask = dot->mask();
-        if (!mask.isEmpty())
-            painter.setClipRegion(mask.translated(place.topLeft()));
+        if (each.masked)
+            painter.setClipRegion(each.mask.translated(place.topLeft()));
         painter.drawImage(place.topLeft(), image);
-        if (!mask.isEmpty())
+        if (each.masked)
             painter.setClipping(false);
     }
 
@@ -143,6 +145,9 @@ void LumeraCanvas::buildItems()
 {
     QWidget *frame = ui->frame;
     prepareLayout();
+    // A key listed twice is coloured through its last dot.
+    QMap<int, QLabel *> byKey;
+    m_dotOrder.clear();
     for (const KeyBtn &key : qAsConst(m_device.keys)) {
         if (!hasItem(key))
             continue;
@@ -150,9 +155,14 @@ void LumeraCanvas::buildItems()
         // The frame paints it.
         dot->setUpdatesEnabled(false);
         dot->show();
-        m_dots.insert(key.index, dot);
-        m_dotOrder.append(dot);
+        byKey.insert(key.index, dot);
+        m_dotOrder.push_back({dot, QRegion(), false});
     }
+    m_dots.clear();
+    m_dots.reserve(std::size_t(byKey.size()));
+    for (auto dot = byKey.cbegin(); dot != byKey.cend(); ++dot)
+        m_dots.push_back({dot.key(), dot.value()});
+    noteDotMasks();
 
     // Created after the dots, so the picture covers them but for its holes.
     m_picture = new QLabel(frame);
@@ -190,7 +200,7 @@ void LumeraCanvas::rescale(float scale)
     for (const KeyBtn &key : qAsConst(m_device.keys)) {
         if (!hasItem(key))
             continue;
-        if (QLabel *dot = m_dots.value(key.index))
+        if (QLabel *dot = dotFor(key.index))
             rescaleDot(dot, key);
         LumeraButton *button = nullptr;
         if (zoneCanvas) {
@@ -213,8 +223,24 @@ void LumeraCanvas::rescale(float scale)
         }
         restyle(button);
     }
+    noteDotMasks();
     if (m_picture)
         placePicture();
+}
+
+QLabel *LumeraCanvas::dotFor(int key) const
+{
+    const auto found = std::lower_bound(m_dots.cbegin(), m_dots.cend(), key,
+                                        [](const KeyedDot &dot, int wanted) { return dot.key < wanted; });
+    return found != m_dots.cend() && found->key == key ? found->dot : nullptr;
+}
+
+void LumeraCanvas::noteDotMasks()
+{
+    for (PaintedDot &each : m_dotOrder) {
+        each.mask = each.dot->mask();
+        each.masked = !each.mask.isEmpty();
+    }
 }
 
 QList<KeyBtn> LumeraCanvas::keyBtnList() const
@@ -369,12 +395,12 @@ void LumeraCanvas::setColorMap(const QMap<int, QColor> &colours)
     QRect bounds;
     // Both maps run in key order: one walk through the two, no look-ups.
     auto colour = colours.cbegin();
-    for (auto dot = m_dots.cbegin(); dot != m_dots.cend(); ++dot) {
-        while (colour != colours.cend() && colour.key() < dot.key())
+    for (const KeyedDot &dot : m_dots) {
+        while (colour != colours.cend() && colour.key() < dot.key)
             ++colour;
-        const bool given = colour != colours.cend() && colour.key() == dot.key();
-        if (storeDotColor(dot.value(), given ? colour.value() : none)) {
-            changed.append(dot.value()->geometry());
+        const bool given = colour != colours.cend() && colour.key() == dot.key;
+        if (storeDotColor(dot.dot, given ? colour.value() : none)) {
+            changed.append(dot.dot->geometry());
             bounds |= changed.last();
         }
     }
@@ -385,7 +411,7 @@ void LumeraCanvas::setColorMap(const QMap<int, QColor> &colours)
     // is repainted: one rectangle clips every drawing at once, where the exact
     // union of a hundred dots costs more to build and to clip against than
     // the slivers cost to paint again. A few dots are repainted alone.
-    if (changed.size() * 4 > m_dots.size()) {
+    if (std::size_t(changed.size()) * 4 > m_dots.size()) {
         ui->frame->update(bounds);
         return;
     }

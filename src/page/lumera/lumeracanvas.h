@@ -19,6 +19,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <vector>
+
 #include "core/device.h"
 
 class QLabel;
@@ -125,8 +127,8 @@ protected:
     virtual void rescaleDot(QLabel *dot, const KeyBtn &key) = 0;
     // Gives the dot its colour without repainting it; true when it changed.
     virtual bool storeDotColor(QLabel *dot, const QColor &colour) = 0;
-    // What the dot shows at its size and colour.
-    virtual QImage dotImage(const QLabel *dot) const = 0;
+    // What the dot shows at its size and colour; held until the next ask.
+    virtual const QImage &dotImage(const QLabel *dot) const = 0;
     virtual QRect buttonRect(const KeyBtn &key) const = 0;
     // Gives the button the canvas's style for the current scale.
     virtual void restyle(LumeraButton *button) = 0;
@@ -135,11 +137,31 @@ protected:
 
     Device m_device;
     float m_scale = 1.0f;
-    QMap<int, QLabel *> m_dots;
-    QList<QLabel *> m_dotOrder;   // as made, the order they are painted in
     QList<LumeraButton *> m_buttons;
 
 private:
+    // The dots by key, in key order. A colour frame walks them beside its own
+    // key-ordered map 25 times a second; an array keeps the walk in one run
+    // of memory where a map's nodes lie scattered.
+    struct KeyedDot
+    {
+        int key;
+        QLabel *dot;
+    };
+    // As made, the order they are painted in, each with its mask as last laid
+    // out: a widget hands out a fresh copy of its mask on every ask.
+    struct PaintedDot
+    {
+        QLabel *dot;
+        QRegion mask;
+        bool masked;
+    };
+    QLabel *dotFor(int key) const;
+    void noteDotMasks();
+
+    std::vector<KeyedDot> m_dots;
+    std::vector<PaintedDot> m_dotOrder;
+
     void setSizeAndMargin();
     void buildItems();
     void placePicture();

@@ -50,7 +50,7 @@ bool LumeraHandset::storeDotColor(QLabel *dot, const QColor &colour)
     return static_cast<LumeraLabel *>(dot)->storeColor(colour);
 }
 
-QImage LumeraHandset::dotImage(const QLabel *dot) const
+const QImage &LumeraHandset::dotImage(const QLabel *dot) const
 {
     return static_cast<const LumeraLabel *>(dot)->sprite();
 }

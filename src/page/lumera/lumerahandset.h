@@ -17,7 +17,7 @@ protected:
     QLabel *newDot(QWidget *frame, const KeyBtn &key) override;
     void rescaleDot(QLabel *dot, const KeyBtn &key) override;
     bool storeDotColor(QLabel *dot, const QColor &colour) override;
-    QImage dotImage(const QLabel *dot) const override;
+    const QImage &dotImage(const QLabel *dot) const override;
     QRect buttonRect(const KeyBtn &key) const override;
     void restyle(LumeraButton *button) override;
 

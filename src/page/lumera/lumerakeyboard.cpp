@@ -88,7 +88,7 @@ bool LumeraKeyboard::storeDotColor(QLabel *dot, const QColor &colour)
     return static_cast<LumeraLabel *>(dot)->storeColor(colour);
 }
 
-QImage LumeraKeyboard::dotImage(const QLabel *dot) const
+const QImage &LumeraKeyboard::dotImage(const QLabel *dot) const
 {
     return static_cast<const LumeraLabel *>(dot)->sprite();
 }

@@ -34,14 +34,14 @@ void LumeraLabel::setName(const QString &name)
     m_shape = name == QLatin1String("light") ? DotSprite::Shape::Zone : DotSprite::Shape::Key;
 }
 
-QImage LumeraLabel::sprite() const
+const QImage &LumeraLabel::sprite() const
 {
     return DotSprite::image(size(), m_shape, m_scale, m_color);
 }
 
 void LumeraLabel::paintEvent(QPaintEvent *)
 {
-    const QImage dot = sprite();
+    const QImage &dot = sprite();
     if (!dot.isNull())
         QPainter(this).drawImage(0, 0, dot);
 }

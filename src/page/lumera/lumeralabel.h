@@ -26,8 +26,9 @@ public:
     // changed dots together; true when it changed.
     bool storeColor(const QColor &color);
     QColor color() const { return m_color; }
-    // What the dot paints at its size, for a canvas that paints it itself.
-    QImage sprite() const;
+    // What the dot paints at its size, for a canvas that paints it itself;
+    // held as DotSprite::image holds it.
+    const QImage &sprite() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

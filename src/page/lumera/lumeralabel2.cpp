@@ -28,14 +28,14 @@ bool LumeraLabel2::storeColor(const QColor &color)
     return true;
 }
 
-QImage LumeraLabel2::sprite() const
+const QImage &LumeraLabel2::sprite() const
 {
     return DotSprite::image(size(), DotSprite::Shape::MouseZone, 1.0f, m_color);
 }
 
 void LumeraLabel2::paintEvent(QPaintEvent *)
 {
-    const QImage dot = sprite();
+    const QImage &dot = sprite();
     if (!dot.isNull())
         QPainter(this).drawImage(0, 0, dot);
 }

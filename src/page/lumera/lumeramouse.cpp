@@ -55,7 +55,7 @@ bool LumeraMouse::storeDotColor(QLabel *dot, const QColor &colour)
     return static_cast<LumeraLabel2 *>(dot)->storeColor(colour);
 }
 
-QImage LumeraMouse::dotImage(const QLabel *dot) const
+const QImage &LumeraMouse::dotImage(const QLabel *dot) const
 {
     return static_cast<const LumeraLabel2 *>(dot)->sprite();
 }
