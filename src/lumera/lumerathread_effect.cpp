@@ -345,18 +345,21 @@ void LumeraThread::computeEffect(LumeraEffect &effect, int tran, bool bottom)
     for (auto zoneIt = effect.zone.cbegin(); zoneIt != effect.zone.cend(); ++zoneIt) {
         const QString &devName = zoneIt.key();
         // The device gets its entry even when none of its keys is coloured.
-        QMap<int, QColor> &entry = colorMap[devName];
-        const auto layout = m_keyIndex.constFind(devName);
+        QMap<int, QColor> &entry = frameEntry(devName);
+        const auto layout = m_keyIndex.find(devName);
         const QMap<int, int> counters = keyCounters.value(devName);
         QMap<int, int> *phases = mode == EffectTwinkle ? &effect.twinklePhases[devName] : nullptr;
 
         for (int index : zoneIt.value()) {
-            const QColor below = bottom ? Transparent : entry.value(index, QColor());
-            if (layout == m_keyIndex.cend() || !knownKind)
+            if (layout == m_keyIndex.end() || !knownKind)
                 continue;
             const KeyPlace *place = findPlace(*layout, index);
             if (!place)
                 continue;
+            // A key this frame has not set yet lies over opaque black (an
+            // invalid colour's channels), whatever it held the frame before.
+            const Painted &painted = layout->paintedAt(*place);
+            const QColor below = bottom ? Transparent : painted.frame == m_frame ? painted.colour : QColor();
             const Device &device = deviceList.at(place->device);
             const KeyBtn &key = device.keys.at(place->key);
 
@@ -416,7 +419,7 @@ void LumeraThread::computeEffect(LumeraEffect &effect, int tran, bool bottom)
             if (!coloured)
                 continue;
             blendColor(color, below, tran);
-            entry.insert(index, color);
+            paint(entry, *layout, *place, color);
         }
     }
 
