@@ -1,6 +1,8 @@
 // One lighting engine frame (the loop's body without its 40 ms pause) for a
 // 110-key keyboard, a 30-zone mouse and a 10-zone headset under ten layers of
 // mixed effects, one of them Ripple with 50 rings. Budget: 0.8 ms a frame.
+// Also the editor's usual case: one Wave over the three devices, its frame
+// handed out and dropped before the next, as the editor page does.
 
 #include <benchmark/benchmark.h>
 
@@ -36,13 +38,17 @@ QList<int> indexes(const Device &d)
     return out;
 }
 
+QList<Device> threeDevices()
+{
+    return {makeDevice("keyboard", 1, {200, 300}, 1, 110, 22), makeDevice("mouse", 2, {1300, 300}, 1000, 30, 6),
+            makeDevice("headset", 3, {1600, 300}, 2000, 10, 5)};
+}
+
 } // namespace
 
 static void BM_LumeraFrame(benchmark::State &state)
 {
-    const QList<Device> devices{makeDevice("keyboard", 1, {200, 300}, 1, 110, 22),
-                                makeDevice("mouse", 2, {1300, 300}, 1000, 30, 6),
-                                makeDevice("headset", 3, {1600, 300}, 2000, 10, 5)};
+    const QList<Device> devices = threeDevices();
     const QList<RibbonItem> ribbon{{QColor(255, 0, 0), 0.0f}, {QColor(0, 255, 0), 0.33f},
                                    {QColor(0, 0, 255), 0.66f}};
 
@@ -88,6 +94,31 @@ static void BM_LumeraFrame(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LumeraFrame)->Unit(benchmark::kMicrosecond);
+
+static void BM_WaveFrame(benchmark::State &state)
+{
+    const QList<Device> devices = threeDevices();
+    LumeraEffect wave;
+    wave.mode = EffectWave;
+    wave.ribbon = {{QColor(255, 0, 0), 0.0f}, {QColor(0, 255, 0), 0.33f}, {QColor(0, 0, 255), 0.66f}};
+    wave.width = 5;
+    wave.angle = 30;
+    for (const Device &d : devices)
+        wave.zone.insert(d.name, indexes(d));
+    LumeraLayer layer;
+    layer.effects.append(wave);
+    LumeraMode mode;
+    mode.layers.append(layer);
+
+    LumeraThread engine;
+    engine.setDeviceList(devices);
+    engine.setLightMode(mode);
+    for (auto _ : state) {
+        const LumeraFrame frame = engine.computeFrame();
+        benchmark::DoNotOptimize(frame.size());
+    }
+}
+BENCHMARK(BM_WaveFrame)->Unit(benchmark::kMicrosecond);
 
 static void BM_GradientTable(benchmark::State &state)
 {

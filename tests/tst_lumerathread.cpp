@@ -330,6 +330,62 @@ private slots:
         QCOMPARE(got, frames);
     }
 
+    // A frame holds exactly what this frame set: nothing of the frame before
+    // shows in it or lies under a layer, and a frame handed out stays as it was.
+    void framesCarryNothingOver_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QStringList>("frames");
+
+        QTest::newRow("zone shrinks") << "shrink" << QStringList{"a 1-2=0,9,0,255", "a 1=0,9,0,255", "a 1=0,9,0,255"};
+        // Over a key the bottom layer no longer sets: opaque black, not last frame's blue.
+        QTest::newRow("bottom layer switched off")
+            << "under" << QStringList{"a 1=100,0,100,255", "a 1=100,0,0,255", "a 1=100,0,0,255"};
+        QTest::newRow("device leaves the list, still in the zone")
+            << "leave" << QStringList{"a 1=0,9,0,255 | b 7=0,9,0,255", "a 1=0,9,0,255", "a 1=0,9,0,255"};
+        QTest::newRow("keys change under the same name")
+            << "relayout" << QStringList{"a 1-2=0,9,0,255", "a 2=0,9,0,255", "a 2=0,9,0,255"};
+    }
+
+    void framesCarryNothingOver()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QStringList, frames);
+        LumeraThread engine;
+        engine.setDeviceList({device("a", {key(1), key(2)})});
+        const QColor green(0, 9, 0);
+        LumeraEffect both = staticOn("a", {1, 2}, green);
+        LumeraLayer top = layerOf(staticOn("a", {1}, QColor(200, 0, 0)), true, 50);
+        LumeraLayer bottom = layerOf(staticOn("a", {1}, QColor(0, 0, 200)));
+        if (setup == "shrink" || setup == "relayout") {
+            engine.setLightMode(modeOf({layerOf(both)}));
+        } else if (setup == "under") {
+            engine.setLightMode(modeOf({top, bottom}));
+        } else {
+            engine.setDeviceList({device("a", {key(1)}), device("b", {key(7)})});
+            both.zone = {{"a", {1}}, {"b", {7}}};
+            engine.setLightMode(modeOf({layerOf(both)}));
+        }
+
+        QList<LumeraFrame> got{engine.computeFrame()};
+        if (setup == "shrink") {
+            engine.setLightMode(modeOf({layerOf(staticOn("a", {1}, green))}));
+        } else if (setup == "under") {
+            bottom.power = false;
+            engine.setLightMode(modeOf({top, bottom}));
+        } else if (setup == "leave") {
+            engine.setDeviceList({device("a", {key(1)})});
+        } else {
+            engine.setDeviceList({device("a", {key(2), key(3)})});
+        }
+        got << engine.computeFrame() << engine.computeFrame();
+
+        QStringList seen;
+        for (const LumeraFrame &frame : qAsConst(got))
+            seen << describe(frame);
+        QCOMPARE(seen, frames);
+    }
+
     void framesReachTheGuiThread()
     {
         LumeraThread engine;

@@ -47,7 +47,7 @@ void LumeraThread::run()
 LumeraFrame LumeraThread::computeFrame()
 {
     std::lock_guard<std::mutex> lock(stateLock);
-    colorMap.clear();
+    beginFrame();
 
     bool anyOn = false;
     const int last = layers.size() - 1;
@@ -62,18 +62,22 @@ LumeraFrame LumeraThread::computeFrame()
 
     // Devices that no effect colours any more get one frame of transparent
     // black so they go dark; after that they are left out.
-    if (layers.isEmpty() || !anyOn || colorMap.size() != lastDeviceCount) {
-        lastDeviceCount = colorMap.size();
+    const int coloured = int(m_framed.size());
+    if (layers.isEmpty() || !anyOn || coloured != lastDeviceCount) {
+        lastDeviceCount = coloured;
         const QColor transparent(0, 0, 0, 0);
         for (const Device &device : qAsConst(deviceList)) {
-            if (colorMap.contains(device.name))
+            if (framed(device.name))
                 continue;
-            QMap<int, QColor> keys;
-            for (const KeyBtn &key : device.keys)
-                keys.insert(key.index, transparent);
-            colorMap.insert(device.name, keys);
+            QMap<int, QColor> &keys = frameEntry(device.name);
+            KeyPlaces &layout = m_keyIndex[device.name];
+            for (const KeyBtn &key : device.keys) {
+                if (const KeyPlace *place = findPlace(layout, key.index))
+                    paint(keys, layout, *place, transparent);
+            }
         }
     }
+    endFrame();
     return colorMap;
 }
 
@@ -81,6 +85,62 @@ void LumeraThread::clearFrame()
 {
     std::lock_guard<std::mutex> lock(stateLock);
     colorMap.clear();
+    beginFrame();
+}
+
+void LumeraThread::beginFrame()
+{
+    ++m_frame;
+    m_framed.clear();
+}
+
+bool LumeraThread::framed(const QString &devName) const
+{
+    return std::find(m_framed.cbegin(), m_framed.cend(), devName) != m_framed.cend();
+}
+
+QMap<int, QColor> &LumeraThread::frameEntry(const QString &devName)
+{
+    if (!framed(devName))
+        m_framed.push_back(devName);
+    return colorMap[devName];
+}
+
+void LumeraThread::paint(QMap<int, QColor> &entry, KeyPlaces &layout, const KeyPlace &place,
+                         const QColor &colour)
+{
+    Painted &painted = layout.paintedAt(place);
+    painted.colour = colour;
+    painted.frame = m_frame;
+    // Last frame's node for the key, when there is one, takes the colour.
+    entry[place.index] = colour;
+}
+
+void LumeraThread::endFrame()
+{
+    for (auto dev = colorMap.begin(); dev != colorMap.end();) {
+        if (!framed(dev.key())) {
+            dev = colorMap.erase(dev);
+            continue;
+        }
+        const auto layout = m_keyIndex.constFind(dev.key());
+        QMap<int, QColor> &keys = dev.value();
+        if (layout == m_keyIndex.cend()) {
+            keys.clear();
+            ++dev;
+            continue;
+        }
+        // Both in ascending key order: one walk through the two.
+        const KeyPlace *place = layout->places.cbegin();
+        const KeyPlace *const end = layout->places.cend();
+        for (auto it = keys.begin(); it != keys.end();) {
+            while (place != end && place->index < it.key())
+                ++place;
+            const bool set = place != end && place->index == it.key() && layout->paintedAt(*place).frame == m_frame;
+            it = set ? std::next(it) : keys.erase(it);
+        }
+        ++dev;
+    }
 }
 
 void LumeraThread::setLightMode(LumeraMode mode)
@@ -130,6 +190,25 @@ void LumeraThread::setDeviceList(QList<Device> list)
     std::lock_guard<std::mutex> lock(stateLock);
     deviceList = list;
     rebuildKeyIndex();
+    markPainted();
+}
+
+void LumeraThread::markPainted()
+{
+    // The new places start unpainted; what the frame holds so far still counts
+    // as set, as it would had the places stayed.
+    for (auto dev = colorMap.cbegin(); dev != colorMap.cend(); ++dev) {
+        const auto layout = m_keyIndex.find(dev.key());
+        if (layout == m_keyIndex.end())
+            continue;
+        for (auto it = dev->cbegin(); it != dev->cend(); ++it) {
+            if (const KeyPlace *place = findPlace(*layout, it.key())) {
+                Painted &painted = layout->paintedAt(*place);
+                painted.colour = it.value();
+                painted.frame = m_frame;
+            }
+        }
+    }
 }
 
 void LumeraThread::setVolume(float level)
@@ -242,8 +321,9 @@ LumeraThread::KeyRef LumeraThread::findKey(const QString &devName, int index) co
     return {&device, &device.keys.at(place->key)};
 }
 
-const LumeraThread::KeyPlace *LumeraThread::findPlace(const KeyPlaces &places, int index)
+const LumeraThread::KeyPlace *LumeraThread::findPlace(const KeyPlaces &layout, int index)
 {
+    const QVector<KeyPlace> &places = layout.places;
     const auto found = std::lower_bound(places.cbegin(), places.cend(), index,
                                         [](const KeyPlace &place, int i) { return place.index < i; });
     return found != places.cend() && found->index == index ? &*found : nullptr;
@@ -258,17 +338,19 @@ void LumeraThread::rebuildKeyIndex()
     for (int d = 0; d < deviceList.size(); ++d) {
         const Device &device = deviceList.at(d);
         for (const QString &name : {device.name, device.oldname}) {
-            KeyPlaces &places = m_keyIndex[name];
+            QVector<KeyPlace> &places = m_keyIndex[name].places;
             for (int k = 0; k < device.keys.size(); ++k)
                 places.append({device.keys.at(k).index, d, k});
         }
     }
-    for (KeyPlaces &places : m_keyIndex) {
+    for (KeyPlaces &layout : m_keyIndex) {
+        QVector<KeyPlace> &places = layout.places;
         std::stable_sort(places.begin(), places.end(),
                          [](const KeyPlace &a, const KeyPlace &b) { return a.index < b.index; });
         places.erase(std::unique(places.begin(), places.end(),
                                  [](const KeyPlace &a, const KeyPlace &b) { return a.index == b.index; }),
                      places.end());
+        layout.painted.resize(places.size());
     }
 }
 

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "core/device.h"
 #include "core/lumera.h"
@@ -133,9 +134,35 @@ private:
         int device;
         int key;
     };
-    using KeyPlaces = QVector<KeyPlace>;
+    // What a key of the frame in progress holds, beside its place: the frame
+    // keeps last frame's nodes and overwrites them, so whether a key is in
+    // this frame yet is told by the frame number rather than by colorMap.
+    struct Painted
+    {
+        QColor colour;
+        quint64 frame = 0;
+    };
+    struct KeyPlaces
+    {
+        QVector<KeyPlace> places;
+        QVector<Painted> painted;   // parallel to places
+        Painted &paintedAt(const KeyPlace &place) { return painted[int(&place - places.constData())]; }
+        const Painted &paintedAt(const KeyPlace &place) const { return painted.at(int(&place - places.constData())); }
+    };
     static const KeyPlace *findPlace(const KeyPlaces &places, int index);
     QHash<QString, KeyPlaces> m_keyIndex;
+
+    // The frame in progress: its number, the names it has an entry for. A new
+    // frame leaves colorMap's nodes in place; endFrame drops what it did not set.
+    void beginFrame();
+    bool framed(const QString &devName) const;
+    QMap<int, QColor> &frameEntry(const QString &devName);
+    void paint(QMap<int, QColor> &entry, KeyPlaces &layout, const KeyPlace &place, const QColor &colour);
+    void endFrame();
+    void markPainted();
+    quint64 m_frame = 1;
+    std::vector<QString> m_framed;
+
     // The tables of the ribbons the effects used last: the same ribbon gives
     // the same table frame after frame.
     const QVector<QColor> &tableOf(const QList<RibbonItem> &ribbon);

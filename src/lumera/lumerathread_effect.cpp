@@ -162,40 +162,67 @@ int LumeraThread::wheelValue(const LumeraEffect &effect, const KeyBtn &key, cons
     return effect.direction == 1 ? w : 255 - w;
 }
 
-int LumeraThread::waveValue(const LumeraEffect &effect, const KeyBtn &key, const Device &device)
+namespace {
+
+// The line a Wave runs along, which depends on its angle only: worked out once
+// per frame rather than once per key.
+struct WaveLine
 {
-    const QPoint c = keyCentre(device, key);
-    int b = effect.angle + 90;
+    int b = 0;
+    int cornerX = 0;
+    int cornerY = 0;
+    float k = 0;   // the slope, where the line is not axis-aligned
+};
+
+WaveLine waveLine(const LumeraEffect &effect)
+{
+    WaveLine line;
+    int &b = line.b;
+    b = effect.angle + 90;
     if (b > 360)
         b = effect.angle - 270;
 
-    int cornerX = 0;
-    int cornerY = 0;
     if (b > 90 && b <= 180) {
-        cornerX = 5000;
+        line.cornerX = 5000;
     } else if (b > 180 && b <= 270) {
-        cornerX = 5000;
-        cornerY = 5000;
+        line.cornerX = 5000;
+        line.cornerY = 5000;
     } else if (b > 270 && b <= 360) {
-        cornerY = 5000;
+        line.cornerY = 5000;
     }
+    if (b != 90 && b != 270 && b != 0 && b != 180 && b != 360)
+        line.k = qTan(b * M_PI / 180);
+    return line;
+}
 
+int waveAt(const WaveLine &line, int width, const QPoint &c)
+{
+    const int b = line.b;
+    const int cornerX = line.cornerX;
+    const int cornerY = line.cornerY;
     float d;
     if (b == 90 || b == 270) {
         d = std::abs(cornerY - c.y());
     } else if (b == 0 || b == 180 || b == 360) {
         d = std::abs(cornerX - c.x());
     } else {
-        const float k = qTan(b * M_PI / 180);
+        const float k = line.k;
         const int fx = static_cast<int>((c.x() + cornerX * k * k + k * (c.y() - cornerY)) / (k * k + 1));
         const int fy = static_cast<int>(cornerY + k * (fx - cornerX));
         const int dx = cornerX - fx;
         const int dy = cornerY - fy;
         d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
     }
-    const float s = effect.width * 0.1f + 0.5f;
+    const float s = width * 0.1f + 0.5f;
     const int v = truncated(d / (s * 940.494 * 0.00390625));
     return v > 255 ? v % 256 : v;
+}
+
+} // namespace
+
+int LumeraThread::waveValue(const LumeraEffect &effect, const KeyBtn &key, const Device &device)
+{
+    return waveAt(waveLine(effect), effect.width, keyCentre(device, key));
 }
 
 namespace {
@@ -341,22 +368,26 @@ void LumeraThread::computeEffect(LumeraEffect &effect, int tran, bool bottom)
         }
     }
     const float level = volume;
+    const WaveLine line = mode == EffectWave ? waveLine(effect) : WaveLine();
 
     for (auto zoneIt = effect.zone.cbegin(); zoneIt != effect.zone.cend(); ++zoneIt) {
         const QString &devName = zoneIt.key();
         // The device gets its entry even when none of its keys is coloured.
-        QMap<int, QColor> &entry = colorMap[devName];
-        const auto layout = m_keyIndex.constFind(devName);
+        QMap<int, QColor> &entry = frameEntry(devName);
+        const auto layout = m_keyIndex.find(devName);
         const QMap<int, int> counters = keyCounters.value(devName);
         QMap<int, int> *phases = mode == EffectTwinkle ? &effect.twinklePhases[devName] : nullptr;
 
         for (int index : zoneIt.value()) {
-            const QColor below = bottom ? Transparent : entry.value(index, QColor());
-            if (layout == m_keyIndex.cend() || !knownKind)
+            if (layout == m_keyIndex.end() || !knownKind)
                 continue;
             const KeyPlace *place = findPlace(*layout, index);
             if (!place)
                 continue;
+            // A key this frame has not set yet lies over opaque black (an
+            // invalid colour's channels), whatever it held the frame before.
+            const Painted &painted = layout->paintedAt(*place);
+            const QColor below = bottom ? Transparent : painted.frame == m_frame ? painted.colour : QColor();
             const Device &device = deviceList.at(place->device);
             const KeyBtn &key = device.keys.at(place->key);
 
@@ -367,7 +398,8 @@ void LumeraThread::computeEffect(LumeraEffect &effect, int tran, bool bottom)
                 coloured = lookup(table, reduceIndex(effect.wheelPhase + wheelValue(effect, key, device)), color);
                 break;
             case EffectWave:
-                coloured = lookup(table, reduceIndex(effect.wavePhase + waveValue(effect, key, device)), color);
+                coloured = lookup(table, reduceIndex(effect.wavePhase + waveAt(line, effect.width, keyCentre(device, key))),
+                                  color);
                 break;
             case EffectSpread:
                 coloured = lookup(table, reduceIndex(effect.spreadPhase + spreadValue(effect, key, device)), color);
@@ -416,7 +448,7 @@ void LumeraThread::computeEffect(LumeraEffect &effect, int tran, bool bottom)
             if (!coloured)
                 continue;
             blendColor(color, below, tran);
-            entry.insert(index, color);
+            paint(entry, *layout, *place, color);
         }
     }
 
