@@ -382,6 +382,66 @@ private slots:
         QCOMPARE(rgbOf(ms.at(0)), QByteArray(60, '\0'));
     }
 
+    // A frame is on screen when the page has taken it: every canvas it
+    // changed is painted in one pass of the window, none is left to paint later.
+    void framePaintsItsCanvasesAtOnce()
+    {
+        PageLumera page;
+        // Every zone inside its canvas.
+        Device ms = device("ms", 2, 6);
+        for (KeyBtn &k : ms.keys)
+            k.y = 0;
+        page.setDeviceList({device("kb", 1, 3), ms, device("kb2", 1, 3)});
+        page.resize(1400, 900);
+        page.keyboardCanvases.value(1)->move(0, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        deliver(page, LumeraFrame{{"kb", {{1, Qt::red}}}, {"ms", {{1001, Qt::red}}}});
+        QCoreApplication::sendPostedEvents();
+
+        struct Counter : QObject
+        {
+            QHash<QObject *, int> paints;
+            int requests = 0;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    ++paints[watched];
+                else if (event->type() == QEvent::UpdateRequest)
+                    ++requests;
+                return false;
+            }
+        } counter;
+        page.installEventFilter(&counter);
+        const auto frameOf = [](LumeraCanvas *canvas) { return canvas->findChild<QWidget *>(QStringLiteral("frame")); };
+        QWidget *keyboard = frameOf(page.keyboardCanvases.value(0));
+        QWidget *mouse = frameOf(page.mouseCanvases.value(0));
+        QWidget *other = frameOf(page.keyboardCanvases.value(1));
+        QVERIFY(keyboard && mouse && other);
+        for (QWidget *frame : {keyboard, mouse, other})
+            frame->installEventFilter(&counter);
+
+        // The frame has nothing for the second keyboard, whose dots stay dark.
+        deliver(page, LumeraFrame{{"kb", {{1, Qt::blue}, {2, Qt::green}}}, {"ms", {{1001, Qt::blue}}}});
+        QCOMPARE(counter.paints.value(keyboard), 1);
+        QCOMPARE(counter.paints.value(mouse), 1);
+        QCOMPARE(counter.paints.value(other), 0);
+        QCOMPARE(counter.requests, 1);
+        // Nothing of it is left to paint later.
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(counter.paints.value(keyboard), 1);
+        QCOMPARE(counter.paints.value(mouse), 1);
+        QCOMPARE(page.keyboardCanvases.value(0)->findChildren<LumeraLabel *>().value(1)->color(), QColor(Qt::blue));
+
+        // Hidden, the page paints nothing.
+        page.hide();
+        const int requests = counter.requests;
+        deliver(page, LumeraFrame{{"kb", {{1, Qt::red}}}});
+        QCOMPARE(counter.requests, requests);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(counter.paints.value(keyboard), 1);
+    }
+
     // Presses of listed keyboards and mice reach the engine; the rest is ignored.
     void keyPressesReachTheEngine()
     {

@@ -390,6 +390,18 @@ void LumeraCanvas::setBackdrop(const QColor &colour)
 
 void LumeraCanvas::setColorMap(const QMap<int, QColor> &colours)
 {
+    const QRegion changed = takeColorMap(colours);
+    if (!changed.isEmpty())
+        ui->frame->update(changed);
+}
+
+void LumeraCanvas::repaintDots(const QRegion &area)
+{
+    ui->frame->repaint(area);
+}
+
+QRegion LumeraCanvas::takeColorMap(const QMap<int, QColor> &colours)
+{
     const QColor none(0, 0, 0, 0);
     QVarLengthArray<QRect, 256> changed;
     QRect bounds;
@@ -404,21 +416,17 @@ void LumeraCanvas::setColorMap(const QMap<int, QColor> &colours)
             bounds |= changed.last();
         }
     }
-    if (changed.isEmpty())
-        return;
     // Neighbouring dots overlap and leave only slivers between them, so when
     // many changed (an effect sweeping the device) their bounding rectangle
     // is repainted: one rectangle clips every drawing at once, where the exact
     // union of a hundred dots costs more to build and to clip against than
     // the slivers cost to paint again. A few dots are repainted alone.
-    if (std::size_t(changed.size()) * 4 > m_dots.size()) {
-        ui->frame->update(bounds);
-        return;
-    }
+    if (std::size_t(changed.size()) * 4 > m_dots.size())
+        return bounds;
     QRegion region;
     for (const QRect &place : changed)
         region += place;
-    ui->frame->update(region);
+    return region;
 }
 
 void LumeraCanvas::button_clicked(int index)

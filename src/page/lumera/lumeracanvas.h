@@ -77,6 +77,12 @@ public:
     // repainted, together: their area of the frame (the rectangle around
     // them when many changed), painted by the frame.
     void setColorMap(const QMap<int, QColor> &colours);
+    // The same, leaving the repaint to the caller: returns the area to hand
+    // to repaintDots, so that a page holding several canvases can paint them
+    // all in one pass.
+    QRegion takeColorMap(const QMap<int, QColor> &colours);
+    // Repaints that area at once.
+    void repaintDots(const QRegion &area);
 
     // Wait between a picture download and the reload; tests shorten it.
     int reloadDelayMs = 2000;

@@ -11,8 +11,11 @@
 #include "page/lumera/lumerakeyboard.h"
 #include "page/lumera/lumeramouse.h"
 #include "platform/wakeevent.h"
+#include "ui_pagelumera.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -52,28 +55,56 @@ void PageLumera::onColorChanged(QMap<QString, QMap<int, QColor>> colorTotalMap)
                 colours.insert(key.index, black);
         }
     }
-    // The workers start on the frame once all of its reports are queued.
-    const WakeBatch batch;
-    for (LumeraKeyboard *canvas : qAsConst(keyboardCanvases)) {
-        const auto it = colorTotalMap.constFind(canvas->deviceName());
-        if (it == colorTotalMap.constEnd())
-            continue;
-        canvas->setColorMap(it.value());
-        sendKeyboardColors(it.key(), it.value());
+    QVarLengthArray<std::pair<LumeraCanvas *, QRegion>, 8> changed;
+    {
+        // The workers start on the frame once all of its reports are queued,
+        // before the canvases are painted.
+        const WakeBatch batch;
+        for (LumeraKeyboard *canvas : qAsConst(keyboardCanvases)) {
+            const auto it = colorTotalMap.constFind(canvas->deviceName());
+            if (it == colorTotalMap.constEnd())
+                continue;
+            changed.append({canvas, canvas->takeColorMap(it.value())});
+            sendKeyboardColors(it.key(), it.value());
+        }
+        for (LumeraMouse *canvas : qAsConst(mouseCanvases)) {
+            const auto it = colorTotalMap.constFind(canvas->deviceName());
+            if (it == colorTotalMap.constEnd())
+                continue;
+            changed.append({canvas, canvas->takeColorMap(it.value())});
+            sendMouseColors(it.key(), it.value());
+        }
+        for (LumeraHandset *canvas : qAsConst(handsetCanvases)) {
+            const auto it = colorTotalMap.constFind(canvas->deviceName());
+            if (it == colorTotalMap.constEnd())
+                continue;
+            changed.append({canvas, canvas->takeColorMap(it.value())});
+            sendHandsetColors(it.key(), it.value());
+        }
     }
-    for (LumeraMouse *canvas : qAsConst(mouseCanvases)) {
-        const auto it = colorTotalMap.constFind(canvas->deviceName());
-        if (it == colorTotalMap.constEnd())
+    if (!ui->scrollContents->isVisible())
+        return;
+    // The window paints and shows every canvas's change in one pass, at
+    // once: each canvas's immediate repaint is held back until the last is
+    // marked, and no repaint request is posted to come back to, 25 times a
+    // second.
+    struct HoldRepaints : QObject
+    {
+        bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::UpdateRequest; }
+    } hold;
+    QWidget *top = window();
+    top->installEventFilter(&hold);
+    bool any = false;
+    for (const auto &each : changed) {
+        if (each.second.isEmpty())
             continue;
-        canvas->setColorMap(it.value());
-        sendMouseColors(it.key(), it.value());
+        each.first->repaintDots(each.second);
+        any = true;
     }
-    for (LumeraHandset *canvas : qAsConst(handsetCanvases)) {
-        const auto it = colorTotalMap.constFind(canvas->deviceName());
-        if (it == colorTotalMap.constEnd())
-            continue;
-        canvas->setColorMap(it.value());
-        sendHandsetColors(it.key(), it.value());
+    top->removeEventFilter(&hold);
+    if (any) {
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(top, &request);
     }
 }
 
