@@ -35,7 +35,7 @@ void DotBoard::paintEvent(QPaintEvent *event)
     // A colour frame repaints dots well inside the panel's edge; asking the
     // style to draw an edge the painter then clips away costs more than the
     // dots themselves.
-    if (event->region().intersects(QRegion(frameRect()).subtracted(contentsRect())))
+    if (!contentsRect().contains(event->rect()))
         drawFrame(&painter);
     if (paintItems)
         paintItems(painter, event->region());
