@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -432,14 +433,18 @@ private slots:
         QCOMPARE(counter.paints.value(keyboard), 1);
         QCOMPARE(counter.paints.value(mouse), 1);
         QCOMPARE(page.keyboardCanvases.value(0)->findChildren<LumeraLabel *>().value(1)->color(), QColor(Qt::blue));
+        // What the screen shows is what painting the page afresh shows.
+        const auto image = [](const QPixmap &pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_RGB32); };
+        QCOMPARE(image(page.screen()->grabWindow(page.winId())), image(page.grab()));
 
         // Hidden, the page paints nothing.
         page.hide();
         const int requests = counter.requests;
+        const int painted = counter.paints.value(keyboard);
         deliver(page, LumeraFrame{{"kb", {{1, Qt::red}}}});
         QCOMPARE(counter.requests, requests);
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(counter.paints.value(keyboard), 1);
+        QCOMPARE(counter.paints.value(keyboard), painted);
     }
 
     // Presses of listed keyboards and mice reach the engine; the rest is ignored.
