@@ -56,31 +56,22 @@ void PageLumera::onColorChanged(QMap<QString, QMap<int, QColor>> colorTotalMap)
         }
     }
     QVarLengthArray<std::pair<LumeraCanvas *, QRegion>, 8> changed;
+    const auto take = [&](const auto &canvases, void (PageLumera::*send)(const QString &, const QMap<int, QColor> &)) {
+        for (LumeraCanvas *canvas : canvases) {
+            const auto it = colorTotalMap.constFind(canvas->deviceName());
+            if (it == colorTotalMap.constEnd())
+                continue;
+            changed.append({canvas, canvas->takeColorMap(it.value())});
+            (this->*send)(it.key(), it.value());
+        }
+    };
     {
         // The workers start on the frame once all of its reports are queued,
         // before the canvases are painted.
         const WakeBatch batch;
-        for (LumeraKeyboard *canvas : qAsConst(keyboardCanvases)) {
-            const auto it = colorTotalMap.constFind(canvas->deviceName());
-            if (it == colorTotalMap.constEnd())
-                continue;
-            changed.append({canvas, canvas->takeColorMap(it.value())});
-            sendKeyboardColors(it.key(), it.value());
-        }
-        for (LumeraMouse *canvas : qAsConst(mouseCanvases)) {
-            const auto it = colorTotalMap.constFind(canvas->deviceName());
-            if (it == colorTotalMap.constEnd())
-                continue;
-            changed.append({canvas, canvas->takeColorMap(it.value())});
-            sendMouseColors(it.key(), it.value());
-        }
-        for (LumeraHandset *canvas : qAsConst(handsetCanvases)) {
-            const auto it = colorTotalMap.constFind(canvas->deviceName());
-            if (it == colorTotalMap.constEnd())
-                continue;
-            changed.append({canvas, canvas->takeColorMap(it.value())});
-            sendHandsetColors(it.key(), it.value());
-        }
+        take(keyboardCanvases, &PageLumera::sendKeyboardColors);
+        take(mouseCanvases, &PageLumera::sendMouseColors);
+        take(handsetCanvases, &PageLumera::sendHandsetColors);
     }
     if (!ui->scrollContents->isVisible())
         return;
