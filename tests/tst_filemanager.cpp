@@ -12,6 +12,7 @@
 #include "processlimits.h"
 #include "ziptest.h"
 
+#include "core/filewrite.h"
 #include "core/quorbroadcast.h"
 #include "manager/filemanager.h"
 #include "manager/firmwarecheck.h"
@@ -20,6 +21,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include <cerrno>
 #include <memory>
 
 using QuorTest::FakeWebService;
@@ -368,7 +370,11 @@ private slots:
         QCOMPARE(readFile(picture), QByteArray("the old picture"));
         QCOMPARE(filesBelow(dataPath + "/image/kb"), QStringList{"kb_in.png"});
         QVERIFY(events.isEmpty());
-        QCOMPARE(log.messages().filter("download of " + dataPath + "/image/kb/kb_in.png failed").size(), 1);
+        const QStringList failed = log.messages().filter("download of " + dataPath + "/image/kb/kb_in.png failed");
+        QCOMPARE(failed.size(), 1);
+        // A full disk is named in the system's words.
+        if (failure == "disk full")
+            QVERIFY2(failed.first().endsWith(FileWrite::systemError(EFBIG)), qPrintable(failed.first()));
     }
 
     // One deadline from the start: bytes trickling in well within any

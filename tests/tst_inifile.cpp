@@ -7,10 +7,13 @@
 #include "logcapture.h"
 #include "processlimits.h"
 
+#include "core/filewrite.h"
 #include "core/inifile.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <cerrno>
 
 namespace {
 
@@ -50,6 +53,8 @@ private slots:
                  QStringList{QStringLiteral("config.ini")});
     }
 
+    // A full disk: the old file stays whole, and the log names the system's
+    // reason (not "Unknown error").
     void fullDiskKeepsTheOldFile()
     {
         QTemporaryDir dir;
@@ -61,9 +66,10 @@ private slots:
         QuorTest::LogCapture log;
         bool written = true;
         {
-            const QuorTest::FileSizeLimit fullDisk(1024);
+            // Room for part of the old content: its copy is cut short.
+            const QuorTest::FileSizeLimit fullDisk(before.size() - 3000);
             QVERIFY(fullDisk.active());
-            written = IniFile::setValue(path, QStringLiteral("/list/deviceList"), QStringLiteral("2025-01-01 00:00:00"));
+            written = IniFile::setValue(path, QStringLiteral("/driver/kestro-q140"), QStringLiteral("2025-01-01 00:00:00"));
         }
 
         QVERIFY(!written);
@@ -71,6 +77,7 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("config.ini")});
         QCOMPARE(log.messages().size(), 1);
         QVERIFY(log.messages().first().contains(path));
+        QVERIFY2(log.messages().first().endsWith(FileWrite::systemError(EFBIG)), qPrintable(log.messages().first()));
     }
 
     // A write killed midway leaves its temporary file, the lock and the

@@ -1,10 +1,12 @@
 #include "core/downloadfile.h"
 
+#include "core/filewrite.h"
 #include "core/replylimits.h"
 
 #include <QDebug>
 #include <QNetworkReply>
 
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -26,8 +28,7 @@ bool DownloadFile::open()
 {
     count = 0;
     failed = false;
-    // Unbuffered: a full disk shows at the write that meets it.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         why = file.errorString();
         return false;
     }
@@ -39,9 +40,9 @@ bool DownloadFile::write(const QByteArray &data)
 {
     if (failed || !file.isOpen())
         return false;
-    if (file.write(data) != data.size()) {
+    // Straight to the file: a full disk shows at the write that meets it.
+    if (!FileWrite::writeAll(file, data, why)) {
         failed = true;
-        why = file.errorString();
         return false;
     }
     count += data.size();
@@ -72,7 +73,7 @@ bool DownloadFile::close(qint64 expectedLength)
     // On disk before it takes the target's name.
     if (ok && ::fsync(file.handle()) != 0) {
         ok = false;
-        why = QStringLiteral("not synced");
+        why = FileWrite::systemError(errno);
     }
     file.close();
     if (file.error() != QFileDevice::NoError) {
@@ -92,7 +93,7 @@ bool DownloadFile::commit()
         return false;
     // rename(2) replaces an existing target atomically; QFile::rename would not.
     if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(targetPath).constData()) != 0) {
-        why = QStringLiteral("not renamed");
+        why = FileWrite::systemError(errno);
         discard();
         return false;
     }

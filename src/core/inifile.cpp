@@ -1,5 +1,7 @@
 #include "core/inifile.h"
 
+#include "core/filewrite.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -10,65 +12,14 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace IniFile {
-
-namespace {
-
-// Holds the folder's lock: one writer at a time, across threads and
-// processes. The kernel lets go of it when its holder dies, so a kill leaves
-// no lock behind.
-class FolderLock
-{
-public:
-    explicit FolderLock(const QString &folder)
-        : fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        while (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                ::close(fd);
-                fd = -1;
-            }
-        }
-    }
-    ~FolderLock()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    bool held() const { return fd >= 0; }
-
-private:
-    int fd;
-};
-
-// The temporary files of a write ("<.name>.XXXXXX", and the lock and
-// temporary QSettings adds to it) that a killed writer left behind.
-void removeLeftovers(const QFileInfo &info)
-{
-    QDir folder(info.absolutePath());
-    const QStringList left = folder.entryList({QStringLiteral(".%1.*").arg(info.fileName())},
-                                              QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : left) {
-        if (folder.remove(name))
-            qDebug().noquote() << "settings: removed" << name << "left by an earlier write";
-    }
-}
-
-} // namespace
 
 bool setValue(const QString &path, const QString &key, const QVariant &value)
 {
     const QFileInfo info(path);
     QDir().mkpath(info.absolutePath());
-    // Under the lock no other write is under way, so whatever temporary file
-    // is there was left by a writer that died.
-    const FolderLock lock(info.absolutePath());
-    if (lock.held())
-        removeLeftovers(info);
+    const FileWrite::Turn turn(path, FileWrite::Temporaries::Hidden);
     QTemporaryFile next(info.absolutePath() + QStringLiteral("/.%1.XXXXXX").arg(info.fileName()));
     QString failure;
     if (!next.open()) {
@@ -79,9 +30,7 @@ bool setValue(const QString &path, const QString &key, const QVariant &value)
             if (!old.open(QIODevice::ReadOnly)) {
                 failure = old.errorString();
             } else {
-                const QByteArray content = old.readAll();
-                if (next.write(content) != content.size() || !next.flush())
-                    failure = next.errorString();
+                FileWrite::writeAll(next, old.readAll(), failure);
             }
         }
         next.close();
@@ -106,7 +55,7 @@ bool setValue(const QString &path, const QString &key, const QVariant &value)
     }
     if (failure.isEmpty() && std::rename(QFile::encodeName(next.fileName()).constData(),
                                          QFile::encodeName(path).constData()) != 0)
-        failure = QStringLiteral("not renamed");
+        failure = FileWrite::systemError(errno);
     if (!failure.isEmpty()) {
         qWarning().noquote() << "settings not saved:" << path << failure;
         return false;

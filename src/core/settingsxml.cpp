@@ -3,6 +3,7 @@
 #include "core/settingsxml_p.h"
 
 #include "core/barelog.h"
+#include "core/filewrite.h"
 
 #include <QDebug>
 #include <QDir>
@@ -309,24 +310,28 @@ QDomDocument SettingsXml::documentWithoutRoot(const QString &path)
 
 bool SettingsXml::saveDocument(const QDomDocument &document, const QString &path)
 {
+    QByteArray bytes;
+    {
+        QTextStream stream(&bytes, QIODevice::WriteOnly);
+        // The document switches the stream to the encoding its declaration names.
+        stream.setCodec("UTF-8");
+        document.save(stream, 4);
+    }
+    const FileWrite::Turn turn(path, FileWrite::Temporaries::SaveFile);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         qCDebug(bareLog, "open for add error!");
         return false;
     }
-    {
-        QTextStream stream(&file);
-        // The document switches the stream to the encoding its declaration names.
-        stream.setCodec("UTF-8");
-        document.save(stream, 4);
-        stream.flush();
-        if (stream.status() != QTextStream::Ok)
-            file.cancelWriting();
-    }
-    if (beforeCommit && !beforeCommit(path))
+    QString why;
+    if (!FileWrite::writeAll(file, bytes, why)) {
         file.cancelWriting();
+    } else if (beforeCommit && !beforeCommit(path)) {
+        file.cancelWriting();
+    }
     if (!file.commit()) {
-        qWarning().noquote() << "settings file not saved:" << path << file.errorString();
+        // A failed write's reason; otherwise the commit's own (the rename, a cancelled write).
+        qWarning().noquote() << "settings file not saved:" << path << (why.isEmpty() ? file.errorString() : why);
         return false;
     }
     return true;
