@@ -1,6 +1,7 @@
 // Unpacking archives all or nothing: a whole archive takes its place, a bad
-// one (hostile, damaged, cut short, over a cap, a zip bomb) leaves its folder
-// as it was and nothing beside it; the zip library is loaded only when the
+// one (hostile, damaged, cut short, over a cap, a zip bomb, meeting a file
+// where it needs a folder, a full disk) leaves its folder as it was and
+// nothing beside it; the zip library is loaded only when the
 // first archive is unpacked, and without it nothing is unpacked.
 
 #include "quortest.h"
@@ -10,7 +11,10 @@
 #include "settingstest.h"
 #include "ziptest.h"
 
+#include "core/filewrite.h"
 #include "platform/archive.h"
+
+#include <cerrno>
 
 #include <QDirIterator>
 
@@ -146,6 +150,73 @@ private slots:
         QVERIFY(!QFile::exists(base + "/out.png"));
         QVERIFY(!QFile::exists("/tmp/quor-out.png"));
         QCOMPARE(log.messages().filter("refused the archive").size(), 1);
+    }
+
+    // An entry whose place the folder holds in another form cannot take it:
+    // the archive is refused before anything is cleared or placed.
+    void entryMeetingAnotherFormChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("below a file") << QuorTest::zipArchive({{"a.png", "new a"}, {"keep.txt/x", "x"}});
+        QTest::newRow("folder entry on a file") << QuorTest::zipArchive({{"a.png", "new a"}, {"keep.txt/", ""}});
+        QTest::newRow("file on a folder") << QuorTest::zipArchive({{"a.png", "new a"}, {"sub", "not a folder"}});
+    }
+
+    void entryMeetingAnotherFormChangesNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        useArchive(bytes);
+        const QMap<QString, QByteArray> before = snapshot(target);
+        QuorTest::LogCapture log;
+        bool cleared = false;
+        QVERIFY(!Archive::unpack(archive, target, [&] { cleared = true; }));
+        QVERIFY(!cleared);
+        QCOMPARE(snapshot(target), before);
+        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"in.zip", "target"}));
+        QCOMPARE(log.messages().filter("refused the archive").size(), 1);
+    }
+
+    // A placement that fails part-way (here something else puts a file where
+    // the last entry needs a folder) is taken back: replaced files return,
+    // new files and folders go.
+    void failureWhilePlacingIsTakenBack()
+    {
+        useArchive(QuorTest::zipArchive(
+            {{"a.png", "new a"}, {"new/deeper/c.png", "new c"}, {"sub/b.png", "new b"}, {"late/d.png", "d"}}));
+        QMap<QString, QByteArray> before;
+        QuorTest::LogCapture log;
+        const bool unpacked = Archive::unpack(archive, target, [&] {
+            QVERIFY(SettingsTest::writeFile(target + "/late", "in the way"));
+            before = snapshot(target);
+        });
+        QVERIFY(!unpacked);
+        QVERIFY(before.contains("late"));
+        QCOMPARE(snapshot(target), before);
+        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"in.zip", "target"}));
+        QCOMPARE(log.messages().filter("could not place " + target + "/late/d.png").size(), 1);
+    }
+
+    // A disk that fills while an entry is written: the log says so in the
+    // system's words.
+    void fullDiskIsNamed()
+    {
+        useArchive(QuorTest::zipArchive({{"a.png", "new a"}, {"big.png", QByteArray(256 * 1024, 'b')}}));
+        const QMap<QString, QByteArray> before = snapshot(target);
+        QuorTest::LogCapture log;
+        bool unpacked = true;
+        {
+            const QuorTest::FileSizeLimit fullDisk(64 * 1024);
+            QVERIFY(fullDisk.active());
+            unpacked = Archive::unpack(archive, target);
+        }
+        QVERIFY(!unpacked);
+        QCOMPARE(snapshot(target), before);
+        const QStringList refused = log.messages().filter("refused the archive");
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused.first().endsWith("the entry big.png: " + FileWrite::systemError(EFBIG)),
+                 qPrintable(refused.first()));
     }
 
     // A megabyte that unpacks to a gibibyte is refused without writing it,
