@@ -584,6 +584,32 @@ private slots:
         QVERIFY(reader.userRibbon().isEmpty());
     }
 
+    // A damaged or hand-edited file holding a name more than once: the palette
+    // reads the last of them, and every save leaves one, with what was saved.
+    void duplicateGradientNameReadsBackWhatWasSaved()
+    {
+        QVERIFY(SettingsTest::writeFile(ribbonFile(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Parameters>"
+                                                      "<keyboard><ribItem rgb=\"010101ff\" point=\"0\"/></keyboard>"
+                                                      "<mouse><ribItem rgb=\"00ff00ff\" point=\"1\"/></mouse>"
+                                                      "<keyboard><ribItem rgb=\"020202ff\" point=\"0.5\"/></keyboard>"
+                                                      "<keyboard><ribItem rgb=\"030303ff\" point=\"1\"/></keyboard>"
+                                                      "</Parameters>"));
+        Palette palette;
+        palette.loadRibbon(QStringLiteral("keyboard"));
+        QCOMPARE(texts(palette.userRibbon()), texts({stop(3, 3, 3, 1.0f)}));
+        const QList<QPair<RibbonItem, QString>> saves = {{stop(4, 4, 4, 0.25f), "<ribItem rgb='040404ff' point='0.25'/>"},
+                                                         {stop(5, 5, 5, 0.75f), "<ribItem rgb='050505ff' point='0.75'/>"}};
+        for (const auto &save : saves) {
+            QVERIFY(palette.saveRibbon({save.first}, QStringLiteral("keyboard")));
+            QUOR_COMPARE_XML(XmlTree::fromFile(ribbonFile()),
+                             XmlTree::fromString("<Parameters><mouse><ribItem rgb='00ff00ff' point='1'/></mouse>"
+                                                 "<keyboard>" + save.second + "</keyboard></Parameters>"));
+            Palette reader;
+            reader.loadRibbon(QStringLiteral("keyboard"));
+            QCOMPARE(texts(reader.userRibbon()), texts({save.first}));
+        }
+    }
+
     // A file with more stops than the stop editor makes gives the first 20.
     void userGradientStopCount()
     {

@@ -248,9 +248,13 @@ bool SettingsXml::writeRibbon(const QList<RibbonItem> &ribbon, const QString &na
         document.appendChild(root);
     }
     setOwnDeclaration(document);
-    const QDomElement old = root.firstChildElement(name);
-    if (!old.isNull())
+    // A damaged or hand-edited file may hold the name more than once; the
+    // reader takes the last, and the new one, written last, is the only one left.
+    for (QDomElement old = root.firstChildElement(name); !old.isNull();) {
+        const QDomElement next = old.nextSiblingElement(name);
         root.removeChild(old);
+        old = next;
+    }
 
     QDomElement element = document.createElement(name);
     for (const RibbonItem &item : ribbon) {

@@ -72,7 +72,8 @@ public:
     static int nextMacroTag(const QList<MacroEvent> &events);
 
     // ---- user gradients ("quor_ribbon.xml")
-    // Replaces the root's child `name` by the stops; other gradients stay.
+    // Replaces the root's child `name` by the stops, written last; other
+    // gradients stay, further children of that name go.
     static bool writeRibbon(const QList<RibbonItem> &ribbon, const QString &name, const QString &path);
 
     // ---- per-device settings file ("quor_<name>.xml")

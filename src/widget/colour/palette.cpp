@@ -566,7 +566,8 @@ QColor Palette::colorFromRgbaText(const QString &text)
 void Palette::loadRibbon(const QString &name)
 {
     userRibbonList.clear();
-    const QDomElement owner = SettingsXml::rootElement(ribbonPath).firstChildElement(name);
+    // The last of its name: the one the writer replaces and leaves last.
+    const QDomElement owner = SettingsXml::rootElement(ribbonPath).lastChildElement(name);
     // No gradient holds more stops than the stop editor lets the user make.
     for (QDomElement stop = owner.firstChildElement(); !stop.isNull() && userRibbonList.size() < RibbonSlider::MaxStops;
          stop = stop.nextSiblingElement()) {
