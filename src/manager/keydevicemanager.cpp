@@ -5,6 +5,7 @@
 #include "thread/datathread.h"
 #include "thread/readthread2.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 int KeyDeviceManager::readerTimeoutMs = ReadThread2::DefaultReadTimeoutMs;
@@ -67,6 +68,9 @@ void KeyDeviceManager::stopReader()
     readThread->stop();
     if (readThread->isFinished())
         readThread->deleteLater();
+    // Where no turn of the event loop comes after its end (the program
+    // quits), the application frees it as it goes.
+    readThread->setParent(QCoreApplication::instance());
     readThread.clear();
 }
 

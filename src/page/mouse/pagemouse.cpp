@@ -112,6 +112,10 @@ PageMouse::PageMouse(QWidget *parent)
 PageMouse::~PageMouse()
 {
     PageManagers::releaseAll(managerList, currentManager, [this](DMManager *m) { releaseManager(m); });
+    // The form's widgets go once this body has run; none may call the page
+    // then (a focused field says its editing finished as it goes).
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
     delete ui;
 }
 

@@ -515,8 +515,10 @@ bool Palette::eventFilter(QObject *watched, QEvent *event)
             emit ribbonChanged(ribbon->ribbonList());
     }
     const QList<QPushButton *> buttons = swatches();
-    const int i = buttons.indexOf(static_cast<QPushButton *>(watched));
-    if (i >= 0) {
+    // Found by address: a preset is no button and must not be cast to one.
+    const auto found = std::find(buttons.cbegin(), buttons.cend(), watched);
+    if (found != buttons.cend()) {
+        const int i = int(found - buttons.cbegin());
         const bool transparent = i == TransparentSwatch && deviceType == EditorDeviceType;
         setColor(transparent ? QColor(0, 0, 0, 0) : SwatchColours[i]);
         emit colorChanged(color());
