@@ -105,6 +105,10 @@ MainWindow::MainWindow(QWidget *parent)
     initDeviceList(true);
     ui->pageHome->setDeviceList(deviceList);
     ui->pageLumera->setDeviceList(deviceList);
+    // The editor announced its modes while it was built, before anything
+    // listened; a window kept hidden in the tray is never laid out, which
+    // would announce them again.
+    on_pageLumera_lumera_changed(ui->pageLumera->lumera);
 
     on_btnHome_clicked();
     ui->btnTabCustomize->hide();
