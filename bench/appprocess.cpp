@@ -170,12 +170,14 @@ long VirtualDisplay::windowPid(unsigned long window)
 
 // --- Sandbox -------------------------------------------------------------
 
-Sandbox::Sandbox()
+Sandbox::Sandbox(ServiceRoot root)
 {
     const QString home = m_dir.path();
     for (const char *folder : {"data/Kestro/Quor Engine/data", "config", "cache", "run"})
         QDir().mkpath(home + QLatin1Char('/') + QLatin1String(folder));
     QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (root == CompiledIn)
+        return;
     QFile config(home + QStringLiteral("/data/Kestro/Quor Engine/data/config.ini"));
     if (config.open(QIODevice::WriteOnly))
         config.write("[service]\nroot=http://127.0.0.1:9/\n");

@@ -64,7 +64,11 @@ private:
 class Sandbox
 {
 public:
-    Sandbox();
+    // Where the program's web service is: a closed port on 127.0.0.1, so that
+    // nothing leaves the machine, or the root compiled into the program (a
+    // host that does not resolve), as a newcomer runs it.
+    enum ServiceRoot { ClosedLocalPort, CompiledIn };
+    explicit Sandbox(ServiceRoot root = ClosedLocalPort);
 
     // The program's environment on `display`, with `extraEnv` (NAME=value) added.
     std::vector<std::string> environment(const VirtualDisplay &display, const QStringList &extraEnv) const;

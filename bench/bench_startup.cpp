@@ -20,7 +20,10 @@
 // time and its wake-ups (context switches of all its threads).
 //
 // The web service root of every run is a closed port on 127.0.0.1, so nothing
-// leaves the machine. Environment:
+// leaves the machine, except in the memory runs of app_own_root (and
+// app_own_root_before): the application with the root compiled into it, whose
+// host does not resolve, as a newcomer runs it; only its name is looked up.
+// Environment:
 //   QUOR_BENCH_RUNS          interleaved runs per program (10)
 //   QUOR_BENCH_MEMORY_RUNS   resident-memory runs per program (3; 0 skips them)
 //   QUOR_BENCH_IDLE_SECONDS  length of each idle measurement (30; 0 skips them)
@@ -84,6 +87,9 @@ struct Program
     // Takes the simulated devices' layouts and pictures from a first run (see
     // Seed) instead of drawing them at every start.
     bool seeded = false;
+    Sandbox::ServiceRoot root = Sandbox::ClosedLocalPort;
+    // Measured for its resident memory only.
+    bool memoryOnly = false;
 };
 
 std::vector<Program> programs()
@@ -94,12 +100,15 @@ std::vector<Program> programs()
         {"minimal", QUOR_MINIMAL_PROGRAM, {}},
         {"app", QUOR_APP_PROGRAM, {}},
         {"app_sim3", QUOR_SIM_PROGRAM, sim3, true},
+        {"app_own_root", QUOR_APP_PROGRAM, {}, false, Sandbox::CompiledIn, true},
     };
     const QString before = qEnvironmentVariable("QUOR_BENCH_BEFORE");
     if (!before.isEmpty()) {
         list.push_back({"app_before", (before + QStringLiteral("/kestro-quor-engine")).toStdString(), {}});
         list.push_back({"app_sim3_before", (before + QStringLiteral("/tests/kestro-quor-engine-sim")).toStdString(),
                         sim3, true});
+        list.push_back({"app_own_root_before", (before + QStringLiteral("/kestro-quor-engine")).toStdString(), {},
+                        false, Sandbox::CompiledIn, true});
     }
     return list;
 }
@@ -121,7 +130,7 @@ struct Launch
 Launch launch(const Program &program)
 {
     Launch run;
-    run.sandbox = std::make_unique<Sandbox>();
+    run.sandbox = std::make_unique<Sandbox>(program.root);
     if (program.seeded)
         seed.copyInto(*run.sandbox, program.path.c_str(), program.extraEnv, *display);
     QStringList extraEnv = program.extraEnv;
@@ -273,6 +282,8 @@ void printSummary()
                 Runs, Dpi, WithGl ? "on" : "off");
     std::printf("  %-16s %8s %8s %8s %8s %10s\n", "program", "min", "median", "max", "ratio", "cpu ms");
     for (const Program &program : Programs) {
+        if (program.memoryOnly)
+            continue;
         const std::vector<double> &t = timesByProgram[program.name];
         if (t.empty()) {
             std::printf("  %-16s no runs\n", program.name.c_str());
@@ -283,6 +294,8 @@ void printSummary()
     }
     std::printf("\nWatched libraries mapped when the window was mapped (sound capture, archives, key ring, web view):\n");
     for (const Program &program : Programs) {
+        if (program.memoryOnly)
+            continue;
         std::string names;
         for (const std::string &library : librariesByProgram[program.name])
             names += (names.empty() ? "" : ", ") + library;
@@ -330,11 +343,15 @@ int main(int argc, char **argv)
 
     // Warm-up: libraries and files in the cache, as on a second start.
     for (const Program &program : Programs) {
+        if (program.memoryOnly)
+            continue;
         Launch run = launch(program);
         endProcess(run.pid);
     }
 
     for (const Program &program : Programs) {
+        if (program.memoryOnly)
+            continue;
         benchmark::RegisterBenchmark((std::string("TimeToWindow/") + program.name).c_str(), timeToWindow, program)
             ->Iterations(1)
             ->Repetitions(Runs)
@@ -356,6 +373,8 @@ int main(int argc, char **argv)
     }
     if (IdleSeconds > 0) {
         for (const Program &program : Programs) {
+            if (program.memoryOnly)
+                continue;
             benchmark::RegisterBenchmark((std::string("Idle/") + program.name).c_str(), idle, program)
                 ->Iterations(1)
                 ->UseManualTime()

@@ -1,6 +1,7 @@
 #include "core/global.h"
 
 #include "core/languagesettings.h"
+#include "core/resolvingaccessmanager.h"
 #include "core/settingsxml.h"
 
 #include <QNetworkAccessManager>
@@ -41,7 +42,7 @@ int cut(double value)
 QNetworkAccessManager *sharedNetworkManager()
 {
     if (!networkManager && networkManagerOnFirstUse)
-        networkManager = new QNetworkAccessManager;
+        networkManager = new ResolvingAccessManager;
     return networkManager;
 }
 

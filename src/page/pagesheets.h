@@ -69,19 +69,11 @@ void scaleEffectPanel(QObject *page, Form *ui)
     ui->btnStaticColor->setFixedSize(scaledSize(20, 16));
     ui->btnColor1->setFixedSize(scaledSize(16, 16));
     ui->btnColor2->setFixedSize(scaledSize(16, 16));
-    ui->btnColor1->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(255, 0, 0)));
-    ui->btnColor2->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(0, 255, 0)));
     setSpacing(page, "itemColorLayout", 2);
     ui->colorRibbon->setFixedHeight(scaled(18));
     ui->btnRibEdit->setFixedSize(scaledSize(18, 18));
     ui->btnRibEdit->setIconSize(scaledSize(16, 16));
     ui->palette1->setScale();
-    ui->sliderBrightness->setMinimum(0);
-    ui->sliderBrightness->setMaximum(9);
-    ui->sliderBrightness->setStep(1);
-    ui->sliderSpeed->setMinimum(1);
-    ui->sliderSpeed->setMaximum(3);
-    ui->sliderSpeed->setStep(1);
     ui->itemImageLayout->setFixedSize(scaledSize(132, 54));
     ui->btnLightCancel->setFixedHeight(scaled(22));
     ui->btnLightSave->setFixedHeight(scaled(22));
@@ -92,14 +84,30 @@ void scaleEffectPanel(QObject *page, Form *ui)
     ui->ribbonSlider->setFixedHeight(scaled(35));
     ui->ribbonSlider->setScale();
     setMargins(page, "sliderLayout3", 0, 3, 0, 12);
-    ui->sliderWidth->setMinimum(0);
-    ui->sliderWidth->setMaximum(4);
-    ui->sliderWidth->setStep(1);
     setMargins(page, "ribEditLayout", 0, 3, 0, 12);
     setMargins(page, "centerBtnLayout", 0, 3, 0, 12);
     ui->btnCenter->setFixedHeight(scaled(22));
     setMargins(page, "itemBtnLayout2", 24, 12, 24, 0);
     setSpacing(page, "itemBtnLayout2", 5);
+}
+
+// The effect panel's settings that are no layout: the sliders' ranges (a value set before them would be clamped later, and the clamp sent
+// to the device) and the colour buttons' first colours (a profile's colours
+// set after them must not be painted over).
+template<class Form>
+void fillEffectPanel(Form *ui)
+{
+    ui->btnColor1->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(255, 0, 0)));
+    ui->btnColor2->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(0, 255, 0)));
+    ui->sliderBrightness->setMinimum(0);
+    ui->sliderBrightness->setMaximum(9);
+    ui->sliderBrightness->setStep(1);
+    ui->sliderSpeed->setMinimum(1);
+    ui->sliderSpeed->setMaximum(3);
+    ui->sliderSpeed->setStep(1);
+    ui->sliderWidth->setMinimum(0);
+    ui->sliderWidth->setMaximum(4);
+    ui->sliderWidth->setStep(1);
 }
 
 // The device column's header: power, device name, profile box and rename row.

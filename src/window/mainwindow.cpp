@@ -33,6 +33,8 @@ QTimer *newTimer(int interval, bool start)
 
 } // namespace
 
+bool MainWindow::layOutEveryPageAtStart = false;
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
@@ -65,7 +67,8 @@ MainWindow::MainWindow(QWidget *parent)
     // widget of the form once more.
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     {
-        const MStackedWidget::AdoptPages adopt(MStackedWidget::HoldPolish);
+        const MStackedWidget::AdoptPages adopt(layOutEveryPageAtStart ? MStackedWidget::PolishNow
+                                                                      : MStackedWidget::HoldPolish);
         ui->setupUi(this);
     }
     FormSlots::connectByName(this);
@@ -102,6 +105,10 @@ MainWindow::MainWindow(QWidget *parent)
     initDeviceList(true);
     ui->pageHome->setDeviceList(deviceList);
     ui->pageLumera->setDeviceList(deviceList);
+    // The editor announced its modes while it was built, before anything
+    // listened; a window kept hidden in the tray is never laid out, which
+    // would announce them again.
+    on_pageLumera_lumera_changed(ui->pageLumera->lumera);
 
     on_btnHome_clicked();
     ui->btnTabCustomize->hide();

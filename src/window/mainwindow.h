@@ -500,6 +500,11 @@ public:
     // The wait after a change of scale or screen before the window is laid
     // out again (each further change restarts it); tests shorten it.
     static int rescaleWaitMs;
+    // For tests: every page is polished and laid out at start, as if nothing
+    // waited for its first showing; what a user, a device or a file sees must
+    // be the same either way. Set before the window is built.
+    static bool layOutEveryPageAtStart;
+    friend class TestStartupEquivalence;
     // The wait after start-up before the automatic update check; tests that
     // check for updates themselves put it out of their way.
     static int autoUpdateDelayMs;
@@ -528,7 +533,6 @@ private:
     // The first layout lays out the page on screen only; the others are laid
     // out when they first come on screen (layOutShowingPage).
     bool laidOutBefore = false;
-    QList<const QWidget *> pagesToLayOut;
     void layOutShowingPage(QWidget *page);
 
 

@@ -402,6 +402,9 @@ void MainWindow::completePairing(const QString &donglePid, const QString &device
         handleMap.setHandles(device.name, handleMap.find(dongle->name).value_or(HidHandles()));
         handDeviceToPages(device);
         storeDevice(device);
+        // The editor lists it now, as it does a device on its cable, not
+        // only once another device comes or goes.
+        ui->pageLumera->setDeviceList(deviceList);
     }
     qDebug().noquote() << "---------------" << dongle->device.pid << devicePid;
 }

@@ -320,16 +320,17 @@ void MainWindow::setScale()
 
     // Laying out and polishing every page is most of what the window's first
     // showing would cost: a hidden page is laid out when it first comes on
-    // screen, just after it is polished, as it would have been now.
+    // screen, just after it is polished. What its scale brings that others
+    // see (lists, the editor's mode, its signals) comes now all the same.
     const QWidget *shown = ui->stackedWidget->currentWidget();
     const bool first = !laidOutBefore;
     laidOutBefore = true;
-    eachPage(ui, [this, shown, first](auto *page) {
-        if (first && page != shown) {
-            pagesToLayOut.append(page);
+    const bool defer = first && !layOutEveryPageAtStart;
+    eachPage(ui, [this, shown, defer](auto *page) {
+        if (defer && page != shown) {
+            page->setScaleContent();
             return;
         }
-        pagesToLayOut.removeOne(page);
         // A page's layout reads its polished sizes.
         ui->stackedWidget->releasePolish(page);
         page->setScale();
@@ -338,15 +339,8 @@ void MainWindow::setScale()
 
 void MainWindow::layOutShowingPage(QWidget *showing)
 {
-    // A page first shown before the window's first layout was not laid out
-    // when built either.
-    const bool pending = pagesToLayOut.removeOne(showing);
-    eachPage(ui, [showing, pending](auto *page) {
-        if (page != showing)
-            return;
-        if (pending)
-            page->setScale();
-        else
+    eachPage(ui, [showing](auto *page) {
+        if (page == showing)
             page->ensureScaled();
     });
 }

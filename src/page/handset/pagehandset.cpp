@@ -56,8 +56,11 @@ PageHandset::PageHandset(QWidget *parent)
     ui->itemLayout2_2->hide();
     ui->rtEditLayout->hide();
 
-    // In the window's stack the page is laid out when it first comes on screen.
-    if (!MStackedWidget::laysOutOnShowing(this))
+    // In the window's stack the page is laid out when it first comes on
+    // screen; what its lists hold is there from the start.
+    if (MStackedWidget::laysOutOnShowing(this))
+        setScaleContent();
+    else
         setScale();
 
     if (QuorBroadcast *bus = QuorBroadcast::instance()) {
@@ -91,9 +94,6 @@ void PageHandset::setCurrentDevice(const QString &name)
         currentManager = manager;
     if (!currentManager)
         return;
-    // The audio panel's lists are filled by the layout: a page not laid out
-    // yet would show the device's profile in empty lists.
-    ensureScaled();
     const Device &device = currentManager->device;
 
     PageSheets::fitDeviceHeader(ui, device.width + 300);

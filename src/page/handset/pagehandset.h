@@ -69,13 +69,19 @@ public:
     void setLumera(Lumera lumera);
     void setLumeraIndex(int index);
     void setLanguage();
+    // Both halves below, as a new scale factor asks.
     void setScale();
-    // Lays the page out when the scale changed since it last was, or it never was.
-    void ensureScaled()
-    {
-        if (!m_pageScale.upToDate())
-            setScale();
-    }
+    // What the scale brings that others see: lists, models and ranges filled,
+    // the page's state shown in them, signals sent. Runs at construction and
+    // at every scale change, also while the page waits for its first showing.
+    void setScaleContent();
+    // Sizes, fonts and style sheets only: in the window's stack a page is laid
+    // out when it first comes on screen.
+    void layOut();
+    // Lays the page out when the scale changed since it last was, or it never
+    // was; the layout resets looks that the current device's view sets, so
+    // that view is shown again.
+    void ensureScaled();
 
 signals:
     // A manager's settings file for the account (the window uploads it).

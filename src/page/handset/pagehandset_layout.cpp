@@ -35,9 +35,56 @@ const AudioSlider audioSliders[5] = {
 
 void PageHandset::setScale()
 {
-    m_pageScale.laidOut();
+    layOut();
+    setScaleContent();
+}
+
+void PageHandset::setScaleContent()
+{
     if (currentManager)
         setCurrentTab(m_currentTab);
+
+    // The audio panel's lists and sliders, which a profile is shown in.
+    ui->v3dBox->clear();
+    ui->v3dBox->addItems(v3dModes);
+    ui->sceneBox->clear();
+    ui->sceneBox->addItems(scenes);
+    MvSlider *sliders[5] = {ui->mvSlider1, ui->mvSlider2, ui->mvSlider3, ui->mvSlider4, ui->mvSlider5};
+    for (int i = 0; i < 5; ++i) {
+        sliders[i]->setText(QString::fromUtf8(audioSliders[i].caption));
+        sliders[i]->setIcon(QLatin1String(audioSliders[i].icon));
+        sliders[i]->setMinimum(0);
+        sliders[i]->setMaximum(audioSliders[i].maximum);
+        sliders[i]->setStep(1);
+    }
+    enableAudioButtons(false);
+
+    // The effect list.
+    PageLists::fillFeatureRows(this, ui->listView1, zoneModel1, zoneEffects1);
+    if (zoneModel1->rowCount() > 0)
+        ui->listView1->setCurrentIndex(zoneModel1->index(0, 0));
+    PageSheets::fillEffectPanel(ui);
+    // No battery on this page.
+    ui->battery->hide();
+    ui->btnDataSave->setText(languageText(QStringLiteral("button4")));
+    ui->btnDataCancel->setText(languageText(QStringLiteral("button3")));
+
+    if (currentManager && !currentManager->device.name.isEmpty())
+        setCurrentDevice(currentManager->device.name);
+}
+
+void PageHandset::ensureScaled()
+{
+    if (m_pageScale.upToDate())
+        return;
+    layOut();
+    if (currentManager && !currentManager->device.name.isEmpty())
+        setCurrentDevice(currentManager->device.name);
+}
+
+void PageHandset::layOut()
+{
+    m_pageScale.laidOut();
 
     // The audio panel.
     ui->leftLayout1->setFixedWidth(int(360 * scaleFactor));
@@ -45,8 +92,6 @@ void PageHandset::setScale()
     ui->v3dLayout->setSpacing(int(5 * scaleFactor));
     ui->v3dLayout1->setSpacing(int(5 * scaleFactor));
     ui->v3dBox->setFixedWidth(int(150 * scaleFactor));
-    ui->v3dBox->clear();
-    ui->v3dBox->addItems(v3dModes);
     ui->mvsLayout->setContentsMargins(scaledMargins(0, 15, 0, 35));
     ui->sceneLayout->setSpacing(int(5 * scaleFactor));
     ui->sceneBox->setFixedWidth(int(150 * scaleFactor));
@@ -55,28 +100,15 @@ void PageHandset::setScale()
     MvSlider *sliders[5] = {ui->mvSlider1, ui->mvSlider2, ui->mvSlider3, ui->mvSlider4, ui->mvSlider5};
     for (MvSlider *slider : sliders)
         slider->setFixedSize(scaledSize(110, 148));
-    ui->sceneBox->clear();
-    ui->sceneBox->addItems(scenes);
-    for (int i = 0; i < 5; ++i) {
-        sliders[i]->setText(QString::fromUtf8(audioSliders[i].caption));
-        sliders[i]->setIcon(QLatin1String(audioSliders[i].icon));
-        sliders[i]->setMinimum(0);
-        sliders[i]->setMaximum(audioSliders[i].maximum);
-        sliders[i]->setStep(1);
-    }
     ui->mvsBtnLayout->setContentsMargins(scaledMargins(0, 0, 50, 0));
     ui->mvsBtnLayout->setSpacing(int(10 * scaleFactor));
     ui->btnDataSave->setFixedSize(scaledSize(80, 22));
     ui->btnDataCancel->setFixedSize(scaledSize(80, 22));
-    enableAudioButtons(false);
 
     // The effect list.
     ui->leftLayout2->setFixedWidth(scaled(360));
     ui->listLayout2->setContentsMargins(scaledMargins(32, 26, 0, 0));
     ui->itemLayout2->setFixedWidth(scaled(180));
-    PageLists::fillFeatureRows(this, ui->listView1, zoneModel1, zoneEffects1);
-    if (zoneModel1->rowCount() > 0)
-        ui->listView1->setCurrentIndex(zoneModel1->index(0, 0));
 
     // The editor's list.
     ui->leftLayout3->setFixedWidth(scaled(180));
@@ -96,8 +128,6 @@ void PageHandset::setScale()
 
     // The device area.
     scaleDeviceHeader(this, ui);
-    // No battery on this page.
-    ui->battery->hide();
     ui->labDeviceName->setFixedHeight(scaled(35));
     ui->btnLightDefault->setFixedSize(scaledSize(100, 22));
     ui->btnLightLumera->setFixedSize(scaledSize(100, 22));
@@ -120,9 +150,6 @@ void PageHandset::setScale()
     }
     styleProfileBar(this, ui);
 
-    if (currentManager && !currentManager->device.name.isEmpty())
-        setCurrentDevice(currentManager->device.name);
-
     const QString checkSheet = CheckSheet.arg(scaledNumber(11));
     for (QWidget *w : {ui->lightPower, ui->dpsPower, ui->v3dPower})
         w->setStyleSheet(checkSheet);
@@ -131,8 +158,6 @@ void PageHandset::setScale()
     setFonts({ui->btnLightDefault, ui->btnLightLumera}, 11);
     setFonts({ui->labLd1, ui->labLd2, ui->labSd1, ui->labSd2, ui->labKd1, ui->labKd2}, 9);
     setFonts({ui->labDirection, ui->labColor, ui->labBrightness, ui->labSpeed, ui->labWidth, ui->btnEditLumera}, 11);
-    ui->btnDataSave->setText(languageText(QStringLiteral("button4")));
-    ui->btnDataCancel->setText(languageText(QStringLiteral("button3")));
     setFonts({ui->lightPower, ui->dpsPower}, 11);
     QFont nameFont = uiFont(16);
     nameFont.setLetterSpacing(QFont::AbsoluteSpacing, -1);

@@ -239,6 +239,19 @@ void PageHome::placeLayers()
 
 void PageHome::setScale()
 {
+    layOut();
+    setScaleContent();
+}
+
+void PageHome::setScaleContent()
+{
+    // The device rows, sized at the scale they were built at.
+    if (!m_rowsScale.upToDate())
+        rebuildRows();
+}
+
+void PageHome::layOut()
+{
     m_pageScale.laidOut();
     ui->leftLayout->setContentsMargins(scaledMargins(44, 40, 0, 42));
     ui->leftLayout->setFixedWidth(scaled(474));
@@ -256,8 +269,6 @@ void PageHome::setScale()
     ui->btnMall->setScale();
     ui->imageBar->setScale();
     placeLayers();
-    if (!m_rowsScale.upToDate())
-        rebuildRows();
     m_layerA->lower();
     m_layerB->lower();
     m_upArrow->raise();

@@ -36,12 +36,20 @@ public:
     void setDeviceList(QList<Device> devices);
     void refreshItems();
     void setLanguage();
+    // Both halves below, as a new scale factor asks.
     void setScale();
+    // What the scale brings that others see: lists, models and ranges filled,
+    // the page's state shown in them, signals sent. Runs at construction and
+    // at every scale change, also while the page waits for its first showing.
+    void setScaleContent();
+    // Sizes, fonts and style sheets only: in the window's stack a page is laid
+    // out when it first comes on screen.
+    void layOut();
     // Lays the page out when the scale changed since it last was, or it never was.
     void ensureScaled()
     {
         if (!m_pageScale.upToDate())
-            setScale();
+            layOut();
     }
     void setZoom(float factor);
     // Reads the carousel pictures, then checks the archive for newer ones.

@@ -49,14 +49,38 @@ void PageKeyboard::replaceModel(QAbstractItemView *view, QStandardItemModel *&mo
 
 void PageKeyboard::setScale()
 {
-    m_pageScale.laidOut();
-    setCurrentTab(QString(m_currentTab));
+    layOut();
+    setScaleContent();
+}
 
-    // Customize column and its function list.
+void PageKeyboard::setScaleContent()
+{
+    setCurrentTab(QString(m_currentTab));
+    // The function list.
+    buildFeatureRows();
+    PageSheets::fillEffectPanel(ui);
+    // The current keyboard's profile, shown in the lists just filled.
+    if (currentManager && !currentManager->device.name.isEmpty())
+        setCurrentDevice(currentManager->device.name);
+}
+
+void PageKeyboard::ensureScaled()
+{
+    if (m_pageScale.upToDate())
+        return;
+    layOut();
+    if (currentManager && !currentManager->device.name.isEmpty())
+        setCurrentDevice(currentManager->device.name);
+}
+
+void PageKeyboard::layOut()
+{
+    m_pageScale.laidOut();
+
+    // Customize column.
     ui->leftLayout1->setFixedWidth(scaled(360));
     setMargins(this, "listLayout1", 32, 26, 0, 26);
     ui->itemLayout1->setFixedWidth(scaled(180));
-    buildFeatureRows();
 
     // Lighting column.
     ui->leftLayout2->setFixedWidth(scaled(360));
@@ -171,9 +195,6 @@ void PageKeyboard::setScale()
     ui->btnOnboard->setFixedSize(scaledSize(53, 18));
     ui->btnOnboard->setIconSize(scaledSize(26, 12));
     ui->btnOnboard->setStyleSheet(profileBarButtonSheet());
-
-    if (currentManager && !currentManager->device.name.isEmpty())
-        setCurrentDevice(currentManager->device.name);
 
     const QString checkSheet = CheckSheet.arg(scaledNumber(11));
     for (QWidget *w : {ui->checkBox, ui->lightPower, ui->wlCheckBox1, ui->wlCheckBox2, ui->wlCheckBox3,

@@ -141,8 +141,11 @@ PageLumera::PageLumera(QWidget *parent)
     ui->labTip2->show();
     hideEffectProperties();
     ui->itemLayout2->hide();
-    // In the window's stack the page is laid out when it first comes on screen.
-    if (!MStackedWidget::laysOutOnShowing(this))
+    // In the window's stack the page is laid out when it first comes on
+    // screen; the saved mode is entered now all the same.
+    if (MStackedWidget::laysOutOnShowing(this))
+        setScaleContent();
+    else
         setScale();
 }
 
@@ -315,7 +318,8 @@ void PageLumera::reloadFile()
     // The downloaded state is the new starting point: an Undo or a discard
     // must not bring back what was shown before the download.
     startCleanHistory();
-    setScale();
+    // The file changes what is shown, not the layout.
+    setScaleContent();
     setDeviceList(QList<Device>(deviceList));
 }
 

@@ -134,6 +134,37 @@ QIcon picture(const char *name)
 
 void PageLumera::setScale()
 {
+    layOut();
+    setScaleContent();
+}
+
+void PageLumera::setScaleContent()
+{
+    // Until keys are chosen the effect list is covered.
+    listCover->show();
+    listCover->raise();
+    initEffectList();
+    ui->btnColor1->setStyleSheet(colorButtonStyle(QColor(255, 0, 0)));
+    ui->btnColor2->setStyleSheet(colorButtonStyle(QColor(0, 255, 0)));
+    for (MSlider *s : {ui->sliderSpeed, ui->sliderWidth}) {
+        s->setMinimum(0);
+        s->setMaximum(9);
+        s->setStep(1);
+    }
+    ui->ribbonSlider->setMosaic(true);
+    ui->label->hide();
+    // Entering the selected mode is no edit: nothing is recorded and no save
+    // is asked for. It hands the mode to the engine, which lights the devices
+    // in the editor's mode whether or not the page was ever shown.
+    const bool locked = noteLocked;
+    noteLocked = true;
+    showSelectedMode();
+    noteLocked = locked;
+    emit lumera_changed(lumera);
+}
+
+void PageLumera::layOut()
+{
     m_pageScale.laidOut();
     const QList<QPushButton *> toolButtons = {ui->btnCon1, ui->btnCon2, ui->btnCon3,   ui->btnCon4,
                                               ui->btnCon5, ui->btnCon6, ui->btnConMax, ui->btnConMin,
@@ -143,12 +174,8 @@ void PageLumera::setScale()
     ui->leftListLayout->setContentsMargins(scaledMargins(32, 26, 0, 26));
     ui->leftListLayout->setFixedWidth(scaled(180));
     ui->leftItemLayout->setFixedWidth(scaled(180));
-    // Until keys are chosen the effect list is covered.
     listCover->setFixedSize(ui->leftListLayout->size());
     listCover->move(0, 0);
-    listCover->show();
-    listCover->raise();
-    initEffectList();
 
     for (QWidget *w : {ui->itemLayout1, ui->itemLayout2}) {
         w->setContentsMargins(scaledMargins(24, 36, 24, 0));
@@ -165,22 +192,14 @@ void PageLumera::setScale()
     ui->btnStaticColor->setFixedSize(scaledSize(20, 16));
     ui->btnColor1->setFixedSize(scaledSize(16, 16));
     ui->btnColor2->setFixedSize(scaledSize(16, 16));
-    ui->btnColor1->setStyleSheet(colorButtonStyle(QColor(255, 0, 0)));
-    ui->btnColor2->setStyleSheet(colorButtonStyle(QColor(0, 255, 0)));
     ui->itemColorLayout->layout()->setSpacing(scaled(2));
     ui->colorRibbon->setFixedHeight(scaled(18));
     ui->btnRibEdit->setFixedSize(scaledSize(18, 18));
     ui->btnRibEdit->setIconSize(scaledSize(16, 16));
     ui->palette1->setScale();
-    for (MSlider *s : {ui->sliderSpeed, ui->sliderWidth}) {
-        s->setMinimum(0);
-        s->setMaximum(9);
-        s->setStep(1);
-    }
     ui->btnRibEdit->setStyleSheet(sheet(RadiusSheet, {2}));
     ui->ribbonSlider->setFixedHeight(scaled(35));
     ui->ribbonSlider->setScale();
-    ui->ribbonSlider->setMosaic(true);
     ui->btnCenter->setFixedHeight(scaled(22));
     for (QRadioButton *r : {ui->radioDirection1, ui->radioDirection2, ui->radioDirection3, ui->radioDirection4,
                             ui->radioStyle1, ui->radioStyle2, ui->radioColor1, ui->radioColor2})
@@ -231,7 +250,6 @@ void PageLumera::setScale()
     ui->scrollArea->horizontalScrollBar()->setStyleSheet(sheet(HScrollSheet, {6, 7, 3}));
     ui->scrollContents->setMinimumSize(scaledSize(DesignWidth, DesignHeight));
     ui->label->setGeometry(scaledRect(0, 0, DesignWidth, DesignHeight));
-    ui->label->hide();
     centerMarker->setFixedSize(scaledSize(18, 18));
     // The canvases follow the new factor at the zoom step they are shown at.
     rescaleCanvases(zoomIndex);
@@ -252,12 +270,6 @@ void PageLumera::setScale()
         w->setFont(font11);
 
     ui->spinAngle->setStyleSheet(sheet(SpinSheet, {1.5f}));
-    // Laying the page out again is no edit: nothing is recorded and no save
-    // is asked for.
-    const bool locked = noteLocked;
-    noteLocked = true;
-    showSelectedMode();
-    noteLocked = locked;
 
     // The box owns its drop-down view and frees the one it replaces.
     auto *view = new QListView(this);
@@ -272,7 +284,6 @@ void PageLumera::setScale()
     const QFont font7 = WidgetStyle::uiFont(7);
     for (QWidget *w : {ui->labSd1, ui->labSd2, ui->labKd1, ui->labKd2})
         w->setFont(font7);
-    emit lumera_changed(lumera);
 }
 
 void PageLumera::setLanguage()

@@ -63,8 +63,11 @@ PageMacro::PageMacro(QWidget *parent)
     clockMs = [this] { return eventTimer.elapsed(); };
     upload = [this](const QString &path) { webClient->uploadUserConf(QStringLiteral("macro"), path); };
 
-    // In the window's stack the page is laid out when it first comes on screen.
-    if (!MStackedWidget::laysOutOnShowing(this))
+    // In the window's stack the page is laid out when it first comes on
+    // screen; what its lists hold is there from the start.
+    if (MStackedWidget::laysOutOnShowing(this))
+        setScaleContent();
+    else
         setScale();
     loadMacros();
     qDebug() << "PageMacro created";

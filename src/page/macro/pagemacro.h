@@ -39,12 +39,20 @@ public:
     explicit PageMacro(QWidget *parent = nullptr);
     ~PageMacro() override;
 
+    // Both halves below, as a new scale factor asks.
     void setScale();
+    // What the scale brings that others see: lists, models and ranges filled,
+    // the page's state shown in them, signals sent. Runs at construction and
+    // at every scale change, also while the page waits for its first showing.
+    void setScaleContent();
+    // Sizes, fonts and style sheets only: in the window's stack a page is laid
+    // out when it first comes on screen.
+    void layOut();
     // Lays the page out when the scale changed since it last was, or it never was.
     void ensureScaled()
     {
         if (!m_pageScale.upToDate())
-            setScale();
+            layOut();
     }
     void setLanguage();
     void setEditKey(Key key);

@@ -44,6 +44,17 @@ const QString IconButtonSheet = QStringLiteral(
 
 void PageMacro::setScale()
 {
+    layOut();
+    setScaleContent();
+}
+
+void PageMacro::setScaleContent()
+{
+    // The macro lists are filled as macros change, whatever the scale.
+}
+
+void PageMacro::layOut()
+{
     m_pageScale.laidOut();
     ui->leftLayout->setContentsMargins(scaledMargins(25, 0, 25, 22));
     ui->middleLayout->setContentsMargins(scaledMargins(45, 0, 45, 10));

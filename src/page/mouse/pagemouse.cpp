@@ -99,8 +99,11 @@ PageMouse::PageMouse(QWidget *parent)
     toolTipPopUp = new ToolTipInfoPopUp(this);
     toolTipPopUp->hide();
 
-    // In the window's stack the page is laid out when it first comes on screen.
-    if (!MStackedWidget::laysOutOnShowing(this))
+    // In the window's stack the page is laid out when it first comes on
+    // screen; what its lists hold is there from the start.
+    if (MStackedWidget::laysOutOnShowing(this))
+        setScaleContent();
+    else
         setScale();
 
     if (QuorBroadcast *bus = QuorBroadcast::instance()) {

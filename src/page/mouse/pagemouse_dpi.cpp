@@ -55,11 +55,6 @@ void PageMouse::showDpiLevels()
 
 void PageMouse::scaleDpiControls()
 {
-    for (MSlider *slider : {ui->sliderReportRate, ui->sliderCorrection}) {
-        slider->setMinimum(0);
-        slider->setMaximum(3);
-        slider->setStep(1);
-    }
     ui->rbLayout3->setFixedSize(scaledSize(356, 233));
     ui->rbLayout3->setContentsMargins(scaledMargins(7, 5, 12, 12));
     ui->rbItemLayout7->setFixedWidth(scaled(100));

@@ -167,17 +167,51 @@ void PageMouse::computeZoom()
 
 void PageMouse::setScale()
 {
-    m_pageScale.laidOut();
+    layOut();
+    setScaleContent();
+}
+
+void PageMouse::setScaleContent()
+{
     if (currentManager)
         setCurrentTab(m_currentTab);
-
-    ui->leftLayout1->setFixedWidth(scaled(360));
-    setMargins(ui->listLayout1, 32, 26, 0, 26);
-    ui->itemLayout1->setFixedWidth(scaled(180));
-
     // The list of assignment kinds, row 0 chosen.
     KeyPanel::fillRows(KeyPanel::widgetsOf(ui, macroModeGroup, mediaGroup, mouseFunctionGroup), this, featureModel,
                        featureNames);
+    ui->btnColor1->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(255, 0, 0)));
+    ui->btnColor2->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(0, 255, 0)));
+    // Before any value: a value clamped by a later range would reach the mouse.
+    struct Range {
+        MSlider *slider;
+        int minimum;
+        int maximum;
+    };
+    for (const Range &r : {Range{ui->sliderBrightness, 0, 9}, Range{ui->sliderSpeed, 1, 3},
+                           Range{ui->sliderWidth, 0, 4}, Range{ui->sliderReportRate, 0, 3},
+                           Range{ui->sliderCorrection, 0, 3}}) {
+        r.slider->setMinimum(r.minimum);
+        r.slider->setMaximum(r.maximum);
+        r.slider->setStep(1);
+    }
+    if (currentManager && !currentManager->device.name.isEmpty())
+        setCurrentDevice(currentManager->device.name);
+}
+
+void PageMouse::ensureScaled()
+{
+    if (m_pageScale.upToDate())
+        return;
+    layOut();
+    if (currentManager && !currentManager->device.name.isEmpty())
+        setCurrentDevice(currentManager->device.name);
+}
+
+void PageMouse::layOut()
+{
+    m_pageScale.laidOut();
+    ui->leftLayout1->setFixedWidth(scaled(360));
+    setMargins(ui->listLayout1, 32, 26, 0, 26);
+    ui->itemLayout1->setFixedWidth(scaled(180));
     scaleDpiControls();
 
     ui->leftLayout2->setFixedWidth(scaled(360));
@@ -227,8 +261,6 @@ void PageMouse::setScale()
     ui->btnStaticColor->setFixedSize(scaledSize(20, 16));
     ui->btnColor1->setFixedSize(scaledSize(16, 16));
     ui->btnColor2->setFixedSize(scaledSize(16, 16));
-    ui->btnColor1->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(255, 0, 0)));
-    ui->btnColor2->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(0, 255, 0)));
     ui->colorRibbon->setFixedHeight(scaled(18));
     ui->btnRibEdit->setFixedSize(scaledSize(18, 18));
     ui->btnRibEdit->setIconSize(scaledSize(16, 16));
@@ -240,18 +272,6 @@ void PageMouse::setScale()
     ui->ribbonSlider->setScale();
     setMargins(ui->itemBtnLayout2, 24, 12, 24, 0);
     setSpacing(ui->itemBtnLayout2, 5);
-    struct Range {
-        MSlider *slider;
-        int minimum;
-        int maximum;
-    };
-    for (const Range &r : {Range{ui->sliderBrightness, 0, 9}, Range{ui->sliderSpeed, 1, 3},
-                           Range{ui->sliderWidth, 0, 4}, Range{ui->sliderReportRate, 0, 3},
-                           Range{ui->sliderCorrection, 0, 3}}) {
-        r.slider->setMinimum(r.minimum);
-        r.slider->setMaximum(r.maximum);
-        r.slider->setStep(1);
-    }
 
     const QList<QRadioButton *> radios = findChildren<QRadioButton *>();
     for (QRadioButton *r : radios)
@@ -371,9 +391,6 @@ void PageMouse::setScale()
     ui->btnEditCancel->setStyleSheet(EditCancelSheet.arg(scaledNumber(1)));
     ui->btnConfigEdit->setStyleSheet(ProfileButtonSheet.arg(scaledNumber(2)));
     ui->btnOnboard->setStyleSheet(ProfileButtonSheet.arg(scaledNumber(2)));
-
-    if (currentManager && !currentManager->device.name.isEmpty())
-        setCurrentDevice(currentManager->device.name);
 
     ui->lightPower->setStyleSheet(PowerSheet.arg(scaledNumber(11)));
 
