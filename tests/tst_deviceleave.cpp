@@ -646,6 +646,56 @@ private slots:
         QVERIFY(QuorTest::describedReports(simA).filter("F 02 01").isEmpty());
     }
 
+    // The page takes a plugged keyboard over again, as every login does: the
+    // released manager's worker still sends its leave reports, and the new
+    // manager's worker sends nothing until it has ended, so the keyboard gets
+    // all of the leave reports first and then everything a first take-over
+    // sends (the model-10 on-board write among it, which completes).
+    void retakeWaitsForTheOldWorker_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<int>("pid");
+        QTest::newRow("model 3, lit") << 3 << 0x0140;
+        QTest::newRow("model 10, on-board write") << 10 << 0x0110;
+    }
+
+    void retakeWaitsForTheOldWorker()
+    {
+        QFETCH(int, model);
+        QFETCH(int, pid);
+        const DevicePtr sim = onboardDevice(false, quint16(pid));
+        QuorTest::acknowledgeColourTables(sim);
+        const Device device = QuorTest::titledDevice(sim, K, model, 400, 60);
+        QVERIFY(writeLayout(device, 4) && SettingsTest::writeTwoProfiles(device, 0));
+        PageKeyboard page;
+        QList<Device> devices{device};
+        const auto takeOver = [&]() -> QStringList {
+            clearTranscript();
+            page.setDeviceList(devices);
+            if (page.managers().size() != 1)
+                return {QStringLiteral("managers: %1").arg(page.managers().size())};
+            waitQuiet(sim);
+            return QuorTest::withoutPolls(QuorTest::describedReports(sim));
+        };
+        const QStringList first = takeOver();
+        QVERIFY(!first.isEmpty());
+        QPointer<DataThread> oldWorker = page.managers().first()->currentWorker();
+        QVERIFY(oldWorker);
+
+        const QStringList again = takeOver();
+        QVERIFY(waitFor([&] { return oldWorker.isNull(); }));
+        // The new take-over's order depends on when the acknowledgements
+        // come: it is compared as a whole, not report by report.
+        const QStringList leaves = leaveReports(K);
+        QStringList before = first;
+        QStringList after = again.mid(leaves.size());
+        before.sort();
+        after.sort();
+        QVERIFY2(again.mid(0, leaves.size()) == leaves, qPrintable(again.mid(0, 12).join('\n')));
+        QVERIFY2(after == before, qPrintable(QStringLiteral("%1 reports, then %2").arg(first.size()).arg(after.size())));
+        page.setDeviceList(QList<Device>());
+    }
+
     // The keyboard refuses an on-board write and goes while the message is
     // open, its manager deleted before the message is answered or only let
     // go: closing the message runs nothing of the manager (the write queued

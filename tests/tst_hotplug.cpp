@@ -22,6 +22,7 @@
 #include "page/handset/pagehandset.h"
 #include "page/keyboard/pagekeyboard.h"
 #include "manager/dkmanager.h"
+#include "manager/dmmanager.h"
 #include "page/mouse/pagemouse.h"
 #include "thread/datathread.h"
 #include "thread/readthread2.h"
@@ -462,6 +463,116 @@ private slots:
         QVERIFY(open(handles));
         QVERIFY(d1.opened);
         QVERIFY(!d1.device.viaDongle);
+    }
+
+    // The device leaves inside each wait of its take-over: plugged in (a
+    // keyboard), or paired through a dongle that is pulled (the mouse behind
+    // it). Afterwards the window, the home page and the device page list it
+    // as gone and no manager serves it; plugged in again, it gets exactly one
+    // manager, which serves it.
+    void leavesInsideItsTakeOver_data()
+    {
+        QTest::addColumn<bool>("throughDongle");
+        QTest::newRow("keyboard") << false;
+        QTest::newRow("dongle with its paired mouse") << true;
+    }
+
+    void leavesInsideItsTakeOver()
+    {
+        QFETCH(bool, throughDongle);
+        // The model-10 keyboard paces its lighting zones at its take-over.
+        const DevicePtr device = throughDongle ? pairedDongle(0x0D01, 0x0202) : onboardDevice(false, 0x0110);
+        const QString pid = throughDongle ? "0D01" : "0110";
+        const QString name = throughDongle ? "kestro-m2" : "kestro-k10";
+        MainWindow &w = start();
+        const auto served = [&] {
+            int n = 0;
+            if (throughDongle) {
+                for (const DMManager *m : mousePage(w)->managers())
+                    n += m->servedName() == name ? 1 : 0;
+            } else {
+                for (const DKManager *m : page<PageKeyboard>(w, "pageKeyboard")->managers())
+                    n += m->servedName() == name ? 1 : 0;
+            }
+            return n;
+        };
+        const auto listed = [&] {
+            const QList<Device> list = throughDongle ? mousePage(w)->deviceList()
+                                                     : page<PageKeyboard>(w, "pageKeyboard")->deviceList();
+            return std::any_of(list.cbegin(), list.cend(), [&](const Device &d) { return d.name == name; });
+        };
+        // Plugged in, with the device leaving at its manager's wait `at`
+        // (never at 0); the waits its manager entered.
+        const auto plugIn = [&](int at) {
+            int waits = 0;
+            DeviceManager::waitHook = [&](DeviceManager *m) {
+                if (m->servedName() != name || ++waits != at)
+                    return;
+                QTimer::singleShot(0, &w, [&] {
+                    unplug(device);
+                    leave(w, pid);
+                });
+            };
+            plug(device);
+            arrive(w, pid);
+            // Until it left, or its take-over entered no wait for a while.
+            QElapsedTimer clock;
+            clock.start();
+            int seen = -1;
+            qint64 quietSince = 0;
+            while (device->isPlugged() && clock.elapsed() < 20000) {
+                if (waits != seen || served() == 0) {
+                    seen = waits;
+                    quietSince = clock.elapsed();
+                } else if (clock.elapsed() - quietSince > 500) {
+                    break;
+                }
+                QTest::qWait(20);
+            }
+            DeviceManager::waitHook = nullptr;
+            return waits;
+        };
+        const auto checkServedOnce = [&] {
+            QTRY_COMPARE_WITH_TIMEOUT(served(), 1, 10000);
+            QTRY_VERIFY(isOpen(w, name));
+            QVERIFY(listed());
+            QTRY_VERIFY(homeRows(w).contains(name + " on"));
+            clearTranscript();
+            QTRY_VERIFY_WITH_TIMEOUT(!device->transcript().isEmpty(), 10000);
+            QCOMPARE(served(), 1);
+        };
+        const auto unplugNow = [&] {
+            unplug(device);
+            leave(w, pid);
+            QTRY_COMPARE(served(), 0);
+        };
+
+        const int total = plugIn(0);
+        QVERIFY2(total > 0, "the take-over never waits");
+        checkServedOnce();
+        unplugNow();
+        for (int at = 1; at <= total + 1; ++at) {
+            plugIn(at);
+            if (device->isPlugged()) {
+                // Fewer waits this time: every one was left at.
+                QVERIFY2(at > 1, "the first wait was not reached again");
+                unplugNow();
+                break;
+            }
+            QTRY_COMPARE(served(), 0);
+            QVERIFY2(!isOpen(w, name), qPrintable(QStringLiteral("still open after leaving at wait %1").arg(at)));
+            QVERIFY(!listed());
+            QVERIFY(!homeRows(w).contains(name + " on"));
+            // Plugged in again as it is: one manager serves it.
+            plug(device);
+            arrive(w, pid);
+            checkServedOnce();
+            if (QTest::currentTestFailed()) {
+                qWarning().noquote() << "left at wait" << at << "of" << total;
+                return;
+            }
+            unplugNow();
+        }
     }
 
     // While the device is on its cable the dongle's report neither unpairs nor

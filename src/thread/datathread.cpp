@@ -4,6 +4,7 @@
 #include "core/handlemap.h"
 #include "core/hidlink.h"
 #include "core/quorbroadcast.h"
+#include "thread/pathturn.h"
 #include "thread/threadname.h"
 
 #include <QDebug>
@@ -122,6 +123,32 @@ DataThread::~DataThread()
 {
     // Before this part of the object goes: the loop calls process().
     stop();
+    PathTurn::leave(m_turnPath, this);
+}
+
+void DataThread::aboutToStart()
+{
+    PathTurn::leave(m_turnPath, this);
+    m_turnPath = path();
+    if (!m_turnPath.isEmpty())
+        PathTurn::join(m_turnPath, this);
+}
+
+void DataThread::run()
+{
+    // A worker that still drains the reports of a released manager for this
+    // path ends before this one sends or reads anything.
+    const QString turnPath = m_turnPath;
+    if (turnPath.isEmpty() || PathTurn::wait(turnPath, this, [this] { return stopRequested(); }))
+        Thread::run();
+    PathTurn::leave(turnPath, this);
+}
+
+void DataThread::interruptStep()
+{
+    m_input.wake();
+    // A stop ends the wait for this worker's turn too.
+    PathTurn::wakeWaiters();
 }
 
 void DataThread::setPath(const QString &name)

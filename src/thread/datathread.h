@@ -134,8 +134,10 @@ public:
     void setIdleWaitMs(int ms) { m_idleWaitMs = ms; }
 
 protected:
+    void run() override;
     void process() override;
-    void interruptStep() override { m_input.wake(); }
+    void interruptStep() override;
+    void aboutToStart() override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -167,6 +169,7 @@ private:
 
     ReportQueue m_queue;
     Guarded<QString> m_path;
+    QString m_turnPath; // the path whose line of workers it joined at its start (thread/pathturn.h)
     // Keys reported pressed, laid out like the bitmap: bit b of byte i is key i + 21 * b.
     std::array<unsigned char, 21> m_pressed{};
     InputWait m_input;

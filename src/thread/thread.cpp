@@ -24,9 +24,12 @@ void Thread::start(QThread::Priority pri)
     if (!isRunning()) {
         // A stop() that raced with the end of the previous run must not end
         // this one at once.
-        QMutexLocker lock(&m_mutex);
-        m_pause = false;
-        m_stop = false;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_pause = false;
+            m_stop = false;
+        }
+        aboutToStart();
     }
     QThread::start(pri);
 }

@@ -53,6 +53,8 @@ protected:
     // Cuts a wait of the step in progress short: stop() and pause() call it
     // so the loop notices at once. Any thread.
     virtual void interruptStep() {}
+    // On the starting thread, just before a thread that is not running starts.
+    virtual void aboutToStart() {}
     // From the worker thread: the loop ends after this step, as after stop(),
     // without anyone waiting for it.
     void requestStop();

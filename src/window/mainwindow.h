@@ -283,6 +283,10 @@ private:
     // Into deviceList at the entry with the same pid, when there still is one.
     void storeDevice(const Device &device);
     void handDeviceToPages(Device &device);
+    // Stores `device`, hands it to the pages and stores what their take-over
+    // loaded into it, unless an arrival, removal or pairing of that product
+    // was handled meanwhile (inside a manager's wait): the newer state stands.
+    void handOverDevice(Device &device);
     void dropFirmwareDialogFor(const QString &pid);
 
     QList<Dongle *> dongleList;
@@ -291,6 +295,9 @@ private:
     std::vector<std::unique_ptr<Dongle>> dongleRecords;
     Dongle emptyDongle;
     QStringList pendingPids;
+    // Hand-overs begun, by product id: one handled inside another's wait
+    // tells the outer one that its copy is stale.
+    QHash<QString, quint64> deviceHandOvers;
     // Pairings that wait for the device to leave its cable: device pid -> dongle pid.
     QMap<QString, QString> pendingPairings;
     QTimer *pairingTimer = nullptr;

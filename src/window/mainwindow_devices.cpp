@@ -233,10 +233,8 @@ void MainWindow::deviceIn(const QString &vid, const QString &pid)
         checkDeviceDriver(device);
         readDeviceInfo(device);
     }
-    storeDevice(device);
     // Also when the open failed: the pages drop what they held.
-    handDeviceToPages(device);
-    storeDevice(device);
+    handOverDevice(device);
     ui->pageLumera->setDeviceList(deviceList);
 }
 
@@ -305,8 +303,7 @@ void MainWindow::deviceOut(const QString &vid, const QString &pid, bool closeHan
     }
     storeDevice(device);
     dropFirmwareDialogFor(pid);
-    handDeviceToPages(device);
-    storeDevice(device);
+    handOverDevice(device);
     ui->pageLumera->setDeviceList(deviceList);
 }
 
@@ -397,11 +394,9 @@ void MainWindow::completePairing(const QString &donglePid, const QString &device
         if (HidLink::isBluetoothKeyboard(devicePid) && device.firmwareKind == 5)
             device.hasBT = true;
         dongle->device = device;
-        storeDevice(device);
         // The device's workers find the dongle's handles under its own name.
         handleMap.setHandles(device.name, handleMap.find(dongle->name).value_or(HidHandles()));
-        handDeviceToPages(device);
-        storeDevice(device);
+        handOverDevice(device);
         // The editor lists it now, as it does a device on its cable, not
         // only once another device comes or goes.
         ui->pageLumera->setDeviceList(deviceList);
@@ -455,6 +450,15 @@ void MainWindow::storeDevice(const Device &device)
     const int at = deviceIndex(device.pid);
     if (at >= 0)
         deviceList[at] = device;
+}
+
+void MainWindow::handOverDevice(Device &device)
+{
+    const quint64 mine = ++deviceHandOvers[device.pid];
+    storeDevice(device);
+    handDeviceToPages(device);
+    if (deviceHandOvers.value(device.pid) == mine)
+        storeDevice(device);
 }
 
 void MainWindow::handDeviceToPages(Device &device)
