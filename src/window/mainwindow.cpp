@@ -196,6 +196,10 @@ void MainWindow::offerQuitWithoutTray()
 void MainWindow::putAway()
 {
     offerQuitWithoutTray();
+    // No key stays grabbed for a window put out of sight (a minimised one
+    // keeps its pages shown).
+    if (capturePage)
+        endCapture();
     if (trayAvailable()) {
         hide();
         return;
