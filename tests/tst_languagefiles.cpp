@@ -170,7 +170,7 @@ private slots:
         for (const QString &key : keyList())
             expected << spelling(key, code);
         expected << QStringLiteral("VerificationFail");
-        QCOMPARE(fileKeys.size(), 294);
+        QCOMPARE(fileKeys.size(), 298);
         QStringList sortedFile = fileKeys, sortedExpected = expected;
         sortedFile.sort();
         sortedExpected.sort();

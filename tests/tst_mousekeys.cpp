@@ -10,6 +10,7 @@
 #include "simmanager.h"
 #include "windowparts.h"
 #include "simtest.h"
+#include "widgettest.h"
 #include "xmltree.h"
 
 #include "core/catalogue.h"
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -672,6 +674,8 @@ private slots:
         QCOMPARE(panel.keyboard, 0);
 
         // No settings program on this desktop: the user is told.
+        QuorTest::useLanguage(QStringLiteral("en"));
+        const auto noLanguage = qScopeGuard([] { QuorTest::resetScaleAndLanguage(); });
         QuorTest::MessageAnswerer answerer(MMessageBox::OkResult);
         QTest::qWait(20);
         QVERIFY(answerer.seen.isEmpty());

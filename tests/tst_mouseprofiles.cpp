@@ -275,6 +275,7 @@ private slots:
     // nothing and are told; so is an export that could not be written.
     void refusedChoicesAreTold()
     {
+        QuorTest::useLanguage(QStringLiteral("en"));
         Shown s;
         QTemporaryDir dir;
         const QString damaged = dir.filePath(QStringLiteral("damaged.tp"));

@@ -43,6 +43,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -935,6 +936,8 @@ private slots:
         QCOMPARE(panel.mouse, 0);
 
         // No settings program on this desktop: the user is told.
+        QuorTest::useLanguage(QStringLiteral("en"));
+        const auto noLanguage = qScopeGuard([] { QuorTest::resetScaleAndLanguage(); });
         QuorTest::MessageAnswerer answerer(MMessageBox::OkResult);
         QTest::qWait(20);
         QVERIFY(answerer.seen.isEmpty());
