@@ -32,11 +32,9 @@ int main(int argc, char *argv[])
     app.mainWindow = &window;
 
     const bool autorun = app.arguments().join(QLatin1Char(' ')).contains(QLatin1String("-autorun"));
-    if (autorun)
-        window.hide();
-    else
-        window.show();
-    qDebug() << "started," << (autorun ? "hidden in the tray" : "window shown");
+    window.showAtStart(autorun);
+    qDebug() << "started,"
+             << (!autorun ? "window shown" : window.isVisible() ? "minimised, no system tray" : "hidden in the tray");
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

@@ -1,5 +1,5 @@
 // The desktop settings layer: the first settings program on the PATH is
-// started with its argument list; with none it logs once and does nothing.
+// started with its argument list; with none it logs once and answers false.
 
 #include "quortest.h"
 #include "logcapture.h"
@@ -48,9 +48,9 @@ private slots:
         PathScope path(empty.path());
         QuorTest::LogCapture log;
         DesktopControlPanel panel;
-        panel.openKeyboardSettings();
-        panel.openKeyboardSettings();
-        panel.openMouseSettings();
+        QVERIFY(!panel.openKeyboardSettings());
+        QVERIFY(!panel.openKeyboardSettings());
+        QVERIFY(!panel.openMouseSettings());
         QCOMPARE(log.count(QStringLiteral("no desktop keyboard settings program found")), 1);
         QCOMPARE(log.count(QStringLiteral("no desktop mouse settings program found")), 1);
         QCOMPARE(log.messages().size(), 2);
@@ -82,10 +82,7 @@ private slots:
         {
             PathScope path(bin.path());
             DesktopControlPanel panel;
-            if (keyboard)
-                panel.openKeyboardSettings();
-            else
-                panel.openMouseSettings();
+            QVERIFY(keyboard ? panel.openKeyboardSettings() : panel.openMouseSettings());
         }
         QFile out(bin.filePath(started + ".out"));
         QTRY_VERIFY(out.exists());

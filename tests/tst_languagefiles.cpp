@@ -31,9 +31,11 @@ const char *const allKeys[] = {
     "mouse7", "mouse8", "mouse9", "mouse10", "mouse11", "mouse12", "mouse13", "lightness1",
     "lightness2", "speed1", "speed2", "width1", "width2", "button1", "button2", "button3",
     "button4", "button5", "button6", "setCenter", "editLumera", "lightPower", "normalMode",
-    "lumeraMode", "performance", "pollingRate", "angleAdjust", "property2", "property2_1", "dpiSet",
+    "lumeraMode", "performance", "pollingRate", "angleAdjust", "property2", "property2_1", "noKeyboardSettings",
+    "noMouseSettings", "dpiSet",
     "enableXY", "keyArea", "sideLight", "lightEdge", "lightLogo", "lightScroll", "lightLink",
-    "create", "delete", "import", "export", "insert", "clear", "moveUp", "moveDown", "rename",
+    "create", "delete", "import", "export", "importFail", "deleteLastProfile", "insert", "clear", "moveUp",
+    "moveDown", "rename",
     "copy", "writeDevice", "macro", "delay", "delaySet", "delay1", "delay2", "delay3", "delay4",
     "record1", "record2", "recording", "property", "event", "event1", "event2", "key",
     "virtualkeyboard", "keyTip", "keyTip2", "mixedMode", "lumeraEditor", "quickSel", "allDevice",
@@ -119,7 +121,7 @@ private slots:
     void keyTableIsComplete()
     {
         const QStringList keys = keyList();
-        QCOMPARE(keys.size(), 293);
+        QCOMPARE(keys.size(), 297);
         QSet<QString> lower;
         for (const QString &key : keys)
             lower.insert(key.toLower());
@@ -168,7 +170,7 @@ private slots:
         for (const QString &key : keyList())
             expected << spelling(key, code);
         expected << QStringLiteral("VerificationFail");
-        QCOMPARE(fileKeys.size(), 294);
+        QCOMPARE(fileKeys.size(), 298);
         QStringList sortedFile = fileKeys, sortedExpected = expected;
         sortedFile.sort();
         sortedExpected.sort();
@@ -189,7 +191,7 @@ private slots:
                 missing << key;
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
-        QCOMPARE(settings.keys().size(), 293);
+        QCOMPARE(settings.keys().size(), 297);
     }
 
     // The code fills %1, %2 into the texts, so a translation must keep the

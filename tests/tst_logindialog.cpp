@@ -10,6 +10,7 @@
 #include "accounttest.h"
 #include "fakewebservice.h"
 #include "widgettest.h"
+#include "xserver.h"
 
 #include "account/logindialog.h"
 #include "account/qrcodedialog.h"
@@ -28,7 +29,10 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 using QuorTest::FakeWebService;
 using QuorTest::part;
@@ -306,7 +310,8 @@ private slots:
         if (outcome.startsWith("login form")) {
             QCOMPARE(part<QPushButton>(dialog, "btnLogin")->text(), key("login"));
             QCOMPARE(tip(dialog), outcome.section(", ", 1));
-            QVERIFY(part<QWidget>(dialog, "layoutBack")->isVisible());
+            // No back link on the login form itself.
+            QVERIFY(part<QWidget>(dialog, "layoutBack")->isHidden());
             return;
         }
         QCOMPARE(part<QPushButton>(dialog, "btnLogin")->text(), key("bindAccount1"));
@@ -421,7 +426,8 @@ private slots:
         QTest::newRow("no address") << 200 << QByteArray("{}");
     }
 
-    // A page that cannot be shown closes the QR view and the busy box.
+    // A page that cannot be shown closes the QR view and the busy box, and
+    // the login form says the login failed, without the QR view's back link.
     void pageRequestFailures()
     {
         QFETCH(int, status);
@@ -435,6 +441,31 @@ private slots:
         QVERIFY(dialog->findChild<LoadingDialog *>()->isHidden());
         QVERIFY(FakeBackend::last == nullptr || FakeBackend::last->loads.isEmpty());
         QCOMPARE(service->requests.size(), 1);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(tip(dialog), key("loginFail"));
+        QVERIFY(part<QWidget>(dialog, "layoutBack")->isHidden());
+        QCOMPARE(part<QWidget>(dialog, "vLayout")->styleSheet(),
+                 QStringLiteral("QWidget#vLayout{background-color:rgb(15,15,15);}"));
+    }
+
+    // The service out of reach: the page request fails, and the login form
+    // says the login failed (a service that never answers ends the same way
+    // at the request's deadline).
+    void serviceOutOfReach()
+    {
+        QTcpServer gone;
+        QVERIFY(gone.listen(QHostAddress::LocalHost));
+        const quint16 port = gone.serverPort();
+        gone.close();
+        setServiceRoot(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        LoginDialog *dialog = open();
+        click(dialog, "btnWechat");
+        QVERIFY(dialog->qrWindow());
+        QVERIFY(part<QWidget>(dialog, "layoutBack")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->qrWindow(), 30000);
+        QCOMPARE(tip(dialog), key("loginFail"));
+        QVERIFY(part<QWidget>(dialog, "layoutBack")->isHidden());
+        QVERIFY(dialog->findChild<LoadingDialog *>()->isHidden());
         QVERIFY(dialog->isVisible());
     }
 
@@ -512,6 +543,75 @@ private slots:
         QCOMPARE(run.exitCode(), 0);
         QCOMPARE(run.readAllStandardOutput().trimmed(), QByteArray("no view"));
         QVERIFY(run.readAllStandardError().contains("no usable OpenGL context"));
+    }
+
+    // The engine ends the program it runs in for the superuser with its
+    // sandbox on; the view then turns it down before loading it. The sandbox
+    // is only ever turned off by the user's own setting.
+    void superuserSandbox_data()
+    {
+        QTest::addColumn<uint>("user");
+        QTest::addColumn<bool>("variableSet");
+        QTest::addColumn<QStringList>("switches");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("superuser") << 0u << false << QStringList{"--disable-gpu", "-autorun"} << true;
+        QTest::newRow("superuser, variable set") << 0u << true << QStringList() << false;
+        QTest::newRow("superuser, engine flag") << 0u << false << QStringList{"--disable-gpu", "--no-sandbox"} << false;
+        QTest::newRow("superuser, look-alike") << 0u << false << QStringList{"--no-sandboxes", "no-sandbox"} << true;
+        QTest::newRow("user") << 1000u << false << QStringList() << false;
+    }
+
+    void superuserSandbox()
+    {
+        QFETCH(uint, user);
+        QFETCH(bool, variableSet);
+        QFETCH(QStringList, switches);
+        QTEST(WebView::sandboxRefusesUser(user, variableSet, switches), "refused");
+    }
+
+    // Run by the superuser, a program beside the module gets no view, says
+    // why, and lives on; on a display (where the engine would start and end
+    // the program) too.
+    void asSuperuserTheViewIsUnavailable_data()
+    {
+        QTest::addColumn<bool>("display");
+        QTest::newRow("no display") << false;
+        QTest::newRow("X display") << true;
+    }
+
+    void asSuperuserTheViewIsUnavailable()
+    {
+        QFETCH(bool, display);
+        if (geteuid() != 0)
+            QSKIP("needs the superuser");
+        const QFileInfo probe(QStringLiteral(QUOR_WEBVIEW_PROBE));
+        if (!QFileInfo::exists(probe.absolutePath() + QStringLiteral("/quor_webview.so")))
+            QSKIP("the web-engine module is not built");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+        env.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (display) {
+            const QByteArray x = QuorTest::startXServer();
+            if (x.isEmpty())
+                QSKIP("no Xvfb");
+            env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        }
+        const auto stopX = qScopeGuard([display] {
+            if (display)
+                QuorTest::stopXServer();
+        });
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.start(probe.absoluteFilePath(), QStringList());
+        QVERIFY(run.waitForFinished(120000));
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), 0);
+        QCOMPARE(run.readAllStandardOutput().trimmed(), QByteArray("no view"));
+        QVERIFY(run.readAllStandardError().contains("does not run for the superuser with its sandbox on"));
     }
 
     // Without the web-engine module the QR login says it failed; the

@@ -484,7 +484,8 @@ private slots:
         QVERIFY(!part<QWidget>(p.get(), "midEditLayout")->isVisible());
     }
 
-    // The chosen mode goes to the file the user names; a failed write is told.
+    // The chosen mode goes to the file the user names (with the extension when
+    // the name has none); a failed write is told.
     void exporting()
     {
         QTemporaryDir dir;
@@ -504,6 +505,12 @@ private slots:
         QVERIFY(SettingsXml::exportLightMode(p->lumera.modes.at(1), expected));
         QUOR_COMPARE_XML(XmlTree::fromFile(answer), XmlTree::fromFile(expected));
         QCOMPARE(p->noteList.size(), 1);
+
+        // Typed without an extension: written with the filter's.
+        answer = dir.filePath(QStringLiteral("typed"));
+        menu(*p, "labExport");
+        QVERIFY(!QFile::exists(answer));
+        QUOR_COMPARE_XML(XmlTree::fromFile(answer + QStringLiteral(".tlp")), XmlTree::fromFile(expected));
 
         answer = dir.filePath(QStringLiteral("blocked/inside.tlp"));
         QVERIFY(SettingsTest::writeFile(dir.filePath(QStringLiteral("blocked")), "x"));

@@ -525,8 +525,8 @@ private slots:
         QCOMPARE(part<QLabel>(eventRow(p, 0), "labKey")->text(), QStringLiteral("B"));
     }
 
-    // Import gives the macro the next free number and name; export writes
-    // the chosen path as it stands.
+    // Import gives the macro the next free number and name; export adds the
+    // filter's extension to a name typed without one.
     void importAndExport()
     {
         QTemporaryDir dir;
@@ -559,9 +559,35 @@ private slots:
 
         answer = dir.filePath("mine");
         p->onListView1ItemEdit(0, "export");
-        const Macro back = SettingsXml::readMacros(dir.filePath("mine"));
+        QVERIFY(!QFile::exists(dir.filePath("mine")));
+        const Macro back = SettingsXml::readMacros(dir.filePath("mine.tm"));
         QCOMPARE(describe(back.events), QStringLiteral("C+0 C-0"));
         QCOMPARE(asked, (QStringList{"open *.tm", "open *.tm", "open *.tm", "save *.tm"}));
+    }
+
+    // The extension of a save chooser's filter goes on a file name that has none.
+    void saveNameGetsTheFilterExtension_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << "/home/u/jump" << "*.tm" << "/home/u/jump.tm";
+        QTest::newRow("its own") << "/home/u/jump.tm" << "*.tm" << "/home/u/jump.tm";
+        QTest::newRow("another") << "/home/u/jump.xml" << "*.tp" << "/home/u/jump.xml";
+        QTest::newRow("dotted folder") << "/home/u.v/set" << "*.tlp" << "/home/u.v/set.tlp";
+        QTest::newRow("no single extension") << "/home/u/jump" << "" << "/home/u/jump";
+        QTest::newRow("several") << "/home/u/jump" << "*.tm *.tp" << "/home/u/jump";
+    }
+
+    void saveNameGetsTheFilterExtension()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, filter);
+        QTEST(FileDialog::withFilterExtension(typed, filter), "written");
+        FileDialog::answer = [&](FileDialog::Kind, const QString &, const QString &) { return typed; };
+        QTEST(FileDialog::saveFileName(nullptr, QString(), QString(), filter), "written");
+        FileDialog::answer = [](FileDialog::Kind, const QString &, const QString &) { return QString(); };
+        QVERIFY(FileDialog::saveFileName(nullptr, QString(), QString(), filter).isEmpty());
     }
 
     // A written file is uploaded only while a user is logged in; a file that

@@ -70,6 +70,7 @@ private slots:
 
     void init()
     {
+        MainWindow::trayAvailable = [] { return true; };
         scaleFactor = 1.0f;
         MainWindow::screenDpi = [] { return 96.0; };
         languageCode = QStringLiteral("en");
@@ -252,10 +253,14 @@ private slots:
         MainWindow window;
         window.showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.findChild<QPushButton *>("btnQuit")->isHidden());   // the tray's menu quits
 
         QVERIFY(!window.close());
         QVERIFY(window.isHidden());
         QCOMPARE(log.count("closeEvent"), 1);
+        window.showNormal();
+        window.findChild<QPushButton *>("btnClose")->click();
+        QVERIFY(window.isHidden());
 
         QMetaObject::invokeMethod(&window, "iconIsActived", Q_ARG(QSystemTrayIcon::ActivationReason,
                                                                   QSystemTrayIcon::DoubleClick));
@@ -268,6 +273,60 @@ private slots:
         window.close();
         trayAction(window, "open")->trigger();
         QVERIFY(window.isVisible());
+    }
+
+    // Without a tray a closed window is minimised, never hidden where nothing
+    // could bring it back, and the title bar offers Quit, which ends the program.
+    void withoutTrayCloseMinimisesAndQuitIsOffered()
+    {
+        MainWindow::trayAvailable = [] { return false; };
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *quit = window.findChild<QPushButton *>("btnQuit");
+        QVERIFY(quit->isVisible());
+        QCOMPARE(quit->text(), QStringLiteral("Quit"));
+        // In the title bar, before the window's own buttons.
+        auto *bar = window.findChild<QWidget *>("topLayout");
+        QCOMPARE(quit->parentWidget(), bar);
+        QVERIFY(bar->rect().contains(quit->geometry()));
+        QVERIFY(quit->geometry().right() < window.findChild<QPushButton *>("btnMin")->x());
+
+        QVERIFY(!window.close());
+        QVERIFY(window.isVisible());
+        QVERIFY(window.isMinimized());
+        window.showNormal();
+        window.findChild<QPushButton *>("btnClose")->click();
+        QVERIFY(window.isVisible());
+        QVERIFY(window.isMinimized());
+
+        window.showNormal();
+        QCOMPARE(runEventLoop([&] { quit->click(); }), 0);
+    }
+
+    // "-autorun" keeps the window hidden only where the tray can bring it back.
+    void startShowing_data()
+    {
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<bool>("autorun");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("tray") << true << false << true << false;
+        QTest::newRow("tray, autorun") << true << true << false << false;
+        QTest::newRow("no tray") << false << false << true << false;
+        QTest::newRow("no tray, autorun") << false << true << true << true;
+    }
+
+    void startShowing()
+    {
+        QFETCH(bool, tray);
+        QFETCH(bool, autorun);
+        MainWindow::trayAvailable = [tray] { return tray; };
+        MainWindow window;
+        window.showAtStart(autorun);
+        QTEST(window.isVisible(), "visible");
+        QTEST(window.isMinimized(), "minimised");
+        QCOMPARE(window.findChild<QPushButton *>("btnQuit")->isHidden(), tray);
     }
 
     void quitEndsTheProgramAfterTheWait_data()

@@ -5,10 +5,12 @@
 
 #include "quortest.h"
 
+#include "messageanswer.h"
 #include "mousepagetest.h"
 #include "simmanager.h"
 #include "windowparts.h"
 #include "simtest.h"
+#include "widgettest.h"
 #include "xmltree.h"
 
 #include "core/catalogue.h"
@@ -22,6 +24,7 @@
 #include "widget/picture/devicemouse.h"
 #include "widget/picture/keybutton.h"
 #include "widget/popup/filedialog.h"
+#include "widget/popup/mmessagebox.h"
 #include "widget/virtualkeyboard.h"
 
 #include "simhid.h"
@@ -34,6 +37,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -178,8 +182,17 @@ class FakeControlPanel : public ControlPanel
 public:
     FakeControlPanel() { ControlPanel::setInstance(this); }
     ~FakeControlPanel() override { ControlPanel::setInstance(nullptr); }
-    void openKeyboardSettings() override { ++keyboard; }
-    void openMouseSettings() override { ++mouse; }
+    bool openKeyboardSettings() override
+    {
+        ++keyboard;
+        return installed;
+    }
+    bool openMouseSettings() override
+    {
+        ++mouse;
+        return installed;
+    }
+    bool installed = true;
 
     int keyboard = 0;
     int mouse = 0;
@@ -659,6 +672,16 @@ private slots:
         QTest::mousePress(link, Qt::LeftButton);
         QCOMPARE(panel.mouse, 1);
         QCOMPARE(panel.keyboard, 0);
+
+        // No settings program on this desktop: the user is told.
+        QuorTest::useLanguage(QStringLiteral("en"));
+        const auto noLanguage = qScopeGuard([] { QuorTest::resetScaleAndLanguage(); });
+        QuorTest::MessageAnswerer answerer(MMessageBox::OkResult);
+        QTest::qWait(20);
+        QVERIFY(answerer.seen.isEmpty());
+        panel.installed = false;
+        QTest::mousePress(link, Qt::LeftButton);
+        QTRY_COMPARE(answerer.seen, QStringList{"Warning: No mouse settings program of the desktop is installed."});
     }
 
     // Hover looks of the panel's own buttons.

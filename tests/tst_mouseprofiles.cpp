@@ -4,6 +4,7 @@
 
 #include "quortest.h"
 
+#include "messageanswer.h"
 #include "mousepagetest.h"
 #include "simmanager.h"
 #include "widgettest.h"
@@ -15,10 +16,12 @@
 #include "widget/picture/keybutton.h"
 #include "widget/popup/configmenupopup.h"
 #include "widget/popup/filedialog.h"
+#include "widget/popup/mmessagebox.h"
 #include "widget/popup/onboardpopup.h"
 #include "widget/popup/tooltipinfopopup.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -266,6 +269,58 @@ private slots:
                                         && l.attributes.value("dpiX") == QLatin1String("2100"));
         }
         QVERIFY(sawLevel);
+    }
+
+    // A file with no profile in it, and a delete of the only profile, change
+    // nothing and are told; so is an export that could not be written.
+    void refusedChoicesAreTold()
+    {
+        QuorTest::useLanguage(QStringLiteral("en"));
+        Shown s;
+        QTemporaryDir dir;
+        const QString damaged = dir.filePath(QStringLiteral("damaged.tp"));
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<Parameters alias='quor'><config");
+        file.close();
+        QString path = damaged;
+        FileDialog::answer = [&](FileDialog::Kind, const QString &, const QString &) { return path; };
+        QuorTest::MessageAnswerer answerer(MMessageBox::OkResult);
+        s.choose("import");
+        QTRY_COMPARE(answerer.seen, QStringList{"Warning: This file holds no profile that can be imported."});
+        s.choose("delete");
+        QTRY_COMPARE(answerer.seen.size(), 2);
+        QCOMPARE(answerer.seen.last(), QStringLiteral("Warning: The only profile cannot be deleted."));
+        QCOMPARE(s.boxTexts(), QStringList{"PROFILE1"});
+        QCOMPARE(s.savedNames(), QStringList{"PROFILE1"});
+        QVERIFY(s.sent().isEmpty());
+
+        path = dir.filePath(QStringLiteral("taken.tp"));
+        QVERIFY(QDir().mkpath(path));   // a folder where the file should go
+        s.choose("export");
+        QTRY_COMPARE(answerer.seen.size(), 3);
+        QCOMPARE(answerer.seen.last(), QStringLiteral("Warning: Write fail!"));
+    }
+
+    // A name typed without an extension is written with the filter's, so the
+    // import chooser lists it; one with an extension stays as typed.
+    void exportAddsTheExtension()
+    {
+        Shown s({1, 2});
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("mine"));
+        FileDialog::answer = [&](FileDialog::Kind, const QString &, const QString &) { return path; };
+        s.choose("export");
+        QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("mine.tp"))));
+        path = dir.filePath(QStringLiteral("mine.xml"));
+        s.choose("export");
+        QTRY_VERIFY(QFile::exists(path));
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.tp")}), QStringList{"mine.tp"});
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("mine"))));
+
+        path = dir.filePath(QStringLiteral("mine.tp"));
+        s.choose("import");
+        QTRY_COMPARE(s.boxTexts(), (QStringList{"P1", "P2", "PROFILE3"}));
     }
 
     // Reset shows the default levels and they reach the mouse and the file.

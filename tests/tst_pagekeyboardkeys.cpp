@@ -9,6 +9,7 @@
 #include "settingstest.h"
 
 #include "cataloguetest.h"
+#include "messageanswer.h"
 #include "simmanager.h"
 #include "simtest.h"
 #include "widgettest.h"
@@ -29,6 +30,7 @@
 #include "widget/picture/devicekeyboard.h"
 #include "widget/picture/keybutton.h"
 #include "widget/popup/filedialog.h"
+#include "widget/popup/mmessagebox.h"
 #include "widget/popup/tooltipinfopopup.h"
 #include "widget/virtualbutton.h"
 #include "widget/virtualkeyboard.h"
@@ -41,6 +43,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -174,8 +177,17 @@ class FakeControlPanel : public ControlPanel
 public:
     FakeControlPanel() { ControlPanel::setInstance(this); }
     ~FakeControlPanel() override { ControlPanel::setInstance(nullptr); }
-    void openKeyboardSettings() override { ++keyboard; }
-    void openMouseSettings() override { ++mouse; }
+    bool openKeyboardSettings() override
+    {
+        ++keyboard;
+        return installed;
+    }
+    bool openMouseSettings() override
+    {
+        ++mouse;
+        return installed;
+    }
+    bool installed = true;
     int keyboard = 0;
     int mouse = 0;
 };
@@ -922,6 +934,17 @@ private slots:
         QTest::mouseClick(label, Qt::LeftButton);
         QCOMPARE(panel.keyboard, 1);
         QCOMPARE(panel.mouse, 0);
+
+        // No settings program on this desktop: the user is told.
+        QuorTest::useLanguage(QStringLiteral("en"));
+        const auto noLanguage = qScopeGuard([] { QuorTest::resetScaleAndLanguage(); });
+        QuorTest::MessageAnswerer answerer(MMessageBox::OkResult);
+        QTest::qWait(20);
+        QVERIFY(answerer.seen.isEmpty());
+        panel.installed = false;
+        QTest::mouseClick(label, Qt::LeftButton);
+        QTRY_COMPARE(answerer.seen,
+                     QStringList{"Warning: No keyboard settings program of the desktop is installed."});
     }
 };
 

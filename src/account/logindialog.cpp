@@ -241,10 +241,13 @@ void LoginDialog::onQRcodeCallback(QString url)
 {
     qrShown = false;
     setInnerBackground(false);
+    // The back link goes with the QR view; the bind choice shows it again.
+    ui->layoutBack->hide();
     closeQrWindow();
-    // A failed page request arrives as an empty URL: only the busy box goes.
+    // A failed page request arrives as an empty URL: back to the login form, saying so.
     if (url.isEmpty() || !QRcodeDialog::isCallback(url)) {
         hideBusy();
+        showTip("loginFail");
         return;
     }
     showBusy();
@@ -257,7 +260,6 @@ void LoginDialog::onQRcodeLoadFailed()
     if (sender() != qrDialog)
         return;
     onQRcodeCallback(QString());
-    showTip("loginFail");
 }
 
 void LoginDialog::onWechatReply(const QByteArray &reply)

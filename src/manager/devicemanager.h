@@ -121,8 +121,9 @@ public:
     // save uploads.
     void saveConfigWithoutUpload();
     virtual void renameConfig(const QString &name);
-    // The last profile stays; a position past the end removes nothing.
-    virtual void deleteConfig(int position);
+    // The last profile stays (false then: nothing is done); a position past
+    // the end removes nothing.
+    virtual bool deleteConfig(int position);
     virtual void createConfig(QList<RibbonItem> gradient);
     // False when the file held no profile to add: nothing is then added,
     // saved, sent or announced.

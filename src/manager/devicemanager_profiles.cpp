@@ -113,16 +113,17 @@ DeviceConfig DeviceManager::newProfile(int number, const QList<RibbonItem> &ribb
     return config;
 }
 
-void DeviceManager::deleteConfig(int position)
+bool DeviceManager::deleteConfig(int position)
 {
     if (device.configs.size() < 2)
-        return;
+        return false;
     if (position >= 0 && position < device.configs.size())
         device.configs.removeAt(position);
     makeCurrent(0);
     device.lumera = 0;
     if (saveConfigServing())
         applyNewProfile();
+    return true;
 }
 
 void DeviceManager::createConfig(QList<RibbonItem> gradient)

@@ -24,12 +24,17 @@ QByteArray wholeReport(const QByteArray &bytes)
     return report;
 }
 
-void showSaveFailure(QWidget *page)
+void showWarning(QWidget *page, const QString &key)
 {
     auto *box = new MMessageBox(page);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setText(languageText(QStringLiteral("warning")), languageText(QStringLiteral("saveFail")));
+    box->setText(languageText(QStringLiteral("warning")), languageText(key));
     box->open();
+}
+
+void showSaveFailure(QWidget *page)
+{
+    showWarning(page, QStringLiteral("saveFail"));
 }
 
 } // namespace PageManagers

@@ -21,8 +21,10 @@
 
 namespace PageManagers {
 
-// Tells the user once, without a nested loop: the failed save may sit inside
-// a device operation.
+// The warning box with the language text of `key`, without a nested loop:
+// the page may be inside a device operation.
+void showWarning(QWidget *page, const QString &key);
+// The warning of a failed save.
 void showSaveFailure(QWidget *page);
 
 // A new manager (child of `page`) joins both lists and takes the device

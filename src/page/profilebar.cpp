@@ -2,6 +2,7 @@
 
 #include "core/global.h"
 #include "manager/devicemanager.h"
+#include "page/pagemanagers.h"
 #include "widget/popup/filedialog.h"
 
 #include <QCoreApplication>
@@ -67,20 +68,27 @@ After runChoice(QWidget *page, DeviceManager *manager, const QString &type,
     if (type == QLatin1String("rename"))
         return After::Rename;
     if (type == QLatin1String("delete")) {
-        manager->deleteConfig(position);
+        if (!manager->deleteConfig(position)) {
+            PageManagers::showWarning(page, QStringLiteral("deleteLastProfile"));
+            return After::Nothing;
+        }
         return reload();
     }
     if (type == QLatin1String("import")) {
         const QString path = FileDialog::openFileName(page, tr("Open File"), QStringLiteral("."), QStringLiteral("*.tp"));
         if (path.isEmpty() || gone())
             return After::Nothing;
-        manager->importConfig(path);
+        if (!manager->importConfig(path)) {
+            if (!gone())
+                PageManagers::showWarning(page, QStringLiteral("importFail"));
+            return After::Nothing;
+        }
         return reload();
     }
     if (type == QLatin1String("export")) {
         const QString path = FileDialog::saveFileName(page, tr("Save File"), QString(), QStringLiteral("*.tp"));
-        if (!path.isEmpty() && !gone())
-            manager->exportConfig(path);
+        if (!path.isEmpty() && !gone() && !manager->exportConfig(path))
+            PageManagers::showWarning(page, QStringLiteral("writeFail"));
         return After::Nothing;
     }
     if (type == QLatin1String("reset")) {

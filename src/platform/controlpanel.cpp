@@ -52,14 +52,14 @@ const QVector<DesktopControlPanel::Program> &DesktopControlPanel::mousePrograms(
     return programs;
 }
 
-void DesktopControlPanel::openKeyboardSettings()
+bool DesktopControlPanel::openKeyboardSettings()
 {
-    startFirst(keyboardPrograms(), keyboardLogged, "keyboard");
+    return startFirst(keyboardPrograms(), keyboardLogged, "keyboard");
 }
 
-void DesktopControlPanel::openMouseSettings()
+bool DesktopControlPanel::openMouseSettings()
 {
-    startFirst(mousePrograms(), mouseLogged, "mouse");
+    return startFirst(mousePrograms(), mouseLogged, "mouse");
 }
 
 bool DesktopControlPanel::startFirst(const QVector<Program> &programs, bool &logged, const char *what)

@@ -3,7 +3,8 @@
 // offer the system's own properties. The desktop layer starts the first
 // settings program of a short fixed list that is on the PATH, detached, with
 // an argument list and never through a shell; with none installed it logs
-// once per kind and does nothing. Tests put a recording layer in its place.
+// once per kind and answers false, so the page can say so. Tests put a
+// recording layer in its place.
 
 #include <QString>
 #include <QStringList>
@@ -14,8 +15,9 @@ class ControlPanel
 public:
     virtual ~ControlPanel();
 
-    virtual void openKeyboardSettings() = 0;
-    virtual void openMouseSettings() = 0;
+    // True when a settings program was started.
+    virtual bool openKeyboardSettings() = 0;
+    virtual bool openMouseSettings() = 0;
 
     // The layer in use: the desktop's unless another was set.
     static ControlPanel &instance();
@@ -33,8 +35,8 @@ public:
         QStringList arguments;
     };
 
-    void openKeyboardSettings() override;
-    void openMouseSettings() override;
+    bool openKeyboardSettings() override;
+    bool openMouseSettings() override;
 
     static const QVector<Program> &keyboardPrograms();
     static const QVector<Program> &mousePrograms();

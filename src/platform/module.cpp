@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
 #include <QMutex>
@@ -15,6 +16,20 @@ QMutex mutex;
 QString folderSetting;
 QHash<QString, QFunctionPointer> resolved;   // misses included, as null
 
+// Beside the executable (the build folder), else where the install rule puts
+// the modules, relative to the installed executable.
+QString defaultPath(const QString &name)
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+#ifdef QUOR_INSTALLED_MODULES
+    const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/" QUOR_INSTALLED_MODULES "/")
+        + name;
+    if (!QFileInfo::exists(beside + QStringLiteral(".so")) && QFileInfo::exists(installed + QStringLiteral(".so")))
+        return installed;
+#endif
+    return beside;
+}
+
 } // namespace
 
 QFunctionPointer resolve(const QString &name, const char *symbol)
@@ -25,8 +40,7 @@ QFunctionPointer resolve(const QString &name, const char *symbol)
     if (known != resolved.constEnd())
         return *known;
     // The library stays loaded for the rest of the run.
-    const QString folder = folderSetting.isEmpty() ? QCoreApplication::applicationDirPath() : folderSetting;
-    QLibrary library(folder + QLatin1Char('/') + name);
+    QLibrary library(folderSetting.isEmpty() ? defaultPath(name) : folderSetting + QLatin1Char('/') + name);
     const QFunctionPointer function = library.resolve(symbol);
     if (!function)
         qWarning().noquote() << "module" << name << "is not available:" << library.errorString();

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 // Exported by Qt's GUI module; it is what the application attribute for
 // shared contexts sets at start-up.
 void qt_gl_set_global_share_context(QOpenGLContext *context);
@@ -55,6 +57,15 @@ WebBackendFactory moduleFactory()
     if (tried)
         return factory;
     tried = true;
+    const QStringList switches = QString::fromLocal8Bit(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"))
+                                     .split(QLatin1Char(' '), Qt::SkipEmptyParts)
+        + QCoreApplication::arguments();
+    if (WebView::sandboxRefusesUser(uint(geteuid()), qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"),
+                                    switches)) {
+        qWarning().noquote() << "web view: the web engine does not run for the superuser with its sandbox on,"
+                                " the QR-code login is not available";
+        return nullptr;
+    }
     if (!ensureGlobalShareContext()) {
         qWarning().noquote() << "web view: no usable OpenGL context, the QR-code login is not available";
         return nullptr;
@@ -133,6 +144,11 @@ bool WebView::isAllowed(const QUrl &url, const QStringList &hosts)
             return true;
     }
     return false;
+}
+
+bool WebView::sandboxRefusesUser(uint userId, bool sandboxVariableSet, const QStringList &switches)
+{
+    return userId == 0 && !sandboxVariableSet && !switches.contains(QStringLiteral("--no-sandbox"));
 }
 
 bool WebView::navigate(const QUrl &url)

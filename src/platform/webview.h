@@ -1,9 +1,12 @@
 #pragma once
 // The embedded web page of the QR-code login. The engine lives in a module
 // loaded on first use (beside the executable), so the application neither
-// links it nor pays its start-up cost; without the module, or without an
-// OpenGL context the engine could draw with (it would abort the program), the
-// view is not available and the caller falls back.
+// links it nor pays its start-up cost; without the module, without an OpenGL
+// context the engine could draw with, or run by the superuser with the
+// engine's sandbox on (in each case the engine would abort the whole
+// program), the view is not available and the caller falls back. The sandbox
+// is never turned off here: a user who wants the view as the superuser turns
+// it off himself (QTWEBENGINE_DISABLE_SANDBOX=1).
 //
 // The view loads https pages on the allowed hosts only: every navigation is
 // first offered to beforeNavigate (which may cancel it), then refused and
@@ -44,6 +47,12 @@ public:
 
     // https and a host of the list (letter case aside).
     static bool isAllowed(const QUrl &url, const QStringList &hosts);
+    // The engine ends the program when it runs for the superuser (user id 0)
+    // with its sandbox on: true then. The sandbox is off when
+    // QTWEBENGINE_DISABLE_SANDBOX is set (`sandboxVariableSet`), or when
+    // `switches` (the words of QTWEBENGINE_CHROMIUM_FLAGS and the program's
+    // arguments, which the engine reads too) hold "--no-sandbox".
+    static bool sandboxRefusesUser(uint userId, bool sandboxVariableSet, const QStringList &switches);
 
 signals:
     // Load progress as (value, maximum).

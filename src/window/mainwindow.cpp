@@ -100,6 +100,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->label2->setText(Product::SupportEmail);
 
     createTrayIcon();
+    createQuitButton();
     ui->btnHandset->hide();
 
     initDeviceList(true);
@@ -169,14 +170,58 @@ void MainWindow::createTrayIcon()
     styleTrayMenu();
 
     trayIcon->setContextMenu(trayMenu);
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        qDebug() << "no system tray: a closed window comes back when the program is started again";
+    if (!trayAvailable())
+        qDebug() << "no system tray: closing minimises the window, and its title bar offers Quit";
     trayIcon->show();
 
     connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::iconIsActived);
     connect(update, &QAction::triggered, this, &MainWindow::appUpdate);
     connect(open, &QAction::triggered, this, &QWidget::showNormal);
     connect(quit, &QAction::triggered, this, &MainWindow::appQuit);
+}
+
+std::function<bool()> MainWindow::trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+
+void MainWindow::createQuitButton()
+{
+    btnQuit = new QPushButton(ui->topLayout);
+    btnQuit->setObjectName(QStringLiteral("btnQuit"));
+    btnQuit->setFocusPolicy(Qt::NoFocus);
+    btnQuit->setText(languageText(QStringLiteral("quit")));
+    ui->btnLayout2->insertWidget(ui->btnLayout2->indexOf(ui->btnMin), btnQuit);
+    connect(btnQuit, &QPushButton::clicked, this, &MainWindow::appQuit);
+    offerQuitWithoutTray();
+}
+
+void MainWindow::offerQuitWithoutTray()
+{
+    // A tray can come or go while the program runs (a desktop extension).
+    if (btnQuit)
+        btnQuit->setVisible(!trayAvailable());
+}
+
+void MainWindow::putAway()
+{
+    offerQuitWithoutTray();
+    // No key stays grabbed for a window put out of sight (a minimised one
+    // keeps its pages shown).
+    if (capturePage)
+        endCapture();
+    if (trayAvailable()) {
+        hide();
+        return;
+    }
+    // Hidden, the window could not be found again without a tray.
+    showMinimized();
+}
+
+void MainWindow::showAtStart(bool autorun)
+{
+    offerQuitWithoutTray();
+    if (!autorun)
+        show();
+    else if (!trayAvailable())
+        showMinimized();
 }
 
 void MainWindow::iconIsActived(QSystemTrayIcon::ActivationReason reason)
@@ -190,7 +235,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     qDebug() << "closeEvent";
     event->ignore();
-    hide();
+    putAway();
 }
 
 void MainWindow::setVisible(bool visible)
@@ -209,6 +254,7 @@ void MainWindow::setVisible(bool visible)
 void MainWindow::showEvent(QShowEvent *event)
 {
     qDebug() << "showEvent";
+    offerQuitWithoutTray();
     setAttribute(Qt::WA_Mapped);
     QMainWindow::showEvent(event);
 }

@@ -42,6 +42,7 @@ class MMessageBox;
 class PowerMonitor;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QSettings;
 class QThread;
 class QTimer;
@@ -72,6 +73,11 @@ public:
     void setVisible(bool visible) override;
     // The start-up's ticks have not all run yet.
     bool startingUp() const;
+    // How main shows the window: with "-autorun" it stays hidden in the tray,
+    // or starts minimised where there is no tray to bring it back from.
+    void showAtStart(bool autorun);
+    // Whether the desktop shows tray icons; tests put a fixed answer here.
+    static std::function<bool()> trayAvailable;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -85,6 +91,13 @@ private slots:
 
 private:
     void createTrayIcon();
+    // The title bar's Quit, offered only while there is no tray (whose menu
+    // quits otherwise).
+    void createQuitButton();
+    void offerQuitWithoutTray();
+    // What closing does: hidden to the tray, or minimised without one, so
+    // that the window can always be found again.
+    void putAway();
     // Copies of deviceList to the home page, the device pages and the editor.
     void handDeviceListToPages();
     // Ends the program's event loop quitPauseMs from now, and not before the
@@ -108,6 +121,7 @@ private:
     QPoint dragPosition;
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayMenu = nullptr;
+    QPushButton *btnQuit = nullptr;
     QLabel *tabBackground = nullptr;
     bool shownBefore = false;
     // Constructed in this order, before the constructor's body runs.

@@ -98,8 +98,8 @@ void MainWindow::on_btnMax_clicked()
 
 void MainWindow::on_btnClose_clicked()
 {
-    // Only hidden: the program goes on in the tray.
-    hide();
+    // Only put away: the program goes on.
+    putAway();
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

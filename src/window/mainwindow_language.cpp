@@ -131,6 +131,8 @@ void MainWindow::setLanguage()
     ui->labEmail1->setText(languageText(QStringLiteral("email1")));
     ui->labEmail2->setText(languageText(QStringLiteral("email2")));
 
+    if (btnQuit)
+        btnQuit->setText(languageText(QStringLiteral("quit")));
     if (trayIcon && trayMenu) {
         for (QAction *action : trayMenu->actions()) {
             const QString name = action->objectName();
@@ -247,6 +249,16 @@ void MainWindow::setScale()
     for (QPushButton *button : {ui->btnLogin, ui->btnMore, ui->btnMin, ui->btnMax, ui->btnClose}) {
         button->setFixedSize(scaledSize(42, 45));
         button->setIconSize(scaledSize(16, 16));
+    }
+    if (btnQuit) {
+        btnQuit->setFixedHeight(scaled(45));
+        btnQuit->setMinimumWidth(scaled(42));
+        btnQuit->setFont(uiFont(12));
+        btnQuit->setStyleSheet(QStringLiteral("QPushButton{background-color:transparent;border-style:outset;"
+                                              "color:rgb(204,204,204);padding:0px %1px;}"
+                                              "QPushButton:hover{background-color:rgb(15,15,15);"
+                                              "color:rgb(255,90,50);}")
+                                   .arg(scaledNumber(10)));
     }
 
     // Tab strip.

@@ -9,6 +9,7 @@
 #include "manager/dkmanager.h"
 #include "page/keyboard/keybuttonpopup.h"
 #include "page/keypanel.h"
+#include "page/pagemanagers.h"
 #include "platform/controlpanel.h"
 #include "widget/item/featureitem.h"
 #include "widget/popup/filedialog.h"
@@ -458,8 +459,10 @@ bool PageKeyboard::eventFilter(QObject *watched, QEvent *event)
                 setIconPath(static_cast<QAbstractButton *>(watched),
                             enter ? QStringLiteral(":/image/def_more2.png") : QStringLiteral(":/image/def_more1.png"));
         } else if (watched == ui->labWinBtn) {
-            if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-                ControlPanel::instance().openKeyboardSettings();
+            if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+                if (!ControlPanel::instance().openKeyboardSettings())
+                    PageManagers::showWarning(this, QStringLiteral("noKeyboardSettings"));
+            }
         } else if (watched == virtualKeyboard) {
             if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
                 ui->editKey->setText(ui->editKey->text());

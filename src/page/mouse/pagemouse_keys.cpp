@@ -9,6 +9,7 @@
 #include "core/global.h"
 #include "manager/dmmanager.h"
 #include "page/keypanel.h"
+#include "page/pagemanagers.h"
 #include "platform/controlpanel.h"
 #include "widget/item/featureitem.h"
 #include "widget/popup/filedialog.h"
@@ -377,8 +378,10 @@ bool PageMouse::eventFilter(QObject *watched, QEvent *event)
             setIconPath(ui->btnTool,
                         enter ? QStringLiteral(":/image/def_more2.png") : QStringLiteral(":/image/def_more1.png"));
     } else if (watched == ui->labWinBtn) {
-        if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            ControlPanel::instance().openMouseSettings();
+        if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            if (!ControlPanel::instance().openMouseSettings())
+                PageManagers::showWarning(this, QStringLiteral("noMouseSettings"));
+        }
     } else if (virtualKeyboard && watched == virtualKeyboard) {
         // A click on the picker keeps the capture and the field's text.
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {

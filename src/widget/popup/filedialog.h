@@ -18,7 +18,14 @@ extern std::function<QString(Kind kind, const QString &caption, const QString &f
 
 // A modal file chooser for an existing file; empty when cancelled.
 QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
-// The save chooser; the path is returned as typed, empty when cancelled.
+// The save chooser; empty when cancelled. A name typed without an extension
+// gets the filter's, so the import chooser lists the file.
 QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+
+// "tp" of the filter "*.tp"; empty when the filter names no single extension.
+QString filterExtension(const QString &filter);
+// `path` with ".<extension>" of the filter added when its file name has no
+// extension (no dot) and the filter gives one; else `path` unchanged.
+QString withFilterExtension(const QString &path, const QString &filter);
 
 } // namespace FileDialog
