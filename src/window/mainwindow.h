@@ -136,6 +136,9 @@ private:
     // Shows the busy box and logs in with the stored credentials after
     // autoLoginWaitMs, going on in the answer's slot; false without them.
     bool loginAutomatically();
+    // Sends the log-out at once, ahead of whatever the window's client had
+    // out or waiting (dropped unread), so that it carries the session it ends.
+    void logOutNow(HttpManager::Done done = {});
     int accountSession = 0;            // counts logins: a newer one ends an older one's downloads
     bool loggingInAtStart = false;     // the start-up's login and its downloads run
 
