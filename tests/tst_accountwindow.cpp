@@ -593,7 +593,7 @@ private slots:
         // Not before the last answer, nor (unanswered) before the wait ran out.
         QVERIFY(endAt >= lastAnswerAt);
         if (!logoutAnswered || uploadDelayMs < 0)
-            QVERIFY2(endAt - lastAnswerAt >= wait * 9 / 10, qPrintable(QString::number(endAt - lastAnswerAt)));
+            QVERIFY2(endAt - lastAnswerAt >= wait, qPrintable(QString::number(endAt - lastAnswerAt)));
         // A generous margin for a loaded machine, well short of the requests' own deadlines.
         QVERIFY2(endAt - lastAnswerAt <= wait + 1500, qPrintable(QString::number(endAt - lastAnswerAt)));
         // An upload still out ends when the service goes.

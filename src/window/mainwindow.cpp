@@ -237,6 +237,7 @@ void MainWindow::quitAfterLogout(bool logout)
     if (!quitDeadline) {
         quitDeadline = new QTimer(this);
         quitDeadline->setSingleShot(true);
+        quitDeadline->setTimerType(Qt::PreciseTimer);   // a coarse one may end the wait early
         connect(quitDeadline, &QTimer::timeout, this, [this] {
             quitWaitOver = true;
             endQuitWhenDone();
