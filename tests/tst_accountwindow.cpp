@@ -1,8 +1,8 @@
 // The main window's account side with simulated devices, the in-memory
 // password store and the fake web service: the automatic login at the ninth
 // start-up tick, the account's settings files that replace the local ones
-// before the pages get the device list, the heartbeat, the user pop-up and
-// log-out.
+// before the pages get the device list, the heartbeat, the user pop-up,
+// log-out, and quitting with uploads out.
 
 #include "quortest.h"
 
@@ -36,6 +36,9 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
 
 using QuorTest::FakeWebService;
 using QuorTest::part;
@@ -95,6 +98,35 @@ QList<QByteArray> accountRequestsSince(const FakeWebService &service, int from)
             paths << service.requests.at(i).path();
     }
     return paths;
+}
+
+// The account's requests from the `from`th on, the device pictures left out.
+QList<FakeWebService::Request> accountRequestsFrom(const FakeWebService &service, int from)
+{
+    QList<FakeWebService::Request> account;
+    for (int i = from; i < service.requests.size(); ++i) {
+        if (!service.requests.at(i).path().startsWith("/v1/file"))
+            account << service.requests.at(i);
+    }
+    return account;
+}
+
+// A login answer that starts the session `id`.
+FakeWebService::Reply loginStarting(const QByteArray &id)
+{
+    FakeWebService::Reply login(200, "{\"email\":\"" + Email.toUtf8() + "\"}");
+    login.headers.append({"Set-Cookie", "session=" + id + "; Path=/"});
+    return login;
+}
+
+// Runs the program's event loop as main does and starts `begin` in it.
+// Returns 0 when the program quit, 9 when nothing ended the loop in 30 s.
+int runEventLoop(const std::function<void()> &begin)
+{
+    QObject guard;   // its timers die with it
+    QTimer::singleShot(0, &guard, begin);
+    QTimer::singleShot(30000, &guard, [] { QCoreApplication::exit(9); });
+    return QApplication::exec();
 }
 
 QImage iconImage(const QIcon &icon)
@@ -423,6 +455,150 @@ private slots:
         auto *change = w.findChild<UpdateDialog *>();
         QVERIFY(change && change->isVisible());
         QCOMPARE(change->geometry(), w.geometry());
+    }
+
+    // "Log Out" goes out at once, past a heartbeat the service never
+    // answers, and carries the session it ends; a login through the dialog
+    // right after it starts a session that the log-out leaves alone, and
+    // the account's files are fetched in that new session.
+    void logOutGoesBeforeTheNextLogin()
+    {
+        storeCredentials();
+        service->on("/v1/login", loginStarting("A"));
+        service->on("/v1/logout", 200, "{}");
+        MainWindow &w = startWithService();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(isLogin);
+        QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);   // the start's resource checks
+        FakeWebService::Reply never;
+        never.delayMs = -1;
+        service->on("/v1/login/heart", never);
+        QMetaObject::invokeMethod(&w, "heartTimerOut");
+        QTRY_COMPARE(requestsTo(*service, "/v1/login/heart"), 1);
+        const int before = service->requests.size();
+
+        auto *button = part<QPushButton>(&w, "btnLogin");
+        button->click();
+        auto *popup = w.findChild<UserInfoPopUp *>();
+        QVERIFY(popup);
+        QTest::mousePress(part<QLabel>(popup, "labExit"), Qt::LeftButton);
+        QVERIFY(!isLogin);
+
+        service->on("/v1/login", loginStarting("B"));
+        served.clear();
+        button->click();
+        auto *dialog = w.findChild<LoginDialog *>();
+        QVERIFY(dialog);
+        dialog->webClient.replyPauseMs = 5;
+        part<QLineEdit>(dialog, "editEmail")->setText(Email);
+        part<QLineEdit>(dialog, "editPassword")->setText(Password);
+        QTest::mouseClick(part<QPushButton>(dialog, "btnLogin"), Qt::LeftButton);
+        QTRY_VERIFY(isLogin);
+        QTRY_VERIFY(served.contains("lumera") && !busyOverlayUp(w));
+
+        const QList<FakeWebService::Request> sent = accountRequestsFrom(*service, before);
+        QVERIFY(sent.size() > 2);
+        QCOMPARE(sent.at(0).path(), QByteArray("/v1/logout"));
+        QCOMPARE(sent.at(0).header("Cookie"), QByteArray("session=A"));
+        QCOMPARE(sent.at(1).path(), QByteArray("/v1/login"));
+        for (int i = 2; i < sent.size(); ++i) {
+            QVERIFY2(sent.at(i).path().startsWith("/v1/user-conf/"), sent.at(i).target.constData());
+            QCOMPARE(sent.at(i).header("Cookie"), QByteArray("session=B"));
+        }
+        QCOMPARE(requestsTo(*service, "/v1/logout"), 1);
+    }
+
+    void quitWaitsForUploads_data()
+    {
+        QTest::addColumn<bool>("fromEditor");   // the editor's own client, else the window's
+        QTest::addColumn<int>("uploadDelayMs");   // negative: never answered
+        QTest::addColumn<bool>("logoutAnswered");
+        QTest::newRow("keyboard save, late answer") << false << 400 << true;
+        QTest::newRow("editor save, late answer") << true << 400 << true;
+        QTest::newRow("log-out never answered") << false << 300 << false;
+        QTest::newRow("upload never answered") << true << -1 << true;
+    }
+
+    // A save made just before Quit reaches the service whole, and the
+    // log-out follows its answer; the program ends at most the quit's wait
+    // after the last answer, or after the quit when nothing answers.
+    void quitWaitsForUploads()
+    {
+        QFETCH(bool, fromEditor);
+        QFETCH(int, uploadDelayMs);
+        QFETCH(bool, logoutAnswered);
+        const DevicePtr q140 = keyboard(0x0140);
+        plug(q140);
+        storeCredentials();
+        service->on("/v1/login", 200, "{\"email\":\"" + Email.toUtf8() + "\"}");
+        MainWindow &w = startWithService();
+        QVERIFY(isLogin);
+        const int wait = 1000;
+        w.logoutDeadlineMs = wait;
+        QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);   // the start's resource checks
+        QCOMPARE(keyboardPage()->managers().size(), 1);
+        DKManager *manager = keyboardPage()->managers().first();
+
+        const QByteArray target = "/v1/user-conf/" + (fromEditor ? QByteArray("lumera") : manager->device.name.toUtf8());
+        FakeWebService::Reply upload(200, "{}");
+        upload.delayMs = uploadDelayMs;
+        service->on(target, upload);
+        FakeWebService::Reply logout(200, "{}");
+        logout.delayMs = logoutAnswered ? 0 : -1;
+        service->on("/v1/logout", logout);
+        const int before = service->requests.size();
+
+        qint64 quitAt = 0;
+        const int result = runEventLoop([&] {
+            if (fromEditor)
+                QMetaObject::invokeMethod(w.findChild<PageLumera *>("pageLumera"), "on_btnSave_clicked");
+            else
+                manager->renameConfig(QStringLiteral("Quit test"));
+            QVERIFY(HttpManager::uploadsOut() > 0);
+            quitAt = service->clock.elapsed();
+            QMetaObject::invokeMethod(&w, "appQuit");
+        });
+        const qint64 endAt = service->clock.elapsed();
+        QCOMPARE(result, 0);
+
+        // What the service had by the end of the program's loop.
+        const QList<FakeWebService::Request> sent = accountRequestsFrom(*service, before);
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(sent.first().path(), target);   // whole, or it would not be logged
+        const QByteArray file = readFile(xmlFile(fromEditor ? QStringLiteral("lumera") : manager->device.name));
+        QVERIFY(file.contains("?xml"));
+        QVERIFY(sent.first().body.contains(file));
+        QVERIFY(sent.first().body.endsWith("--\r\n"));
+        qint64 lastAnswerAt = quitAt;
+        qint64 uploadAnsweredAt = -1;
+        for (const FakeWebService::Replied &reply : qAsConst(service->replied)) {
+            if (reply.target == target && reply.atMs >= quitAt)
+                uploadAnsweredAt = reply.atMs;
+            if ((reply.target == target || reply.target == "/v1/logout") && reply.atMs >= quitAt)
+                lastAnswerAt = qMax(lastAnswerAt, reply.atMs);
+        }
+        if (uploadDelayMs < 0) {
+            // Nothing answered: no log-out after an upload that may not have been taken.
+            QCOMPARE(sent.size(), 1);
+            QCOMPARE(uploadAnsweredAt, qint64(-1));
+        } else {
+            QCOMPARE(sent.size(), 2);
+            QCOMPARE(sent.at(1).path(), QByteArray("/v1/logout"));
+            QVERIFY(uploadAnsweredAt >= quitAt);
+            QVERIFY2(sent.at(1).receivedMs >= uploadAnsweredAt,
+                     qPrintable(QStringLiteral("log-out at %1 ms, upload answered at %2 ms")
+                                    .arg(sent.at(1).receivedMs).arg(uploadAnsweredAt)));
+        }
+        // Not before the last answer, nor (unanswered) before the wait ran out.
+        QVERIFY(endAt >= lastAnswerAt);
+        if (!logoutAnswered || uploadDelayMs < 0)
+            QVERIFY2(endAt - lastAnswerAt >= wait, qPrintable(QString::number(endAt - lastAnswerAt)));
+        // A generous margin for a loaded machine, well short of the requests' own deadlines.
+        QVERIFY2(endAt - lastAnswerAt <= wait + 1500, qPrintable(QString::number(endAt - lastAnswerAt)));
+        // An upload still out ends when the service goes.
+        service.reset();
+        QTRY_COMPARE(HttpManager::uploadsOut(), 0);
     }
 
     // A pop-up dismissed by a click outside goes too.

@@ -303,6 +303,46 @@ private slots:
         QVERIFY(!request.body.contains(dir.path().toUtf8()));
     }
 
+    // Uploads outlive their instance: the wait for them spans every
+    // instance, ends with the last answer (a failed one too), and skips a
+    // waiter that has gone.
+    void waitForUploadsOfEveryInstance()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("quor_Q110.xml");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<root/>\n");
+        file.close();
+        FakeWebService::Reply slow(200, "{}");
+        slow.delayMs = 300;
+        service->on("/v1/user-conf/Q110", slow);
+        service->on("/v1/user-conf/macro", 500, "{}");
+
+        bool called = false;
+        HttpManager::whenUploadsDone(this, [&called] { called = true; });
+        QVERIFY(called);   // none out
+
+        auto *first = new HttpManager;
+        HttpManager second;
+        quick(*first);
+        quick(second);
+        first->uploadUserConf("Q110", path);
+        second.uploadUserConf("macro", path);
+        QCOMPARE(HttpManager::uploadsOut(), 2);
+        delete first;   // its upload goes on
+        int answersWhenCalled = -1;
+        auto gone = std::make_unique<QObject>();
+        bool goneCalled = false;
+        HttpManager::whenUploadsDone(this, [&] { answersWhenCalled = service->replied.size(); });
+        HttpManager::whenUploadsDone(gone.get(), [&goneCalled] { goneCalled = true; });
+        gone.reset();
+        QTRY_COMPARE(answersWhenCalled, 2);   // the refused one, then the slow one
+        QCOMPARE(service->replied.last().target, QByteArray("/v1/user-conf/Q110"));
+        QCOMPARE(HttpManager::uploadsOut(), 0);
+        QVERIFY(!goneCalled);
+    }
+
     // An empty upload would blank the account's copy.
     void uploadOfAMissingFileSendsNothing()
     {

@@ -15,6 +15,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <utility>
@@ -82,7 +83,47 @@ QString failureText(QNetworkReply *reply)
     return QStringLiteral("HTTP %1").arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
 }
 
+// Uploads outlive the instance that sent them, so they are counted for the
+// whole program: quitting waits for them.
+QSet<QNetworkReply *> &uploadsInFlight()
+{
+    static QSet<QNetworkReply *> replies;
+    return replies;
+}
+
+QList<QPair<QPointer<QObject>, std::function<void()>>> &uploadWaiters()
+{
+    static QList<QPair<QPointer<QObject>, std::function<void()>>> waiters;
+    return waiters;
+}
+
+void uploadEnded(QNetworkReply *reply)
+{
+    if (!uploadsInFlight().remove(reply) || !uploadsInFlight().isEmpty())
+        return;
+    // Taken first: a waiter may send another upload and wait again.
+    const auto waiters = std::exchange(uploadWaiters(), {});
+    for (const auto &waiter : waiters) {
+        if (waiter.first)
+            waiter.second();
+    }
+}
+
 } // namespace
+
+int HttpManager::uploadsOut()
+{
+    return uploadsInFlight().size();
+}
+
+void HttpManager::whenUploadsDone(QObject *context, std::function<void()> then)
+{
+    if (uploadsInFlight().isEmpty()) {
+        then();
+        return;
+    }
+    uploadWaiters().append({QPointer<QObject>(context), std::move(then)});
+}
 
 HttpManager::HttpManager(QObject *parent)
     : QObject(parent)
@@ -386,6 +427,11 @@ void HttpManager::uploadUserConf(const QString &name, const QString &filePath)
         if (!counts(pending))
             qWarning().noquote() << "upload of" << name << "failed:" << failureText(pending);
     });
+    // After the slot above: the answer's cookies are taken in before a
+    // waiter goes on. A reply deleted unfinished counts as ended too.
+    uploadsInFlight().insert(pending);
+    connect(pending, &QNetworkReply::finished, pending, [pending] { uploadEnded(pending); });
+    connect(pending, &QObject::destroyed, [pending] { uploadEnded(pending); });
     connect(pending, &QNetworkReply::finished, pending, &QObject::deleteLater);
 }
 

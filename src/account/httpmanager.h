@@ -66,6 +66,12 @@ public:
     // A file that cannot be opened sends nothing. Takes no turn: a failure
     // is logged when the answer comes.
     void uploadUserConf(const QString &name, const QString &filePath);
+    // Uploads of every instance that are out: sent, not yet answered or ended.
+    static int uploadsOut();
+    // Runs `then` once no upload of any instance is out: at once when none
+    // is, else from the slot of the last one's answer. Not run when
+    // `context` has gone by then.
+    static void whenUploadsDone(QObject *context, std::function<void()> then);
     // Fetches a complete URL of the service's origin; any other fails unsent.
     void getUrl(const QString &url, Answer answered);
     // The outcome comes as qrBack.

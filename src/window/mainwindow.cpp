@@ -274,30 +274,55 @@ void MainWindow::quitAfterLogout(bool logout)
     if (quitting)
         return;
     quitting = true;
-    logoutAnswered = !logout;
+    quitWaitOver = false;
+    quitAnswered = false;
     quitPauseOver = false;
-    // No nested loop: events go on being handled until the quit. The
-    // log-out is let out of the door, bounded by its own deadline here.
-    const auto quitWhenDone = [this] {
-        if (logoutAnswered && quitPauseOver)
-            QCoreApplication::quit();
-    };
-    if (logout) {
-        // The log-out goes out now, not behind a request the quit would drop.
+    quitEnded = false;
+    // No nested loop: events go on being handled until the quit, and each
+    // step goes on from an answer's slot. A request of the window's own still
+    // out (a stalled heartbeat) holds nothing up.
+    if (logout)
         httpManager.abandon();
-        httpManager.sendLogout([this, quitWhenDone] {
-            logoutAnswered = true;
-            quitWhenDone();
-        });
-        QTimer::singleShot(logoutDeadlineMs, this, [this, quitWhenDone] {
-            logoutAnswered = true;
-            quitWhenDone();
+    QTimer::singleShot(quitPauseMs, this, [this] {
+        quitPauseOver = true;
+        endQuitWhenDone();
+    });
+    if (!quitDeadline) {
+        quitDeadline = new QTimer(this);
+        quitDeadline->setSingleShot(true);
+        quitDeadline->setTimerType(Qt::PreciseTimer);   // a coarse one may end the wait early
+        connect(quitDeadline, &QTimer::timeout, this, [this] {
+            quitWaitOver = true;
+            endQuitWhenDone();
         });
     }
-    QTimer::singleShot(quitPauseMs, this, [this, quitWhenDone] {
-        quitPauseOver = true;
-        quitWhenDone();
+    // The uploads already sent go out whole before the end, and before the
+    // log-out ends the session they were sent in.
+    quitDeadline->start(logoutDeadlineMs);
+    HttpManager::whenUploadsDone(this, [this, logout] {
+        if (quitEnded)
+            return;
+        if (!logout) {
+            quitAnswered = true;
+            endQuitWhenDone();
+            return;
+        }
+        // The log-out has as long again from the uploads' last answer.
+        quitDeadline->start(logoutDeadlineMs);
+        logOutNow([this] {
+            quitAnswered = true;
+            endQuitWhenDone();
+        });
     });
+}
+
+void MainWindow::endQuitWhenDone()
+{
+    if (quitEnded || !quitPauseOver || !(quitAnswered || quitWaitOver))
+        return;
+    quitEnded = true;
+    quitDeadline->stop();
+    QCoreApplication::quit();
 }
 
 bool MainWindow::startingUp() const

@@ -100,14 +100,20 @@ private:
     void putAway();
     // Copies of deviceList to the home page, the device pages and the editor.
     void handDeviceListToPages();
-    // Ends the program's event loop quitPauseMs from now, and not before the
-    // log-out (when `logout`) has been answered or logoutDeadlineMs has passed.
+    // Ends the program's event loop quitPauseMs from now at the soonest. The
+    // uploads out are waited for first, then the log-out (when `logout`) is
+    // sent and waited for; each wait ends after logoutDeadlineMs. Uploads
+    // still out then get no log-out after them: it could not be waited for.
     void quitAfterLogout(bool logout);
+    void endQuitWhenDone();
     // The start-up's last step: from here on the editor's changes are the user's.
     void endStartUp();
     bool quitting = false;
-    bool logoutAnswered = false;
+    bool quitAnswered = false;   // the uploads, then the log-out when one is sent, have been answered
+    bool quitWaitOver = false;   // quitDeadline ran out first
     bool quitPauseOver = false;
+    bool quitEnded = false;      // the event loop has been told to end
+    QTimer *quitDeadline = nullptr;
 
     Ui::MainWindow *ui;
     QString pendingTarget;
@@ -150,6 +156,9 @@ private:
     // Shows the busy box and logs in with the stored credentials after
     // autoLoginWaitMs, going on in the answer's slot; false without them.
     bool loginAutomatically();
+    // Sends the log-out at once, ahead of whatever the window's client had
+    // out or waiting (dropped unread), so that it carries the session it ends.
+    void logOutNow(HttpManager::Done done = {});
     int accountSession = 0;            // counts logins: a newer one ends an older one's downloads
     bool loggingInAtStart = false;     // the start-up's login and its downloads run
 
@@ -157,7 +166,9 @@ public:
     QString userEmail;                 // of the logged-in user
     int autoLoginWaitMs = 500;         // before the automatic login; tests shorten it
     int quitPauseMs = 200;             // from the quit to the end of the event loop at the least
-    int logoutDeadlineMs = 2000;       // the longest a quit waits for its log-out's answer
+    // The longest a quit waits for the uploads out, and then again for its
+    // log-out's answer: the program ends at most this long after the last answer.
+    int logoutDeadlineMs = 2000;
 
 private:
     // The busy overlay over the whole window. It is made when first shown:

@@ -80,12 +80,22 @@ void MainWindow::onUserInfoPopUpItemClicked(QString type)
         dialog->show();
     } else if (type == QLatin1String("exit")) {
         // Logged out here at once; the request goes on without us.
-        httpManager.sendLogout();
+        logOutNow();
         isLogin = false;
         ui->btnLogin->setIcon(QIcon(QStringLiteral(":/image/icon_login_out.png")));
         userEmail.clear();
         Tools::setAutoLogin(false);
     }
+}
+
+void MainWindow::logOutNow(HttpManager::Done done)
+{
+    // Not behind a request of ours still out (a stalled heartbeat): queued,
+    // it would go after a login the dialog makes meanwhile and end that new
+    // session with its cookie. Sent now, it carries the session it ends;
+    // what the client had out goes on unread.
+    httpManager.abandon();
+    httpManager.sendLogout(std::move(done));
 }
 
 bool MainWindow::loginAutomatically()

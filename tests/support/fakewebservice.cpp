@@ -64,6 +64,7 @@ FakeWebService::FakeWebService()
 {
     fallback.status = 404;
     fallback.body = "{\"errcode\":\"404\"}";
+    clock.start();
     m_server->listen(QHostAddress::LocalHost);
     connect(m_server, &QTcpServer::newConnection, this, &FakeWebService::onConnection);
 }
@@ -143,6 +144,7 @@ void FakeWebService::onReadable(QTcpSocket *socket)
         return;   // the body is still on its way
     request.body = data.mid(end + 4, int(length));
     m_pending.remove(socket);
+    request.receivedMs = clock.elapsed();
     requests.append(request);
     answer(socket, request);
 }
@@ -162,18 +164,19 @@ void FakeWebService::answer(QTcpSocket *socket, const Request &request)
     if (reply.delayMs < 0)
         return;
     if (reply.delayMs == 0) {
-        send(socket, reply);
+        send(socket, request.target, reply);
         return;
     }
     QPointer<QTcpSocket> guard(socket);
-    QTimer::singleShot(reply.delayMs, this, [guard, reply] {
+    QTimer::singleShot(reply.delayMs, this, [this, guard, target = request.target, reply] {
         if (guard)
-            send(guard, reply);
+            send(guard, target, reply);
     });
 }
 
-void FakeWebService::send(QTcpSocket *socket, const Reply &reply)
+void FakeWebService::send(QTcpSocket *socket, const QByteArray &target, const Reply &reply)
 {
+    replied.append({target, clock.elapsed()});
     const qint64 bodyBytes = reply.generatedBytes >= 0 ? reply.generatedBytes : reply.body.size();
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
     for (const auto &h : reply.headers)

@@ -9,6 +9,7 @@
 // connection is closed after its reply.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -34,6 +35,7 @@ public:
         QByteArray target;   // path and query exactly as sent
         QList<QPair<QByteArray, QByteArray>> headers;   // in the order sent
         QByteArray body;
+        qint64 receivedMs = 0;   // on `clock`, when it was complete
 
         QByteArray path() const;
         QByteArray query() const;
@@ -85,6 +87,15 @@ public:
     Reply fallback;
 
     QList<Request> requests;   // every request, in the order it was complete
+    struct Replied
+    {
+        QByteArray target;
+        qint64 atMs = 0;   // on `clock`
+    };
+    // Every reply whose head went out, in that order (a reply that never
+    // comes is not here).
+    QList<Replied> replied;
+    QElapsedTimer clock;   // started with the service
     // Waits (serving) until `count` requests have come in or `ms` passed.
     bool waitForRequests(int count, int ms = 5000);
 
@@ -92,7 +103,7 @@ private:
     void onConnection();
     void onReadable(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Request &request);
-    static void send(QTcpSocket *socket, const Reply &reply);
+    void send(QTcpSocket *socket, const QByteArray &target, const Reply &reply);
     static void trickle(QTcpSocket *socket, const QByteArray &body, int intervalMs);
     static void stream(QTcpSocket *socket, qint64 bytes);
 
