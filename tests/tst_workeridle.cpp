@@ -251,8 +251,10 @@ private slots:
         DataThread worker;
         ReadThread2 reader;
         startSleepy(worker, reader);
-        waitUntilAsleep(handles.second);
+        // Each has read (and made its doorbell) before it sleeps.
+        QTRY_VERIFY(readsOf(handles.second) > 0);
         QTRY_VERIFY(readsOf(handles.first) > 0);
+        waitUntilAsleep(handles.second);
         waitUntilAsleep(handles.first);
 
         QElapsedTimer clock;
@@ -264,10 +266,14 @@ private slots:
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
 
         // The device-out event, which waits for both, returns as soon.
+        // Counted before they start: their first reads may be over before
+        // this thread looks again.
+        const int readerReads = readsOf(handles.first);
+        const int workerReads = readsOf(handles.second);
         DataThread worker2;
         ReadThread2 reader2;
         startSleepy(worker2, reader2);
-        const int readerReads = readsOf(handles.first);
+        QTRY_VERIFY(readsOf(handles.second) > workerReads);
         QTRY_VERIFY(readsOf(handles.first) > readerReads);
         waitUntilAsleep(handles.first);
         waitUntilAsleep(handles.second);
