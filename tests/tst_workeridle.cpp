@@ -45,9 +45,11 @@ int readsOf(hid_device *handle)
     return handleInfo(handle).reads;
 }
 
-// Waits until nothing has read `handle` for a while: its reader sleeps.
+// Waits until its reader sleeps on the doorbell of `handle` and nothing has
+// read it for a while (a worker's wait for a reply is over too).
 void waitUntilAsleep(hid_device *handle)
 {
+    QTRY_VERIFY(handleInfo(handle).sleepers > 0);
     int before = -1;
     for (int i = 0; i < 100 && readsOf(handle) != before; ++i) {
         before = readsOf(handle);
