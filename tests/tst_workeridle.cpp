@@ -1,8 +1,8 @@
 // The HID workers at rest: with nothing to send and nothing coming in they
 // sleep without reading, yet a report queued then leaves at once, a report
 // from the device wakes them the moment it arrives, and a stop ends their
-// sleep at once. Reports wait for the answer to the one before only where it
-// is awaited. A worker told to stop after draining sends what was queued
+// sleep at once. Each report waits up to 3 ms for the device's reply to the
+// one before. A worker told to stop after draining sends what was queued
 // before, within its time and while its device is there, and then ends.
 
 #include "quortest.h"
@@ -45,9 +45,11 @@ int readsOf(hid_device *handle)
     return handleInfo(handle).reads;
 }
 
-// Waits until nothing has read `handle` for a while: its reader sleeps.
+// Waits until its reader sleeps on the doorbell of `handle` and nothing has
+// read it for a while (a worker's wait for a reply is over too).
 void waitUntilAsleep(hid_device *handle)
 {
+    QTRY_VERIFY(handleInfo(handle).sleepers > 0);
     int before = -1;
     for (int i = 0; i < 100 && readsOf(handle) != before; ++i) {
         before = readsOf(handle);
@@ -178,42 +180,67 @@ private slots:
         QCOMPARE(sentHeads(kb).mid(before), (QStringList{"00 03 7F 01", "00 03 7F 02", "00 03 7F 03"}));
     }
 
-    // After a report whose answer is awaited the next one waits for it (here
-    // the device answers nothing: the wait's full 3 ms); after a colour frame
-    // report, which nobody awaits an answer to, the next one follows at once.
-    void nextReportWaitsOnlyForAwaitedAnswers_data()
+    // After every report the next one waits up to 3 ms for the device's
+    // reply, whether or not anyone awaits it: two reports queued together
+    // leave at least that far apart when the device answers nothing.
+    void nextReportWaitsForTheReply_data()
     {
         QTest::addColumn<QString>("first");
-        QTest::addColumn<bool>("awaited");
-        QTest::newRow("status poll") << "00 03 07 E3" << true;
-        QTest::newRow("on-board write page") << "00 03 05 81 14 00 00" << true;
-        QTest::newRow("colour table") << "00 03 09 00 01" << true;
-        QTest::newRow("colour frame") << "00 03 18 01 00 FF" << false;
+        QTest::newRow("status poll") << "00 03 07 E3";
+        QTest::newRow("on-board write page") << "00 03 05 81 14 00 00";
+        QTest::newRow("colour table") << "00 03 09 00 01";
+        QTest::newRow("effect table page") << "00 03 0A 00 01";
+        QTest::newRow("colour frame") << "00 03 18 01 00 FF";
     }
 
-    void nextReportWaitsOnlyForAwaitedAnswers()
+    void nextReportWaitsForTheReply()
     {
         QFETCH(QString, first);
-        QFETCH(bool, awaited);
         const DevicePtr kb = keyboard(0x0140);
         kb->setSilent(true);
         openKeyboard(kb);
         DataThread worker;
         worker.setPath(Kb);
         worker.start();
-        qint64 shortestUs = std::numeric_limits<qint64>::max();
         for (int attempt = 0; attempt < 5; ++attempt) {
             const int before = kb->transcript().size();
-            queue(worker, first);
-            queue(worker, "00 03 7F");
+            {
+                const WakeBatch batch;
+                queue(worker, first);
+                queue(worker, "00 03 7F");
+            }
             QTRY_COMPARE(kb->transcript().size(), before + 2);
             const QList<Record> sent = kb->transcript().mid(before);
-            shortestUs = std::min(shortestUs, sent.at(1).atUs - sent.at(0).atUs);
+            const qint64 gapUs = sent.at(1).atUs - sent.at(0).atUs;
+            QVERIFY2(gapUs >= DataThread::ReadTimeoutMs * 1000, qPrintable(QStringLiteral("%1 us").arg(gapUs)));
         }
-        if (awaited)
-            QVERIFY2(shortestUs >= DataThread::ReadTimeoutMs * 1000, qPrintable(QString::number(shortestUs)));
-        else
-            QVERIFY2(shortestUs < DataThread::ReadTimeoutMs * 1000, qPrintable(QString::number(shortestUs)));
+    }
+
+    // A reply ends that wait: the next report follows it at once. The
+    // fastest of several tries counts, so a busy machine's stray delay does
+    // not; the reply is held back 1 ms, so the gap would be 3 ms without it.
+    void replyEndsTheWait()
+    {
+        const DevicePtr kb = keyboard(0x0140);
+        openKeyboard(kb);
+        DataThread worker;
+        worker.setPath(Kb);
+        worker.start();
+        qint64 fastestUs = std::numeric_limits<qint64>::max();
+        for (int attempt = 0; attempt < 20 && fastestUs >= DataThread::ReadTimeoutMs * 1000; ++attempt) {
+            const int before = kb->transcript().size();
+            kb->replyOnce(bytes("00 03 18", 3), bytes("83 18 00"), 1);
+            {
+                const WakeBatch batch;
+                queue(worker, "00 03 18 01 00 FF");
+                queue(worker, "00 03 7F");
+            }
+            QTRY_COMPARE(kb->transcript().size(), before + 2);
+            const QList<Record> sent = kb->transcript().mid(before);
+            fastestUs = std::min(fastestUs, sent.at(1).atUs - sent.at(0).atUs);
+        }
+        QVERIFY2(fastestUs < DataThread::ReadTimeoutMs * 1000, qPrintable(QStringLiteral("%1 us").arg(fastestUs)));
+        QVERIFY2(fastestUs >= 1000, qPrintable(QStringLiteral("%1 us").arg(fastestUs)));
     }
 
     // Stopping a worker or a reader asleep with time-outs of a minute
@@ -226,8 +253,10 @@ private slots:
         DataThread worker;
         ReadThread2 reader;
         startSleepy(worker, reader);
-        waitUntilAsleep(handles.second);
+        // Each has read (and made its doorbell) before it sleeps.
+        QTRY_VERIFY(readsOf(handles.second) > 0);
         QTRY_VERIFY(readsOf(handles.first) > 0);
+        waitUntilAsleep(handles.second);
         waitUntilAsleep(handles.first);
 
         QElapsedTimer clock;
@@ -239,10 +268,14 @@ private slots:
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
 
         // The device-out event, which waits for both, returns as soon.
+        // Counted before they start: their first reads may be over before
+        // this thread looks again.
+        const int readerReads = readsOf(handles.first);
+        const int workerReads = readsOf(handles.second);
         DataThread worker2;
         ReadThread2 reader2;
         startSleepy(worker2, reader2);
-        const int readerReads = readsOf(handles.first);
+        QTRY_VERIFY(readsOf(handles.second) > workerReads);
         QTRY_VERIFY(readsOf(handles.first) > readerReads);
         waitUntilAsleep(handles.first);
         waitUntilAsleep(handles.second);

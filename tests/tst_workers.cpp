@@ -250,8 +250,10 @@ private slots:
         QCOMPARE(t.at(1).bytes, bytes("00 03 09 00 01"));
         QCOMPARE(t.at(2).kind, Kind::Feature);
         QCOMPARE(t.at(2).bytes, bytes("02 02 22"));
-        // The feature pause (5 ms) and the item's delay (10 ms) both passed.
-        QVERIFY(t.at(2).atMs - t.at(0).atMs >= 15);
+        // The feature pause (5 ms) and the item's delay (10 ms) passed, each
+        // followed by the 3 ms wait for a reply (the device answers neither).
+        QVERIFY2(t.at(1).atUs - t.at(0).atUs >= 8000, qPrintable(QString::number(t.at(1).atUs - t.at(0).atUs)));
+        QVERIFY2(t.at(2).atUs - t.at(1).atUs >= 13000, qPrintable(QString::number(t.at(2).atUs - t.at(1).atUs)));
     }
 
     void missingEntryKeepsItemsQueued()

@@ -241,10 +241,11 @@ void DataThread::process()
         return;
     }
 
-    Sent sent;
-    if (handleMap.contains(devName) && Clock::now() >= m_sendAfter && sendHead(devName, sent)) {
-        m_pauseUntil = Clock::now() + std::chrono::milliseconds(sent.pauseMs);
-        m_sendAfter = m_pauseUntil + std::chrono::milliseconds(sent.awaitsReply ? ReadTimeoutMs : 0);
+    int pauseMs = 0;
+    if (handleMap.contains(devName) && Clock::now() >= m_sendAfter && sendHead(devName, pauseMs)) {
+        // The device's reply, if one comes, ends the wait after the pauses.
+        m_pauseUntil = Clock::now() + std::chrono::milliseconds(pauseMs);
+        m_sendAfter = m_pauseUntil + std::chrono::milliseconds(ReadTimeoutMs);
         if (isSuspended) {
             pauseFor(IdleMs);
             return;
@@ -327,26 +328,18 @@ int DataThread::readInput(const QString &devName, unsigned char *reply)
     }
 }
 
-bool DataThread::awaitsReply(const ReportItem &item)
-{
-    // 00 03 xx is answered 83 xx; the answers that become signals are awaited.
-    const auto &d = item.data;
-    return item.type == ReportItem::Output && d[1] == 0x03 && (d[2] == 0x05 || d[2] == 0x07 || d[2] == 0x09);
-}
-
-bool DataThread::sendHead(const QString &devName, Sent &sent)
+bool DataThread::sendHead(const QString &devName, int &pauseMs)
 {
     ReportItem item;
     if (!m_queue.head(item))
         return false;
-    sent.awaitsReply = awaitsReply(item);
     int result = 0;
     bool attempted = false;
     if (item.type == ReportItem::Feature) {
         if (HidBorrow first = handleMap.borrow(devName, HidSlot::First)) {
             attempted = true;
             result = hid_send_feature_report(first.handle(), item.data.data(), ReportBytes);
-            sent.pauseMs += FeaturePauseMs;
+            pauseMs += FeaturePauseMs;
         }
     } else if (item.type == ReportItem::Output) {
         if (HidBorrow second = handleMap.borrow(devName, HidSlot::Second)) {
@@ -358,7 +351,7 @@ bool DataThread::sendHead(const QString &devName, Sent &sent)
     if (attempted && result < 0)
         reportSendFailure(item);
     if (item.delay)
-        sent.pauseMs += DelayMs;
+        pauseMs += DelayMs;
     return true;
 }
 

@@ -9,13 +9,13 @@
 // queued report, a stop or a pause gives. A reply, a key-state report or a
 // device key event wakes it the moment it arrives, so nothing needs polling:
 // no busy window and no short reads while idle, and a report queued to an
-// idle worker goes out at once. Between sends the next report waits out the
-// feature and delay pauses and, after a report whose answer is awaited (an
-// acknowledgement, the status), that answer for up to ReadTimeoutMs (it ends
-// the wait when it comes); all in one sleep that only input cuts short, not
-// more reports queued. Reports nobody awaits an answer to (colour frames) go
-// out one after the other. Where no doorbell can be had, the worker reads
-// with time-outs instead (short while reports wait, longer when idle).
+// idle worker goes out at once. After each report the next one waits out the
+// feature and delay pauses and then the device's reply for up to
+// ReadTimeoutMs, whether or not anyone awaits it: the devices take reports at
+// that pace, colour frames too. A reply ends that wait when it comes, a stop
+// or a pause at once; more reports queued do not. All of it is one sleep in
+// the kernel, not a poll. Where no doorbell can be had, the worker reads with
+// time-outs instead (short while reports wait, longer when idle).
 
 #include <QList>
 #include <QMutex>
@@ -93,7 +93,7 @@ class DataThread : public Thread
 
 public:
     static constexpr int IdleMs = 100;        // failed read, unknown reply, suspended, queued without a handle
-    static constexpr int ReadTimeoutMs = 3;   // wait for an awaited reply before the next queued report
+    static constexpr int ReadTimeoutMs = 3;   // wait for a reply after each report, before the next
     static constexpr int FeaturePauseMs = 5;  // after each feature report
     static constexpr int DelayMs = 10;        // after an item with its delay flag
     // Longest sleep with nothing queued; everything that needs the worker
@@ -142,15 +142,9 @@ protected:
 private:
     using Clock = std::chrono::steady_clock;
 
-    struct Sent
-    {
-        int pauseMs = 0;          // must pass before the next report
-        bool awaitsReply = false; // the next report then waits for the reply too
-    };
-    // True when an item was taken from the queue.
-    bool sendHead(const QString &path, Sent &sent);
-    // A report whose answer someone waits for (an acknowledgement or the status).
-    static bool awaitsReply(const ReportItem &item);
+    // True when an item was taken from the queue; `pauseMs` is what must
+    // pass before the wait for its reply begins.
+    bool sendHead(const QString &path, int &pauseMs);
     // The next reply or report of the second handle into `reply`: its length,
     // 0 when none came in time, -1 when the read failed or there is no handle.
     int readInput(const QString &devName, unsigned char *reply);
@@ -174,9 +168,8 @@ private:
     std::array<unsigned char, 21> m_pressed{};
     InputWait m_input;
     QString m_namedFor; // the path the thread is named after; worker thread only
-    // After a send: the end of its pauses, and of the wait for an awaited
-    // reply that follows; the next queued report goes no sooner. Worker
-    // thread only.
+    // After a send: the end of its pauses, and of the wait for a reply that
+    // follows; the next queued report goes no sooner. Worker thread only.
     Clock::time_point m_pauseUntil;
     Clock::time_point m_sendAfter;
     std::atomic<int> m_idleWaitMs{DefaultIdleWaitMs};

@@ -65,6 +65,7 @@ struct hid_device_
     bool nonBlocking = false;
     bool closed = false;
     int reads = 0;
+    int sleepers = 0;       // threads in a doorbell's wait on this handle now
     std::deque<SimHid::Pending> input;
     std::wstring error;
     std::vector<int> bells; // eventfds of the doorbells made for this handle
@@ -458,6 +459,7 @@ HandleInfo handleInfo(hid_device *handle)
     info.closed = handle->closed;
     info.alive = isAlive(b, handle);
     info.reads = handle->reads;
+    info.sleepers = handle->sleepers;
     return info;
 }
 
@@ -758,7 +760,9 @@ public:
                 left = ms > 0 ? int(ms) : 0;
             }
             pollfd fds[2] = {{m_fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+            sleeping(+1);
             const int result = poll(fds, wakeFd >= 0 ? 2 : 1, left);
+            sleeping(-1);
             if (result > 0 && wakeFd >= 0 && (fds[1].revents & POLLIN))
                 return Woken;
             if (result == 0 && Clock::now() >= deadline && due > Clock::now())
@@ -768,6 +772,13 @@ public:
     }
 
 private:
+    void sleeping(int change)
+    {
+        Bus &b = bus();
+        std::lock_guard<std::mutex> lock(b.mutex);
+        m_handle->sleepers += change;
+    }
+
     hid_device *const m_handle; // never freed by the bus
     const int m_fd;
 };

@@ -180,6 +180,7 @@ struct HandleInfo
     bool closed = false;
     bool alive = false;        // its device is still plugged (same plug-in)
     int reads = 0;             // hid_read and hid_read_timeout calls so far
+    int sleepers = 0;          // threads asleep on its doorbell now
 };
 HandleInfo handleInfo(hid_device *handle);
 // Handles opened and not yet closed.
