@@ -53,14 +53,16 @@ class TestAppUpdate : public QObject
 
     QString text(QWidget *owner, const char *name) { return QuorTest::part<QLabel>(owner, name)->text(); }
 
-    // The release query's answer, waited for.
-    static QHash<QString, QString> askFor(VersionManager &versions)
+    // The release query's answer, waited for; `ok` says whether it counted.
+    static QHash<QString, QString> askFor(VersionManager &versions, bool *ok = nullptr)
     {
         bool answered = false;
         QHash<QString, QString> got;
-        versions.getVersion([&](const QHash<QString, QString> &release) {
+        versions.getVersion([&](const QHash<QString, QString> &release, bool counted) {
             got = release;
             answered = true;
+            if (ok)
+                *ok = counted;
         });
         if (!QTest::qWaitFor([&] { return answered; }, 20000))
             qWarning("the release query was not answered");
@@ -160,14 +162,16 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("url");
-        QTest::newRow("answer") << 200 << releaseJson("2.0.0.0", "https://h/n.deb") << "2.0.0.0" << "https://h/n.deb";
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("answer") << 200 << releaseJson("2.0.0.0", "https://h/n.deb") << "2.0.0.0" << "https://h/n.deb"
+                                << true;
         QTest::newRow("first element only")
             << 200 << QByteArray(R"({"version":[{"versionName":"3.0.0.0"},{"versionName":"4.0.0.0","download":"u"}]})")
-            << "3.0.0.0" << "";
-        QTest::newRow("empty array") << 200 << QByteArray(R"({"version":[]})") << "" << "";
-        QTest::newRow("not json") << 200 << QByteArray("<html>") << "1.0.0.1" << "old";
-        QTest::newRow("not an object") << 200 << QByteArray("[1,2]") << "1.0.0.1" << "old";
-        QTest::newRow("error status") << 500 << releaseJson("9.0.0.0", "bad") << "1.0.0.1" << "old";
+            << "3.0.0.0" << "" << true;
+        QTest::newRow("empty array") << 200 << QByteArray(R"({"version":[]})") << "" << "" << true;
+        QTest::newRow("not json") << 200 << QByteArray("<html>") << "1.0.0.1" << "old" << false;
+        QTest::newRow("not an object") << 200 << QByteArray("[1,2]") << "1.0.0.1" << "old" << false;
+        QTest::newRow("error status") << 500 << releaseJson("9.0.0.0", "bad") << "1.0.0.1" << "old" << false;
     }
 
     void releaseDocument()
@@ -176,11 +180,14 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, version);
         QFETCH(QString, url);
+        QFETCH(bool, answered);
         VersionManager versions;
         service.on("/v1/file?pn=release/update.html", 200, releaseJson("1.0.0.1", "old"));
         QCOMPARE(askFor(versions).value("url"), "old");
         service.on("/v1/file?pn=release/update.html", status, body);
-        const QHash<QString, QString> got = askFor(versions);
+        bool ok = !answered;
+        const QHash<QString, QString> got = askFor(versions, &ok);
+        QCOMPARE(ok, answered);
         QCOMPARE(got.value("version"), version);
         QCOMPARE(got.value("url"), url);
         QCOMPARE(service.requests.size(), 2);
@@ -196,8 +203,10 @@ private slots:
             auto gone = std::make_unique<QuorTest::FakeWebService>();
             QuorTest::setServiceRoot(gone->root());
         }
-        const QHash<QString, QString> got = askFor(versions);
+        bool ok = true;
+        const QHash<QString, QString> got = askFor(versions, &ok);
         QuorTest::setServiceRoot(service.root());
+        QVERIFY(!ok);
         QCOMPARE(got.value("version"), "1.2.3.4");
         QCOMPARE(got.value("url"), "https://h/a.deb");
     }
@@ -225,6 +234,58 @@ private slots:
         QCOMPARE(text(&page, "labTitle"), "Latest Version：");
         QCOMPARE(text(&page, "labVersion2"), "Kestro Quor Engine 1.0.7.0");
         QCOMPARE(page.state(), "update");
+        QVERIFY(isAppUpdate);
+    }
+
+    // A check that gets no answer says so, in the user's language, and the
+    // button offers the check again; the next check that gets through counts.
+    void failedCheckFromTheTab_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("checkCaption");
+        QTest::newRow("en") << "en" << "Network error, please try again!" << "Check for update";
+        QTest::newRow("zh") << "zh" << "网络错误，请重试！" << "检查更新";
+        QTest::newRow("tc") << "tc" << "網路錯誤，請重試！" << "檢查更新";
+        QTest::newRow("kr") << "kr" << "네트워크 오류, 다시 시도해 주세요!" << "업데이트 확인";
+    }
+
+    void failedCheckFromTheTab()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, failure);
+        QFETCH(QString, checkCaption);
+        useLanguage(language);
+        PageUpdate page;
+        page.setRunningVersion("1.0.6.22");
+        auto *button = QuorTest::part<QPushButton>(&page, "btnUpdate");
+        auto *title = QuorTest::part<QLabel>(&page, "labTitle");
+        {
+            auto gone = std::make_unique<QuorTest::FakeWebService>();
+            QuorTest::setServiceRoot(gone->root());
+        }
+        button->click();
+        QTRY_VERIFY(!title->isHidden());
+        QuorTest::setServiceRoot(service.root());
+        QCOMPARE(title->text(), failure);
+        QCOMPARE(button->text(), checkCaption);
+        QCOMPARE(page.state(), "check");
+        QVERIFY(QuorTest::part<QLabel>(&page, "labVersion2")->isHidden());
+        QVERIFY(!isAppUpdate);
+
+        // An answer that is no release document fails the same way.
+        service.on("/v1/file?pn=release/update.html", 200, "<html>captive portal</html>");
+        title->clear();
+        button->click();
+        QTRY_COMPARE(title->text(), failure);
+        QCOMPARE(page.state(), "check");
+
+        service.on("/v1/file?pn=release/update.html", 200, releaseJson("1.0.7.0", "u"));
+        const int before = service.requests.size();
+        button->click();
+        QTRY_COMPARE(page.state(), "update");
+        QCOMPARE(service.requests.size(), before + 1);
+        QCOMPARE(title->text(), languageText("lastVersion1"));
         QVERIFY(isAppUpdate);
     }
 

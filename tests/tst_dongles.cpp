@@ -482,8 +482,13 @@ private slots:
         DDManager::binCheckDelayMs = 20;
         DongleSet set(nullptr);
         QList<Dongle *> list{d};
+        QuorTest::LogCapture log;
         set.setDongleList(list);
         DDManager::binCheckDelayMs = 60000;
+        // Each sync says where it starts, the firmware's first.
+        QTRY_COMPARE(log.count("initDongleBin kestro-d1"), 1);
+        QCOMPARE(log.count("initDeviceDriver kestro-d1"), 1);
+        QVERIFY(log.inOrder({"setDongleList", "initDongleBin kestro-d1", "initDeviceDriver kestro-d1"}));
         QStringList requests;
         QTRY_COMPARE(service.requests.size(), 2);
         for (const auto &r : service.requests)

@@ -8,6 +8,7 @@
 #include "mousepagetest.h"
 
 #include "manager/resourcequeue.h"
+#include "manager/resourcesync.h"
 #include "window/mainwindow.h"
 #include "page/handset/pagehandset.h"
 #include "page/keyboard/pagekeyboard.h"
@@ -20,6 +21,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 
 class TestRelays : public QObject
 {
@@ -69,7 +71,8 @@ private slots:
         QTest::newRow("older") << "1.0.5.99" << true << latest;
         QTest::newRow("two parts") << "1.1" << true << latest;
         QTest::newRow("not a number, automatic") << "1.0.x.0" << false << "";
-        QTest::newRow("no answer") << "" << true << latest;
+        QTest::newRow("no answer") << "" << true << "Warning: Network error, please try again!";
+        QTest::newRow("no answer, automatic") << "" << false << "";
     }
 
     void updateCheck()
@@ -94,6 +97,53 @@ private slots:
         seen << answer.seen;
         QCOMPARE(seen.join(", "), outcome);
         QCOMPARE(w.releaseInfo, release);
+    }
+
+    // The check the user asked for goes out beside the resource queue: with
+    // 20 picture checks waiting behind a service that never answers them, its
+    // answer, or its failure at its own deadline, comes while they all wait.
+    void manualCheckGoesBeforeTheQueue_data()
+    {
+        QTest::addColumn<bool>("releaseHangs");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("answered") << false << "Warning: The latest version";
+        QTest::newRow("hanging") << true << "Warning: Network error, please try again!";
+    }
+
+    void manualCheckGoesBeforeTheQueue()
+    {
+        QFETCH(bool, releaseHangs);
+        QFETCH(QString, message);
+        QuorTest::FakeWebService::Reply hanging;
+        hanging.delayMs = -1;
+        service.on("/v1/file/last-modified", hanging);   // every date query
+        if (releaseHangs)
+            service.on("/v1/file?pn=release/update.html", hanging);
+        else
+            announce("1.0.6.22", "u");
+        {
+            MainWindow w;
+            w.versionParts = QStringList({"1", "0", "6", "22"});
+            w.versionManager.transferTimeoutMs = 300;
+            QObject owner;
+            for (int i = 0; i < 20; ++i) {
+                ResourceSync::Job job;
+                job.owner = &owner;
+                ResourceSync::picture(QStringLiteral("kb"), QStringLiteral("kb_%1").arg(i), false).enqueue(job);
+            }
+            QSignalSpy ended(ResourceQueue::instance(), &ResourceQueue::jobEnded);
+            QuorTest::MessageAnswerer answer(MMessageBox::OkResult);
+
+            w.appUpdate(false);
+
+            QTRY_COMPARE(answer.seen, QStringList{message});
+            // No picture check has ended meanwhile: the answer did not wait for them.
+            for (const QList<QVariant> &job : ended)
+                QVERIFY2(!job.at(0).toString().startsWith("kb/"), qPrintable(job.at(0).toString()));
+        }
+        // The window's jobs and the pictures went with their owners.
+        QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);
+        service.on("/v1/file/last-modified", 404);
     }
 
     // The window compares with the application's version, as the about box does.

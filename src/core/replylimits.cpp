@@ -17,6 +17,9 @@ namespace {
 
 const char ExceededProperty[] = "quorLimitExceeded";
 const char CapProperty[] = "quorLimitCap";
+// Unread bytes the network thread may hold past a cap, so that a reply held
+// there shows that it is past it.
+constexpr qint64 ReadAheadBytes = 64 * 1024;
 
 // The reply's address for the log: no query, which may carry a token.
 QString where(const QNetworkReply *reply)
@@ -34,12 +37,27 @@ public:
         , allowanceBytes(limits.uploadBytes)
     {
         reply->setProperty(CapProperty, limits.maxBytes);
+        // Progress is reported a few times a second only, while the network
+        // thread takes in a chunked body as fast as it comes: limited to a
+        // little past the cap of unread bytes, it stops reading there, and
+        // readyRead sees the excess.
+        if (limits.maxBytes > 0) {
+            reply->setReadBufferSize(limits.maxBytes + ReadAheadBytes);
+            connect(reply, &QNetworkReply::readyRead, this, [this] {
+                if (this->reply->bytesAvailable() > this->limits.maxBytes)
+                    end(Exceeded::Size, QStringLiteral("more than %1 bytes").arg(this->limits.maxBytes));
+            });
+        }
         clock.start();
         timer.setSingleShot(true);
         connect(&timer, &QTimer::timeout, this, [this] {
             end(Exceeded::Deadline, QStringLiteral("no answer within %1 ms").arg(deadlineMs()));
         });
         connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+            // Once more now that the network thread has the request under
+            // way: set before that, the limit is not passed on to it.
+            if (this->limits.maxBytes > 0)
+                this->reply->setReadBufferSize(this->limits.maxBytes + ReadAheadBytes);
             const qint64 length = announcedLength(this->reply);
             if (length > this->limits.maxBytes)
                 end(Exceeded::Size, QStringLiteral("announced %1 bytes, more than %2").arg(length).arg(this->limits.maxBytes));

@@ -3,7 +3,9 @@
 // deadline counted from its start, not from its last byte (a service sending
 // a byte now and then would hold a per-byte time-out off for ever); a
 // download's deadline grows with its length, so that it must keep up a
-// minimum rate. Its body has a cap by what is fetched. A reply past either is
+// minimum rate. Its body has a cap by what is fetched, held whatever the
+// framing (announced, until close, chunked): the network thread keeps no
+// more than the cap unread for the reader. A reply past either is
 // aborted (it finishes with OperationCanceledError), with one log line; the
 // caller can ask `exceeded` why. The watch lives as the reply's child, in the
 // reply's thread.

@@ -75,7 +75,9 @@ void DDManager::setDongle(Dongle *newDongle)
         if (checkGate.imageSynced())
             checkBinVersion();
     };
+    qDebug().noquote() << "initDongleBin" << newDongle->name;
     ResourceSync::firmware(newDongle->name, newDongle->firmwareKind, true).enqueue(firmware);
+    qDebug().noquote() << "initDeviceDriver" << newDongle->name;
     ResourceSync::driver(newDongle->name, true).enqueue(job);
 
     dongle = newDongle;

@@ -88,34 +88,37 @@ QNetworkReply *VersionManager::ask()
     return get(through, url, ReplyLimits::request(transferTimeoutMs));
 }
 
-void VersionManager::read(QNetworkReply *reply)
+bool VersionManager::read(QNetworkReply *reply)
 {
     if (!counts(reply) || !ReplyLimits::withinCap(reply)) {
         qDebug().noquote() << "VersionManager:" << reply->errorString();
-        return;
+        return false;
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
     if (error.error != QJsonParseError::NoError) {
         qDebug().noquote() << "error:" << error.errorString();
-    } else if (document.isObject()) {
-        const QJsonObject first = document.object().value(QStringLiteral("version")).toArray().at(0).toObject();
-        release.insert(QStringLiteral("version"), first.value(QStringLiteral("versionName")).toString());
-        release.insert(QStringLiteral("url"), first.value(QStringLiteral("download")).toString());
+        return false;
     }
+    if (!document.isObject())
+        return false;
+    const QJsonObject first = document.object().value(QStringLiteral("version")).toArray().at(0).toObject();
+    release.insert(QStringLiteral("version"), first.value(QStringLiteral("versionName")).toString());
+    release.insert(QStringLiteral("url"), first.value(QStringLiteral("download")).toString());
+    return true;
 }
 
 void VersionManager::getVersion(Answered answered)
 {
     QNetworkReply *reply = ask();
     if (!reply) {
-        QTimer::singleShot(0, this, [this, answered] { answered(release); });
+        QTimer::singleShot(0, this, [this, answered] { answered(release, false); });
         return;
     }
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     connect(reply, &QNetworkReply::finished, this, [this, reply, answered] {
-        read(reply);
-        answered(release);
+        const bool ok = read(reply);
+        answered(release, ok);
     });
 }
 
@@ -126,10 +129,9 @@ void VersionManager::checkInBackground(Answered answered)
     options.label = QStringLiteral("update.html");
     ResourceQueue::instance()->add(options, [this, answered](ResourceJob &job) {
         job.request(ask(), [this, answered](ResourceJob &asked, QNetworkReply *reply) {
-            if (reply)
-                read(reply);
+            const bool ok = reply && read(reply);
             asked.finish(ResourceSync::UpToDate);
-            answered(release);
+            answered(release, ok);
         });
     });
 }

@@ -26,14 +26,17 @@ class VersionManager : public QObject
 public:
     explicit VersionManager(QObject *parent = nullptr);
 
-    using Answered = std::function<void(const QHash<QString, QString> &)>;
+    // `answered` false: the query failed (no reply that counts, or one that
+    // is no release document); `release` then holds the values of the last
+    // query answered (none at first).
+    using Answered = std::function<void(const QHash<QString, QString> &release, bool answered)>;
 
-    // Asks now: `answered` gets "version" and "url" of the newest release
-    // from the reply's slot, unless this object went meanwhile. A query that
-    // fails keeps the values of the last one answered (none at first).
+    // Asks now, beside the ResourceQueue (a check the user asked for):
+    // `answered` gets "version" and "url" of the newest release from the
+    // reply's slot, unless this object went meanwhile.
     void getVersion(Answered answered);
-    // The same query as a job on the ResourceQueue: `answered` gets the values
-    // as getVersion gives them, unless this object went meanwhile.
+    // The same query as a job on the ResourceQueue, behind the jobs already
+    // waiting there (the automatic check).
     void checkInBackground(Answered answered);
 
     // The query ends as a failure this long after its start, however its
@@ -50,8 +53,8 @@ public:
 private:
     // The release query; null when the address is not the service's own.
     QNetworkReply *ask();
-    // Takes the values of a finished query that counts.
-    void read(QNetworkReply *reply);
+    // Takes the values of a finished query; false when it failed.
+    bool read(QNetworkReply *reply);
 
     // Only where the program has no manager of its own (networkManager).
     QNetworkAccessManager *manager = nullptr;

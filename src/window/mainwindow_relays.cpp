@@ -56,15 +56,27 @@ int MainWindow::autoUpdateDelayMs = 2000;
 void MainWindow::appUpdate(bool init)
 {
     // The answer goes on here once the service has given it.
-    versionManager.checkInBackground([this, init](const QHash<QString, QString> &release) {
+    const auto answered = [this, init](const QHash<QString, QString> &release, bool ok) {
         releaseInfo = release;
+        // A check that failed says so, and claims nothing about the release.
+        if (!ok) {
+            if (!init)
+                showMessage(languageText(QStringLiteral("checkUpdateFail")));
+            return;
+        }
         if (Version::isNewer(releaseInfo.value(QStringLiteral("version")), versionParts.join(QLatin1Char('.')))) {
             openAboutBox(1);
             return;
         }
         if (!init)
             showMessage(languageText(QStringLiteral("lastVersion")));
-    });
+    };
+    // The user's check goes out at once, within its own deadline; only the
+    // automatic one waits its turn behind the resource checks.
+    if (init)
+        versionManager.checkInBackground(answered);
+    else
+        versionManager.getVersion(answered);
 }
 
 void MainWindow::appUpdateAuto()

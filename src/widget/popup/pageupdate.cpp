@@ -119,8 +119,14 @@ void PageUpdate::on_btnUpdate_clicked()
             return;
         checking = true;
         versionChecker.transferTimeoutMs = transferTimeoutMs;
-        versionChecker.getVersion([this](const QHash<QString, QString> &fetched) {
+        versionChecker.getVersion([this](const QHash<QString, QString> &fetched, bool answered) {
             checking = false;
+            // A failed check says so; the button still offers the check.
+            if (!answered) {
+                ui->labTitle->setText(languageText(QStringLiteral("checkUpdateFail")));
+                ui->labTitle->show();
+                return;
+            }
             info = fetched;
             if (isNewer(info.value(QStringLiteral("version")))) {
                 setVersionInfo(info);

@@ -6,9 +6,10 @@
 // States: "check" (the button checks), "update" (the button downloads),
 // "downloading" (clicks do nothing). Nothing waits for the service: the check,
 // the link page and the download go on in their replies' slots, and a click
-// while a check is out does nothing. A download that fails, or leaves no
-// package to hand over, says so and returns to "update". Closing the tab
-// abandons a running download. GUI thread only.
+// while a check is out does nothing. A check that fails says so and stays in
+// "check". A download that fails, or leaves no package to hand over, says so
+// and returns to "update". Closing the tab abandons a running download. GUI
+// thread only.
 
 #include <QHash>
 #include <QString>
