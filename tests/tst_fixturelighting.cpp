@@ -45,6 +45,12 @@ QList<QByteArray> receivedWith(const DevicePtr &device, const QByteArray &head)
     return list;
 }
 
+QByteArray lastWith(const DevicePtr &device, const QByteArray &head)
+{
+    const QList<QByteArray> list = receivedWith(device, head);
+    return list.isEmpty() ? QByteArray() : list.last();
+}
+
 void choose(QWidget *page, const char *list, int row)
 {
     auto *view = part<QListView>(page, list);
@@ -105,8 +111,7 @@ private slots:
         part<QPushButton>(page, "btnLightSave")->click();
         // Layout K, third zone: mode 17, the colour in bytes 7..9, speed 2,
         // brightness 9, width code 01, the second colour of the zone's pair.
-        QTRY_COMPARE(receivedWith(k10, report("000380 04").left(4)),
-                     QList<QByteArray>{report("000380 04 11 00 00 123456 02 09 01 0000FF 00")});
+        QTRY_COMPARE(lastWith(k10, report("000380 04").left(4)), report("000380 04 11 00 00 123456 02 09 01 0000FF 00"));
         QVERIFY(!part<QPushButton>(page, "btnLightSave")->isEnabled());
     }
 
@@ -145,8 +150,9 @@ private slots:
         SimHid::clearTranscript();
         part<QPushButton>(page, "btnLightSave")->click();
         const QByteArray settingsReport = report(settings);
-        QTRY_COMPARE(receivedWith(mouse, settingsReport.left(4)), QList<QByteArray>{settingsReport});
-        QCOMPARE(receivedWith(mouse, report(power).left(4)), QList<QByteArray>{report(power)});
+        // What the start-up sent may still arrive after the clear: the last ones count.
+        QTRY_COMPARE(lastWith(mouse, settingsReport.left(4)), settingsReport);
+        QCOMPARE(lastWith(mouse, report(power).left(4)), report(power));
     }
 
     // Mice of the other classes: every effect marks its row and shows nothing.

@@ -213,9 +213,9 @@ private slots:
         QCOMPARE(CanvasPlaces::place(saved, size, taken, view, QRect(0, 0, 2510, 1800)), placed);
     }
 
-    // Two keyboards, two mice and a headset switched on: their canvases lie
+    // A keyboard, three mice and a headset switched on: their canvases lie
     // apart on the design area, the headset keeps the place saved for it, and
-    // after a keyboard leaves the others stay where they were.
+    // after the keyboard leaves the others stay where they were.
     void canvasesLieApart()
     {
         QVERIFY(QuorTest::installCatalogue());
@@ -223,12 +223,12 @@ private slots:
         QDir().mkpath(dataPath + QStringLiteral("/xml"));
         QVERIFY(SettingsXml::writeDevicePoint(QStringLiteral("kestro-h1"), QPoint(1500, 1000),
                                               dataPath + QStringLiteral("/xml")));
-        const DevicePtr q140 = keyboard(0x0140);
-        for (const DevicePtr &d : {q140, keyboard(0x0110), mouse(0x0201), mouse(0x0210), headset(0x0301)})
+        const DevicePtr k10 = keyboard(0x0110);
+        for (const DevicePtr &d : {k10, mouse(0x0201), mouse(0x0210), mouse(0x0261), headset(0x0301)})
             plug(d);
         MainWindow &w = start();
         auto *editor = w.findChild<PageLumera *>("pageLumera");
-        const QStringList names{"kestro-q140", "kestro-k10", "kestro-m1", "kestro-m10", "kestro-h1"};
+        const QStringList names{"kestro-k10", "kestro-h1", "kestro-m1", "kestro-m10", "kestro-m6"};
         QTRY_COMPARE(editor->deviceList.size(), names.size());
         for (const QString &name : names)
             QVERIFY(QMetaObject::invokeMethod(&w, "onDeviceButtonClicked", Q_ARG(QString, name), Q_ARG(bool, true)));
@@ -238,14 +238,14 @@ private slots:
         const QMap<QString, QPoint> points = canvasPoints(*editor);
         QCOMPARE(points.value("kestro-h1"), QPoint(1500, 1000));
         // The first canvas had the area's corner to itself.
-        QCOMPARE(points.value("kestro-q140"), QPoint(0, 0));
+        QCOMPARE(points.value("kestro-k10"), QPoint(0, 0));
 
-        unplug(q140);
-        QuorTest::leave(w, "0140");
+        unplug(k10);
+        QuorTest::leave(w, "0110");
         QTRY_COMPARE(editor->canvasMap.size(), names.size() - 1);
         checkCanvasesApart(*editor, area);
         QMap<QString, QPoint> stayed = points;
-        stayed.remove("kestro-q140");
+        stayed.remove("kestro-k10");
         QCOMPARE(canvasPoints(*editor), stayed);
     }
 };

@@ -259,8 +259,10 @@ void PageLumera::rebuildCanvases()
         // A canvas keeps its saved place while it is free; one without a
         // place (0, 0) or whose place an earlier canvas took goes to the
         // nearest free place, in sight where there is room.
-        const QPoint point = CanvasPlaces::place(d.point, QSize(d.width, d.height), taken, view, designArea);
-        taken.append(QRect(point, QSize(d.width, d.height)));
+        // The canvas is the picture with a 2-unit margin on every side.
+        const QSize extent(d.width + 4, d.height + 4);
+        const QPoint point = CanvasPlaces::place(d.point, extent, taken, view, designArea);
+        taken.append(QRect(point, extent));
         const bool moved = point != d.point;
         d.point = point;
         const QRect r = scaledRect(d.point.x(), d.point.y(), d.width, d.height);
