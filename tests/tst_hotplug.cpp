@@ -212,11 +212,11 @@ private slots:
         MainWindow &w = start();
 
         QCOMPARE(QuorTest::names(w.knownDevices()), QStringList({"kestro-q140", "kestro-q150", "kestro-k10", "kestro-h1",
-                                                       "kestro-m1", "kestro-m2"}));
+                                                       "kestro-m1", "kestro-m2", "kestro-m6", "kestro-m10"}));
         QStringList opened;
         for (const Device &d : w.knownDevices())
             opened << (d.opened ? "on" : "off");
-        QCOMPARE(opened, QStringList({"on", "off", "on", "on", "on", "off"}));
+        QCOMPARE(opened, QStringList({"on", "off", "on", "on", "on", "off", "off", "off"}));
         QCOMPARE(known(w, "kestro-q140")->version, QStringLiteral("1.05"));
         QCOMPARE(known(w, "kestro-q140")->firmwareKind, 1);
 
@@ -242,7 +242,7 @@ private slots:
 
         // Connected products first on the home page.
         QCOMPARE(homeRows(w), QStringList({"kestro-q140 on", "kestro-k10 on", "kestro-h1 on", "kestro-m1 on",
-                                           "kestro-q150 off", "kestro-m2 off"}));
+                                           "kestro-q150 off", "kestro-m2 off", "kestro-m6 off", "kestro-m10 off"}));
         QCOMPARE(QuorTest::names(page<PageKeyboard>(w, "pageKeyboard")->deviceList()), QStringList({"kestro-q140", "kestro-k10"}));
         QCOMPARE(QuorTest::names(mousePage(w)->deviceList()), QStringList({"kestro-m1"}));
         QCOMPARE(QuorTest::names(page(w, "pageHandset")->deviceList()), QStringList({"kestro-h1"}));

@@ -1,21 +1,27 @@
 // The lighting editor in the running window with simulated devices: a mouse
 // switched into the editor receives the editor-mode report and the frames of
 // the engine's light mode, dark frames when nothing paints, and a mouse left
-// out receives none of them.
+// out receives none of them. The canvases of the devices switched on lie
+// apart, inside the design area, and keep their places when a device leaves.
 
 #include "quortest.h"
 
 #include "cataloguetest.h"
+#include "simlayouts.h"
 #include "simtest.h"
+#include "simwindow.h"
 
 #include "core/catalogue.h"
 #include "core/global.h"
 #include "core/handlemap.h"
+#include "core/settingsxml.h"
 #include "lumera/lumerathread.h"
 #include "manager/devicelayout.h"
 #include "manager/devicemanager.h"
 #include "manager/dmmanager.h"
 #include "page/mouse/pagemouse.h"
+#include "page/lumera/canvasplaces.h"
+#include "page/lumera/lumeracanvas.h"
 #include "page/lumera/pagelumera.h"
 
 #include "simhid.h"
@@ -71,6 +77,29 @@ QList<QByteArray> lastFrame(const DevicePtr &device)
 {
     const QList<QByteArray> frames = received(device, 0x18);
     return frames.size() < 2 ? QList<QByteArray>{} : frames.mid(frames.size() - 2);
+}
+
+// Every canvas inside the design area and over no other.
+void checkCanvasesApart(const PageLumera &editor, const QSize &area)
+{
+    const QList<LumeraCanvas *> canvases = editor.canvasMap.values();
+    for (int i = 0; i < canvases.size(); ++i) {
+        const QRect g = canvases.at(i)->geometry();
+        QVERIFY2(QRect(QPoint(), area).contains(g), qPrintable(canvases.at(i)->deviceName()));
+        for (int j = i + 1; j < canvases.size(); ++j)
+            QVERIFY2(!g.intersects(canvases.at(j)->geometry()),
+                     qPrintable(canvases.at(i)->deviceName() + " / " + canvases.at(j)->deviceName()));
+    }
+}
+
+QMap<QString, QPoint> canvasPoints(const PageLumera &editor)
+{
+    QMap<QString, QPoint> points;
+    for (const Device &d : editor.deviceList) {
+        if (editor.canvasMap.contains(d.name))
+            points.insert(d.name, d.point);
+    }
+    return points;
 }
 
 } // namespace
@@ -139,6 +168,85 @@ private slots:
 
         QCOMPARE(received(plain, 0x19).count(report("000319 66")), 0);
         QCOMPARE(received(plain, 0x18).size(), 0);
+    }
+
+    void canvasPlaces_data()
+    {
+        QTest::addColumn<QPoint>("saved");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QList<QRect>>("taken");
+        QTest::addColumn<QRect>("view");
+        QTest::addColumn<QPoint>("placed");
+        const QSize mouse(400, 600);
+        const QRect view(0, 0, 1000, 700);
+        const QRect everything(0, 0, 2510, 1800);
+        QTest::newRow("free saved place") << QPoint(300, 200) << mouse << QList<QRect>{{0, 0, 200, 200}} << view
+                                          << QPoint(300, 200);
+        QTest::newRow("free saved place out of sight")
+            << QPoint(2000, 1100) << mouse << QList<QRect>{{0, 0, 1188, 420}} << view << QPoint(2000, 1100);
+        QTest::newRow("first canvas without a place") << QPoint() << QSize(1188, 420) << QList<QRect>{} << view
+                                                      << QPoint();
+        QTest::newRow("place taken: beside, in sight")
+            << QPoint() << mouse << QList<QRect>{{0, 0, 400, 600}} << view << QPoint(400, 0);
+        QTest::newRow("place taken: below, nearer")
+            << QPoint() << QSize(300, 200) << QList<QRect>{{0, 0, 900, 100}} << view << QPoint(0, 100);
+        // Right of the canvas (400 away) or just below it lies partly out of sight.
+        QTest::newRow("in sight before nearer")
+            << QPoint(700, 0) << QSize(400, 300) << QList<QRect>{{0, 0, 1100, 300}} << view << QPoint(600, 300);
+        QTest::newRow("taken out of sight: into sight")
+            << QPoint(2100, 0) << mouse << QList<QRect>{{1800, 0, 710, 600}} << view << QPoint(600, 0);
+        // Beside it would be nearest, but past the area's right edge.
+        QTest::newRow("never past the area")
+            << QPoint(2100, 0) << mouse << QList<QRect>{{1800, 0, 710, 600}} << everything << QPoint(2100, 600);
+        QTest::newRow("gap too narrow")
+            << QPoint(300, 0) << mouse << QList<QRect>{{0, 0, 300, 700}, {650, 0, 200, 700}} << view
+            << QPoint(850, 0);
+    }
+
+    void canvasPlaces()
+    {
+        QFETCH(QPoint, saved);
+        QFETCH(QSize, size);
+        QFETCH(QList<QRect>, taken);
+        QFETCH(QRect, view);
+        QFETCH(QPoint, placed);
+        QCOMPARE(CanvasPlaces::place(saved, size, taken, view, QRect(0, 0, 2510, 1800)), placed);
+    }
+
+    // A keyboard, three mice and a headset switched on: their canvases lie
+    // apart on the design area, the headset keeps the place saved for it, and
+    // after the keyboard leaves the others stay where they were.
+    void canvasesLieApart()
+    {
+        QVERIFY(QuorTest::installCatalogue());
+        QVERIFY(QuorTest::installSimLayouts());
+        QDir().mkpath(dataPath + QStringLiteral("/xml"));
+        QVERIFY(SettingsXml::writeDevicePoint(QStringLiteral("kestro-h1"), QPoint(1500, 1000),
+                                              dataPath + QStringLiteral("/xml")));
+        const DevicePtr k10 = keyboard(0x0110);
+        for (const DevicePtr &d : {k10, mouse(0x0201), mouse(0x0210), mouse(0x0261), headset(0x0301)})
+            plug(d);
+        MainWindow &w = start();
+        auto *editor = w.findChild<PageLumera *>("pageLumera");
+        const QStringList names{"kestro-k10", "kestro-h1", "kestro-m1", "kestro-m10", "kestro-m6"};
+        QTRY_COMPARE(editor->deviceList.size(), names.size());
+        for (const QString &name : names)
+            QVERIFY(QMetaObject::invokeMethod(&w, "onDeviceButtonClicked", Q_ARG(QString, name), Q_ARG(bool, true)));
+        QCOMPARE(editor->canvasMap.size(), names.size());
+        const QSize area = editor->findChild<QWidget *>("scrollContents")->minimumSize();
+        checkCanvasesApart(*editor, area);
+        const QMap<QString, QPoint> points = canvasPoints(*editor);
+        QCOMPARE(points.value("kestro-h1"), QPoint(1500, 1000));
+        // The first canvas had the area's corner to itself.
+        QCOMPARE(points.value("kestro-k10"), QPoint(0, 0));
+
+        unplug(k10);
+        QuorTest::leave(w, "0110");
+        QTRY_COMPARE(editor->canvasMap.size(), names.size() - 1);
+        checkCanvasesApart(*editor, area);
+        QMap<QString, QPoint> stayed = points;
+        stayed.remove("kestro-k10");
+        QCOMPARE(canvasPoints(*editor), stayed);
     }
 };
 

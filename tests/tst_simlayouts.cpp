@@ -40,7 +40,8 @@ private slots:
         QVERIFY(QuorTest::installCatalogue());
         // The data folder outlives a run; what an earlier run left (the kept
         // layout of the last case) would be kept again.
-        for (const char *name : {"kestro-q140", "kestro-q150", "kestro-k10", "kestro-m1", "kestro-m2", "kestro-h1"}) {
+        for (const char *name :
+             {"kestro-q140", "kestro-q150", "kestro-k10", "kestro-m1", "kestro-m2", "kestro-m6", "kestro-m10", "kestro-h1"}) {
             const Device device = catalogueDevice(QString::fromLatin1(name));
             QFile::remove(DeviceLayout::filePath(device));
             QDir(QFileInfo(DevicePicture::path(device, QString(), false)).absolutePath()).removeRecursively();
@@ -59,6 +60,7 @@ private slots:
         QTest::newRow("tenkeyless keyboard") << "kestro-k10" << int(DeviceLayout::KeyboardReader) << 87 << 0;
         QTest::newRow("mouse") << "kestro-m1" << int(DeviceLayout::MouseReader) << 6 << 2;
         QTest::newRow("wireless mouse") << "kestro-m2" << int(DeviceLayout::MouseReader) << 6 << 2;
+        QTest::newRow("model-10 mouse") << "kestro-m10" << int(DeviceLayout::MouseReader) << 6 << 2;
         QTest::newRow("headset") << "kestro-h1" << int(DeviceLayout::HandsetReader) << 0 << 0;
     }
 

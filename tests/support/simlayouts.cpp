@@ -76,8 +76,9 @@ const QColor LineColours[3] = {QColor(140, 140, 145), QColor(255, 90, 50), QColo
 
 const QString KeyboardModes = QStringLiteral("<lightModel><list1 model='0,1,2,3,4,5,6,7,8,9,10,11,17'/>"
                                              "<list2 model='0,2,3,17'/><list3 model='0,3,17'/></lightModel>");
-const QString MouseModes = QStringLiteral("<lightModel><list1 model='0,1,2,3,4,10,17'/>"
-                                          "<list2 model='0,3,17'/><list3 model='0,3,15'/></lightModel>");
+// The modes a model-10 mouse's page has options for; the other mice show fixed lists.
+const QString MouseModes = QStringLiteral("<lightModel><list1 model='1,2,3,4,8,9,11,12,14,16,17'/>"
+                                          "<list2 model='2,3,16,17'/><list3 model='2,3,16,17'/></lightModel>");
 const QString HandsetModes = QStringLiteral("<lightModel><list1 model='17,0,1,2,3,11'/></lightModel>");
 
 QList<KeyBtn> keyboardKeys(const Device &device)

@@ -5,6 +5,7 @@
 #include "core/product.h"
 #include "core/quorbroadcast.h"
 #include "lumera/lumerathread.h"
+#include "page/lumera/canvasplaces.h"
 #include "page/lumera/lumerahandset.h"
 #include "page/lumera/lumerakeyboard.h"
 #include "page/lumera/lumeramenupopup.h"
@@ -24,6 +25,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -225,6 +228,9 @@ void PageLumera::rebuildCanvases()
     ui->scrollContents->setMinimumSize(int(DesignWidth * f), int(DesignHeight * f));
     ui->label->setGeometry(0, 0, int(DesignWidth * f), int(DesignHeight * f));
 
+    const QRect designArea(0, 0, DesignWidth, DesignHeight);
+    const QRect view = visibleDesignRect() & designArea;
+    QList<QRect> taken;
     for (int i = 0; i < deviceList.size(); ++i) {
         Device d = deviceList.at(i);
         if (d.lumera != 1)
@@ -253,20 +259,16 @@ void PageLumera::rebuildCanvases()
             continue;
         }
 
-        QRect r = scaledRect(d.point.x(), d.point.y(), d.width, d.height);
-        const int placedLeft = r.left();
-        for (auto it = canvasMap.cbegin(); it != canvasMap.cend(); ++it) {
-            if (it.key() == d.name)
-                continue;
-            const QRect g = it.value()->geometry();
-            if (g.left() <= r.right() && r.left() <= g.right() && g.top() <= r.bottom() && r.top() <= g.bottom())
-                r.setLeft(g.right() + 1);
-        }
-        // Only a pushed canvas stores a new point: converting an unmoved one
-        // back from pixels would wear its point down at fractional scales.
-        const bool moved = r.left() != placedLeft;
-        if (moved)
-            d.point = QPoint(int(r.left() / f), int(r.top() / f));
+        // A canvas keeps its saved place while it is free; one without a
+        // place (0, 0) or whose place an earlier canvas took goes to the
+        // nearest free place, in sight where there is room.
+        // The canvas is the picture with a 2-unit margin on every side.
+        const QSize extent(d.width + 4, d.height + 4);
+        const QPoint point = CanvasPlaces::place(d.point, extent, taken, view, designArea);
+        taken.append(QRect(point, extent));
+        const bool moved = point != d.point;
+        d.point = point;
+        const QRect r = scaledRect(d.point.x(), d.point.y(), d.width, d.height);
 
         canvas->setGeometry(r);
         canvas->setScale(scaleFactor);
@@ -285,6 +287,21 @@ void PageLumera::rebuildCanvases()
 
     rescaleCanvases(zoomIndex);
     ui->label->raise();
+}
+
+QRect PageLumera::visibleDesignRect()
+{
+    // A page not shown yet has never been laid out: it is, at the size its
+    // stack gives it, so that the view is the one the user will see.
+    if (!isVisible() && parentWidget()) {
+        resize(parentWidget()->contentsRect().size());
+        if (layout())
+            layout()->activate();
+    }
+    const float s = zoomSteps[zoomIndex] * scaleFactor;
+    const QRect seen(ui->scrollArea->horizontalScrollBar()->value(), ui->scrollArea->verticalScrollBar()->value(),
+                     ui->scrollArea->contentsRect().width(), ui->scrollArea->contentsRect().height());
+    return QRect(int(seen.x() / s), int(seen.y() / s), int(seen.width() / s), int(seen.height() / s));
 }
 
 void PageLumera::rescaleCanvases(int n)

@@ -86,6 +86,8 @@ public:
 
     // ---- what the editor's areas call
     void rebuildCanvases();
+    // The part of the design area the editor's view shows, in design units.
+    QRect visibleDesignRect();
     void rescaleCanvases(int zoomIndex);
     void clearKeySelection();
     // Hides every control of the effect property panel.
