@@ -385,15 +385,29 @@ private slots:
         const int h = page.current()->device.height;
         auto *picture = child(page, "device");
 
-        page.setFixedSize(1280, 282);
+        // Where the picture fits the room the panels leave, the page's zoom.
+        page.setFixedSize(2560, 1700);
         page.show();
         QCOMPARE(page.currentTab(), QStringLiteral("zdy"));
-        QCOMPARE(picture->size(), QSize(int((w + 440) * 0.5f), int((h + 30) * 0.5f)));
+        QCOMPARE(picture->size(), QSize((w + 440) * 2, (h + 30) * 2));
+        // Where it does not, smaller: it stays above the DPI, performance and
+        // properties panels.
+        page.setFixedSize(1280, 564);
+        QCoreApplication::processEvents();
+        QVERIFY(picture->height() < h + 30);
+        QWidget *panels = child(page, "rightBottomLayout");
+        QVERIFY(picture->mapTo(&page, QPoint(0, picture->height())).y() <= panels->mapTo(&page, QPoint(0, 0)).y());
 
         page.setCurrentTab(QStringLiteral("light"));
         page.setFixedSize(1280, 564);
         QCoreApplication::processEvents();
-        QCOMPARE(picture->size(), QSize(w + 200, h + 30));
+        // Without the panels below, the room is the page less its header.
+        QVERIFY(picture->width() <= w + 200 && picture->height() <= h + 30);
+        const int room = 564 - child(page, "rightTopLayout")->height();
+        QVERIFY(picture->height() <= room && picture->height() >= room - 1);   // cut to whole pixels
+        page.setFixedSize(2560, 1700);
+        QCoreApplication::processEvents();
+        QCOMPARE(picture->size(), QSize((w + 200) * 2, (h + 30) * 2));
         page.hide();
     }
 };

@@ -10,6 +10,7 @@
 #include "widget/popup/onboardpopup.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QListView>
@@ -179,10 +180,14 @@ private slots:
         QCOMPARE(item->height(), rowHeight);
         QCOMPARE(part<QLabel>(item, "labColor")->size(), scaledSize(11, 11));
         QVERIFY(part<QLabel>(item, "labColor")->styleSheet().endsWith(QStringLiteral("border-radius:%1px}").arg(radius)));
-        for (const char *name : {"labTitle1", "labTitle2"}) {
+        for (const char *name : {"labTitle1", "labTitle2"})
             QCOMPARE(part<QLabel>(item, name)->height(), scaled(17));
-            QCOMPARE(part<QLabel>(item, name)->font().pixelSize(), scaled(11));
-        }
+        QCOMPARE(part<QLabel>(item, "labTitle2")->font().pixelSize(), scaled(11));
+        // The title keeps its words in the pop-up's fixed width: at most the
+        // design size, smaller where the text needs it, never cut.
+        auto *title = part<QLabel>(item, "labTitle1");
+        QVERIFY(title->font().pixelSize() <= scaled(11));
+        QVERIFY(QFontMetrics(title->font()).horizontalAdvance(title->text()) <= title->width());
         auto *box = part<QComboBox>(item, "comboBox");
         QCOMPARE(box->height(), scaled(17));
         QCOMPARE(box->font().pixelSize(), scaled(11));

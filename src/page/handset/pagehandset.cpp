@@ -7,6 +7,7 @@
 #include "page/pagemanagers.h"
 #include "page/pagesheets.h"
 #include "page/pagelists.h"
+#include "page/picturefit.h"
 #include "page/profilebar.h"
 #include "widget/formslots.h"
 #include "widget/mstackedwidget.h"
@@ -55,6 +56,9 @@ PageHandset::PageHandset(QWidget *parent)
 
     ui->itemLayout2_2->hide();
     ui->rtEditLayout->hide();
+    // A column or the space below coming or going change the picture's room.
+    PictureFit::whenShownOrHidden(this, {ui->leftLayout1, ui->leftLayout2, ui->leftLayout3, ui->rightBottomLayout},
+                                  [this] { fitPicture(); });
 
     // In the window's stack the page is laid out when it first comes on
     // screen; what its lists hold is there from the start.
@@ -124,6 +128,7 @@ void PageHandset::setCurrentDevice(const QString &name)
 
     ui->device->setFixedSize(scaledSize(device.width, device.height));
     ui->device->setDevice(device);
+    fitPicture();
     ui->labDeviceName->setText(device.title);
 
     if (m_currentTab == QLatin1String("zdy")) {
@@ -192,7 +197,5 @@ void PageHandset::refreshConfig()
 void PageHandset::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    pageZoom = computePageZoom();
-    const float zoom = pageZoom * scaleFactor;
-    ui->device->setFixedSize(int(zoom * ui->device->imageWidth), int(zoom * ui->device->imageHeight));
+    fitPicture();
 }

@@ -159,6 +159,9 @@ private:
     void onOpenBootEvent(const QVariant &pid);
     void onLumeraReportEvent(const QVariantList &data);
     float computePageZoom() const;
+    // The picture at the page's zoom, or smaller where it would not fit the
+    // room the shown columns leave it.
+    void fitPicture();
     // The profile a headset without one gets on first showing.
     void makeFirstProfile();
     // The audio values of the current profile into the panel; `withDps` also

@@ -7,6 +7,7 @@
 #include "manager/dhmanager.h"
 #include "page/pagelists.h"
 #include "page/pagesheets.h"
+#include "page/picturefit.h"
 #include "widget/widgetstyle.h"
 
 #include <QListView>
@@ -198,4 +199,17 @@ void PageHandset::setLanguage()
     ui->lightPower->setText(T("lightPower"));
     ui->btnLightDefault->setText(T("normalMode"));
     ui->btnLightLumera->setText(T("lumeraMode"));
+}
+
+// ---- the picture's room ---------------------------------------------------------
+
+void PageHandset::fitPicture()
+{
+    const QSize design(ui->device->imageWidth, ui->device->imageHeight);
+    const QSize room(width() - PictureFit::shownWidth(this, {ui->leftLayout1, ui->leftLayout2, ui->leftLayout3}),
+                     height() - ui->rightTopLayout->minimumHeight()
+                         - PictureFit::shownHeight(this, ui->rightBottomLayout));
+    pageZoom = PictureFit::zoomFor(computePageZoom(), design, room);
+    const float zoom = pageZoom * scaleFactor;
+    ui->device->setFixedSize(int(zoom * design.width()), int(zoom * design.height()));
 }

@@ -12,6 +12,7 @@
 #include "widget/item/featureitem.h"
 #include "page/keypanel.h"
 #include "page/pagelists.h"
+#include "page/picturefit.h"
 #include "widget/pictureonpolish.h"
 #include "widget/popup/tooltipinfopopup.h"
 #include "widget/virtualkeyboard.h"
@@ -115,6 +116,11 @@ PageKeyboard::PageKeyboard(QWidget *parent)
     toolTipPopUp = new ToolTipInfoPopUp(this);
     toolTipPopUp->hide();
 
+    // A column or the boxes below coming or going change the picture's room.
+    PictureFit::whenShownOrHidden(this, {ui->leftLayout1, ui->leftLayout2, ui->leftLayout3, ui->rightBottomLayout},
+                                  [this] { fitPicture(); });
+    PictureFit::whenFontChanged(this, {ui->btnLight1, ui->btnLight2, ui->btnLight3}, [this] { fitZoneTabTexts(); });
+
     // In the window's stack the page is laid out when it first comes on
     // screen; what its lists hold is there from the start.
     if (MStackedWidget::laysOutOnShowing(this))
@@ -195,6 +201,7 @@ void PageKeyboard::setCurrentDevice(const QString &name)
         ui->itemLayout2_2->hide();
         ui->btnLight1->setText(languageText(QStringLiteral("AuroraMode")));
         ui->btnLight2->setText(languageText(QStringLiteral("oneColorMode")));
+        fitZoneTabTexts();
     } else {
         zoneEffects1.clear();
         zoneEffects2.clear();
@@ -226,6 +233,7 @@ void PageKeyboard::setCurrentDevice(const QString &name)
                 ui->btnLight3->show();
             }
         }
+        fitZoneTabTexts();
         ui->btnLightDefault->setChecked(device.lumera == 0);
         ui->btnLightLumera->setChecked(device.lumera != 0);
     }
@@ -273,6 +281,7 @@ void PageKeyboard::setCurrentDevice(const QString &name)
     ui->wlCheckBox3->setChecked(profile.feature3 != 0);
     ui->wlCheckBox4->setChecked(profile.feature4 != 0);
 
+    pageZoom = fittedPageZoom();
     ui->device->setFixedSize(scaledSizeBy(device.width, device.height, pageZoom));
     ui->device->setDevice(device, pageZoom);
     ui->device->setCenter(centerX, centerY);
@@ -449,14 +458,7 @@ void PageKeyboard::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (centerFrame->isVisible())
         centerFrame->setFixedSize(ui->leftLayout2->size());
-    pageZoom = computePageZoom();
-    if (currentManager) {
-        const Device &device = currentManager->device;
-        ui->device->setFixedSize(scaledSizeBy(device.width, device.height, pageZoom));
-    }
-    ui->device->setScale(pageZoom);
-    if (keyPopUp)
-        keyPopUp->setScale(pageZoom);
+    fitPicture();
 }
 
 void PageKeyboard::showEvent(QShowEvent *event)

@@ -218,6 +218,13 @@ private:
     void onOpenBootEvent(const QVariant &pid);
     void onLumeraReportEvent(const QVariantList &data);
     float computePageZoom() const;
+    // The page's zoom, lowered where the keyboard's picture would not fit the
+    // room the shown columns and boxes leave it; and the picture, its keys and
+    // the hover box laid out at it.
+    float fittedPageZoom() const;
+    void fitPicture();
+    // The zone tabs' texts sized to the part of each tab the others leave in view.
+    void fitZoneTabTexts();
     // The profile a keyboard without one gets on first showing.
     void makeFirstProfile();
     void fillZoneLists();

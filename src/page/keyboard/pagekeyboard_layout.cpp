@@ -8,6 +8,8 @@
 #include "manager/dkmanager.h"
 #include "page/keyboard/keybuttonpopup.h"
 #include "page/pagesheets.h"
+#include "page/picturefit.h"
+#include "widget/fitfont.h"
 #include "widget/item/featureitem.h"
 #include "widget/widgetstyle.h"
 
@@ -243,6 +245,7 @@ void PageKeyboard::setLanguage()
         default:
             break;
         }
+        fitZoneTabTexts();
     }
 
     struct Text
@@ -326,4 +329,43 @@ void PageKeyboard::setLanguage()
            {ui->btnLightLumera, nullptr, "lumeraMode"},
            {ui->btnKeyDefault, nullptr, "normalKey"},
            {ui->btnKeyFn, nullptr, "fnComKey"}});
+}
+
+// ---- the picture's room ---------------------------------------------------------
+
+float PageKeyboard::fittedPageZoom() const
+{
+    const float zoom = computePageZoom();
+    if (!currentManager)
+        return zoom;
+    const Device &device = currentManager->device;
+    const QSize room(width() - PictureFit::shownWidth(this, {ui->leftLayout1, ui->leftLayout2, ui->leftLayout3}),
+                     height() - ui->rightTopLayout->minimumHeight()
+                         - PictureFit::shownHeight(this, ui->rightBottomLayout));
+    return PictureFit::zoomFor(zoom, QSize(device.width, device.height), room);
+}
+
+void PageKeyboard::fitPicture()
+{
+    pageZoom = fittedPageZoom();
+    if (currentManager) {
+        const Device &device = currentManager->device;
+        ui->device->setFixedSize(scaledSizeBy(device.width, device.height, pageZoom));
+    }
+    ui->device->setScale(pageZoom);
+    if (keyPopUp)
+        keyPopUp->setScale(pageZoom);
+}
+
+// With the middle tab shown the three overlap: a tab not chosen shows only
+// the half of it the others leave, its text aligned there by its sheet with
+// the sheet's padding. Long texts get a smaller or narrower font until they
+// fit that half; the texts themselves stay as they are.
+void PageKeyboard::fitZoneTabTexts()
+{
+    const bool overlapping = !ui->btnLight3->isHidden();
+    const int shown = overlapping ? scaled(45) : scaled(90);
+    const int room = shown - scaled(6) - scaled(3);
+    for (QPushButton *tab : {ui->btnLight1, ui->btnLight2, ui->btnLight3})
+        FitFont::fit(tab, tab->text(), room, 11);
 }

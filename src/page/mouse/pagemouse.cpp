@@ -1,5 +1,6 @@
 #include "page/mouse/pagemouse.h"
 #include "page/pagemanagers.h"
+#include "page/picturefit.h"
 #include "ui_pagemouse.h"
 
 #include "core/global.h"
@@ -99,6 +100,12 @@ PageMouse::PageMouse(QWidget *parent)
     toolTipPopUp = new ToolTipInfoPopUp(this);
     toolTipPopUp->hide();
 
+    // A column, the zone buttons or the panels below coming or going change
+    // the picture's room.
+    PictureFit::whenShownOrHidden(
+        this, {ui->leftLayout1, ui->leftLayout2, ui->leftLayout3, ui->lightLayout, ui->rightBottomLayout},
+        [this] { fitPicture(); });
+
     // In the window's stack the page is laid out when it first comes on
     // screen; what its lists hold is there from the start.
     if (MStackedWidget::laysOutOnShowing(this))
@@ -166,6 +173,7 @@ void PageMouse::setCurrentDevice(const QString &name)
     const Device &device = currentManager->device;
 
     PageSheets::fitDeviceHeader(ui, device.width + 440);
+    computeZoom();
     configureDpiEditor(device.model);
     // The first profile's write waits for the mouse (see the keyboard page).
     if (device.configs.isEmpty()

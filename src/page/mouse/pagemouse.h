@@ -265,6 +265,8 @@ private:
     QMap<int, QString> fnButtonTexts() const;
     void showToolTip(QWidget *anchor, const QString &title, const QString &text);
     void computeZoom();
+    // The picture and its buttons at the zoom computeZoom gives.
+    void fitPicture();
 
     // ---- the key panel
     // The key panel over this page's widgets; made on demand, it holds no state.

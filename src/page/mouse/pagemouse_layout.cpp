@@ -9,6 +9,7 @@
 #include "manager/dmmanager.h"
 #include "page/keypanel.h"
 #include "page/pagesheets.h"
+#include "page/picturefit.h"
 #include "widget/item/featureitem.h"
 #include "widget/popup/tooltipinfopopup.h"
 #include "widget/widgetstyle.h"
@@ -163,6 +164,18 @@ void PageMouse::computeZoom()
     const float zoomW = float(width()) / (1280 * s);
     const float zoomH = float(height()) / (564 * s);
     zoom = zoomH > zoomW ? zoomW : zoomH;
+    if (!currentManager)
+        return;
+    // Lowered where the picture with its label column would not fit the room
+    // the shown columns, the zone buttons and the panels below leave it.
+    const Device &device = currentManager->device;
+    const int extraWidth = m_currentTab == QLatin1String("light") ? 200 : 440;
+    const QSize room(width()
+                         - PictureFit::shownWidth(this, {ui->leftLayout1, ui->leftLayout2, ui->leftLayout3,
+                                                         ui->lightLayout}),
+                     height() - ui->rightTopLayout->minimumHeight()
+                         - PictureFit::shownHeight(this, ui->rightBottomLayout));
+    zoom = PictureFit::zoomFor(zoom, QSize(device.width + extraWidth, device.height + 30), room);
 }
 
 void PageMouse::setScale()
@@ -524,6 +537,11 @@ void PageMouse::setLanguage()
 void PageMouse::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    fitPicture();
+}
+
+void PageMouse::fitPicture()
+{
     computeZoom();
     const int w = currentManager ? currentManager->device.width : 0;
     const int h = currentManager ? currentManager->device.height : 0;

@@ -73,6 +73,8 @@ void DeviceKeyboard::setDevice(const Device &newDevice, float newScale)
             keyButtons.append(button);
         }
         ++used;
+        // By index for the simulated application's clicks.
+        button->setObjectName(QStringLiteral("keyButton%1").arg(key.index));
         button->setGeometry(scaledRectBy(key.x, key.y, key.width, key.height, scale));
         button->setKeyBtn(key, device.layoutVariant);
         button->setCheckable(key.vkCode != 0);

@@ -73,8 +73,9 @@ void DeviceMouse::setDevice(const Device &newDevice)
         line->deleteLater();
     buttons.clear();
     lines.clear();
+    fullTexts.clear();
 
-    const QFont font = WidgetStyle::uiFont(13);
+    const QFont font = labelFont();
     for (const KeyBtn &key : qAsConst(device.keys)) {
         if (key.tag != QLatin1String("key"))
             continue;
@@ -106,9 +107,13 @@ void DeviceMouse::setDevice(const Device &newDevice)
 void DeviceMouse::setScale(float newScale)
 {
     scale = newScale;
+    const QFont font = labelFont();
     for (KeyButton *button : qAsConst(buttons)) {
         const KeyBtn key = button->keyBtn();
         button->setGeometry(scaledRectBy(key.x, key.y, key.width, key.height, scale));
+        button->setFont(font);
+        // The whole text again, cut to the new width.
+        setButtonText(button, fullTexts.value(button));
     }
     // Lines and buttons are built in pairs from the same entries.
     for (int i = 0; i < lines.size() && i < buttons.size(); ++i) {
@@ -130,7 +135,13 @@ void DeviceMouse::setLanguage()
 
 void DeviceMouse::setButtonText(KeyButton *button, const QString &text)
 {
+    fullTexts.insert(button, text);
     button->setText(QFontMetrics(button->font()).elidedText(text, Qt::ElideRight, button->width()));
+}
+
+QFont DeviceMouse::labelFont() const
+{
+    return WidgetStyle::uiFont(qBound(9.0f, 13 * scale, 13.0f));
 }
 
 int DeviceMouse::lastCheckedIndex() const

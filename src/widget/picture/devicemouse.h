@@ -6,6 +6,8 @@
 // the device's picture package arrives again.
 
 #include <QList>
+#include <QFont>
+#include <QHash>
 #include <QMap>
 #include <QWidget>
 
@@ -60,6 +62,9 @@ private:
     QString lineStyle(int index, int state) const;
     void setLineState(int index);
     void setButtonText(KeyButton *button, const QString &text);
+    // The labels' font: the design size, smaller with a picture zoomed below
+    // its design size, down to a size still easily read.
+    QFont labelFont() const;
     int lastCheckedIndex() const;
 
     Ui::DeviceMouse *ui;
@@ -69,5 +74,6 @@ private:
     Device device;
     QList<KeyButton *> buttons;
     QList<QLabel *> lines;      // accessible name: the button's index
+    QHash<const KeyButton *, QString> fullTexts;   // before cutting to the label's width
     bool fnLayer = false;
 };

@@ -2,6 +2,7 @@
 #include "ui_onboarditem.h"
 
 #include "core/global.h"
+#include "widget/fitfont.h"
 #include "widget/widgetstyle.h"
 
 #include <QListView>
@@ -64,7 +65,9 @@ OnboardItem::OnboardItem(QWidget *parent)
     ui->labTitle2->setFont(font);
     view->setFont(font);
     ui->comboBox->setFont(font);
-    ui->labTitle1->setFont(font);
+    // The title shares the pop-up's fixed width with the swatch and the row's
+    // margins; a longer translation gets a smaller or narrower font, not cut.
+    FitFont::fit(ui->labTitle1, ui->labTitle1->text(), scaled(110 - 2 * 6 - 11 - 3), 11);
 }
 
 OnboardItem::~OnboardItem()
