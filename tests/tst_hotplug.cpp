@@ -748,11 +748,11 @@ private slots:
         QVERIFY(closed(old));
         QVERIFY(open(handlesOf("kestro-q140")));
         QVERIFY(isOpen(w, "kestro-q140"));
-        QCOMPARE(homeRows(w).size(), 6);
+        QCOMPARE(homeRows(w).size(), 8);
         QCOMPARE(homeRows(w).value(0), QStringLiteral("kestro-q140 on"));
-        QVERIFY(log.inOrder({"deviceTimerOut 刷新设备列表", "PageKeyboard setDeviceList 6",
-                             "PageMouse setDeviceList 6", "PageHandset setDeviceList 6",
-                             "PageLumera setDeviceList 6"}));
+        QVERIFY(log.inOrder({"deviceTimerOut 刷新设备列表", "PageKeyboard setDeviceList 8",
+                             "PageMouse setDeviceList 8", "PageHandset setDeviceList 8",
+                             "PageLumera setDeviceList 8"}));
         QCOMPARE(QuorTest::names(page<PageKeyboard>(w, "pageKeyboard")->deviceList()), QStringList({"kestro-q140"}));
     }
 
@@ -793,7 +793,7 @@ private slots:
         plug(mouse(0x0201));
         QuorTest::LogCapture log;
         MainWindow &w = start();
-        QCOMPARE(QuorTest::names(w.knownDevices()), QStringList({"kestro-m1", "kestro-m2"}));
+        QCOMPARE(QuorTest::names(w.knownDevices()), QStringList({"kestro-m1", "kestro-m2", "kestro-m6", "kestro-m10"}));
         QVERIFY(isOpen(w, "kestro-m1"));
         int refused = 0;
         for (const QString &line : log.messages())

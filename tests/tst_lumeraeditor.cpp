@@ -470,9 +470,10 @@ private slots:
         QCOMPARE(states.value("ms").value(1029, -1), 0);
     }
 
-    // Overlapping stored points push the later canvas right, past the
-    // earlier one; only its point is stored, and only "point" changes in its file.
-    void overlappingCanvasesArePushedRight()
+    // Overlapping stored points move the later canvas to the nearest free
+    // place, here just below the earlier one; only its point is stored, and
+    // only "point" changes in its file.
+    void overlappingCanvasMovesToTheNearestFreePlace()
     {
         const QString folder = dataPath + QStringLiteral("/xml");
         Device first = device("a-kb", 1, 3);
@@ -491,19 +492,20 @@ private slots:
         QSignalSpy points(&page, &PageLumera::devicePoint_changed);
         page.setDeviceList({first, second});
 
-        // One pixel right of the keyboard canvas as laid out (its frame included).
-        const int right = page.keyboardCanvases.first()->geometry().right() + 1;
-        QVERIFY(right >= 500);
+        // Just below the keyboard canvas as laid out (its frame included),
+        // nearer than right of it.
+        const int below = page.keyboardCanvases.first()->geometry().bottom() + 1;
+        QCOMPARE(below, 304);
         QCOMPARE(points.size(), 2);
         QCOMPARE(points.at(0).at(0).toString(), QStringLiteral("a-kb"));
         QCOMPARE(points.at(0).at(1).toPoint(), QPoint(100, 100));
-        QCOMPARE(points.at(1).at(1).toPoint(), QPoint(right, 150));
-        QCOMPARE(page.deviceList.at(1).point, QPoint(right, 150));
-        QCOMPARE(page.mouseCanvases.first()->geometry().topLeft(), QPoint(right, 150));
+        QCOMPARE(points.at(1).at(1).toPoint(), QPoint(300, below));
+        QCOMPARE(page.deviceList.at(1).point, QPoint(300, below));
+        QCOMPARE(page.mouseCanvases.first()->geometry().topLeft(), QPoint(300, below));
         QVERIFY(!QFile::exists(xmlPath("quor_a-kb.xml")));   // unmoved: not rewritten
 
         XmlTree::Node expected = before;
-        expected.attributes["point"] = QStringLiteral("%1,150").arg(right);
+        expected.attributes["point"] = QStringLiteral("300,%1").arg(below);
         const XmlTree::Node after = XmlTree::fromFile(xmlPath("quor_b-ms.xml"));
         QVERIFY2(XmlTree::difference(expected, after).isEmpty(), qPrintable(XmlTree::difference(expected, after)));
     }

@@ -26,7 +26,9 @@
 //                       gets a left click (btnQuick, the editor's quick
 //                       selections); ms:device:pid clicks the home page's row
 //                       of that product (device:0140 opens the keyboard page
-//                       on that keyboard)
+//                       on that keyboard); ms:owner/listName#row chooses that
+//                       row of a list as a click on it does
+//                       (pageMouse/listView1#10)
 //   QUOR_SIM_EFFECT     ms:kind: at ms after start, every device of the
 //                       lighting editor's device row switched on, a light
 //                       mode created when there is none, all keys selected
@@ -186,6 +188,23 @@ void scheduleClicks()
                 return;
             }
             const QObject *owner = window;
+            const int hash = name.indexOf(QLatin1Char('#'));
+            if (window && hash > 0) {
+                const QString path = name.left(hash);
+                const QObject *listOwner = path.contains(QLatin1Char('/'))
+                                               ? window->findChild<QObject *>(path.section(QLatin1Char('/'), 0, 0))
+                                               : window;
+                auto *list = listOwner ? listOwner->findChild<QListView *>(path.section(QLatin1Char('/'), -1)) : nullptr;
+                const QModelIndex index = list && list->model() ? list->model()->index(name.mid(hash + 1).toInt(), 0)
+                                                                : QModelIndex();
+                if (!index.isValid()) {
+                    qWarning() << "simulated devices: no list row" << name;
+                    return;
+                }
+                list->setCurrentIndex(index);
+                emit list->clicked(index);
+                return;
+            }
             if (owner && name.contains(QLatin1Char('/')))
                 owner = window->findChild<QObject *>(name.section(QLatin1Char('/'), 0, 0));
             QWidget *target = owner ? owner->findChild<QWidget *>(name.section(QLatin1Char('/'), -1)) : nullptr;
