@@ -1,5 +1,7 @@
 #include "thread/pathturn.h"
 
+#include <QDeadlineTimer>
+#include <QDebug>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -16,8 +18,10 @@ struct Lines
 
 Lines &lines()
 {
-    static Lines l;
-    return l;
+    // Never destroyed: a worker still running while the program exits may
+    // leave its line after static objects are gone.
+    static Lines *l = new Lines;
+    return *l;
 }
 
 } // namespace
@@ -40,12 +44,18 @@ bool wait(const QString &path, const void *worker, const std::function<bool()> &
     QList<const void *> &joined = l.byPath[path];
     if (!joined.contains(worker))
         joined.append(worker);
+    QDeadlineTimer deadline(MaxWaitMs);
     for (;;) {
         if (l.byPath.value(path).value(0) == worker)
             return true;
         if (stopped())
             return false;
-        l.changed.wait(&l.mutex);
+        if (!l.changed.wait(&l.mutex, deadline)) {
+            // A released worker drains for a short while only: one that
+            // still runs is not ending, and must not keep this one silent.
+            qWarning().noquote() << "worker of" << path << "goes on without its turn";
+            return true;
+        }
     }
 }
 

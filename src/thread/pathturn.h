@@ -17,8 +17,10 @@ namespace PathTurn {
 
 // Appends `worker` to the line of `path`, unless it is in it already.
 void join(const QString &path, const void *worker);
+// Longest wait for a turn; the workers before it drain for far less.
+constexpr int MaxWaitMs = 2000;
 // Until `worker` is first in the line of `path`, or `stopped` says so (checked
-// whenever wakeWaiters() is called). True when it is its turn.
+// whenever wakeWaiters() is called), or MaxWaitMs passed. False when stopped.
 bool wait(const QString &path, const void *worker, const std::function<bool()> &stopped);
 // Takes `worker` out of the line of `path`; the next one's turn comes.
 void leave(const QString &path, const void *worker);
