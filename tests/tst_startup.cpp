@@ -86,6 +86,8 @@ private:
 
 const QString Started = QStringLiteral("] started,");
 const QString StartedHidden = QStringLiteral("] started, hidden in the tray");
+// Where there is no system tray (as here, off screen) "-autorun" minimises.
+const QString StartedMinimised = QStringLiteral("] started, minimised, no system tray");
 const QString StartedShown = QStringLiteral("] started, window shown");
 const QString Woken = QStringLiteral("] another copy was started: bringing the window to the front");
 const QString Shown = QStringLiteral("] showEvent");
@@ -102,14 +104,17 @@ private slots:
         QVERIFY2(QFileInfo(UserSession::executable()).isExecutable(), "build the application first");
     }
 
-    // Started hidden with "-autorun", the first copy is brought to the front
-    // by a second start, which ends at once with status 0.
+    // Started with "-autorun" (hidden in the tray, or minimised where there
+    // is none), the first copy is brought to the front by a second start,
+    // which ends at once with status 0.
     void secondCopyWakesTheFirst()
     {
         UserSession user;
         user.start({QStringLiteral("-autorun")});
-        QTRY_COMPARE_WITH_TIMEOUT(user.logCount(StartedHidden), 1, 10000);
-        QCOMPARE(user.logCount(Shown), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(user.logCount(StartedHidden) + user.logCount(StartedMinimised), 1, 10000);
+        const bool hidden = user.logCount(StartedHidden) == 1;
+        if (hidden)
+            QCOMPARE(user.logCount(Shown), 0);
 
         QProcess *second = user.start();
         QVERIFY(second->waitForFinished(10000));
@@ -117,7 +122,7 @@ private slots:
         QCOMPARE(second->exitCode(), 0);
 
         QTRY_COMPARE_WITH_TIMEOUT(user.logCount(Woken), 1, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(user.logCount(Shown), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(user.logCount(Shown) >= 1, 5000);
         QCOMPARE(user.logCount(Started), 1);
 
         // Neither the lock nor the socket is open to other users.

@@ -408,7 +408,7 @@ private slots:
         QCOMPARE(waiting.lit, atStart.lit);
         QCOMPARE(waiting.editorMode, atStart.editorMode);
         QCOMPARE(waiting.pageModes, atStart.pageModes);
-        QCOMPARE(waiting.editorSignals, atStart.editorSignals);
+        QVERIFY2(waiting.editorSignals == atStart.editorSignals, qPrintable(waiting.editorSignals.join(" | ") + "\nAT START: " + atStart.editorSignals.join(" | ")));
         QCOMPARE(waiting.editorFrameTargets, atStart.editorFrameTargets);
         QCOMPARE(waiting.busEvents, atStart.busEvents);
         QCOMPARE(waiting.reports.keys(), atStart.reports.keys());

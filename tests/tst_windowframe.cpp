@@ -43,6 +43,14 @@ class TestWindowFrame : public QObject
     Q_OBJECT
 
 private slots:
+    // The frame's buttons as on a desktop with a system tray, where closing
+    // hides the window (without one it minimises; the main window's tests
+    // cover that).
+    void initTestCase()
+    {
+        MainWindow::trayAvailable = [] { return true; };
+    }
+
     void init()
     {
         scaleFactor = 1.0f;
