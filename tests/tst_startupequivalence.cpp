@@ -408,7 +408,17 @@ private slots:
         QCOMPARE(waiting.lit, atStart.lit);
         QCOMPARE(waiting.editorMode, atStart.editorMode);
         QCOMPARE(waiting.pageModes, atStart.pageModes);
-        QVERIFY2(waiting.editorSignals == atStart.editorSignals, qPrintable(waiting.editorSignals.join(" | ") + "\nAT START: " + atStart.editorSignals.join(" | ")));
+        // When the dongle's mouse joins the device list depends on the
+        // dongle's poll, not on the layout: the editor's modes are compared
+        // in order, its device list as it ends.
+        const auto modes = [](const QStringList &list) { return list.filter(QStringLiteral("lumera_changed")); };
+        const auto lastList = [](const QStringList &list) {
+            return list.filter(QStringLiteral("deviceList_changed")).value(list.filter(QStringLiteral("deviceList_changed")).size() - 1);
+        };
+        QVERIFY2(modes(waiting.editorSignals) == modes(atStart.editorSignals)
+                     && lastList(waiting.editorSignals) == lastList(atStart.editorSignals),
+                 qPrintable(waiting.editorSignals.join(" | ") + "\nall pages laid out at start: "
+                            + atStart.editorSignals.join(" | ")));
         QCOMPARE(waiting.editorFrameTargets, atStart.editorFrameTargets);
         QCOMPARE(waiting.busEvents, atStart.busEvents);
         QCOMPARE(waiting.reports.keys(), atStart.reports.keys());
