@@ -76,9 +76,13 @@ void HeldReply::abort()
     if (isFinished())
         return;
     // As the toolkit's replies do: closed first, then ended with the signals.
+    // What the real one sends as it ends (its last progress, its end) is not
+    // passed on: this reply, not yet marked ended, would show it as going on.
     QNetworkReply::close();
-    if (m_real)
+    if (m_real) {
+        disconnect(m_real, nullptr, this, nullptr);
         m_real->abort();
+    }
     fail(OperationCanceledError, tr("Operation canceled"));
 }
 
@@ -114,6 +118,13 @@ ResolvingAccessManager::ResolvingAccessManager(QObject *parent)
     : QNetworkAccessManager(parent)
     , m_gated({QStringLiteral("https")})
 {
+}
+
+ResolvingAccessManager::~ResolvingAccessManager()
+{
+    // The toolkit deletes every reply below it, its children's children too:
+    // a real reply would go twice, once on its own and once with its stand-in.
+    qDeleteAll(findChildren<HeldReply *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 QNetworkReply *ResolvingAccessManager::createRequest(Operation op, const QNetworkRequest &request,

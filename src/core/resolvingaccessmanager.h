@@ -59,6 +59,7 @@ class ResolvingAccessManager : public QNetworkAccessManager
 
 public:
     explicit ResolvingAccessManager(QObject *parent = nullptr);
+    ~ResolvingAccessManager() override;
 
     // The schemes whose requests wait for their host's look-up; "https" by default.
     void setGatedSchemes(const QStringList &schemes) { m_gated = schemes; }
