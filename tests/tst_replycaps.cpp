@@ -1,9 +1,10 @@
 // Every answer is held to its size cap whatever its framing: with its length
 // announced, ended by the connection's close, or sent in chunks. A service
-// answering a login, a settings download and a picture with 300 MB is cut
-// off at the cap, logged once, and the process does not grow by anything
-// like the body. The service streams from a thread of its own: on the test's
-// thread it could never outrun the client.
+// answering a login, a settings upload (requests with a body, which the
+// toolkit starts later than the others), a settings download, a picture and
+// a redirected query with 300 MB is cut off at the cap, logged once as past
+// it, and the process does not grow by anything like the body. The service streams from a thread
+// of its own: on the test's thread it could never outrun the client.
 
 #include "quortest.h"
 
@@ -12,10 +13,15 @@
 
 #include "account/httpmanager.h"
 #include "core/global.h"
+#include "core/replylimits.h"
+#include "core/resolvingaccessmanager.h"
 #include "manager/filemanager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -53,6 +59,8 @@ public:
 
     QString root() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port.loadAcquire()); }
     QAtomicInt framing = Announced;
+    // Requests still to be sent on elsewhere (to the same path) first.
+    QAtomicInt redirects = 0;
 
 protected:
     void run() override
@@ -79,6 +87,14 @@ private:
             if (!socket.waitForReadyRead(50) && socket.state() != QAbstractSocket::ConnectedState)
                 return;
             request += socket.readAll();
+        }
+        if (redirects.fetchAndAddOrdered(-1) > 0) {
+            const QByteArray path = request.mid(request.indexOf(' ') + 1).split(' ').first();
+            socket.write("HTTP/1.1 302 Found\r\nConnection: close\r\nContent-Length: 0\r\nLocation: " + path + "\r\n\r\n");
+            socket.disconnectFromHost();
+            if (socket.state() != QAbstractSocket::UnconnectedState)
+                socket.waitForDisconnected(1000);
+            return;
         }
         const int how = framing.loadAcquire();
         QByteArray head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
@@ -146,18 +162,21 @@ private slots:
     {
         QTest::addColumn<QString>("client");
         QTest::addColumn<QString>("framing");
-        for (const char *client : {"login", "settings download", "picture"}) {
+        // Through the program's own manager, which holds the request until
+        // its host resolved and then makes it: the real request starts later.
+        QTest::addColumn<bool>("held");
+        for (const char *client : {"login", "settings upload", "settings download", "picture", "redirected query"}) {
             for (const char *framing : {"announced", "until close", "chunked"})
-                QTest::addRow("%s, %s", client, framing) << client << framing;
+                QTest::addRow("%s, %s", client, framing) << client << framing << false;
         }
+        QTest::newRow("login, chunked, held for its host's look-up") << "login" << "chunked" << true;
     }
 
     void oversizedAnswerIsCutOff()
     {
         QFETCH(QString, client);
         QFETCH(QString, framing);
-        if (client == "login" && framing == "chunked")
-            QSKIP("a chunked answer to a POST still outruns the read-buffer limit (up to its deadline and 300 MB)");
+        QFETCH(bool, held);
         // A service of its own: nothing of an earlier row's connection is left.
         StreamingService service(300 * 1000 * 1000);
         {
@@ -168,19 +187,45 @@ private slots:
                                      : framing == "until close" ? StreamingService::UntilClose
                                                                 : StreamingService::Announced);
         const QByteArray target = client == "login"               ? QByteArray("/v1/login")
-                                  : client == "settings download" ? QByteArray("/v1/user-conf/Q110")
+                                  : client.startsWith("settings") ? QByteArray("/v1/user-conf/Q110")
+                                  : client == "redirected query"  ? QByteArray("/v1/file?pn=release/update.html")
                                                                   : QByteArray("/v1/file?pn=release/kb/image/kb_in.png");
         const QString picture = dataPath + "/image/kb";
         QDir(picture).removeRecursively();
         QVERIFY(QDir().mkpath(picture));
+        const QString upload = dataPath + "/Q110.xml";
+        if (client == "settings upload") {
+            QFile file(upload);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("<root/>") > 0);
+        }
+        QNetworkAccessManager *const toolkit = networkManager;
+        std::unique_ptr<ResolvingAccessManager> holding;
+        if (held) {
+            holding = std::make_unique<ResolvingAccessManager>();
+            holding->setGatedSchemes({QStringLiteral("http")});
+            networkManager = holding.get();
+        }
+        const auto restore = qScopeGuard([&] { networkManager = toolkit; });
 
         QuorTest::LogCapture log;
         QuorTest::resetPeakMemory();
         const qint64 before = QuorTest::peakMemoryBytes();
         QVERIFY(before > 0);
-        if (client == "picture") {
+        if (client == "redirected query") {
+            // Each redirect starts the request anew on the toolkit's network thread.
+            service.redirects.storeRelease(1);
+            QNetworkRequest request(QUrl(service.root().chopped(1) + target));
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+            std::unique_ptr<QNetworkReply> reply(networkManager->get(request));
+            ReplyLimits::watch(reply.get(), ReplyLimits::request(10000));
+            QSignalSpy redirected(reply.get(), &QNetworkReply::redirected);
+            QSignalSpy done(reply.get(), &QNetworkReply::finished);
+            QVERIFY(done.wait(30000));
+            QCOMPARE(redirected.count(), 1);
+            QCOMPARE(ReplyLimits::exceeded(reply.get()), ReplyLimits::Exceeded::Size);
+        } else if (client == "picture") {
             FileManager files;
-            files.transferTimeoutMs = 3000;
+            files.transferTimeoutMs = 10000;
             QSignalSpy done(&files, &FileManager::finished);
             files.download("kb_in.png", "kb/image", picture);
             QVERIFY(done.wait(30000));
@@ -188,15 +233,24 @@ private slots:
         } else {
             HttpManager http;
             http.replyPauseMs = 0;
-            // A reply held at the cap without showing it ends here at the latest.
-            http.transferTimeoutMs = 3000;
-            const QByteArray answer = await([&](HttpManager::Answer answered) {
-                if (client == "login")
-                    http.loginAccount("user@kestro.example", "pass_w0rd", answered);
-                else
-                    http.downloadUserConf("Q110", answered);
-            });
-            QCOMPARE(answer, QByteArray());
+            // Ample: a reply held at the cap shows it at once.
+            http.transferTimeoutMs = 10000;
+            if (client == "settings upload") {
+                http.uploadUserConf("Q110", upload);
+                QEventLoop loop;
+                HttpManager::whenUploadsDone(&loop, [&loop] { loop.quit(); });
+                QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+                loop.exec();
+                QCOMPARE(HttpManager::uploadsOut(), 0);
+            } else {
+                const QByteArray answer = await([&](HttpManager::Answer answered) {
+                    if (client == "login")
+                        http.loginAccount("user@kestro.example", "pass_w0rd", answered);
+                    else
+                        http.downloadUserConf("Q110", answered);
+                });
+                QCOMPARE(answer, QByteArray());
+            }
         }
         const qint64 growth = QuorTest::peakMemoryBytes() - before;
         QVERIFY2(growth < 50 * 1000 * 1000, qPrintable(QString::number(growth)));
@@ -204,6 +258,8 @@ private slots:
         QCOMPARE(aborted.size(), 1);
         QVERIFY2(aborted.first().startsWith("web request to " + service.root().chopped(1) + target.split('?').first()),
                  qPrintable(aborted.first()));
+        // Ended for its size, not by its deadline.
+        QVERIFY2(aborted.first().contains(" more than "), qPrintable(aborted.first()));
     }
 };
 

@@ -1,10 +1,12 @@
 #include "core/replylimits.h"
+#include "core/replylimits_p.h"
 
 #include "core/bootprotocol.h"
 #include "core/settingsxml.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QMetaMethod>
 #include <QNetworkReply>
 #include <QTimer>
 
@@ -18,8 +20,9 @@ namespace {
 const char ExceededProperty[] = "quorLimitExceeded";
 const char CapProperty[] = "quorLimitCap";
 // Unread bytes the network thread may hold past a cap, so that a reply held
-// there shows that it is past it.
-constexpr qint64 ReadAheadBytes = 64 * 1024;
+// there shows that it is past it. The thread stops short of its limit by as
+// much as one block it read (over 100 KiB seen): twice a block's worth.
+constexpr qint64 ReadAheadBytes = 256 * 1024;
 
 // The reply's address for the log: no query, which may carry a token.
 QString where(const QNetworkReply *reply)
@@ -43,6 +46,7 @@ public:
         // readyRead sees the excess.
         if (limits.maxBytes > 0) {
             reply->setReadBufferSize(limits.maxBytes + ReadAheadBytes);
+            keepReadBufferLimit(reply);
             connect(reply, &QNetworkReply::readyRead, this, [this] {
                 if (this->reply->bytesAvailable() > this->limits.maxBytes)
                     end(Exceeded::Size, QStringLiteral("more than %1 bytes").arg(this->limits.maxBytes));
@@ -54,8 +58,8 @@ public:
             end(Exceeded::Deadline, QStringLiteral("no answer within %1 ms").arg(deadlineMs()));
         });
         connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
-            // Once more now that the network thread has the request under
-            // way: set before that, the limit is not passed on to it.
+            // Once more for a start the keeper cannot see (a toolkit
+            // without that signal): late, but before the rest of the body.
             if (this->limits.maxBytes > 0)
                 this->reply->setReadBufferSize(this->limits.maxBytes + ReadAheadBytes);
             const qint64 length = announcedLength(this->reply);
@@ -120,6 +124,37 @@ private:
 };
 
 } // namespace
+
+ReadBufferKeeper::ReadBufferKeeper(QNetworkReply *reply)
+    : QObject(reply)
+    , reply(reply)
+{
+    // The toolkit's HTTP reply announces each hand-over to its network thread
+    // with this signal. Queued, the limit follows the request there; passed
+    // at once, it would arrive before the request and be dropped.
+    const QMetaObject *replyMeta = reply->metaObject();
+    const int started = replyMeta->indexOfSignal("startHttpRequest()");
+    if (started >= 0) {
+        connect(reply, replyMeta->method(started), this,
+                metaObject()->method(metaObject()->indexOfSlot("pass()")), Qt::QueuedConnection);
+    } else {
+        // A request with a body is handed over from the event loop: after it.
+        QMetaObject::invokeMethod(this, &ReadBufferKeeper::pass, Qt::QueuedConnection);
+    }
+}
+
+void ReadBufferKeeper::pass()
+{
+    const qint64 size = reply->readBufferSize();
+    if (size > 0 && !reply->isFinished())
+        reply->setReadBufferSize(size);
+}
+
+void keepReadBufferLimit(QNetworkReply *reply)
+{
+    if (reply && !reply->findChild<ReadBufferKeeper *>(QString(), Qt::FindDirectChildrenOnly))
+        new ReadBufferKeeper(reply);
+}
 
 qint64 cap(Kind kind)
 {

@@ -59,6 +59,15 @@ Exceeded exceeded(const QNetworkReply *reply);
 // the reply is aborted (when still running), logged and marked exceeded.
 bool withinCap(QNetworkReply *reply, qint64 consumed = 0);
 
+// Keeps `reply`'s read-buffer limit (QNetworkReply::setReadBufferSize), as
+// it stands then, on the toolkit's network thread from every start of the
+// request there. The toolkit passes the limit on only while that thread has
+// the request, and it hands over a request with a body (a POST, a PUT) and a
+// redirected one from its event loop, after the caller set the limit: lost
+// there, the thread would take in a chunked answer as fast as it comes.
+// `watch` calls it; a reply standing for another calls it for that one.
+void keepReadBufferLimit(QNetworkReply *reply);
+
 // The body's length as the service announced it, -1 when it did not (or
 // announced it for an encoded body, whose decoded length differs).
 qint64 announcedLength(const QNetworkReply *reply);

@@ -1,5 +1,7 @@
 #include "core/resolvingaccessmanager.h"
 
+#include "core/replylimits.h"
+
 #include <QHostInfo>
 
 HeldReply::HeldReply(QNetworkAccessManager::Operation operation, const QNetworkRequest &request,
@@ -19,6 +21,7 @@ void HeldReply::attach(QNetworkReply *real)
     real->setParent(this);
     if (readBufferSize() > 0)
         real->setReadBufferSize(readBufferSize());
+    ReplyLimits::keepReadBufferLimit(real);
     connect(real, &QNetworkReply::metaDataChanged, this, [this] {
         takeMetaData();
         emit metaDataChanged();
