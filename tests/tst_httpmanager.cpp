@@ -301,6 +301,8 @@ private slots:
             "Content-Disposition: form-data; name=\"file\"; filename=\"Q110 pro.xml\"\r\n"));
         QVERIFY(request.body.contains("\r\n\r\n<root profile=\"1\"/>\n\r\n--" + boundary + "--"));
         QVERIFY(!request.body.contains(dir.path().toUtf8()));
+        // Its answer too: an upload still out would be the next test's.
+        QTRY_COMPARE(HttpManager::uploadsOut(), 0);
     }
 
     // Uploads outlive their instance: the wait for them spans every
