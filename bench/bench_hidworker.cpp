@@ -3,11 +3,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/wakeevent.h"
 #include "thread/datathread.h"
 
 #include <QString>
 
 #include <array>
+
+#include <time.h>
 
 namespace {
 
@@ -98,5 +101,24 @@ static void BM_DecodeKeyState(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 3);
 }
 BENCHMARK(BM_DecodeKeyState);
+
+// What the pace between reports costs the worker: one kernel sleep of 3 ms
+// per report no answer is awaited for, ended by its time-out. Reported as
+// the worker thread's CPU time per sleep (cpu_us); times the reports sent a
+// second, it is the least the pace can cost a whole program on this machine.
+static void BM_PaceSleep(benchmark::State &state)
+{
+    WakeEvent wake;
+    const auto threadCpuUs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+    };
+    const double start = threadCpuUs();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(wake.sleep(3));
+    state.counters["cpu_us"] = (threadCpuUs() - start) / double(state.iterations());
+}
+BENCHMARK(BM_PaceSleep)->Iterations(500)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -12,6 +12,7 @@ public:
     // Called by the page's setScale.
     void laidOut() { m_scale = scaleFactor; }
     bool upToDate() const { return m_scale == scaleFactor; }
+    bool everLaidOut() const { return m_scale != 0.0f; }
 
 private:
     // 0: not laid out yet; scaleFactor is never 0.

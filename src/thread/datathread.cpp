@@ -276,13 +276,14 @@ void DataThread::process()
 int DataThread::readInput(const QString &devName, unsigned char *reply)
 {
     // What is in already, without waiting.
-    {
+    if (m_mayHoldInput) {
         HidBorrow second = handleMap.borrow(devName, HidSlot::Second);
         if (!second)
             return -1;
         const int read = hid_read_timeout(second.handle(), reply, ReportBytes, 0);
         if (read != 0)
             return read;
+        m_mayHoldInput = false;
     }
     // Then sleep: with a report queued, until it may go (queuing more does
     // not cut that short); with none, until one is queued.
@@ -302,6 +303,9 @@ int DataThread::readInput(const QString &devName, unsigned char *reply)
         const InputWait::Result result = m_input.waitForInput(devName, HidSlot::Second, timeout);
         if (!queued)
             m_queue.awake();
+        // A doorbell rings for whatever came since the last sleep, until it is
+        // read: only a sleep that ended without it leaves nothing unread.
+        m_mayHoldInput = result != InputWait::TimedOut && result != InputWait::Woken;
         switch (result) {
         case InputWait::Input: {
             if (isSuspended)

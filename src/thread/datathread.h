@@ -167,6 +167,10 @@ private:
     // Keys reported pressed, laid out like the bitmap: bit b of byte i is key i + 21 * b.
     std::array<unsigned char, 21> m_pressed{};
     InputWait m_input;
+    // The handle may hold reports no doorbell rings for any more: read
+    // before sleeping. Cleared once a read found nothing or a sleep ended
+    // without the doorbell ringing, which saves a read after every report.
+    bool m_mayHoldInput = true;
     QString m_namedFor; // the path the thread is named after; worker thread only
     // After a send: the end of its pauses, and of the wait for a reply that
     // follows; the next queued report goes no sooner. Worker thread only.

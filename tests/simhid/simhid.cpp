@@ -744,9 +744,7 @@ public:
                 std::lock_guard<std::mutex> lock(b.mutex);
                 if (m_handle->closed || !isAlive(b, m_handle))
                     return Broken;
-                // Rings from now on are new; what came before is looked at here.
-                std::uint64_t count = 0;
-                [[maybe_unused]] const ssize_t n = read(m_fd, &count, sizeof count);
+                // What came before any ring still unread is looked at here.
                 if (!m_handle->input.empty()) {
                     due = m_handle->input.front().due;
                     if (due <= Clock::now())
@@ -765,6 +763,12 @@ public:
             sleeping(-1);
             if (result > 0 && wakeFd >= 0 && (fds[1].revents & POLLIN))
                 return Woken;
+            if (result > 0 && (fds[0].revents & POLLIN)) {
+                // Rings from now on are new. Taken only when there was one,
+                // so a sleep costs no read of its own, as on a real node.
+                std::uint64_t count = 0;
+                [[maybe_unused]] const ssize_t n = read(m_fd, &count, sizeof count);
+            }
             if (result == 0 && Clock::now() >= deadline && due > Clock::now())
                 return TimedOut;
             // Rang, a report fell due or poll was interrupted: look again.

@@ -52,8 +52,6 @@ void PageHandset::setScaleContent()
     ui->sceneBox->addItems(scenes);
     MvSlider *sliders[5] = {ui->mvSlider1, ui->mvSlider2, ui->mvSlider3, ui->mvSlider4, ui->mvSlider5};
     for (int i = 0; i < 5; ++i) {
-        sliders[i]->setText(QString::fromUtf8(audioSliders[i].caption));
-        sliders[i]->setIcon(QLatin1String(audioSliders[i].icon));
         sliders[i]->setMinimum(0);
         sliders[i]->setMaximum(audioSliders[i].maximum);
         sliders[i]->setStep(1);
@@ -99,8 +97,12 @@ void PageHandset::layOut()
     ui->mvsLayout1->setContentsMargins(scaledMargins(0, 20, 0, 0));
     ui->mvsLayout2->setContentsMargins(scaledMargins(0, 20, 0, 0));
     MvSlider *sliders[5] = {ui->mvSlider1, ui->mvSlider2, ui->mvSlider3, ui->mvSlider4, ui->mvSlider5};
-    for (MvSlider *slider : sliders)
-        slider->setFixedSize(scaledSize(110, 148));
+    for (int i = 0; i < 5; ++i) {
+        sliders[i]->setFixedSize(scaledSize(110, 148));
+        // Captions and icons are only looked at: they wait for the showing.
+        sliders[i]->setText(QString::fromUtf8(audioSliders[i].caption));
+        sliders[i]->setIcon(QLatin1String(audioSliders[i].icon));
+    }
     ui->mvsBtnLayout->setContentsMargins(scaledMargins(0, 0, 50, 0));
     ui->mvsBtnLayout->setSpacing(int(10 * scaleFactor));
     ui->btnDataSave->setFixedSize(scaledSize(80, 22));

@@ -159,6 +159,7 @@ void PageKeyboard::setCurrentDevice(const QString &name)
         currentManager = manager;
     if (!currentManager)
         return;
+    ensureFeatureRows();
     const Device &device = currentManager->device;
 
     if (!device.hasFn || (!ui->btnKeyDefault->isChecked() && !ui->btnKeyFn->isChecked()))

@@ -335,6 +335,10 @@ private:
     QStringList mouseKeys;
 
     QStandardItemModel *featureModel = nullptr;
+    // The function and effect lists wait for a keyboard or the page's first
+    // showing: nothing else reads them, and their rows cost memory.
+    bool m_featureRowsDue = true;
+    void ensureFeatureRows();
     QStandardItemModel *zoneModel1 = nullptr;
     QStandardItemModel *zoneModel2 = nullptr;
     QStandardItemModel *zoneModel3 = nullptr;

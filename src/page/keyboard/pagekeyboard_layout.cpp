@@ -58,12 +58,22 @@ void PageKeyboard::setScale()
 void PageKeyboard::setScaleContent()
 {
     setCurrentTab(QString(m_currentTab));
-    // The function list.
-    buildFeatureRows();
-    PageSheets::fillEffectPanel(ui);
+    // The function list, made again at the new scale.
+    m_featureRowsDue = true;
+    if (currentManager || m_pageScale.everLaidOut())
+        ensureFeatureRows();
     // The current keyboard's profile, shown in the lists just filled.
     if (currentManager && !currentManager->device.name.isEmpty())
         setCurrentDevice(currentManager->device.name);
+}
+
+void PageKeyboard::ensureFeatureRows()
+{
+    if (!m_featureRowsDue)
+        return;
+    m_featureRowsDue = false;
+    buildFeatureRows();
+    PageSheets::fillEffectPanel(ui);
 }
 
 void PageKeyboard::ensureScaled()
@@ -71,6 +81,7 @@ void PageKeyboard::ensureScaled()
     if (m_pageScale.upToDate())
         return;
     layOut();
+    ensureFeatureRows();
     if (currentManager && !currentManager->device.name.isEmpty())
         setCurrentDevice(currentManager->device.name);
 }

@@ -8,8 +8,6 @@
 
 namespace CanvasPlaces {
 
-namespace {
-
 bool isFree(const QRect &r, const QList<QRect> &taken)
 {
     for (const QRect &t : taken) {
@@ -18,6 +16,8 @@ bool isFree(const QRect &r, const QList<QRect> &taken)
     }
     return true;
 }
+
+namespace {
 
 // A start on one axis keeps the canvas within [lo, lo + extent); a canvas
 // larger than that fits only at lo.

@@ -12,6 +12,9 @@
 
 namespace CanvasPlaces {
 
+// Whether a canvas at `r` covers none of `taken`.
+bool isFree(const QRect &r, const QList<QRect> &taken);
+
 // The top-left corner for a canvas of `size` saved at `saved`, with `taken`
 // already placed, on `area`, of which the user sees `view`.
 QPoint place(QPoint saved, QSize size, const QList<QRect> &taken, const QRect &view, const QRect &area);

@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <iterator>
 
 namespace {
@@ -229,7 +230,9 @@ void PageLumera::rebuildCanvases()
     ui->label->setGeometry(0, 0, int(DesignWidth * f), int(DesignHeight * f));
 
     const QRect designArea(0, 0, DesignWidth, DesignHeight);
-    const QRect view = visibleDesignRect() & designArea;
+    // What the user sees is needed only to move a canvas, and on a page not
+    // shown yet it costs laying the whole page out.
+    std::optional<QRect> view;
     QList<QRect> taken;
     for (int i = 0; i < deviceList.size(); ++i) {
         Device d = deviceList.at(i);
@@ -264,7 +267,12 @@ void PageLumera::rebuildCanvases()
         // nearest free place, in sight where there is room.
         // The canvas is the picture with a 2-unit margin on every side.
         const QSize extent(d.width + 4, d.height + 4);
-        const QPoint point = CanvasPlaces::place(d.point, extent, taken, view, designArea);
+        QPoint point = d.point;
+        if (!CanvasPlaces::isFree(QRect(point, extent), taken)) {
+            if (!view)
+                view = visibleDesignRect() & designArea;
+            point = CanvasPlaces::place(d.point, extent, taken, *view, designArea);
+        }
         taken.append(QRect(point, extent));
         const bool moved = point != d.point;
         d.point = point;

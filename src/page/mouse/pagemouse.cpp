@@ -170,6 +170,7 @@ void PageMouse::setCurrentDevice(const QString &name)
         currentManager = manager;
     if (!currentManager)
         return;
+    ensureFeatureRows();
     const Device &device = currentManager->device;
 
     PageSheets::fitDeviceHeader(ui, device.width + 440);

@@ -309,6 +309,10 @@ private:
     // btnDpi1 to btnDpi6.
     QList<DpiItem *> dpiItems;
     QStandardItemModel *featureModel = nullptr;
+    // The assignment list waits for a mouse or the page's first showing:
+    // nothing else reads it, and its rows cost memory.
+    bool m_featureRowsDue = true;
+    void ensureFeatureRows();
     QStandardItemModel *effectModel1 = nullptr;
     QStandardItemModel *effectModel2 = nullptr;
     QStandardItemModel *effectModel3 = nullptr;

@@ -188,9 +188,10 @@ void PageMouse::setScaleContent()
 {
     if (currentManager)
         setCurrentTab(m_currentTab);
-    // The list of assignment kinds, row 0 chosen.
-    KeyPanel::fillRows(KeyPanel::widgetsOf(ui, macroModeGroup, mediaGroup, mouseFunctionGroup), this, featureModel,
-                       featureNames);
+    // The list of assignment kinds, row 0 chosen, made again at the new scale.
+    m_featureRowsDue = true;
+    if (currentManager || m_pageScale.everLaidOut())
+        ensureFeatureRows();
     ui->btnColor1->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(255, 0, 0)));
     ui->btnColor2->setStyleSheet(WidgetStyle::colorButtonStyle(QColor(0, 255, 0)));
     // Before any value: a value clamped by a later range would reach the mouse.
@@ -210,11 +211,21 @@ void PageMouse::setScaleContent()
         setCurrentDevice(currentManager->device.name);
 }
 
+void PageMouse::ensureFeatureRows()
+{
+    if (!m_featureRowsDue)
+        return;
+    m_featureRowsDue = false;
+    KeyPanel::fillRows(KeyPanel::widgetsOf(ui, macroModeGroup, mediaGroup, mouseFunctionGroup), this, featureModel,
+                       featureNames);
+}
+
 void PageMouse::ensureScaled()
 {
     if (m_pageScale.upToDate())
         return;
     layOut();
+    ensureFeatureRows();
     if (currentManager && !currentManager->device.name.isEmpty())
         setCurrentDevice(currentManager->device.name);
 }
