@@ -98,6 +98,7 @@ void PageHandset::setCurrentDevice(const QString &name)
         currentManager = manager;
     if (!currentManager)
         return;
+    ensureFeatureRows();
     const Device &device = currentManager->device;
 
     PageSheets::fitDeviceHeader(ui, device.width + 300);

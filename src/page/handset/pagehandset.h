@@ -194,6 +194,10 @@ private:
     QStringList scenes;
 
     QStandardItemModel *zoneModel1 = nullptr;
+    // The effect list waits for a headset or the page's first showing:
+    // nothing else reads it, and its rows cost memory.
+    bool m_featureRowsDue = true;
+    void ensureFeatureRows();
     QStandardItemModel *lumeraModel = nullptr;
 
     int chosenMode1 = 0;

@@ -58,11 +58,10 @@ void PageHandset::setScaleContent()
     }
     enableAudioButtons(false);
 
-    // The effect list.
-    PageLists::fillFeatureRows(this, ui->listView1, zoneModel1, zoneEffects1);
-    if (zoneModel1->rowCount() > 0)
-        ui->listView1->setCurrentIndex(zoneModel1->index(0, 0));
-    PageSheets::fillEffectPanel(ui);
+    // The effect list, made again at the new scale.
+    m_featureRowsDue = true;
+    if (currentManager || m_pageScale.everLaidOut())
+        ensureFeatureRows();
     // No battery on this page.
     ui->battery->hide();
     ui->btnDataSave->setText(languageText(QStringLiteral("button4")));
@@ -72,11 +71,23 @@ void PageHandset::setScaleContent()
         setCurrentDevice(currentManager->device.name);
 }
 
+void PageHandset::ensureFeatureRows()
+{
+    if (!m_featureRowsDue)
+        return;
+    m_featureRowsDue = false;
+    PageLists::fillFeatureRows(this, ui->listView1, zoneModel1, zoneEffects1);
+    if (zoneModel1->rowCount() > 0)
+        ui->listView1->setCurrentIndex(zoneModel1->index(0, 0));
+    PageSheets::fillEffectPanel(ui);
+}
+
 void PageHandset::ensureScaled()
 {
     if (m_pageScale.upToDate())
         return;
     layOut();
+    ensureFeatureRows();
     if (currentManager && !currentManager->device.name.isEmpty())
         setCurrentDevice(currentManager->device.name);
 }

@@ -80,8 +80,10 @@ public:
     // Lays the page out when the scale changed since it last was, or it never was.
     void ensureScaled()
     {
-        if (!m_pageScale.upToDate())
-            layOut();
+        if (m_pageScale.upToDate())
+            return;
+        layOut();
+        ensureEffectRows();
     }
 
     // ---- what the editor's areas call
@@ -335,6 +337,10 @@ private:
     QButtonGroup *styleGroup = nullptr;
     QButtonGroup *toolGroup = nullptr;
     QStandardItemModel *effectModel = nullptr;
+    // The effect list waits for the page's first showing: only a user
+    // choosing keys on the page reads it, and its rows cost memory.
+    bool m_effectRowsDue = true;
+    void ensureEffectRows();
     QStandardItemModel *layerModel = nullptr;
     HttpManager httpManager;
     SettingsXml settings;

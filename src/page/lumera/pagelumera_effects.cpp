@@ -44,6 +44,14 @@ void PageLumera::initEffectList()
     }
 }
 
+void PageLumera::ensureEffectRows()
+{
+    if (!m_effectRowsDue)
+        return;
+    m_effectRowsDue = false;
+    initEffectList();
+}
+
 // Marks one row of the effect list (none for a row outside it).
 void PageLumera::setEffectRowSelected(int row)
 {

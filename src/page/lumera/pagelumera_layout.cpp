@@ -143,7 +143,9 @@ void PageLumera::setScaleContent()
     // Until keys are chosen the effect list is covered.
     listCover->show();
     listCover->raise();
-    initEffectList();
+    m_effectRowsDue = true;
+    if (m_pageScale.everLaidOut())
+        ensureEffectRows();
     ui->btnColor1->setStyleSheet(colorButtonStyle(QColor(255, 0, 0)));
     ui->btnColor2->setStyleSheet(colorButtonStyle(QColor(0, 255, 0)));
     for (MSlider *s : {ui->sliderSpeed, ui->sliderWidth}) {
