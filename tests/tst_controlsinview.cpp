@@ -1,7 +1,8 @@
 // The whole window as a user walks through it: every page and tab with each
 // fixture device, at the UI scales 1.0 and 1.5. Each device picture, key
 // button, mouse button label and list row shown lies inside the window and under no other shown
-// widget but its own parents and children, so a click on it reaches it; the
+// widget but its own parents and children, so a click on it reaches it; each
+// picture's photograph shows whole and at its own size; the
 // keyboard's overlapping zone tabs show their whole text in the part of each
 // tab the others leave, in every language, and a click there chooses that tab.
 // The about box's texts show whole in every language at both scales.
@@ -96,6 +97,17 @@ bool mustBeReachable(const QWidget *w, const QHash<const QWidget *, const QAbstr
     return view->viewport()->rect().contains(inView);
 }
 
+// A device picture's photograph: keys and labels lie over it on purpose, but
+// its parents must show it whole and at its own size.
+bool isPhotograph(const QWidget *w)
+{
+    const QWidget *picture = w->parentWidget();
+    while (picture && !qobject_cast<const DeviceKeyboard *>(picture) && !qobject_cast<const DeviceMouse *>(picture)
+           && !qobject_cast<const DeviceHandset *>(picture))
+        picture = picture->parentWidget();
+    return picture && w->objectName() == QLatin1String("labImage");
+}
+
 // The faults of one state of the window, one line each.
 QStringList coveredOrCut(QWidget *window)
 {
@@ -113,12 +125,26 @@ QStringList coveredOrCut(QWidget *window)
     QStringList faults;
     for (int i = 0; i < painted.size(); ++i) {
         const Painted &target = painted.at(i);
-        if (target.rect.isEmpty() || !mustBeReachable(target.widget, rows))
+        if (target.rect.isEmpty())
+            continue;
+        const bool photograph = isPhotograph(target.widget);
+        if (!photograph && !mustBeReachable(target.widget, rows))
             continue;
         if (target.clipped != target.rect) {
             faults << QStringLiteral("%1 cut: %2 of %3")
                           .arg(describe(target.widget))
                           .arg(text(target.clipped), text(target.rect));
+            continue;
+        }
+        if (photograph) {
+            // A photograph of fixed size that its picture's layout squeezes
+            // is drawn short, the same fault as cut.
+            const QSize fixed = target.widget->minimumSize();
+            if (target.rect.width() < fixed.width() || target.rect.height() < fixed.height())
+                faults << QStringLiteral("%1 squeezed: %2 of %3x%4")
+                              .arg(describe(target.widget), text(target.rect))
+                              .arg(fixed.width())
+                              .arg(fixed.height());
             continue;
         }
         for (int j = target.last + 1; j < painted.size(); ++j) {
@@ -418,17 +444,21 @@ private slots:
         plug(productOfKind(QStringLiteral("mouse"), 0x0201));
         plug(productOfKind(QStringLiteral("headset"), 0x0301));
         plug(productOfKind(QStringLiteral("dongle"), 0x0D01, 0x0202));
+        plug(productOfKind(QStringLiteral("mouse"), 0x0261));
+        plug(productOfKind(QStringLiteral("mouse"), 0x0210));
         MainWindow &w = start();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_COMPARE(w.size(), windowSize);
         QuorTest::WindowParts parts(w);
-        QTRY_COMPARE(parts.pageMouse->managers().size(), 2);
+        QTRY_COMPARE(parts.pageMouse->managers().size(), 4);
 
         walkKeyboard(parts, QStringLiteral("0140"), false);
         walkKeyboard(parts, QStringLiteral("0110"), true);
         walkMouse(parts, QStringLiteral("0201"), QStringLiteral("kestro-m1"));
         walkMouse(parts, QStringLiteral("0202"), QStringLiteral("kestro-m2"));
+        walkMouse(parts, QStringLiteral("0261"), QStringLiteral("kestro-m6"));
+        walkMouse(parts, QStringLiteral("0210"), QStringLiteral("kestro-m10"));
         walkHeadset(parts);
         for (const QString &fault : qAsConst(faults))
             qWarning().noquote() << fault;
