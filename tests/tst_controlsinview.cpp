@@ -324,6 +324,7 @@ class TestControlsInView : public QuorTest::SimWindowTest
     {
         showDevice(parts, pid);
         QTRY_COMPARE(parts.stackedWidget->currentWidget(), parts.pageKeyboard);
+        check(pid + QStringLiteral(" as shown"));
         parts.btnTabCustomize->click();
         check(pid + QStringLiteral(" customize"));
         KeyButton *key = firstKey(parts.pageKeyboard);
@@ -373,6 +374,8 @@ class TestControlsInView : public QuorTest::SimWindowTest
         showDevice(parts, pid);
         QTRY_COMPARE(parts.stackedWidget->currentWidget(), parts.pageMouse);
         QTRY_COMPARE(parts.pageMouse->currentDevice(), name);
+        // As it comes up, on the tab the mouse before it was left on.
+        check(pid + QStringLiteral(" as shown"));
         parts.btnTabCustomize->click();
         check(pid + QStringLiteral(" customize"));
         KeyButton *label = firstKey(parts.pageMouse);
@@ -455,6 +458,9 @@ private slots:
 
         walkKeyboard(parts, QStringLiteral("0140"), false);
         walkKeyboard(parts, QStringLiteral("0110"), true);
+        // Back to the keyboard without a LIGHTING tab from that tab.
+        showDevice(parts, QStringLiteral("0140"));
+        check(QStringLiteral("0140 after the 0110's lighting"));
         walkMouse(parts, QStringLiteral("0201"), QStringLiteral("kestro-m1"));
         walkMouse(parts, QStringLiteral("0202"), QStringLiteral("kestro-m2"));
         walkMouse(parts, QStringLiteral("0261"), QStringLiteral("kestro-m6"));
