@@ -20,6 +20,7 @@
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QLabel>
+#include <QLayout>
 #include <QNetworkAccessManager>
 #include <QProgressBar>
 #include <QPushButton>
@@ -508,6 +509,47 @@ private slots:
         QVERIFY(QuorTest::part<QCheckBox>(&page, "checkBox1")->isChecked());
         QVERIFY(QuorTest::part<QCheckBox>(&page, "checkBox2")->isChecked());
         QFile::remove(AutoStart::entryPath());
+    }
+
+    // The options sit 110 x 64 in where the tab holds them so; in a tab too
+    // low or narrow for them the margins give way evenly, never the texts.
+    void startTabMargins_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("roomy");
+        QTest::newRow("room to spare") << QSize(800, 400) << true;
+        QTest::newRow("low") << QSize(800, 90) << false;
+        QTest::newRow("narrow") << QSize(380, 400) << false;
+    }
+
+    void startTabMargins()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, roomy);
+        // Inside a box of fixed size, as the about box holds it.
+        QWidget box;
+        box.resize(size);
+        auto *page = new PageStart(&box);
+        page->resize(size);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCOMPARE(page->size(), size);
+        auto *layout = QuorTest::part<QWidget>(page, "mLayout")->layout();
+        layout->activate();
+        const QMargins m = layout->contentsMargins();
+        QCOMPARE(m.left(), m.right());
+        QCOMPARE(m.top(), m.bottom());
+        if (roomy) {
+            QCOMPARE(m, QMargins(110, 64, 110, 64));
+        } else {
+            QVERIFY(m.left() < 110 || m.top() < 64);
+        }
+        for (const char *name : {"checkBox1", "labPs", "checkBox2"}) {
+            auto *w = QuorTest::part<QWidget>(page, name);
+            QVERIFY2(w->height() >= w->sizeHint().height(), name);
+            QVERIFY2(w->width() >= w->sizeHint().width(), name);
+            QVERIFY2(page->rect().contains(QRect(w->mapTo(page, QPoint(0, 0)), w->size())), name);
+        }
     }
 
     void aboutTabs()

@@ -1,9 +1,11 @@
 // The whole window as a user walks through it: every page and tab with each
 // fixture device, at the UI scales 1.0 and 1.5. Each device picture, key
 // button, mouse button label and list row shown lies inside the window and under no other shown
-// widget but its own parents and children, so a click on it reaches it; the
+// widget but its own parents and children, so a click on it reaches it; each
+// picture's photograph shows whole and at its own size; the
 // keyboard's overlapping zone tabs show their whole text in the part of each
 // tab the others leave, in every language, and a click there chooses that tab.
+// The about box's texts show whole in every language at both scales.
 
 #include "quortest.h"
 
@@ -16,6 +18,7 @@
 #include "core/handlemap.h"
 #include "manager/dmmanager.h"
 #include "page/home/pagehome.h"
+#include "widget/popup/aboutdialog.h"
 #include "widget/item/featureitem.h"
 #include "widget/picture/devicehandset.h"
 #include "widget/picture/devicekeyboard.h"
@@ -29,8 +32,12 @@
 #include <QCheckBox>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QListView>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextDocument>
 
 using namespace SimHid;
 
@@ -90,6 +97,17 @@ bool mustBeReachable(const QWidget *w, const QHash<const QWidget *, const QAbstr
     return view->viewport()->rect().contains(inView);
 }
 
+// A device picture's photograph: keys and labels lie over it on purpose, but
+// its parents must show it whole and at its own size.
+bool isPhotograph(const QWidget *w)
+{
+    const QWidget *picture = w->parentWidget();
+    while (picture && !qobject_cast<const DeviceKeyboard *>(picture) && !qobject_cast<const DeviceMouse *>(picture)
+           && !qobject_cast<const DeviceHandset *>(picture))
+        picture = picture->parentWidget();
+    return picture && w->objectName() == QLatin1String("labImage");
+}
+
 // The faults of one state of the window, one line each.
 QStringList coveredOrCut(QWidget *window)
 {
@@ -107,12 +125,26 @@ QStringList coveredOrCut(QWidget *window)
     QStringList faults;
     for (int i = 0; i < painted.size(); ++i) {
         const Painted &target = painted.at(i);
-        if (target.rect.isEmpty() || !mustBeReachable(target.widget, rows))
+        if (target.rect.isEmpty())
+            continue;
+        const bool photograph = isPhotograph(target.widget);
+        if (!photograph && !mustBeReachable(target.widget, rows))
             continue;
         if (target.clipped != target.rect) {
             faults << QStringLiteral("%1 cut: %2 of %3")
                           .arg(describe(target.widget))
                           .arg(text(target.clipped), text(target.rect));
+            continue;
+        }
+        if (photograph) {
+            // A photograph of fixed size that its picture's layout squeezes
+            // is drawn short, the same fault as cut.
+            const QSize fixed = target.widget->minimumSize();
+            if (target.rect.width() < fixed.width() || target.rect.height() < fixed.height())
+                faults << QStringLiteral("%1 squeezed: %2 of %3x%4")
+                              .arg(describe(target.widget), text(target.rect))
+                              .arg(fixed.width())
+                              .arg(fixed.height());
             continue;
         }
         for (int j = target.last + 1; j < painted.size(); ++j) {
@@ -181,6 +213,80 @@ QStringList zoneTabFaults(QWidget *strip, const QString &language)
     return faults;
 }
 
+// The part of a widget its parents leave in view, in its own coordinates.
+QRect visiblePart(QWidget *w)
+{
+    QWidget *window = w->window();
+    const QPoint origin = w->mapTo(window, QPoint(0, 0));
+    QRect visible(origin, w->size());
+    for (QWidget *p = w->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget())
+        visible &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+    return visible.translated(-origin);
+}
+
+// Each shown label's, button's and check box's text, measured with its font
+// and placed as the widget aligns it, lies in the part of the widget that
+// shows: no descender or letter cut off.
+QStringList cutTexts(QWidget *root, const QString &state)
+{
+    QStringList faults;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        QString caption;
+        QRect room;
+        Qt::Alignment align = Qt::AlignCenter;
+        bool wrap = false;
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            caption = label->text();
+            if (Qt::mightBeRichText(caption)) {
+                QTextDocument document;
+                document.setHtml(caption);
+                caption = document.toPlainText();
+            }
+            room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+            align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+            wrap = label->wordWrap();
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            caption = button->text();
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = caption;
+            option.icon = button->icon();
+            option.iconSize = button->iconSize();
+            const bool box = qobject_cast<QCheckBox *>(button);
+            room = button->style()->subElementRect(box ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents,
+                                                   &option, button);
+            if (box)
+                align = Qt::AlignLeft | Qt::AlignVCenter;
+        }
+        caption.remove(QLatin1Char('&'));
+        if (caption.trimmed().isEmpty())
+            continue;
+        const QFontMetrics metrics = w->fontMetrics();
+        QSize need;
+        if (wrap) {
+            need = metrics.boundingRect(QRect(0, 0, room.width(), 100000), int(align) | Qt::TextWordWrap, caption).size();
+        } else {
+            // Line by line, as the widgets measure their own size hints.
+            const QStringList lines = caption.split(QLatin1Char('\n'));
+            for (const QString &line : lines)
+                need.setWidth(qMax(need.width(), metrics.horizontalAdvance(line)));
+            need.setHeight(metrics.height() * lines.size());
+        }
+        const QRect drawn = QStyle::alignedRect(w->layoutDirection(), align, need, room);
+        const QRect shows = visiblePart(w);
+        // A button's text may reach into its padding, never past what shows.
+        if (need.width() > room.width() || !shows.contains(drawn))
+            faults << QStringLiteral("%1: %2 \"%3\" needs %4x%5, has %6 of which %7 shows")
+                          .arg(state, w->objectName(), caption)
+                          .arg(need.width())
+                          .arg(need.height())
+                          .arg(QStringLiteral("%1x%2").arg(room.width()).arg(room.height()), text(shows));
+    }
+    return faults;
+}
+
 } // namespace
 
 class TestControlsInView : public QuorTest::SimWindowTest
@@ -218,6 +324,7 @@ class TestControlsInView : public QuorTest::SimWindowTest
     {
         showDevice(parts, pid);
         QTRY_COMPARE(parts.stackedWidget->currentWidget(), parts.pageKeyboard);
+        check(pid + QStringLiteral(" as shown"));
         parts.btnTabCustomize->click();
         check(pid + QStringLiteral(" customize"));
         KeyButton *key = firstKey(parts.pageKeyboard);
@@ -232,7 +339,7 @@ class TestControlsInView : public QuorTest::SimWindowTest
             return;
         QWidget *strip = parts.pageKeyboard->findChild<QWidget *>("listBtnLayout");
         QVERIFY(strip->isVisible());
-        const QStringList codes = {"zh", "tc", "en", "kr"};
+        const QStringList &codes = languageCodes();
         for (int language = 0; language < codes.size(); ++language) {
             QMetaObject::invokeMethod(window.get(), "on_comboBox_activated", Q_ARG(int, language));
             for (const char *name : {"btnLight2", "btnLight3", "btnLight1"}) {
@@ -256,11 +363,19 @@ class TestControlsInView : public QuorTest::SimWindowTest
         QMetaObject::invokeMethod(window.get(), "on_comboBox_activated", Q_ARG(int, 2));
     }
 
+    static const QStringList &languageCodes()
+    {
+        static const QStringList codes = {"zh", "tc", "en", "kr"};
+        return codes;
+    }
+
     void walkMouse(QuorTest::WindowParts &parts, const QString &pid, const QString &name)
     {
         showDevice(parts, pid);
         QTRY_COMPARE(parts.stackedWidget->currentWidget(), parts.pageMouse);
         QTRY_COMPARE(parts.pageMouse->currentDevice(), name);
+        // As it comes up, on the tab the mouse before it was left on.
+        check(pid + QStringLiteral(" as shown"));
         parts.btnTabCustomize->click();
         check(pid + QStringLiteral(" customize"));
         KeyButton *label = firstKey(parts.pageMouse);
@@ -332,18 +447,56 @@ private slots:
         plug(productOfKind(QStringLiteral("mouse"), 0x0201));
         plug(productOfKind(QStringLiteral("headset"), 0x0301));
         plug(productOfKind(QStringLiteral("dongle"), 0x0D01, 0x0202));
+        plug(productOfKind(QStringLiteral("mouse"), 0x0261));
+        plug(productOfKind(QStringLiteral("mouse"), 0x0210));
         MainWindow &w = start();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_COMPARE(w.size(), windowSize);
         QuorTest::WindowParts parts(w);
-        QTRY_COMPARE(parts.pageMouse->managers().size(), 2);
+        QTRY_COMPARE(parts.pageMouse->managers().size(), 4);
 
         walkKeyboard(parts, QStringLiteral("0140"), false);
         walkKeyboard(parts, QStringLiteral("0110"), true);
+        // Back to the keyboard without a LIGHTING tab from that tab.
+        showDevice(parts, QStringLiteral("0140"));
+        check(QStringLiteral("0140 after the 0110's lighting"));
         walkMouse(parts, QStringLiteral("0201"), QStringLiteral("kestro-m1"));
         walkMouse(parts, QStringLiteral("0202"), QStringLiteral("kestro-m2"));
+        walkMouse(parts, QStringLiteral("0261"), QStringLiteral("kestro-m6"));
+        walkMouse(parts, QStringLiteral("0210"), QStringLiteral("kestro-m10"));
         walkHeadset(parts);
+        for (const QString &fault : qAsConst(faults))
+            qWarning().noquote() << fault;
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
+    }
+
+    void aboutBoxTextsShowWhole_data() { everyControlInViewAndUncovered_data(); }
+
+    // The about box is made anew for each opening, in the language of the moment.
+    void aboutBoxTextsShowWhole()
+    {
+        QFETCH(qreal, dpi);
+        QFETCH(QSize, windowSize);
+        MainWindow::screenDpi = [dpi] { return dpi; };
+        MainWindow &w = start();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE(w.size(), windowSize);
+        for (int language = 0; language < languageCodes().size(); ++language) {
+            QMetaObject::invokeMethod(&w, "on_comboBox_activated", Q_ARG(int, language));
+            QMetaObject::invokeMethod(&w, "on_btnMore_clicked");
+            QPointer<AboutDialog> about = w.findChild<AboutDialog *>();
+            QVERIFY(about);
+            QTRY_VERIFY(about->isVisible());
+            for (int page = 0; page < 3; ++page) {
+                about->setCurrentPage(page);
+                QCoreApplication::processEvents();
+                faults << cutTexts(about, QStringLiteral("%1 tab %2").arg(languageCodes().at(language)).arg(page));
+            }
+            about->findChild<QPushButton *>("btnClose")->click();
+            QTRY_VERIFY(!about);
+        }
         for (const QString &fault : qAsConst(faults))
             qWarning().noquote() << fault;
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));

@@ -211,6 +211,9 @@ void PageMouse::setCurrentDevice(const QString &name)
         ui->device->setButtonsVisible(false);
         ui->lightLayout->setVisible(light.power != 0 && !isHostDrivenMode(d.model, light.mode) && d.lumera == 0);
     }
+    // The new picture came in at its design size: fitted to the room this
+    // tab's panels leave, also where no panel was shown or hidden.
+    fitPicture();
 }
 
 void PageMouse::createFirstProfile()

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QPixmap>
+#include <QResizeEvent>
 
 PageStart::PageStart(QWidget *parent)
     : QWidget(parent)
@@ -47,6 +48,30 @@ PageStart::PageStart(QWidget *parent)
 PageStart::~PageStart()
 {
     delete ui;
+}
+
+void PageStart::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitMargins();
+}
+
+// The options sit 110 x 64 in from the tab's edges where the tab holds them
+// so. The about box is fixed, and its tab leaves less height than the two
+// check boxes and the note need in larger fonts: there the margins give way,
+// evenly on both sides, so that no text is squeezed below its own height.
+void PageStart::fitMargins()
+{
+    const QMargins design = scaledMargins(110, 64, 110, 64);
+    const QMargins now = ui->horizontalLayout->contentsMargins();
+    const QSize content = ui->horizontalLayout->sizeHint()
+                          - QSize(now.left() + now.right(), now.top() + now.bottom());
+    const QSize room = ui->mLayout->size();
+    const int side = qBound(0, (room.width() - content.width()) / 2, design.left());
+    const int top = qBound(0, (room.height() - content.height()) / 2, design.top());
+    const QMargins fitted(side, top, side, top);
+    if (fitted != now)
+        ui->horizontalLayout->setContentsMargins(fitted);
 }
 
 void PageStart::showLine(bool on)

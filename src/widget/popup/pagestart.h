@@ -27,8 +27,12 @@ public slots:
     void on_checkBox1_clicked(bool checked);
     void on_checkBox2_clicked(bool checked);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void showLine(bool on);
+    void fitMargins();
 
     Ui::PageStart *ui;
 };
