@@ -168,6 +168,52 @@ private slots:
         hid_close(first);
         hid_close(second);
     }
+
+    // A mouse with on-board memory echoes each write report with its answer
+    // in byte 7; page 0 begins an image anew, also without a start command.
+    // A dongle whose mouse is connected answers for it; without one, nothing.
+    void onboardWriteAnswers_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("mouse") << 0 << true;
+        QTest::newRow("dongle with its mouse connected") << 1 << true;
+        QTest::newRow("dongle without a device") << 2 << false;
+    }
+
+    void onboardWriteAnswers()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, answers);
+        const DevicePtr device = kind == 0   ? onboardDevice(true, 0x0210)
+                                 : kind == 1 ? pairedDongle(0x0D01, 0x0210)
+                                             : dongle(0x0D01);
+        plug(device);
+        hid_device *handle = openInterface(device, 2);
+        QVERIFY(handle);
+        // The current profile's image (no start), broken off after page 1 and
+        // written again whole, then the report that no macros follow.
+        const QList<std::pair<QString, int>> steps = {
+            {"00 03 05 81 03 00", 0x68}, {"00 03 05 81 03 01", 0x68}, {"00 03 05 81 03 00", 0x68},
+            {"00 03 05 81 03 01", 0x68}, {"00 03 05 81 03 02", 0x68}, {"00 03 05 81 03 03", 0x18},
+            {"00 03 05 82", 0x28}};
+        for (const auto &step : steps) {
+            QByteArray report = bytes(step.first);
+            report[9] = char(0x5A); // image bytes come back as they went
+            QCOMPARE(hid_write(handle, reinterpret_cast<const uchar *>(report.constData()), 65), 65);
+            unsigned char buf[65] = {};
+            const int n = hid_read_timeout(handle, buf, sizeof buf, answers ? 1000 : 50);
+            if (!answers) {
+                QCOMPARE(n, 0);
+                continue;
+            }
+            QByteArray expected = report.mid(1);
+            expected[0] = char(0x83);
+            expected[7] = char(step.second);
+            QCOMPARE(QByteArray(reinterpret_cast<char *>(buf), n).toHex(' '), expected.toHex(' '));
+        }
+        hid_close(handle);
+    }
 };
 
 QUOR_TEST_MAIN(TestSimHid)

@@ -8,6 +8,7 @@
 #include "quortest.h"
 
 #include "cataloguetest.h"
+#include "editorstartup.h"
 #include "simlayouts.h"
 #include "simtest.h"
 #include "windowparts.h"
@@ -16,8 +17,6 @@
 #include "core/lumera.h"
 #include "core/quorbroadcast.h"
 #include "manager/devicelayout.h"
-#include "manager/dmmanager.h"
-#include "page/mouse/pagemouse.h"
 #include "manager/ddmanager.h"
 #include "manager/keydevicemanager.h"
 #include "page/lumera/pagelumera.h"
@@ -27,11 +26,13 @@
 #include "simmodels.h"
 
 #include <QDirIterator>
-#include <QLabel>
 #include <QListView>
-#include <QStandardItemModel>
 
 using namespace SimHid;
+using QuorTest::isFrame;
+using QuorTest::isLitFrame;
+using QuorTest::litFrames;
+using QuorTest::rowTexts;
 
 namespace {
 
@@ -45,108 +46,19 @@ const QString DongleMouse = QStringLiteral("kestro-m2");
 const QMap<QString, QString> EditorDevices = {
     {QStringLiteral("kestro-m1"), Mouse}, {QStringLiteral("kestro-h1"), Headset}, {DongleMouse, Dongle}};
 const QString ModeName = QStringLiteral("wave");
-// The simulated mice hold the editor's frames back until their first
-// on-board write is acknowledged, which the simulation does not finish within
-// the time looked at; the headset takes the frames at once.
+// Of these devices the editor has colour frames for the headset's model only:
+// the mice (models 3 and 4) take its mode report and no frames.
 const QString LitDevice = Headset;
 
 QMap<QString, DevicePtr> plugAll()
 {
     const QMap<QString, DevicePtr> devices = {{Keyboard, productOfKind(QStringLiteral("keyboard"), 0x0140)},
-                                              {Mouse, mouse(0x0201)},
+                                              {Mouse, productOfKind(QStringLiteral("mouse"), 0x0201)},
                                               {Headset, productOfKind(QStringLiteral("headset"), 0x0301)},
                                               {Dongle, productOfKind(QStringLiteral("dongle"), 0x0D01, 0x0202)}};
     for (const DevicePtr &device : devices)
         plug(device);
     return devices;
-}
-
-// The simulated device's layout with light zones of its own (numbered from
-// `first`, as the frames address them), so that the editor's frames light it.
-bool withLightZones(const QString &name, int type, int model, int first)
-{
-    Device device;
-    device.name = name;
-    device.type = type;
-    device.model = model;
-    QString xml = QuorTest::simLayoutXml(device);
-    QString lights;
-    for (int i = 0; i < 6; ++i) {
-        lights += QStringLiteral("<light index='%1' x1='%2' y1='100' width1='40' height1='40'/>")
-                      .arg(first + i)
-                      .arg(20 + 50 * i);
-    }
-    xml.replace(QStringLiteral("</layout>"), lights + QStringLiteral("</layout>"));
-    return QuorTest::writeBase64File(DeviceLayout::filePath(device), xml);
-}
-
-bool isFrame(const QByteArray &bytes)
-{
-    return bytes.size() > 2 && bytes.at(1) == 0x03 && bytes.at(2) == 0x18;
-}
-
-// A colour frame report that lights anything (its colours follow the header).
-bool isLitFrame(const QByteArray &bytes)
-{
-    if (!isFrame(bytes))
-        return false;
-    for (int i = 5; i < bytes.size(); ++i) {
-        if (bytes.at(i) != 0)
-            return true;
-    }
-    return false;
-}
-
-int litFrames(const DevicePtr &device)
-{
-    int n = 0;
-    for (const Record &r : device->transcript())
-        n += isLitFrame(r.bytes);
-    return n;
-}
-
-// Every file of a folder, by its path below it.
-QMap<QString, QByteArray> filesBelow(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(QDir(folder).relativeFilePath(path), file.readAll());
-    }
-    return files;
-}
-
-bool restoreFiles(const QString &folder, const QMap<QString, QByteArray> &files)
-{
-    QDir(folder).removeRecursively();
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        const QString path = folder + QLatin1Char('/') + it.key();
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) != it.value().size())
-            return false;
-    }
-    return true;
-}
-
-QStringList rowTexts(const QListView *view)
-{
-    QStringList texts;
-    const QAbstractItemModel *model = view->model();
-    for (int r = 0; model && r < model->rowCount(); ++r) {
-        QStringList labels;
-        if (const QWidget *row = view->indexWidget(model->index(r, 0))) {
-            for (const QLabel *label : row->findChildren<QLabel *>()) {
-                if (!label->text().isEmpty())
-                    labels << label->text();
-            }
-        }
-        texts << labels.join(QLatin1Char('|'));
-    }
-    return texts;
 }
 
 QString describe(const QVariant &value)
@@ -262,14 +174,6 @@ class TestStartupEquivalence : public QObject
         return *window;
     }
 
-    // The simulated mice keep their lights off in their first profile; the
-    // editor's frames reach a mouse whose lights are on.
-    static void lightTheMice(MainWindow &w)
-    {
-        for (DMManager *mouse : w.findChild<PageMouse *>(QStringLiteral("pageMouse"))->managers())
-            mouse->currentConfig.light.power = 1;
-    }
-
     static bool showAndLayOut(MainWindow &w)
     {
         w.show();
@@ -277,6 +181,22 @@ class TestStartupEquivalence : public QObject
     }
 
     bool editorFramesLit() const { return litFrames(devices.value(LitDevice)) >= 3; }
+
+    // Each mouse's first on-board write has ended (its last write report is
+    // the closing one), so that both starts are observed at the same point.
+    bool miceWritten() const
+    {
+        for (const QString &pid : {EditorDevices.value(QStringLiteral("kestro-m1")), EditorDevices.value(DongleMouse)}) {
+            QByteArray last;
+            for (const Record &r : devices.value(pid)->transcript()) {
+                if (r.bytes.startsWith(QByteArray::fromHex("000305")))
+                    last = r.bytes;
+            }
+            if (last.size() < 4 || static_cast<unsigned char>(last.at(3)) != 0x82)
+                return false;
+        }
+        return true;
+    }
 
     Observation observe(PageLumera *editor, const BusLog &bus, const QStringList &editorSignals)
     {
@@ -321,13 +241,22 @@ class TestStartupEquivalence : public QObject
 
     // One start over the saved state: the window shown on the home page (and
     // given a new scale when asked) before the start-up hands the devices to
-    // the pages; observed once every device in the editor's mode is lit.
+    // the pages; observed once the editor's frames light the headset and the
+    // mice have been written.
     Observation run(bool everyPageAtStart, bool newScale)
     {
         reset();
-        if (!restoreFiles(dataPath, savedState))
+        if (!QuorTest::restoreFiles(dataPath, savedState))
             qFatal("the saved state could not be put back");
         MainWindow &w = build(everyPageAtStart);
+        // The dongle's mouse is switched on once the start-up has handed the
+        // devices over: announced before, it would be taken over again by the
+        // start-up, at a point of its first write that depends on the load.
+        auto &dongle = devices.value(EditorDevices.value(DongleMouse))->modelAs<DongleModel>();
+        ProductStatus switchedOff = dongle.status.get();
+        switchedOff.pairing = 0;
+        const ProductStatus connected = dongle.status.get();
+        dongle.status.set(switchedOff);
         auto *editor = w.findChild<PageLumera *>(QStringLiteral("pageLumera"));
         QStringList editorSignals;
         connect(editor, &PageLumera::lumera_changed, window.get(), [&editorSignals](const Lumera &l) {
@@ -351,10 +280,10 @@ class TestStartupEquivalence : public QObject
         }
         if (!QuorTest::finishStartUp(w))
             qFatal("the start-up did not end");
-        lightTheMice(w);
+        dongle.status.set(connected);
         // The mouse behind the dongle is announced by the dongle's poll.
         // Observed as things stand then even when that never comes.
-        static_cast<void>(QTest::qWaitFor([this] { return editorFramesLit(); }, 20000));
+        static_cast<void>(QTest::qWaitFor([this] { return editorFramesLit() && miceWritten(); }, 20000));
         return observe(editor, bus, editorSignals);
     }
 
@@ -366,15 +295,22 @@ private slots:
         KeyDeviceManager::readerTimeoutMs = 50;
         QVERIFY(QuorTest::installCatalogue());
         QVERIFY(QuorTest::installSimLayouts());
-        QVERIFY(withLightZones(QStringLiteral("kestro-h1"), DeviceType::Handset, 11, 2000));
-        QVERIFY(withLightZones(QStringLiteral("kestro-m1"), DeviceType::Mouse, 3, 1000));
-        QVERIFY(withLightZones(DongleMouse, DeviceType::Mouse, 4, 1000));
+        QVERIFY(QuorTest::withLightZones(QStringLiteral("kestro-h1"), DeviceType::Handset, 11, 2000));
+        QVERIFY(QuorTest::withLightZones(QStringLiteral("kestro-m1"), DeviceType::Mouse, 3, 1000));
+        QVERIFY(QuorTest::withLightZones(DongleMouse, DeviceType::Mouse, 4, 1000));
 
-        // The saved state, made as a user makes it: every device the editor
-        // lists switched to it and a Wave over all of their keys, saved.
+        // The saved state, made as a user makes it: each device opened on its
+        // page once (which makes its first profile), then every device the
+        // editor lists switched to it and a Wave over all of their keys, saved.
         MainWindow &w = build(false);
         QVERIFY(QuorTest::finishStartUp(w));
         QTRY_VERIFY_WITH_TIMEOUT(QuorTest::isOpen(w, DongleMouse), 20000);
+        const QuorTest::WindowParts form(w);
+        for (const QString &name : EditorDevices.keys()) {
+            const QString file = dataPath + QStringLiteral("/xml/quor_%1.xml").arg(name);
+            emit form.pageHome->itemClicked(name == DongleMouse ? QStringLiteral("0202") : EditorDevices.value(name));
+            QTRY_VERIFY2_WITH_TIMEOUT(!XmlTree::fromFile(file).children.isEmpty(), qPrintable(name), 20000);
+        }
         auto *editor = w.findChild<PageLumera *>(QStringLiteral("pageLumera"));
         // The dongle's mouse is in the editor's list by itself.
         QTRY_COMPARE(editor->deviceList.size(), EditorDevices.size());
@@ -382,7 +318,7 @@ private slots:
         editor->lumera.modes.first().name = ModeName;
         QVERIFY(editor->saveLumera());
         reset();
-        savedState = filesBelow(dataPath);
+        savedState = QuorTest::filesBelow(dataPath);
         for (const QString &name : EditorDevices.keys()) {
             const XmlTree::Node file =
                 XmlTree::fromFile(dataPath + QStringLiteral("/xml/quor_%1.xml").arg(name));
@@ -447,7 +383,7 @@ private slots:
     void editorModeRunsBeforeTheEditorIsOpened()
     {
         QFETCH(bool, shown);
-        QVERIFY(restoreFiles(dataPath, savedState));
+        QVERIFY(QuorTest::restoreFiles(dataPath, savedState));
         MainWindow &w = build(false);
         if (shown)
             QVERIFY(showAndLayOut(w));
@@ -455,9 +391,7 @@ private slots:
         QVERIFY(QuorTest::finishStartUp(w));
         QElapsedTimer sinceLists;
         sinceLists.start();
-        lightTheMice(w);
         QTRY_VERIFY_WITH_TIMEOUT(QuorTest::isOpen(w, DongleMouse), 20000);
-        lightTheMice(w);
         QTRY_VERIFY_WITH_TIMEOUT(editorFramesLit(), 20000);
         qInfo("the editor's frames lit a device %lld ms after the device lists", sinceLists.elapsed());
 
@@ -476,7 +410,7 @@ private slots:
     void dongleMouseJoinsTheEditorRowAtOnce()
     {
         reset();
-        QVERIFY(restoreFiles(dataPath, savedState));
+        QVERIFY(QuorTest::restoreFiles(dataPath, savedState));
         MainWindow &w = build(false);
         const QuorTest::WindowParts form(w);
         QVERIFY(QuorTest::finishStartUp(w));

@@ -537,6 +537,7 @@ public:
     // be the same either way. Set before the window is built.
     static bool layOutEveryPageAtStart;
     friend class TestStartupEquivalence;
+    friend class TestStartupEditorFrames;
     // The wait after start-up before the automatic update check; tests that
     // check for updates themselves put it out of their way.
     static int autoUpdateDelayMs;

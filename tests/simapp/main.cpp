@@ -42,6 +42,11 @@
 //   QUOR_SIM_FRAMES     a file: at each SIGUSR1 what every device has received
 //                       so far is appended to it, one line per device, "<pid>
 //                       <complete colour frames> <reports>", then a line "."
+//   QUOR_SIM_TRANSCRIPT a file: every report a device receives is appended as
+//                       it comes, "<ms> <pid> <first 16 bytes in hex>" (ms on
+//                       the simulated bus's clock, from the program's start),
+//                       and "<ms> start-up over" when the start-up has handed
+//                       the devices to the pages
 //
 // The web service is out of reach (a root the program refuses), unless the
 // data folder's config.ini names one under "/service/root".
@@ -81,6 +86,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <mutex>
 
 #include <sys/socket.h>
@@ -235,8 +241,26 @@ struct Tally
 std::mutex tallyLock;
 QHash<int, Tally> tallies;
 
+FILE *transcriptFile = nullptr;
+
+// The device's product id as QUOR_SIM_DEVICES names it.
+QString pidOf(int deviceId)
+{
+    for (auto it = devices().cbegin(); it != devices().cend(); ++it) {
+        if (it.value()->id() == deviceId)
+            return it.key();
+    }
+    return QStringLiteral("?");
+}
+
 void tallyReports()
 {
+    const QString transcript = qEnvironmentVariable("QUOR_SIM_TRANSCRIPT");
+    if (!transcript.isEmpty()) {
+        transcriptFile = std::fopen(QFile::encodeName(transcript).constData(), "w");
+        if (!transcriptFile)
+            qWarning() << "simulated devices: no transcript written to" << transcript;
+    }
     SimHid::watchReports(
         [](const SimHid::Record &r) {
             const std::lock_guard<std::mutex> lock(tallyLock);
@@ -244,8 +268,31 @@ void tallyReports()
             ++tally.reports;
             if (endsFrame(r.bytes))
                 ++tally.frames;
+            if (transcriptFile) {
+                std::fprintf(transcriptFile, "%lld %s %s\n", static_cast<long long>(r.atMs),
+                             qPrintable(pidOf(r.device)), r.bytes.left(16).toHex().constData());
+                std::fflush(transcriptFile);
+            }
         },
         false);
+}
+
+// Notes in the transcript when the start-up has handed the devices over.
+void watchStartUp()
+{
+    if (!transcriptFile)
+        return;
+    auto *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer] {
+        MainWindow *window = mainWindow();
+        if (!window || window->startingUp())
+            return;
+        timer->stop();
+        const std::lock_guard<std::mutex> lock(tallyLock);
+        std::fprintf(transcriptFile, "%lld start-up over\n", static_cast<long long>(SimHid::clockUs() / 1000));
+        std::fflush(transcriptFile);
+    });
+    timer->start(5);
 }
 
 void writeFrameCounts(const QString &file)
@@ -384,6 +431,7 @@ void scheduleEvents()
 void scheduleAll()
 {
     tallyReports();
+    watchStartUp();
     scheduleEvents();
     scheduleClicks();
     scheduleEffect();

@@ -26,15 +26,25 @@ ProductModel::ProductModel(const ProductInfo &info, const ProductStatus &status)
     });
 }
 
-OnboardModel::OnboardModel(const OnboardScript &script)
+OnboardAnswers::OnboardAnswers(const OnboardScript &script)
     : m_script(script)
 {
+}
+
+void OnboardAnswers::answerOn(Model &model)
+{
     for (const char *prefix : {"00030580", "00030581", "00030582"}) {
-        on(Kind::Output, bytes(prefix, 4), [this](SimDevice &device, const Record &r) { acknowledge(device, r); });
+        model.on(Kind::Output, bytes(prefix, 4), [this](SimDevice &device, const Record &r) { acknowledge(device, r); });
     }
 }
 
-void OnboardModel::setScript(const OnboardScript &script)
+OnboardModel::OnboardModel(const OnboardScript &script)
+    : m_answers(script)
+{
+    m_answers.answerOn(*this);
+}
+
+void OnboardAnswers::setScript(const OnboardScript &script)
 {
     QMutexLocker lock(&m_stateMutex);
     m_script = script;
@@ -43,7 +53,7 @@ void OnboardModel::setScript(const OnboardScript &script)
     m_macroPages = 0;
 }
 
-void OnboardModel::acknowledge(SimDevice &device, const Record &r)
+void OnboardAnswers::acknowledge(SimDevice &device, const Record &r)
 {
     const auto b = [&r](int i) { return static_cast<unsigned char>(r.bytes.at(i)); };
     unsigned char answer = 0;
@@ -60,6 +70,10 @@ void OnboardModel::acknowledge(SimDevice &device, const Record &r)
             answer = 0x08;
             break;
         case 0x81: {
+            // Page 0 begins an image, also one that follows without a start
+            // command; only the two key tables (last page 0F) both count from 0.
+            if (b(5) == 0 && b(4) != 0x0F)
+                m_dataPages = 0;
             const int pages = (b(4) + 1) * (b(4) == 0x0F ? 2 : 1);
             answer = ++m_dataPages >= pages ? 0x18 : 0x68;
             if (answer == 0x18)
@@ -122,6 +136,14 @@ DongleModel::DongleModel(const DongleVersion &version, const ProductInfo &paired
     on(Kind::Output, bytes("00030391", 4), [this](SimDevice &device, const Record &r) {
         device.reply(r, versionReply(this->version.get()));
     });
+}
+
+void DongleModel::answerForPairedDevice()
+{
+    if (m_answersPaired)
+        return;
+    m_answersPaired = true;
+    m_pairedAnswers.answerOn(*this);
 }
 
 QByteArray DongleModel::versionReply(const DongleVersion &version)
@@ -366,7 +388,9 @@ DevicePtr pairedDongle(unsigned short pid, unsigned short pairedPid)
     ProductStatus status;
     status.pid = pairedPid;
     status.pairing = 3;
-    device->modelAs<DongleModel>().status.set(status);
+    auto &model = device->modelAs<DongleModel>();
+    model.status.set(status);
+    model.answerForPairedDevice();
     return device;
 }
 

@@ -65,16 +65,6 @@ struct DongleVersion
     int firmwareKind = 5;    // byte 5
 };
 
-class DongleModel : public ProductModel
-{
-public:
-    explicit DongleModel(const DongleVersion &version = {}, const ProductInfo &paired = {},
-                         const ProductStatus &status = {});
-
-    Guarded<DongleVersion> version;
-
-    static QByteArray versionReply(const DongleVersion &version);
-};
 
 // What a bootloader says about the product it belongs to.
 struct BootInfo
@@ -144,8 +134,8 @@ private:
 // A keyboard or mouse with on-board memory: it acknowledges the write
 // commands 00 03 05 80/81/82 by echoing their bytes (83 for 03) with an
 // answer in byte 7: 08 to a start; 68 to a data page, 18 to the last one
-// (byte 4 names the last page; the key tables of the one-profile keyboards
-// come twice); 68 to a macro page and 28 after the last page of the last
+// (byte 4 names the last page; page 0 begins an image anew; the key tables of
+// the one-profile keyboards come twice); 68 to a macro page and 28 after the last page of the last
 // macro (byte 4 names the count; `macroPages` pages per macro), 28 at once
 // for a count of 0. The acknowledged report numbered `failAt` (from 0) is
 // answered F8; from `silentFrom` on nothing is answered.
@@ -156,11 +146,15 @@ struct OnboardScript
     int silentFrom = -1;
 };
 
-class OnboardModel : public ProductModel
+// The acknowledgements themselves, for a model that plays such a device or
+// passes the write on to one (a dongle and its paired device).
+class OnboardAnswers
 {
 public:
-    explicit OnboardModel(const OnboardScript &script = {});
+    explicit OnboardAnswers(const OnboardScript &script = {});
 
+    // Answers the write commands reaching `model`, which must not outlive this.
+    void answerOn(Model &model);
     // A new script; the count of acknowledged reports starts again at 0.
     void setScript(const OnboardScript &script);
 
@@ -172,6 +166,37 @@ private:
     int m_acknowledged = 0;
     int m_dataPages = 0;
     int m_macroPages = 0;
+};
+
+class OnboardModel : public ProductModel
+{
+public:
+    explicit OnboardModel(const OnboardScript &script = {});
+
+    void setScript(const OnboardScript &script) { m_answers.setScript(script); }
+
+private:
+    OnboardAnswers m_answers;
+};
+
+// A dongle passes its paired keyboard's or mouse's reports on and hands back
+// that device's answers: once `answerForPairedDevice` is called it also
+// acknowledges the paired device's on-board write.
+class DongleModel : public ProductModel
+{
+public:
+    explicit DongleModel(const DongleVersion &version = {}, const ProductInfo &paired = {},
+                         const ProductStatus &status = {});
+
+    Guarded<DongleVersion> version;
+
+    void answerForPairedDevice();
+
+    static QByteArray versionReply(const DongleVersion &version);
+
+private:
+    OnboardAnswers m_pairedAnswers;
+    bool m_answersPaired = false;
 };
 
 // Devices as the maker builds them. Keyboards and mice: interface 0 (the
@@ -186,7 +211,8 @@ DevicePtr bootloader(const BootInfo &info = {});
 // A keyboard or mouse (`mouse`) answering the on-board write as OnboardModel does.
 DevicePtr onboardDevice(bool mouse, unsigned short pid, const OnboardScript &script = {});
 // A dongle whose paired device is connected: its information reply and its
-// status reply (pairing state 3) name that device.
+// status reply (pairing state 3) name that device, and it answers that
+// device's on-board write as the device does.
 DevicePtr pairedDongle(unsigned short pid, unsigned short pairedPid);
 
 // A product as the simulated-devices application plugs it, by kind:
