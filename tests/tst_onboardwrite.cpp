@@ -16,6 +16,8 @@
 #include "manager/dmmanager.h"
 #include "manager/keytables.h"
 
+#include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 
 using namespace SimHid;
@@ -25,6 +27,7 @@ namespace {
 class Keyboard : public DKManager
 {
 public:
+    using DKManager::DKManager;
     using DKManager::boundMacroNumbers;
     using DKManager::device_isCheckSuccess;
     using DKManager::device_isMacroSuccess;
@@ -502,6 +505,26 @@ private slots:
         QTRY_COMPARE(answerer.seen, QStringList{"Title: " + languageText("writeFail")});
         QVERIFY(!m.onboardWriteRunning);
         QVERIFY(!m.initialWritePending);
+    }
+
+    // The failure box of a page's manager belongs to the page: unanswered, it
+    // outlives the manager that left but not the page's window.
+    void failureBoxGoesWithThePage()
+    {
+        const DevicePtr sim = onboardDevice(false, 0x0140);
+        auto *page = new QWidget;
+        auto *m = new Keyboard(page);
+        m->onboardReplyTimeoutMs = 100;
+        takeOver(*m, sim, K, {profile(1)}, false, {16, -1, 0});
+        m->setMrConfig(1, 1);
+        QPointer<QMessageBox> box;
+        QTRY_VERIFY_WITH_TIMEOUT(box = page->findChild<QMessageBox *>(), 15000);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->text(), languageText("checkFail"));
+        delete m;
+        QVERIFY(!box.isNull());
+        delete page;
+        QVERIFY(box.isNull());
     }
 
     // Starts asked for during a write: the latest runs after it, built then; no pages interleave.

@@ -26,9 +26,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTextEdit>
 
 using namespace SimHid;
 using QuorTest::part;
@@ -126,6 +129,25 @@ private slots:
         page.setDeviceList(devices);
         page.setCurrentDevice("dev-0140");
         QuorTest::checkHotPlug(page, devices, "0999");
+    }
+
+    // A page that goes while its form holds edits: the fields, going after
+    // the page's own part is gone, must not call it (the sanitizers catch it).
+    void goesWithEditsInItsForm()
+    {
+        const DevicePtr sim = keyboard(0x0140);
+        auto page = std::make_unique<PageKeyboard>();
+        page->setDeviceList({pluggedKeyboard(sim, 3)});
+        page->setCurrentDevice("dev-0140");
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        page->findChild<QTextEdit *>("textEdit")->setPlainText("typed");
+        auto *count = page->findChild<QLineEdit *>("editCount");
+        count->setText("5");
+        count->setFocus();
+        QPointer<QLineEdit> gone(count);
+        page.reset();
+        QVERIFY(gone.isNull());
     }
 
     void setCurrentDeviceByModel_data()

@@ -32,6 +32,16 @@
 
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer keeps freed blocks resident in a quarantine (256 MB
+// by default), which the peak measured here would count as the program's own
+// growth; a small one leaves that peak to what the program holds.
+extern "C" const char *__asan_default_options()
+{
+    return "quarantine_size_mb=4";
+}
+#endif
+
 namespace {
 
 // A service on a thread of its own, as a real one is a process of its own:

@@ -359,7 +359,9 @@ private slots:
         QCOMPARE(waiting.busEvents, atStart.busEvents);
         QCOMPARE(waiting.reports.keys(), atStart.reports.keys());
         for (const QString &pid : waiting.reports.keys())
-            QCOMPARE(waiting.reports.value(pid), atStart.reports.value(pid));
+            QVERIFY2(waiting.reports.value(pid) == atStart.reports.value(pid),
+                     qPrintable(pid + ": " + waiting.reports.value(pid).join(' ') + "\nall pages laid out at start: "
+                                + atStart.reports.value(pid).join(' ')));
         QCOMPARE(waiting.files.keys(), atStart.files.keys());
         for (const QString &file : waiting.files.keys())
             QUOR_COMPARE_XML(waiting.files.value(file), atStart.files.value(file));

@@ -115,7 +115,13 @@ void KeyDeviceManager::showInformation(const QString &languageKey, QMessageBox::
     // Nothing to tell about a device that left.
     if (isReleased())
         return;
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Title"), languageText(languageKey), button);
+    // The box belongs to the page the manager serves, so that it goes with
+    // the page's window instead of outliving the program unanswered.
+    QWidget *owner = nullptr;
+    for (QObject *o = parent(); o && !owner; o = o->parent())
+        owner = qobject_cast<QWidget *>(o);
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Title"), languageText(languageKey), button,
+                                owner);
     box->setDefaultButton(button);
     box->setAttribute(Qt::WA_DeleteOnClose);
     if (then) {

@@ -137,6 +137,10 @@ PageKeyboard::PageKeyboard(QWidget *parent)
 PageKeyboard::~PageKeyboard()
 {
     PageManagers::releaseAll(managerList, currentManager, [this](DKManager *m) { releaseManager(m); });
+    // The form's widgets go once this body has run; none may call the page
+    // then (an edited field still says it changed as it goes).
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
     delete ui;
 }
 
