@@ -563,6 +563,14 @@ private slots:
         const Macro back = SettingsXml::readMacros(dir.filePath("mine.tm"));
         QCOMPARE(describe(back.events), QStringLiteral("C+0 C-0"));
         QCOMPARE(asked, (QStringList{"open *.tm", "open *.tm", "open *.tm", "save *.tm"}));
+
+        // The list emptied while the chooser is open: the macro chosen goes out.
+        FileDialog::answer = [&](FileDialog::Kind, const QString &, const QString &) {
+            macroList.clear();
+            return dir.filePath("last.tm");
+        };
+        p->onListView1ItemEdit(1, "export");
+        QCOMPARE(SettingsXml::readMacros(dir.filePath("last.tm")).name, QStringLiteral("Two"));
     }
 
     // The extension of a save chooser's filter goes on a file name that has none.

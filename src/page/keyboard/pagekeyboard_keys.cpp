@@ -305,6 +305,8 @@ void PageKeyboard::on_btnTool_clicked()
         return;
     // Programs on Linux carry no file-name extension: every file is offered.
     const QString path = FileDialog::openFileName(this, tr("Open File"), QStringLiteral("."), QString());
+    if (!currentManager)
+        return; // the keyboard went while the chooser was open
     if (path.isEmpty()) {
         ui->editKey->clear();
         return;

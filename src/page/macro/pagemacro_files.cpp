@@ -71,9 +71,13 @@ void PageMacro::on_btnMacroImport_clicked()
 
 void PageMacro::exportMacro(int index)
 {
+    if (index < 0 || index >= macroList.size())
+        return;
+    // The list can change while the chooser is open: the macro chosen goes out.
+    const Macro macro = macroList.at(index);
     const QString path = FileDialog::saveFileName(this, tr("Save File"), QString(), QStringLiteral("*.tm"));
     if (path.isEmpty())
         return;
-    if (!SettingsXml::exportMacros(macroList.at(index), path))
+    if (!SettingsXml::exportMacros(macro, path))
         showSaveFailure();
 }

@@ -234,8 +234,12 @@ void PageMouse::on_btnKeyCancel_clicked()
 
 void PageMouse::on_btnTool_clicked()
 {
+    if (!currentManager)
+        return;
     // Programs on Linux carry no file-name extension: every file is offered.
     const QString path = FileDialog::openFileName(this, tr("Open File"), QStringLiteral("."), QString());
+    if (!currentManager)
+        return; // the mouse went while the chooser was open
     if (path.isEmpty()) {
         ui->editKey->clear();
         return;

@@ -2,19 +2,35 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 
 std::function<QString(FileDialog::Kind, const QString &, const QString &)> FileDialog::answer;
+
+namespace {
+
+// Runs the chooser and gives the chosen file, or nothing. The chooser lives
+// on the heap: its parent may go while it runs (the window closing), and then
+// takes the chooser with it.
+QString chosenFile(QFileDialog *chooser)
+{
+    QPointer<QFileDialog> dialog(chooser);
+    dialog->setModal(true);
+    const int result = dialog->exec();
+    if (!dialog)
+        return QString();
+    const QString path = result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+    delete dialog.data();
+    return path;
+}
+
+} // namespace
 
 QString FileDialog::openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
     if (answer)
         return answer(Open, caption, filter);
-    QFileDialog dialog(parent, caption, dir, filter);
-    dialog.setModal(true);
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    return dialog.selectedFiles().value(0);
+    return chosenFile(new QFileDialog(parent, caption, dir, filter));
 }
 
 QString FileDialog::saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
@@ -23,15 +39,12 @@ QString FileDialog::saveFileName(QWidget *parent, const QString &caption, const 
     if (answer) {
         path = answer(Save, caption, filter);
     } else {
-        QFileDialog dialog(parent, caption, dir, filter);
-        dialog.setModal(true);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        auto *dialog = new QFileDialog(parent, caption, dir, filter);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
         // The dialog adds it before it asks about replacing a file, so the
         // question is about the file that will be written.
-        dialog.setDefaultSuffix(filterExtension(filter));
-        if (dialog.exec() != QDialog::Accepted)
-            return QString();
-        path = dialog.selectedFiles().value(0);
+        dialog->setDefaultSuffix(filterExtension(filter));
+        path = chosenFile(dialog);
     }
     // A desktop's own chooser may leave the name as typed.
     return path.isEmpty() ? path : withFilterExtension(path, filter);
