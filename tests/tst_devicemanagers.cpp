@@ -21,6 +21,9 @@
 #include "simhid.h"
 #include "simmodels.h"
 
+#include <QPointer>
+
+#include <algorithm>
 #include <memory>
 
 using namespace SimHid;
@@ -624,8 +627,17 @@ private slots:
         other.setDevice(headsetRecord);
         QCOMPARE(other.steps.last(), QStringLiteral("applyAll worker on poll on"));
 
-        for (DeviceManager *manager : std::initializer_list<DeviceManager *>{&k, &m, &h, &other})
+        // Two managers per path: each released worker waits for the one before
+        // it to drain, so the last may end well after the test; it must not
+        // outlive the test's managers.
+        QList<QPointer<DataThread>> workers;
+        for (DeviceManager *manager : std::initializer_list<DeviceManager *>{&k, &m, &h, &other}) {
+            workers.append(manager->currentWorker());
             manager->releaseDevice();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(workers.cbegin(), workers.cend(),
+                                             [](const QPointer<DataThread> &w) { return w.isNull(); }),
+                                 10000);
     }
 
     // Its key-name table was empty: every remap of such a keyboard sent 00.
