@@ -20,8 +20,6 @@
 
 #include "core/lumera.h"
 #include "core/quorbroadcast.h"
-#include "manager/ddmanager.h"
-#include "manager/keydevicemanager.h"
 
 #include "simhid.h"
 #include "simmodels.h"
@@ -94,10 +92,7 @@ class TestStartupEditorFrames : public QObject
     void reset()
     {
         window.reset();
-        SimHid::reset();
-        QTest::qWait(50);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QuorTest::closeAndCheckHandles();
+        QuorTest::endManagerTest(50);
         devices.clear();
     }
 
@@ -110,12 +105,7 @@ class TestStartupEditorFrames : public QObject
                    {QStringLiteral("0D01"), productOfKind(QStringLiteral("dongle"), 0x0D01, 0x0210)}};
         for (const DevicePtr &device : qAsConst(devices))
             plug(device);
-        window = std::make_unique<MainWindow>();
-        window->arrivalSettleMs = 100;
-        window->viaDongleArrivalWaitMs = 100;
-        window->pairingRecheckMs = 30;
-        window->catalogueReloadDelayMs = 0;
-        window->bootReplyTimeoutMs = 100;
+        window = QuorTest::newWindow();
         return *window;
     }
 
@@ -143,8 +133,6 @@ private slots:
     void initTestCase()
     {
         MainWindow::rescaleWaitMs = 50;
-        DDManager::pollIntervalMs = 100;
-        KeyDeviceManager::readerTimeoutMs = 50;
         QVERIFY(QuorTest::installCatalogue());
         QVERIFY(QuorTest::installSimLayouts());
         QVERIFY(QuorTest::withLightZones(QStringLiteral("kestro-h1"), DeviceType::Handset, 11, 2000));

@@ -17,8 +17,6 @@
 #include "core/lumera.h"
 #include "core/quorbroadcast.h"
 #include "manager/devicelayout.h"
-#include "manager/ddmanager.h"
-#include "manager/keydevicemanager.h"
 #include "page/lumera/pagelumera.h"
 #include "widget/devicebutton.h"
 
@@ -149,10 +147,7 @@ class TestStartupEquivalence : public QObject
     void reset()
     {
         window.reset();
-        SimHid::reset();
-        QTest::qWait(50);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QuorTest::closeAndCheckHandles();
+        QuorTest::endManagerTest(50);
         devices.clear();
         MainWindow::layOutEveryPageAtStart = false;
         MainWindow::screenDpi = [] { return 96.0; };
@@ -165,12 +160,7 @@ class TestStartupEquivalence : public QObject
     {
         MainWindow::layOutEveryPageAtStart = everyPageAtStart;
         devices = plugAll();
-        window = std::make_unique<MainWindow>();
-        window->arrivalSettleMs = 100;
-        window->viaDongleArrivalWaitMs = 100;
-        window->pairingRecheckMs = 30;
-        window->catalogueReloadDelayMs = 0;
-        window->bootReplyTimeoutMs = 100;
+        window = QuorTest::newWindow();
         return *window;
     }
 
@@ -291,8 +281,6 @@ private slots:
     void initTestCase()
     {
         MainWindow::rescaleWaitMs = 50;
-        DDManager::pollIntervalMs = 100;
-        KeyDeviceManager::readerTimeoutMs = 50;
         QVERIFY(QuorTest::installCatalogue());
         QVERIFY(QuorTest::installSimLayouts());
         QVERIFY(QuorTest::withLightZones(QStringLiteral("kestro-h1"), DeviceType::Handset, 11, 2000));

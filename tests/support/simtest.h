@@ -40,11 +40,11 @@ inline void freshManagerState()
 
 // After a test with managers: the workers run on; unplugged, the readers'
 // reads return at once and the stopped ones end. Then the handle check.
-inline void endManagerTest()
+inline void endManagerTest(int graceMs = 30)
 {
     isSuspended = false;
     SimHid::reset();
-    QTest::qWait(30);
+    QTest::qWait(graceMs);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     closeAndCheckHandles();
 }

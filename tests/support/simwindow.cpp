@@ -22,7 +22,7 @@ QByteArray devpath(const QString &pid, const QString &vid)
 
 } // namespace
 
-std::unique_ptr<MainWindow> startWindow()
+std::unique_ptr<MainWindow> newWindow()
 {
     auto window = std::make_unique<MainWindow>();
     window->arrivalSettleMs = 100;
@@ -34,6 +34,12 @@ std::unique_ptr<MainWindow> startWindow()
     KeyDeviceManager::readerTimeoutMs = 50;
     // Dongles report their paired device soon after the start.
     DDManager::pollIntervalMs = 100;
+    return window;
+}
+
+std::unique_ptr<MainWindow> startWindow()
+{
+    auto window = newWindow();
     QuorTest::finishStartUp(*window);
     return window;
 }

@@ -15,7 +15,10 @@ class MainWindow;
 
 namespace QuorTest {
 
-// The start-up timer has run through: every page has the device list.
+// The window built with the devices plugged so far and its waits shortened;
+// its start-up not yet run.
+std::unique_ptr<MainWindow> newWindow();
+// The same, once the start-up timer has run through: every page has the device list.
 std::unique_ptr<MainWindow> startWindow();
 
 void arrive(MainWindow &w, const QString &pid);
