@@ -43,7 +43,7 @@ const char *const allKeys[] = {
     "quick7", "quick8", "quick9", "quick10", "lumeraCon1", "lumeraCon2", "lumeraCon3", "lumeraCon4",
     "lumeraCon5", "lumeraInfo1", "lumeraInfo2", "lumeraInfo3", "lumeraInfo4", "lumeraInfo5",
     "lumeraInfo6", "zoom", "minify", "forward", "backward", "email1", "email2", "about",
-    "appUpdate", "autoLaunch", "website", "contact", "copyright", "checkUpdate", "satrtMin",
+    "appUpdate", "autoLaunch", "website", "contact", "noBrowser", "copyright", "checkUpdate", "satrtMin",
     "startTip", "lastVersion", "lastVersion1", "appDownload", "appDownloadSuccess", "appDownloadFail", "checkUpdateFail",
     "tipAccount",
     "tipPassword", "tipPasswordAgain", "bind", "login", "regist", "forgetPassword", "bindAccount1",
@@ -122,7 +122,7 @@ private slots:
     void keyTableIsComplete()
     {
         const QStringList keys = keyList();
-        QCOMPARE(keys.size(), 298);
+        QCOMPARE(keys.size(), 299);
         QSet<QString> lower;
         for (const QString &key : keys)
             lower.insert(key.toLower());
@@ -171,7 +171,7 @@ private slots:
         for (const QString &key : keyList())
             expected << spelling(key, code);
         expected << QStringLiteral("VerificationFail");
-        QCOMPARE(fileKeys.size(), 299);
+        QCOMPARE(fileKeys.size(), 300);
         QStringList sortedFile = fileKeys, sortedExpected = expected;
         sortedFile.sort();
         sortedExpected.sort();
@@ -192,7 +192,7 @@ private slots:
                 missing << key;
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
-        QCOMPARE(settings.keys().size(), 298);
+        QCOMPARE(settings.keys().size(), 299);
     }
 
     // The code fills %1, %2 into the texts, so a translation must keep the

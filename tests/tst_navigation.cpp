@@ -1,9 +1,10 @@
 // Page navigation: the page buttons with no, one or several devices, the
-// question about unsaved editor changes, the tab strip, the macro hand-over
-// and the relays between the pages.
+// device chooser as devices come and go, the question about unsaved editor
+// changes, the tab strip, the macro hand-over and the relays between the pages.
 
 #include "quortest.h"
 
+#include "cataloguetest.h"
 #include "homerows.h"
 #include "logcapture.h"
 #include "mousepagetest.h"
@@ -15,8 +16,10 @@
 #include "widget/popup/tipdialog.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLayout>
 #include <QListView>
+#include <QPointer>
 
 namespace {
 
@@ -63,6 +66,24 @@ QStringList mouseEffects(const PageMouse *page, const DMManager *m)
     if (m->device.lumera != 0)
         seen << QStringLiteral("editor lighting");
     return seen;
+}
+
+// The devices the chooser offers, in its order, and the tile of one of them.
+QStringList offered(const DevicePopUp *chooser)
+{
+    QStringList names;
+    for (const DeviceItem *tile : chooser->findChildren<DeviceItem *>())
+        names << tile->device.name;
+    return names;
+}
+
+DeviceItem *tileOf(const DevicePopUp *chooser, const QString &name)
+{
+    for (DeviceItem *tile : chooser->findChildren<DeviceItem *>()) {
+        if (tile->device.name == name)
+            return tile;
+    }
+    return nullptr;
 }
 
 // Answers the editor's question, once it is asked, with the button of this name.
@@ -162,6 +183,100 @@ private slots:
             QVERIFY(form.btnKeyboard->isChecked());
             QuorTest::saveScreenshot(&window, QStringLiteral("mainwindow_keyboard"));
         }
+    }
+
+    // An open chooser offers what its page lists: a keyboard that leaves goes,
+    // one that comes joins, and with none left it closes. A list of another
+    // kind leaves it alone, a tile of a keyboard gone opens nothing, and a
+    // second chooser takes the place of the first.
+    void chooserFollowsItsPage()
+    {
+        MainWindow window;
+        QVERIFY(shown(window));
+        const Form form(window);
+        const Device kb3 = device("kb3", DeviceType::Keyboard, "0103");
+        const Device ms2 = device("ms2", DeviceType::Mouse, "0202");
+        form.pageKeyboard->setDeviceList({kb1, kb2});
+        form.btnKeyboard->click();
+        QPointer<DevicePopUp> chooser = window.findChild<DevicePopUp *>();
+        QVERIFY(chooser && chooser->isVisible());
+
+        form.pageKeyboard->setDeviceList({kb1});
+        QCOMPARE(offered(chooser), QStringList({"kb1"}));
+        QVERIFY(chooser->isVisible());
+        QCOMPARE(chooser->width(), tileOf(chooser, "kb1")->itemWidth + 4);
+        form.pageMouse->setDeviceList({ms1});
+        QCOMPARE(offered(chooser), QStringList({"kb1"}));
+        form.pageKeyboard->setDeviceList({kb1, kb2, kb3});
+        QCOMPARE(offered(chooser), QStringList({"kb1", "kb2", "kb3"}));
+
+        form.pageKeyboard->setDeviceList({kb1, kb2});
+        emit chooser->deviceItemClicked(kb3);
+        QCOMPARE(form.stackedWidget->currentWidget(), form.pageHome);
+        QVERIFY(form.btnHome->isChecked() && !form.btnKeyboard->isChecked());
+        QVERIFY(form.pageKeyboard->currentDevice().isEmpty());
+
+        form.pageKeyboard->setDeviceList({});
+        QVERIFY(chooser->isHidden());
+        QTRY_VERIFY(!chooser);
+
+        form.pageKeyboard->setDeviceList({kb1, kb2});
+        form.pageMouse->setDeviceList({ms1, ms2});
+        form.btnKeyboard->click();
+        chooser = window.findChild<DevicePopUp *>();
+        form.btnMouse->click();
+        QTRY_VERIFY(!chooser);
+        const QList<DevicePopUp *> open = window.findChildren<DevicePopUp *>();
+        QCOMPARE(open.size(), 1);
+        QCOMPARE(offered(open.first()), QStringList({"ms1", "ms2"}));
+        form.pageKeyboard->setDeviceList({kb1});
+        QCOMPARE(offered(open.first()), QStringList({"ms1", "ms2"}));
+    }
+
+    // The whole window on simulated mice, one on its cable and one behind a
+    // dongle: the cable mouse is pulled while the chooser is open, and
+    // choosing it all the same (a tile pressed before the chooser followed,
+    // or its home row) opens nothing. Plugged back, it is offered and opens.
+    void chooserFollowsPluggedMice()
+    {
+        QVERIFY(QuorTest::installCatalogue());
+        const auto removeCatalogue = qScopeGuard([] { QuorTest::removeCatalogue(); });
+        const SimHid::DevicePtr m1 = SimHid::mouse(0x0201);
+        SimHid::plug(m1);
+        SimHid::plug(SimHid::pairedDongle(0x0D01, 0x0210));
+        const std::unique_ptr<MainWindow> window = QuorTest::startWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const Form form(*window);
+        QTRY_COMPARE(QuorTest::names(form.pageMouse->deviceList()), QStringList({"kestro-m1", "kestro-m10"}));
+
+        form.btnMouse->click();
+        QPointer<DevicePopUp> chooser = window->findChild<DevicePopUp *>();
+        QVERIFY(chooser && chooser->isVisible());
+        QCOMPARE(offered(chooser), QStringList({"kestro-m1", "kestro-m10"}));
+        const Device pulled = tileOf(chooser, "kestro-m1")->device;
+        const QString before = form.pageMouse->currentDevice();
+
+        SimHid::unplug(m1);
+        QuorTest::leave(*window, "0201");
+        QCOMPARE(QuorTest::names(form.pageMouse->deviceList()), QStringList({"kestro-m10"}));
+        QCOMPARE(offered(chooser), QStringList({"kestro-m10"}));
+        QVERIFY(chooser->isVisible());
+        emit chooser->deviceItemClicked(pulled);
+        emit form.pageHome->itemClicked(pulled.pid);
+        QCOMPARE(form.stackedWidget->currentWidget(), form.pageHome);
+        QCOMPARE(form.pageMouse->currentDevice(), before);
+        QVERIFY(form.btnHome->isChecked() && !form.btnMouse->isChecked());
+
+        SimHid::plug(m1);
+        QuorTest::arrive(*window, "0201");
+        QTRY_COMPARE(offered(chooser), QStringList({"kestro-m10", "kestro-m1"}));
+        QTest::mousePress(tileOf(chooser, "kestro-m1"), Qt::LeftButton);
+        QCOMPARE(form.stackedWidget->currentWidget(), form.pageMouse);
+        QCOMPARE(form.pageMouse->currentDevice(), QStringLiteral("kestro-m1"));
+        QCOMPARE(form.pageMouse->findChild<QLabel *>("labDeviceName")->text(), QStringLiteral("KESTRO M1"));
+        QVERIFY(form.btnMouse->isChecked());
+        QTRY_VERIFY(!chooser);
     }
 
     // A page button with unsaved editor changes brings the editor to the

@@ -26,10 +26,7 @@ QByteArray wholeReport(const QByteArray &bytes)
 
 void showWarning(QWidget *page, const QString &key)
 {
-    auto *box = new MMessageBox(page);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setText(languageText(QStringLiteral("warning")), languageText(key));
-    box->open();
+    MMessageBox::showWarning(page, key);
 }
 
 void showSaveFailure(QWidget *page)

@@ -34,6 +34,7 @@
 class ColourBroadcast;
 struct ChromaEffect;
 class DeviceMonitor;
+class DevicePopUp;
 class DongleSet;
 class FirmwareDialog;
 class InputHooks;
@@ -503,8 +504,11 @@ private:
     void goPendingTarget();
     // True when the editor's unsaved changes took over the click going to `target`.
     bool editorInterrupts(const QString &target);
-    // What a device page's button does once the editor is clean.
-    template<class Page> void openDevicePage(Page *page, TabButton *button);
+    // What a device page's button (`type` as below) does once the editor is clean.
+    void openDevicePage(int type);
+    // The open chooser offers what the page of `type` lists now; it closes
+    // when that is nothing.
+    void chooserFollows(int type);
     // Calls `f(page, button)` with the device page of `type` (1 keyboard,
     // 2 mouse, 3 headset) and its title-bar button; false for another type.
     template<class F> bool withDevicePage(int type, F &&f);
@@ -516,6 +520,10 @@ private:
     void chooseTab(const QString &tab);
     // The deviceList entry with this name, or null.
     Device *knownDevice(const QString &name);
+
+    // The one device chooser, while it is open, and the device type it offers.
+    QPointer<DevicePopUp> chooser;
+    int chooserType = 0;
 
 
     // ================================================================

@@ -126,6 +126,19 @@ void MainWindow::initTabButton(QWidget *w)
 
 void MainWindow::onDevicePopUpItemClicked(Device device)
 {
+    // A device that left while it was offered opens no page; one that is
+    // there opens as its page now holds it.
+    bool gone = false;
+    withDevicePage(device.type, [&device, &gone](auto *page, TabButton *) {
+        const QList<Device> devices = page->deviceList();
+        const int at = devices.indexOf(device);
+        gone = at < 0;
+        if (!gone)
+            device = devices.at(at);
+    });
+    if (gone)
+        return;
+
     resetPageButtons();
     ui->btnTabDevice->hide();
     ui->btnTabMacro->hide();
@@ -204,27 +217,45 @@ bool MainWindow::editorInterrupts(const QString &target)
     return true;
 }
 
-template<class Page>
-void MainWindow::openDevicePage(Page *page, TabButton *button)
+void MainWindow::openDevicePage(int type)
 {
     if (ui->pageMacro->takeMacrosSaved()) {
         ui->pageKeyboard->updateMacros();
         ui->pageMouse->updateMacros();
     }
-    const QList<Device> devices = page->deviceList();
-    // The click toggled the button; until a page opens, the title bar stays as it was.
-    button->setChecked(ui->stackedWidget->currentWidget() == page);
-    if (devices.size() == 1) {
-        initTabButton(page);
-        ui->stackedWidget->setCurrentWidget(page);
-    } else if (devices.size() > 1) {
-        // The page opens only once the user has chosen one.
-        auto *chooser = new DevicePopUp(this);
-        chooser->setDeviceList(devices);
-        chooser->move(button->mapToGlobal(QPoint(0, 0)) + QPoint(0, button->height()));
-        chooser->show();
-        connect(chooser, &DevicePopUp::deviceItemClicked, this, &MainWindow::onDevicePopUpItemClicked);
-    }
+    if (chooser)
+        chooser->close();
+    withDevicePage(type, [this, type](auto *page, TabButton *button) {
+        const QList<Device> devices = page->deviceList();
+        // The click toggled the button; until a page opens, the title bar stays as it was.
+        button->setChecked(ui->stackedWidget->currentWidget() == page);
+        if (devices.size() == 1) {
+            initTabButton(page);
+            ui->stackedWidget->setCurrentWidget(page);
+        } else if (devices.size() > 1) {
+            // The page opens only once the user has chosen one.
+            chooser = new DevicePopUp(this);
+            chooserType = type;
+            chooser->setDeviceList(devices);
+            chooser->move(button->mapToGlobal(QPoint(0, 0)) + QPoint(0, button->height()));
+            chooser->show();
+            connect(chooser, &DevicePopUp::deviceItemClicked, this, &MainWindow::onDevicePopUpItemClicked);
+        }
+    });
+}
+
+void MainWindow::chooserFollows(int type)
+{
+    // Hidden, it has chosen or closed and is on its way out.
+    if (!chooser || chooser->isHidden() || chooserType != type)
+        return;
+    withDevicePage(type, [this](auto *page, TabButton *) {
+        const QList<Device> devices = page->deviceList();
+        if (devices.isEmpty())
+            chooser->close();
+        else
+            chooser->setDeviceList(devices);
+    });
 }
 
 void MainWindow::on_btnHome_clicked()
@@ -240,21 +271,21 @@ void MainWindow::on_btnKeyboard_clicked()
 {
     syncMacros();
     if (!editorInterrupts(QStringLiteral("keyboard")))
-        openDevicePage(ui->pageKeyboard, ui->btnKeyboard);
+        openDevicePage(DeviceType::Keyboard);
 }
 
 void MainWindow::on_btnMouse_clicked()
 {
     syncMacros();
     if (!editorInterrupts(QStringLiteral("mouse")))
-        openDevicePage(ui->pageMouse, ui->btnMouse);
+        openDevicePage(DeviceType::Mouse);
 }
 
 void MainWindow::on_btnHandset_clicked()
 {
     syncMacros();
     if (!editorInterrupts(QStringLiteral("handset")))
-        openDevicePage(ui->pageHandset, ui->btnHandset);
+        openDevicePage(DeviceType::Handset);
 }
 
 void MainWindow::on_btnMacro_clicked()
@@ -347,6 +378,7 @@ void MainWindow::on_pageHandset_deviceChanged(Device device)
 void MainWindow::on_pageKeyboard_device_count_changed(int count)
 {
     qDebug() << "device count:" << count;
+    chooserFollows(DeviceType::Keyboard);
     ui->btnKeyboard->setCount(count);
     if (count <= 0)
         on_btnHome_clicked();
@@ -361,6 +393,7 @@ void MainWindow::on_pageKeyboard_device_count_changed(int count)
 
 void MainWindow::on_pageMouse_device_count_changed(int count)
 {
+    chooserFollows(DeviceType::Mouse);
     ui->btnMouse->setCount(count);
     if (count <= 0)
         on_btnHome_clicked();
@@ -368,6 +401,7 @@ void MainWindow::on_pageMouse_device_count_changed(int count)
 
 void MainWindow::on_pageHandset_device_count_changed(int count)
 {
+    chooserFollows(DeviceType::Handset);
     ui->btnHandset->setCount(count);
     if (count <= 0)
         on_btnHome_clicked();

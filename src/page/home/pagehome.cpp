@@ -9,9 +9,9 @@
 #include "widget/widgetstyle.h"
 #include "widget/mstackedwidget.h"
 #include "widget/visibletimer.h"
+#include "widget/weblink.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -21,7 +21,6 @@
 #include <QPropertyAnimation>
 #include <QStandardItemModel>
 #include <QTimer>
-#include <QUrl>
 
 namespace {
 
@@ -226,7 +225,7 @@ void PageHome::setLanguage()
 
 void PageHome::on_btnMall_clicked()
 {
-    QDesktopServices::openUrl(QUrl(Product::StoreUrl));
+    WebLink::open(this, Product::StoreUrl);
 }
 
 void PageHome::placeLayers()

@@ -37,6 +37,8 @@ DevicePopUp::DevicePopUp(QWidget *parent)
 
 void DevicePopUp::setDeviceList(const QList<Device> &devices)
 {
+    for (DeviceItem *old : findChildren<DeviceItem *>())
+        delete old;
     double total = 0;
     for (int i = 0; i < devices.size(); ++i) {
         auto *item = new DeviceItem(this);
@@ -57,8 +59,10 @@ bool DevicePopUp::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress && watched
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (auto *item = qobject_cast<DeviceItem *>(watched)) {
-            emit deviceItemClicked(item->device);
+            // Hidden first: what the choice sets off sees a closed chooser and
+            // leaves its tiles alone while this press is still theirs.
             hide();
+            emit deviceItemClicked(item->device);
             deleteLater();
         }
     }

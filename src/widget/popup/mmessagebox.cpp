@@ -28,6 +28,14 @@ void MMessageBox::setText(const QString &title, const QString &text)
     ui->labTip->setText(text);
 }
 
+void MMessageBox::showWarning(QWidget *owner, const QString &key)
+{
+    auto *box = new MMessageBox(owner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setText(languageText(QStringLiteral("warning")), languageText(key));
+    box->open();
+}
+
 void MMessageBox::paintEvent(QPaintEvent *)
 {
     paintOverlay(this);

@@ -21,6 +21,10 @@ public:
 
     void setText(const QString &title, const QString &text);
 
+    // A box over `owner`'s window with the text of the language key `key`
+    // under "Warning"; it does not wait for the answer and frees itself.
+    static void showWarning(QWidget *owner, const QString &key);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -3,10 +3,8 @@
 
 #include "core/global.h"
 #include "core/product.h"
+#include "widget/weblink.h"
 #include "widget/widgetstyle.h"
-
-#include <QDesktopServices>
-#include <QUrl>
 
 #include <utility>
 
@@ -49,10 +47,10 @@ PageAbout::~PageAbout()
 
 void PageAbout::on_btnWeb_clicked()
 {
-    QDesktopServices::openUrl(QUrl(Product::WebSiteUrl));
+    WebLink::open(this, Product::WebSiteUrl);
 }
 
 void PageAbout::on_btnCont_clicked()
 {
-    QDesktopServices::openUrl(QUrl(Product::ContactUrl));
+    WebLink::open(this, Product::ContactUrl);
 }
