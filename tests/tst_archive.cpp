@@ -213,6 +213,9 @@ private slots:
         QTest::newRow("NUL in a name")
             << QuorTest::zipArchive({{"a.png", "new a"}, {QString("keep.txt") + QChar(0) + "/x", "x"}}, false)
             << packed << unpacked << usual.entries;
+        QTest::newRow("NUL in a folder entry's name")
+            << QuorTest::zipArchive({{"a.png", "new a"}, {QString("keep.txt") + QChar(0) + "/", ""}}, false)
+            << packed << unpacked << usual.entries;
         QTest::newRow("control character in a name")
             << QuorTest::zipArchive({{"a.png", "new a"}, {QString("sub") + QChar(0x1b) + "/x", "x"}}) << packed
             << unpacked << usual.entries;
