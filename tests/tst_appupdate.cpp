@@ -302,6 +302,7 @@ private slots:
         QTest::newRow("direct archive not unpacked") << "dl/Setup.ZIP" << "";
         QTest::newRow("package only in a subfolder") << "page/filedownload-sub" << "";
         QTest::newRow("archive escaping its folder") << "page/filedownload-escape" << "";
+        QTest::newRow("archive swapping a folder and a file") << "page/filedownload-swap" << "file/A.deb";
         QTest::newRow("error status") << "dl/missing.deb" << "";
         QTest::newRow("short transfer") << "dl/short.deb" << "";
         QTest::newRow("redirect to http") << "dl/moved.deb" << "";
@@ -319,6 +320,9 @@ private slots:
         service.on("/dl/Setup.ZIP", 200, QuorTest::zipArchive({{"a.deb", "a"}}));
         service.on("/dl/sub.zip", 200, QuorTest::zipArchive({{"sub/x.deb", "x"}}));
         service.on("/dl/escape.zip", 200, QuorTest::zipArchive({{"ok.deb", "o"}, {"../out.deb", "x"}}));
+        // The earlier release had a folder "stale" and a file "notes".
+        service.on("/dl/swap.zip", 200,
+                   QuorTest::zipArchive({{"stale", "a file now"}, {"notes/x.txt", "x"}, {"A.deb", "A"}}));
         service.on("/dl/missing.deb", 500, "error page");
         QuorTest::FakeWebService::Reply shortReply(200, package);
         shortReply.stallAfterBytes = 4;
@@ -332,9 +336,14 @@ private slots:
         service.on("/page/filedownload-HREF", 200, R"(<html><body><a HREF="/dl/two.zip">zip</a></body></html>)");
         service.on("/page/filedownload-sub", 200, R"(<html><a href="/dl/sub.zip">zip</a></html>)");
         service.on("/page/filedownload-escape", 200, R"(<html><a href="/dl/escape.zip">zip</a></html>)");
+        service.on("/page/filedownload-swap", 200, R"(<html><a href="/dl/swap.zip">zip</a></html>)");
 
         QDir(dataPath + "/file").removeRecursively();
         QDir().mkpath(dataPath + "/file/stale");
+        {
+            QFile notes(dataPath + "/file/notes");
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+        }
         PageUpdate page;
         page.transferTimeoutMs = 500;
         page.settleMs = 0;
@@ -362,8 +371,10 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), handedOver == "pkg.deb" ? package : QByteArray("A"));
         // Unpacking starts from an empty folder.
-        if (handedOver.startsWith("file/"))
+        if (handedOver.startsWith("file/")) {
             QVERIFY(!QDir(dataPath + "/file/stale").exists());
+            QVERIFY(!QFileInfo(dataPath + "/file/notes").isFile());
+        }
         // A second click while it ends does nothing.
         button->click();
         QCOMPARE(quit.count(), 1);

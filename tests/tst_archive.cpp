@@ -1,8 +1,10 @@
 // Unpacking archives all or nothing: a whole archive takes its place, a bad
 // one (hostile, damaged, cut short, over a cap, a zip bomb, meeting a file
-// where it needs a folder, a full disk) leaves its folder as it was and
-// nothing beside it; the zip library is loaded only when the
-// first archive is unpacked, and without it nothing is unpacked.
+// where it needs a folder or a link in the folder, a full disk) leaves its
+// folder as it was and nothing beside it, and one that cannot take its place
+// (a read-only folder, another file system) puts back what it cleared; the
+// zip library is loaded only when the first archive is unpacked, and without
+// it nothing is unpacked.
 
 #include "quortest.h"
 
@@ -15,17 +17,28 @@
 #include "platform/archive.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDirIterator>
+#include <QTemporaryDir>
+
+#include <memory>
 
 using SettingsTest::readFile;
 
 namespace {
 
+// Paths below a folder with the files' contents ("/" for a folder).
+using Tree = QMap<QString, QByteArray>;
+
 // Every file and folder below `folder` with the files' contents.
-QMap<QString, QByteArray> snapshot(const QString &folder)
+Tree snapshot(const QString &folder)
 {
-    QMap<QString, QByteArray> found;
+    Tree found;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
@@ -38,6 +51,65 @@ bool zipLibraryMapped()
 {
     return readFile(QStringLiteral("/proc/self/maps")).contains("libquazip");
 }
+
+// Everything directly in `folder`, as the update page clears it.
+QStringList everythingIn(const QString &folder)
+{
+    QStringList paths;
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QString &name : QDir(folder).entryList(all))
+        paths << folder + "/" + name;
+    return paths;
+}
+
+// A folder nobody may change while this lives: immutable for root, which
+// ignores permissions, and without write permission for anyone else.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &path)
+        : path(QFile::encodeName(path))
+    {
+        set = geteuid() == 0 ? immutable(true) : ::chmod(this->path.constData(), 0555) == 0;
+    }
+    ~ReadOnlyFolder()
+    {
+        if (set && geteuid() == 0)
+            immutable(false);
+        else if (set)
+            ::chmod(path.constData(), 0755);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+    bool active() const { return set; }
+
+private:
+    bool immutable(bool on)
+    {
+        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+
+    QByteArray path;
+    bool set = false;
+};
+
+// Tests' stand-in for renames the system refuses; gone with the object.
+struct RenameFault
+{
+    explicit RenameFault(std::function<int(const QString &, const QString &)> fault)
+    {
+        Archive::setRenameFault(std::move(fault));
+    }
+    ~RenameFault() { Archive::setRenameFault({}); }
+};
 
 } // namespace
 
@@ -53,6 +125,14 @@ class TestArchive : public QObject
     {
         QVERIFY(!bytes.isEmpty());
         QVERIFY(SettingsTest::writeFile(archive, bytes));
+    }
+
+    // What the target folder holds before each test.
+    void fill()
+    {
+        const QList<QPair<QString, QByteArray>> old = {{"/a.png", "old a"}, {"/keep.txt", "kept"}, {"/sub/b.png", "old b"}};
+        for (const auto &file : old)
+            QVERIFY(SettingsTest::writeFile(target + file.first, file.second));
     }
 
 private slots:
@@ -71,9 +151,7 @@ private slots:
         target = base + QStringLiteral("/target");
         archive = base + QStringLiteral("/in.zip");
         QDir(base).removeRecursively();
-        const QList<QPair<QString, QByteArray>> old = {{"/a.png", "old a"}, {"/keep.txt", "kept"}, {"/sub/b.png", "old b"}};
-        for (const auto &file : old)
-            QVERIFY(SettingsTest::writeFile(target + file.first, file.second));
+        fill();
     }
 
     void wholeArchiveTakesItsPlace()
@@ -81,15 +159,20 @@ private slots:
         useArchive(QuorTest::zipArchive(
             {{"a.png", "new a"}, {"sub/b.png", "new b"}, {"sub/deeper/c.png", "new c"}, {"empty/", ""}}));
         int calls = 0;
+        QByteArray aWhenAsked;
+        bool cWhenAsked = true;
         const bool unpacked = Archive::unpack(archive, target, [&] {
             ++calls;
             // Everything is written before anything takes its place.
-            QCOMPARE(readFile(target + "/a.png"), QByteArray("old a"));
-            QVERIFY(!QFile::exists(target + "/sub/deeper/c.png"));
+            aWhenAsked = readFile(target + "/a.png");
+            cWhenAsked = QFile::exists(target + "/sub/deeper/c.png");
+            return QStringList();
         });
         QVERIFY(unpacked);
         QCOMPARE(calls, 1);
-        const QMap<QString, QByteArray> expected = {
+        QCOMPARE(aWhenAsked, QByteArray("old a"));
+        QVERIFY(!cWhenAsked);
+        const Tree expected = {
             {"a.png", "new a"}, {"keep.txt", "kept"},   {"sub", "/"},           {"sub/b.png", "new b"},
             {"sub/deeper", "/"}, {"sub/deeper/c.png", "new c"}, {"empty", "/"}};
         QCOMPARE(snapshot(target), expected);
@@ -126,6 +209,18 @@ private slots:
         QTest::newRow("unpacks to more than allowed") << good << packed << 600 << usual.entries;
         QTest::newRow("more entries than allowed") << good << packed << unpacked << 1;
         QTest::newRow("entry longer than it says") << QuorTest::zeroBomb(1, 100) << packed << unpacked << usual.entries;
+        // The system reads a name only up to a NUL: "keep.txt" is a file here.
+        QTest::newRow("NUL in a name")
+            << QuorTest::zipArchive({{"a.png", "new a"}, {QString("keep.txt") + QChar(0) + "/x", "x"}}, false)
+            << packed << unpacked << usual.entries;
+        QTest::newRow("NUL in a folder entry's name")
+            << QuorTest::zipArchive({{"a.png", "new a"}, {QString("keep.txt") + QChar(0) + "/", ""}}, false)
+            << packed << unpacked << usual.entries;
+        QTest::newRow("control character in a name")
+            << QuorTest::zipArchive({{"a.png", "new a"}, {QString("sub") + QChar(0x1b) + "/x", "x"}}) << packed
+            << unpacked << usual.entries;
+        QTest::newRow("DEL in a name") << QuorTest::zipArchive({{"a.png", "new a"}, {QString("b") + QChar(0x7f), "x"}})
+                                       << packed << unpacked << usual.entries;
     }
 
     void badArchiveChangesNothing()
@@ -135,46 +230,63 @@ private slots:
         QFETCH(int, unpackedBytes);
         QFETCH(int, entries);
         useArchive(bytes);
-        const QMap<QString, QByteArray> before = snapshot(target);
+        const Tree before = snapshot(target);
         Archive::Limits limits;
         limits.packedBytes = packedBytes;
         limits.unpackedBytes = unpackedBytes;
         limits.entries = entries;
         QuorTest::LogCapture log;
-        bool cleared = false;
-        QVERIFY(!Archive::unpack(archive, target, [&] { cleared = true; }, limits));
-        QVERIFY(!cleared);
+        QVERIFY(!Archive::unpack(archive, target, [&] { return everythingIn(target); }, limits));
         QCOMPARE(snapshot(target), before);
         QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"in.zip", "target"}));
         QVERIFY(!QFile::exists(base + "/out.png"));
         QVERIFY(!QFile::exists("/tmp/quor-out.png"));
         QCOMPARE(log.messages().filter("refused the archive").size(), 1);
+        if (QByteArray(QTest::currentDataTag()).contains("in a name"))
+            QCOMPARE(log.messages().filter("a control character in its name").size(), 1);
     }
 
     // An entry whose place the folder holds in another form cannot take it:
-    // the archive is refused before anything is cleared or placed.
+    // the archive is refused before anything is cleared or placed, unless
+    // what holds the place is cleared for it (a release replacing the earlier
+    // one whole).
     void entryMeetingAnotherFormChangesNothing_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("below a file") << QuorTest::zipArchive({{"a.png", "new a"}, {"keep.txt/x", "x"}});
-        QTest::newRow("folder entry on a file") << QuorTest::zipArchive({{"a.png", "new a"}, {"keep.txt/", ""}});
-        QTest::newRow("file on a folder") << QuorTest::zipArchive({{"a.png", "new a"}, {"sub", "not a folder"}});
+        QTest::addColumn<Tree>("released");   // the folder when the archive replaced all it held
+        QTest::newRow("below a file") << QuorTest::zipArchive({{"a.png", "new a"}, {"keep.txt/x", "x"}})
+                                      << Tree{{"a.png", "new a"}, {"keep.txt", "/"}, {"keep.txt/x", "x"}};
+        QTest::newRow("folder entry on a file") << QuorTest::zipArchive({{"a.png", "new a"}, {"keep.txt/", ""}})
+                                                << Tree{{"a.png", "new a"}, {"keep.txt", "/"}};
+        QTest::newRow("file on a folder") << QuorTest::zipArchive({{"a.png", "new a"}, {"sub", "not a folder"}})
+                                          << Tree{{"a.png", "new a"}, {"sub", "not a folder"}};
     }
 
     void entryMeetingAnotherFormChangesNothing()
     {
         QFETCH(QByteArray, bytes);
         useArchive(bytes);
-        const QMap<QString, QByteArray> before = snapshot(target);
+        const Tree before = snapshot(target);
         QuorTest::LogCapture log;
-        bool cleared = false;
-        QVERIFY(!Archive::unpack(archive, target, [&] { cleared = true; }));
-        QVERIFY(!cleared);
+        QVERIFY(!Archive::unpack(archive, target, [&] { return QStringList{target + "/a.png"}; }));
         QCOMPARE(snapshot(target), before);
         QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"in.zip", "target"}));
         QCOMPARE(log.messages().filter("refused the archive").size(), 1);
+    }
+
+    void entryMeetingAnotherFormOfWhatIsClearedTakesItsPlace_data() { entryMeetingAnotherFormChangesNothing_data(); }
+
+    void entryMeetingAnotherFormOfWhatIsClearedTakesItsPlace()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(Tree, released);
+        useArchive(bytes);
+        QVERIFY(Archive::unpack(archive, target, [&] { return everythingIn(target); }));
+        QCOMPARE(snapshot(target), released);
+        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"in.zip", "target"}));
     }
 
     // A placement that fails part-way (here something else puts a file where
@@ -184,18 +296,185 @@ private slots:
     {
         useArchive(QuorTest::zipArchive(
             {{"a.png", "new a"}, {"new/deeper/c.png", "new c"}, {"sub/b.png", "new b"}, {"late/d.png", "d"}}));
-        QMap<QString, QByteArray> before;
+        Tree before;
         QuorTest::LogCapture log;
-        const bool unpacked = Archive::unpack(archive, target, [&] {
-            QVERIFY(SettingsTest::writeFile(target + "/late", "in the way"));
-            before = snapshot(target);
-        });
+        bool unpacked = true;
+        {
+            const RenameFault meanwhile([&](const QString &, const QString &to) {
+                if (to == target + "/a.png" && before.isEmpty()
+                    && SettingsTest::writeFile(target + "/late", "in the way"))
+                    before = snapshot(target);
+                return 0;
+            });
+            unpacked = Archive::unpack(archive, target);
+        }
         QVERIFY(!unpacked);
         QVERIFY(before.contains("late"));
         QCOMPARE(snapshot(target), before);
         QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"in.zip", "target"}));
         QCOMPARE(log.messages().filter("could not place " + target + "/late/d.png").size(), 1);
+        QCOMPARE(log.messages().filter(target + " is as it was").size(), 1);
+    }
+
+    // An archive that cannot take its place once the folder was cleared for
+    // it (a read-only sub-folder, the folder on another file system than the
+    // one beside it) puts back what was cleared: the carousel's pictures, or
+    // the whole earlier release. Where this machine cannot make the place,
+    // renames fail as they would there.
+    void failedPlacingPutsBackWhatWasCleared_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<bool>("everything");   // cleared as the update page does; else the carousel's pictures
+        QTest::addColumn<QString>("failure");
+        for (const bool everything : {false, true}) {
+            const char *cleared = everything ? ", everything cleared" : ", pictures cleared";
+            const QString cannot = everything ? "could not clear" : "could not place";
+            QTest::addRow("read-only sub-folder%s", cleared) << "read-only" << everything << cannot;
+            QTest::addRow("read-only sub-folder, stand-in%s", cleared) << "read-only stand-in" << everything << cannot;
+            QTest::addRow("folder on another file system%s", cleared) << "elsewhere" << everything << "could not clear";
+            QTest::addRow("sub-folder on another file system, stand-in%s", cleared)
+                << "sub elsewhere stand-in" << everything << cannot;
+        }
+    }
+
+    void failedPlacingPutsBackWhatWasCleared()
+    {
+        QFETCH(QString, place);
+        QFETCH(bool, everything);
+        QFETCH(QString, failure);
+        QTemporaryDir elsewhere(QStringLiteral("/dev/shm/tst_archive-XXXXXX"));
+        if (place == "elsewhere") {
+            struct stat here, there;
+            if (!elsewhere.isValid() || ::stat(QFile::encodeName(base).constData(), &here) != 0
+                || ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
+                QSKIP("/dev/shm is not another file system here");
+            // A data folder that is a link to another disk.
+            QVERIFY(QDir(target).removeRecursively());
+            QVERIFY(QFile::link(elsewhere.path(), target));
+            fill();
+        }
+        QVERIFY(SettingsTest::writeFile(target + "/ads/old.png", "old picture"));
+        useArchive(QuorTest::zipArchive({{"a.png", "new a"}, {"ads/new.png", "new picture"}, {"sub/b.png", "new b"}}));
+        const Tree before = snapshot(target);
+        const QString sub = target + "/sub";
+        const auto inSub = [&](const QString &path) { return path == sub || path.startsWith(sub + "/"); };
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (place == "read-only") {
+            readOnly = std::make_unique<ReadOnlyFolder>(sub);
+            if (!readOnly->active())
+                QSKIP("no way to make a folder read-only here");
+        }
+        const RenameFault fault([&](const QString &from, const QString &to) {
+            if (place == "read-only stand-in")
+                return inSub(from) || inSub(to) ? EACCES : 0;
+            if (place == "sub elsewhere stand-in")
+                return inSub(from) != inSub(to) ? EXDEV : 0;
+            return 0;
+        });
+        QuorTest::LogCapture log;
+        const bool unpacked = Archive::unpack(archive, target, [&] {
+            return everything ? everythingIn(target) : QStringList{target + "/ads/old.png"};
+        });
+        readOnly.reset();
+        QVERIFY(!unpacked);
+        QCOMPARE(snapshot(target), before);
+        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"in.zip", "target"}));
+        QCOMPARE(log.messages().filter("archive: " + failure).size(), 1);
+        QCOMPARE(log.messages().filter(target + " is as it was").size(), 1);
+    }
+
+    // What cannot be put back stays beside the folder, and the log says where;
+    // the folder then takes no archive until someone has moved it away.
+    void whatCannotBePutBackIsKept()
+    {
+        QVERIFY(SettingsTest::writeFile(target + "/ads/old.png", "old picture"));
+        useArchive(QuorTest::zipArchive({{"a.png", "new a"}, {"sub/b.png", "new b"}}));
+        const QString aside = base + "/.target.replaced";
+        const auto pictures = [&] { return QStringList{target + "/ads/old.png"}; };
+        QuorTest::LogCapture log;
+        {
+            const RenameFault fault([&](const QString &from, const QString &to) {
+                return to.startsWith(target + "/sub/") || from.startsWith(aside + "/") ? EIO : 0;
+            });
+            QVERIFY(!Archive::unpack(archive, target, pictures));
+        }
+        QCOMPARE(readFile(aside + "/ads/old.png"), QByteArray("old picture"));
+        QCOMPARE(readFile(aside + "/a.png"), QByteArray("old a"));
+        QCOMPARE(log.messages().filter("could not take back " + target + "/ads/old.png").size(), 1);
+        const QString kept = target + " is not as it was: what could not be put back waits in " + aside;
+        QCOMPARE(log.messages().filter(kept).size(), 1);
+
+        log.clear();
+        QVERIFY(!Archive::unpack(archive, target, pictures));
+        QCOMPARE(readFile(aside + "/ads/old.png"), QByteArray("old picture"));
+        QCOMPARE(log.messages().filter(aside + " holds what an earlier unpacking could not put back").size(), 1);
+    }
+
+    // A link in the folder leads no entry out of it, whatever the checks of
+    // the names say; once the link is cleared it leads nowhere any more.
+    void linkInTheFolder_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("everything");   // cleared as the update page does
+        QTest::newRow("entry below a link") << "out/evil.txt" << false;
+        QTest::newRow("entry further below a link") << "out/deeper/evil.txt" << false;
+        QTest::newRow("folder entry at a link") << "out/" << false;
+        QTest::newRow("entry below a cleared link") << "out/evil.txt" << true;
+    }
+
+    void linkInTheFolder()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, everything);
+        const QString outside = base + "/outside";
+        QVERIFY(SettingsTest::writeFile(outside + "/mine.txt", "mine"));
+        QVERIFY(QFile::link("../outside", target + "/out"));
+        useArchive(QuorTest::zipArchive({{"a.png", "new a"}, {entry, entry.endsWith('/') ? "" : "evil"}}));
+        const Tree before = snapshot(target);
+        QuorTest::LogCapture log;
+        const bool unpacked =
+            Archive::unpack(archive, target, [&] { return everything ? everythingIn(target) : QStringList(); });
+        QCOMPARE(snapshot(outside), Tree({{"mine.txt", "mine"}}));
+        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"in.zip", "outside", "target"}));
+        if (everything) {
+            QVERIFY(unpacked);
+            QCOMPARE(snapshot(target), Tree({{"a.png", "new a"}, {"out", "/"}, {"out/evil.txt", "evil"}}));
+            return;
+        }
+        QVERIFY(!unpacked);
+        QCOMPARE(snapshot(target), before);
+        const QStringList refused = log.messages().filter("refused the archive");
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused.first().endsWith(target + "/out is a link"), qPrintable(refused.first()));
+    }
+
+    // The folder itself may be a link (a data folder on another disk).
+    void folderReachedThroughALink()
+    {
+        const QString real = base + "/real";
+        QVERIFY(QDir().rename(target, real));
+        QVERIFY(QFile::link(real, target));
+        useArchive(QuorTest::zipArchive({{"a.png", "new a"}, {"sub/c.png", "new c"}}));
+        QVERIFY(Archive::unpack(archive, target, [&] { return QStringList{target + "/keep.txt"}; }));
+        QCOMPARE(snapshot(real),
+                 Tree({{"a.png", "new a"}, {"sub", "/"}, {"sub/b.png", "old b"}, {"sub/c.png", "new c"}}));
+    }
+
+    // A staging folder that cannot be made is a refusal like any other.
+    void stagingFolderThatCannotBeMadeIsLogged()
+    {
+        const QString staging = base + "/.target.unpacking";
+        QVERIFY(SettingsTest::writeFile(staging, "in the way"));
+        useArchive(QuorTest::zipArchive({{"a.png", "new a"}}));
+        const Tree before = snapshot(target);
+        QuorTest::LogCapture log;
+        QVERIFY(!Archive::unpack(archive, target, [&] { return everythingIn(target); }));
+        QCOMPARE(snapshot(target), before);
+        const QString refused = "refused the archive " + archive + " - cannot make the folder " + staging;
+        QCOMPARE(log.messages().filter(refused).size(), 1);
     }
 
     // A disk that fills while an entry is written: the log says so in the
@@ -203,7 +482,7 @@ private slots:
     void fullDiskIsNamed()
     {
         useArchive(QuorTest::zipArchive({{"a.png", "new a"}, {"big.png", QByteArray(256 * 1024, 'b')}}));
-        const QMap<QString, QByteArray> before = snapshot(target);
+        const Tree before = snapshot(target);
         QuorTest::LogCapture log;
         bool unpacked = true;
         {
@@ -234,7 +513,7 @@ private slots:
         const QByteArray bomb = QuorTest::zeroBomb(1024, announced);
         QVERIFY(bomb.size() < 4 * 1024 * 1024);
         useArchive(bomb);
-        const QMap<QString, QByteArray> before = snapshot(target);
+        const Tree before = snapshot(target);
         const qint64 writtenBefore = QuorTest::bytesWritten();
         QVERIFY(writtenBefore >= 0);
         QVERIFY(!Archive::unpack(archive, target));

@@ -16,6 +16,7 @@
 #include "core/quorbroadcast.h"
 #include "manager/filemanager.h"
 #include "manager/firmwarecheck.h"
+#include "platform/archive.h"
 
 #include <QNetworkAccessManager>
 #include <QSettings>
@@ -469,16 +470,36 @@ private slots:
         QCOMPARE(binSize, image.size());
     }
 
-    // The carousel's pictures go only once the new archive is unpacked whole.
+    // The carousel's pictures go only once the new archive is unpacked whole:
+    // they stay when it is refused, and come back when its pictures cannot
+    // take their place (a read-only folder, stood in for by failing renames).
+    void badCarouselArchiveKeepsThePictures_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("entry climbing out")
+            << QuorTest::zipArchive({{"ads/new.png", "new picture"}, {"../escaped.png", "x"}}) << false;
+        QTest::newRow("read-only folder")
+            << QuorTest::zipArchive({{"ads/new.png", "new picture"}, {"kb/kb.png", "x"}}) << true;
+    }
+
     void badCarouselArchiveKeepsThePictures()
     {
+        QFETCH(QByteArray, archive);
+        QFETCH(bool, readOnly);
         const QString ads = dataPath + "/image/ads";
         writeFile(ads + "/a.png", "old picture");
-        service.on(target("image_ads.zip"), 200,
-                   QuorTest::zipArchive({{"ads/new.png", "new picture"}, {"../escaped.png", "x"}}));
+        service.on(target("image_ads.zip"), 200, archive);
+        if (readOnly) {
+            Archive::setRenameFault([](const QString &, const QString &to) {
+                return to.startsWith(dataPath + "/image/kb/") ? EACCES : 0;
+            });
+        }
         FileManager files;
         files.setImageName("ads");
-        QVERIFY(fetch(files, "image_ads.zip", "", dataPath + "/image"));
+        const bool fetched = fetch(files, "image_ads.zip", "", dataPath + "/image");
+        Archive::setRenameFault({});
+        QVERIFY(fetched);
         QCOMPARE(filesBelow(ads), QStringList{"a.png"});
         QCOMPARE(readFile(ads + "/a.png"), QByteArray("old picture"));
     }

@@ -264,7 +264,7 @@ void FileManager::httpFinished()
     if (target.contains(QLatin1String(".zip"))) {
         if (target.contains(QLatin1String("image_ads.zip"))) {
             // The old pictures go only once the new ones are all unpacked.
-            Archive::unpack(filePath, dir, [] { clearAdsImages(); });
+            Archive::unpack(filePath, dir, [] { return adsImages(); });
         } else {
             if (!Archive::unpack(filePath, dir)) {
                 finish();
@@ -289,14 +289,13 @@ void FileManager::finish()
     emit finished();
 }
 
-void FileManager::clearAdsImages()
+QStringList FileManager::adsImages()
 {
     const QString folder = QStringLiteral("%1/image/ads").arg(dataPath);
-    QDir ads(folder);
-    if (!ads.exists())
-        return;
-    const QStringList names = ads.entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg")},
-                                            QDir::Files | QDir::NoSymLinks);
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg")},
+                                                     QDir::Files | QDir::NoSymLinks);
+    QStringList paths;
     for (const QString &name : names)
-        QFile::remove(QStringLiteral("%1/%2").arg(folder, name));
+        paths << QStringLiteral("%1/%2").arg(folder, name);
+    return paths;
 }

@@ -23,6 +23,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -80,7 +81,8 @@ private:
     void start(const QString &name, const QString &servicePath, const QString &dir);
     static QUrl address(const QString &endpoint, const QString &path);
     static bool makeDir(const QString &path);
-    static void clearAdsImages();
+    // The carousel's pictures, which its archive replaces.
+    static QStringList adsImages();
     void finish();
 
     QString dir;

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QVector>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -39,10 +40,42 @@ ArchiveBackend *makeBackend()
     return factory ? factory() : nullptr;
 }
 
+std::function<int(const QString &, const QString &)> &renameFault()
+{
+    static std::function<int(const QString &, const QString &)> fault;
+    return fault;
+}
+
+// rename(2), which tests can make fail.
+bool move(const QString &from, const QString &to)
+{
+    if (renameFault()) {
+        if (const int error = renameFault()(from, to)) {
+            errno = error;
+            return false;
+        }
+    }
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 bool refuse(const QString &archive, const QString &why)
 {
     qWarning().noquote() << "archive: refused the archive" << archive << "-" << why;
     return false;
+}
+
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7f;
+}
+
+// The name as a log line can hold it, control characters spelt out.
+QString printable(const QString &name)
+{
+    QString shown;
+    for (const QChar c : name)
+        shown += isControl(c) ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c);
+    return shown;
 }
 
 // Where an entry lands below `root`; empty when it would land anywhere else.
@@ -94,35 +127,59 @@ bool writeEntry(ArchiveBackend &backend, int index, qint64 announced, const QStr
     return true;
 }
 
-// What blocks an entry from taking its place at `target` below `root`: a
-// file (or a link that leads to no folder) where a folder must be, or a
-// folder where a file would go. Empty when nothing does.
-QString inTheWay(const QString &root, const QString &target, bool directory)
+enum class Kind { None, Folder, Link, Other };
+
+// What is at `path`, links not followed.
+Kind kindAt(const QString &path)
 {
-    const auto blocks = [](const QString &path) {
-        const QFileInfo info(path);
-        return (info.exists() || info.isSymLink()) && !info.isDir();
-    };
-    for (int slash = target.indexOf(QLatin1Char('/'), root.size() + 1); slash > 0;
-         slash = target.indexOf(QLatin1Char('/'), slash + 1)) {
-        if (blocks(target.left(slash)))
-            return QStringLiteral("%1 is not a folder").arg(target.left(slash));
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return Kind::None;
+    return S_ISLNK(info.st_mode) ? Kind::Link : S_ISDIR(info.st_mode) ? Kind::Folder : Kind::Other;
+}
+
+// What keeps an entry from its place at `path` below `root` once what is
+// `cleared` has gone: a link or a file at a level where a folder must be (a
+// link could lead the entry out of the folder), or a folder where a file
+// would go. Empty when nothing does.
+QString inTheWay(const QString &root, const QString &path, bool directory, const QSet<QString> &cleared)
+{
+    for (int slash = root.size(); slash >= 0;) {
+        slash = path.indexOf(QLatin1Char('/'), slash + 1);
+        const QString level = path.left(slash);
+        const Kind kind = cleared.contains(level) ? Kind::None : kindAt(level);
+        if (kind == Kind::None)
+            return QString();   // nor anything below it
+        if (slash < 0 && !directory)
+            return kind == Kind::Folder ? QStringLiteral("%1 is a folder").arg(level) : QString();
+        if (kind == Kind::Link)
+            return QStringLiteral("%1 is a link").arg(level);
+        if (kind == Kind::Other)
+            return QStringLiteral("%1 is not a folder").arg(level);
     }
-    if (directory ? blocks(target) : QFileInfo(target).isDir())
-        return QStringLiteral("%1 is %2").arg(target, directory ? QStringLiteral("not a folder")
-                                                                : QStringLiteral("a folder"));
     return QString();
 }
 
 // The entries taking their places, each step noted so that a failure part-way
-// can be undone: the folders made, and the files placed with where the files
-// they replaced wait until the whole archive is in.
+// can be undone: what was cleared and the files replaced, which wait aside
+// until the whole archive is in, the folders made and the files placed.
 class Placement
 {
 public:
-    explicit Placement(const QString &aside)
-        : aside(aside)
+    Placement(const QString &root, const QString &aside)
+        : root(root)
+        , aside(aside)
     {
+    }
+
+    // Moves `path` (below the folder) aside, with everything below it.
+    bool clear(const QString &path)
+    {
+        const QString saved = aside + path.mid(root.size());
+        if (!QDir().mkpath(QFileInfo(saved).path()) || !move(path, saved))
+            return fail();
+        steps.append({path, saved, false});
+        return true;
     }
 
     // Makes `path` and whatever levels above it are missing.
@@ -135,17 +192,15 @@ public:
             missing.prepend(level);
         }
         for (const QString &level : qAsConst(missing)) {
-            if (::mkdir(QFile::encodeName(level).constData(), 0777) != 0) {
-                error = FileWrite::systemError(errno);
-                return false;
-            }
+            if (::mkdir(QFile::encodeName(level).constData(), 0777) != 0)
+                return fail();
             steps.append({level, QString(), true});
         }
         return true;
     }
 
-    // Renames the staged file onto `target` (`relative` below the folder).
-    bool placeFile(const QString &staged, const QString &target, const QString &relative)
+    // Renames the staged file onto `target`.
+    bool placeFile(const QString &staged, const QString &target)
     {
         if (!makeFolder(QFileInfo(target).path()))
             return false;
@@ -157,41 +212,44 @@ public:
                 errno = EISDIR;
                 return fail();
             }
-            saved = aside + relative;
+            saved = aside + target.mid(root.size());
             if (!QDir().mkpath(QFileInfo(saved).path()))
                 return fail();
             // A second name keeps the old file while rename(2) still replaces
             // it in one step; without hard links it moves aside.
-            const QByteArray keep = QFile::encodeName(saved);
-            if (::link(to.constData(), keep.constData()) != 0 && ::rename(to.constData(), keep.constData()) != 0)
+            if (::link(to.constData(), QFile::encodeName(saved).constData()) != 0 && !move(target, saved))
                 return fail();
         }
-        if (std::rename(QFile::encodeName(staged).constData(), to.constData()) != 0) {
+        if (!move(staged, target)) {
             fail();
             struct stat now;
             if (!saved.isEmpty() && ::lstat(to.constData(), &now) != 0)
-                std::rename(QFile::encodeName(saved).constData(), to.constData());
+                move(saved, target);
             return false;
         }
         steps.append({target, saved, false});
         return true;
     }
 
-    // Takes back every step, the last first: the folder is as it was.
-    void undo()
+    // Takes back every step, the last first. False when some could not be:
+    // what they kept stays aside.
+    bool undo()
     {
+        bool whole = true;
         for (int i = steps.size() - 1; i >= 0; --i) {
             const Step &step = steps.at(i);
             const QByteArray path = QFile::encodeName(step.path);
             const bool undone = step.folder            ? ::rmdir(path.constData()) == 0
                                 : step.saved.isEmpty() ? ::unlink(path.constData()) == 0
-                                                       : std::rename(QFile::encodeName(step.saved).constData(),
-                                                                     path.constData()) == 0;
-            if (!undone)
+                                                       : move(step.saved, step.path);
+            if (!undone) {
                 qWarning().noquote() << "archive: could not take back" << step.path << "-"
                                      << FileWrite::systemError(errno);
+                whole = false;
+            }
         }
         steps.clear();
+        return whole;
     }
 
     QString error;
@@ -200,7 +258,7 @@ private:
     struct Step
     {
         QString path;
-        QString saved;   // where the file it replaced waits; empty when there was none
+        QString saved;   // where what was there waits; empty when there was nothing
         bool folder;
     };
 
@@ -210,6 +268,7 @@ private:
         return false;
     }
 
+    QString root;
     QString aside;
     QVector<Step> steps;
 };
@@ -221,7 +280,12 @@ void setBackendFactory(std::function<ArchiveBackend *()> factory)
     testFactory() = std::move(factory);
 }
 
-bool unpack(const QString &archive, const QString &folder, const std::function<void()> &beforePlacing,
+void setRenameFault(std::function<int(const QString &, const QString &)> fault)
+{
+    renameFault() = std::move(fault);
+}
+
+bool unpack(const QString &archive, const QString &folder, const std::function<QStringList()> &toClear,
             const Limits &limits)
 {
     static QMutex one;
@@ -247,6 +311,10 @@ bool unpack(const QString &archive, const QString &folder, const std::function<v
     QStringList targets;
     qint64 total = 0;
     for (const ArchiveBackend::Entry &entry : qAsConst(entries)) {
+        // The system reads a name only up to a NUL: what is judged must be what is written.
+        if (std::any_of(entry.name.cbegin(), entry.name.cend(), isControl))
+            return refuse(archive, QStringLiteral("for the entry %1: a control character in its name")
+                                       .arg(printable(entry.name)));
         const QString target = landing(root, entry);
         // A link could lead a later entry out of the folder.
         if (target.isEmpty() || entry.link)
@@ -260,27 +328,49 @@ bool unpack(const QString &archive, const QString &folder, const std::function<v
         return refuse(archive, QStringLiteral("nothing in it"));
 
     // Beside the folder, so that clearing the folder leaves it alone; what a
-    // killed run left there goes first.
+    // killed run staged goes first, but what an unpacking could not put back
+    // stays until someone has looked at it.
     const QString beside = QFileInfo(root).path() + QStringLiteral("/.") + QFileInfo(root).fileName();
     const QString staging = beside + QStringLiteral(".unpacking");
     const QString aside = beside + QStringLiteral(".replaced");
+    if (!QDir(aside).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        return refuse(archive, QStringLiteral("%1 holds what an earlier unpacking could not put back").arg(aside));
     QDir(staging).removeRecursively();
     QDir(aside).removeRecursively();
     const auto staged = [&](int i) { return staging + targets.at(i).mid(root.size()); };
-    bool written = QDir().mkpath(staging);
+    bool written = QDir().mkpath(staging) || refuse(archive, QStringLiteral("cannot make the folder %1").arg(staging));
     for (int i = 0; written && i < entries.size(); ++i) {
         if (entries.at(i).directory)
-            written = QDir().mkpath(staged(i));
+            written = QDir().mkpath(staged(i))
+                   || refuse(archive, QStringLiteral("the entry %1: cannot make the folder").arg(entries.at(i).name));
         else if (!writeEntry(*backend, i, entries.at(i).size, staged(i), error))
             written = refuse(archive, QStringLiteral("the entry %1: %2").arg(entries.at(i).name, error));
     }
-    // An entry whose place the folder holds in another form (a file where it
-    // needs a folder, a folder where it puts a file) could not take it.
+
+    // What goes, parents first so that nothing is moved twice; each must lie
+    // in the folder, and not beyond a link.
+    QStringList clearing = toClear ? toClear() : QStringList();
+    for (QString &path : clearing)
+        path = QDir::cleanPath(path);
+    std::sort(clearing.begin(), clearing.end());
+    const QSet<QString> cleared(clearing.cbegin(), clearing.cend());
+    for (int i = 0; written && i < clearing.size(); ++i) {
+        const QString &path = clearing.at(i);
+        const QString parent = QFileInfo(path).path();
+        const QString blocked = !path.startsWith(root + QLatin1Char('/'))
+                                    ? QStringLiteral("outside the folder")
+                                    : parent == root ? QString() : inTheWay(root, parent, true, QSet<QString>());
+        if (!blocked.isEmpty())
+            written = refuse(archive, QStringLiteral("cannot clear %1: %2").arg(path, blocked));
+    }
+    // An entry whose place the folder, once cleared, holds in another form (a
+    // file where it needs a folder, a folder where it puts a file) could not
+    // take it.
     const QFileInfo rootInfo(root);
     if (written && (rootInfo.exists() || rootInfo.isSymLink()) && !rootInfo.isDir())
         written = refuse(archive, QStringLiteral("%1 is not a folder").arg(root));
     for (int i = 0; written && i < entries.size(); ++i) {
-        const QString blocked = inTheWay(root, targets.at(i), entries.at(i).directory);
+        const QString blocked = inTheWay(root, targets.at(i), entries.at(i).directory, cleared);
         if (!blocked.isEmpty())
             written = refuse(archive, QStringLiteral("the entry %1: %2").arg(entries.at(i).name, blocked));
     }
@@ -289,26 +379,48 @@ bool unpack(const QString &archive, const QString &folder, const std::function<v
         return false;
     }
 
-    if (beforePlacing)
-        beforePlacing();
-    Placement placement(aside);
-    bool placed = placement.makeFolder(root);
+    Placement placement(root, aside);
+    bool placed = true;
+    bool moved = false;
+    for (int i = 0; placed && i < clearing.size(); ++i) {
+        if (kindAt(clearing.at(i)) == Kind::None)
+            continue;   // gone already, or with a folder above it
+        placed = placement.clear(clearing.at(i));
+        if (placed)
+            moved = true;
+        else
+            qWarning().noquote() << "archive: could not clear" << clearing.at(i) << "for" << archive << "-"
+                                 << placement.error;
+    }
+    if (placed && !placement.makeFolder(root)) {
+        placed = false;
+        qWarning().noquote() << "archive: could not make" << root << "for" << archive << "-" << placement.error;
+    }
     QSet<QString> done;
     for (int i = 0; placed && i < entries.size(); ++i) {
         const QString &target = targets.at(i);
         if (done.contains(target))
             continue;   // a name stored twice: the later copy was staged
         done.insert(target);
-        placed = entries.at(i).directory ? placement.makeFolder(target)
-                                         : placement.placeFile(staged(i), target, target.mid(root.size()));
+        placed = entries.at(i).directory ? placement.makeFolder(target) : placement.placeFile(staged(i), target);
         if (!placed)
             qWarning().noquote() << "archive: could not place" << target << "from" << archive << "-"
-                                 << placement.error << "- the folder is left as it was";
+                                 << placement.error;
     }
-    if (!placed)
-        placement.undo();
+    bool tidy = true;
+    if (!placed) {
+        tidy = placement.undo();
+        const QString putBack = moved ? QStringLiteral(", what was cleared from it put back") : QString();
+        if (tidy)
+            qWarning().noquote() << "archive: took back the unpacking of" << archive << "-"
+                                 << root + QStringLiteral(" is as it was") + putBack;
+        else
+            qWarning().noquote() << "archive:" << root << "is not as it was: what could not be put back waits in"
+                                 << aside;
+    }
     QDir(staging).removeRecursively();
-    QDir(aside).removeRecursively();
+    if (tidy)
+        QDir(aside).removeRecursively();
     return placed;
 }
 

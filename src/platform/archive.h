@@ -1,16 +1,23 @@
 #pragma once
 // Unpacks downloaded zip archives, all or nothing: every entry is first
 // written to a staging folder beside the target, and only when all of them
-// were written whole do they take their places in the target folder. An
-// archive too large, with too many entries, unpacking to too much, with an
-// entry that would land outside the folder or is a link, or one that cannot
-// be read leaves the target folder as it was, with a log line naming it.
+// were written whole do they take their places in the target folder. What the
+// archive replaces (files it overwrites, and what the caller names to clear)
+// waits beside the folder until every entry is in, and comes back when one
+// cannot take its place. An archive too large, with too many entries,
+// unpacking to too much, with an entry that would land outside the folder, is
+// a link, has a control character in its name, or would pass through a link
+// in the folder, or one that cannot be read leaves the target folder as it
+// was, with a log line naming it. The folder itself may be reached through a
+// link. Should something not come back, what is left waits beside the folder
+// (logged), and the folder takes no archive until it has been moved away.
 //
 // The zip library lives in the module "quor_archive" beside the executable,
 // loaded on the first unpacking; without it nothing is unpacked (logged).
 // Any thread; unpackings run one at a time.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -25,15 +32,21 @@ struct Limits
     int entries = 10000;
 };
 
-// Unpacks `archive` into `folder` (made when missing). `beforePlacing` runs
-// once every entry has been written, before the first one takes its place:
-// the moment to clear what the archive replaces. True when everything took
-// its place.
-bool unpack(const QString &archive, const QString &folder, const std::function<void()> &beforePlacing = {},
+// Unpacks `archive` into `folder` (made when missing). `toClear` is asked
+// once every entry has been written: it names the paths below the folder that
+// the archive replaces, which go with everything below them before the first
+// entry takes its place (moved aside, and back should the unpacking fail).
+// True when everything took its place.
+bool unpack(const QString &archive, const QString &folder, const std::function<QStringList()> &toClear = {},
             const Limits &limits = Limits());
 
 // Tests put a backend factory here (one returning null stands for a missing
 // module); an empty function restores the module.
 void setBackendFactory(std::function<ArchiveBackend *()> factory);
+
+// Tests make a rename from one path to another fail with the error this
+// returns (a read-only folder, another file system); 0 lets it go on, and an
+// empty function restores the plain renames.
+void setRenameFault(std::function<int(const QString &from, const QString &to)> fault);
 
 } // namespace Archive

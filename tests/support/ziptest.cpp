@@ -48,7 +48,7 @@ QByteArray deflateRaw(const QByteArray &input, int flush)
     return (result == Z_STREAM_END || result == Z_OK) ? out : QByteArray();
 }
 
-QByteArray archive(const QList<Packed> &entries)
+QByteArray archive(const QList<Packed> &entries, bool utf8Names = true)
 {
     // 1 January 2024, 00:00, in the zip's DOS form.
     const quint16 time = 0;
@@ -60,7 +60,8 @@ QByteArray archive(const QList<Packed> &entries)
         const quint32 offset = quint32(out.size());
         put32(out, 0x04034b50);
         put16(out, 20);
-        put16(out, 0x0800);   // UTF-8 names
+        const quint16 flags = utf8Names ? 0x0800 : 0;   // UTF-8 names, or the archiver's code page
+        put16(out, flags);
         put16(out, 8);        // deflated
         put16(out, time);
         put16(out, date);
@@ -75,7 +76,7 @@ QByteArray archive(const QList<Packed> &entries)
         put32(directory, 0x02014b50);
         put16(directory, (3 << 8) | 20);   // made on Unix
         put16(directory, 20);
-        put16(directory, 0x0800);
+        put16(directory, flags);
         put16(directory, 8);
         put16(directory, time);
         put16(directory, date);
@@ -106,7 +107,7 @@ QByteArray archive(const QList<Packed> &entries)
 
 } // namespace
 
-QByteArray zipArchive(const QList<QPair<QString, QByteArray>> &entries)
+QByteArray zipArchive(const QList<QPair<QString, QByteArray>> &entries, bool utf8Names)
 {
     QList<Packed> packed;
     for (const auto &entry : entries) {
@@ -117,7 +118,7 @@ QByteArray zipArchive(const QList<QPair<QString, QByteArray>> &entries)
         p.size = quint32(entry.second.size());
         packed << p;
     }
-    return archive(packed);
+    return archive(packed, utf8Names);
 }
 
 QByteArray zeroBomb(int mebibytes, qint64 announcedBytes)

@@ -10,8 +10,9 @@
 
 namespace QuorTest {
 
-// The archive's bytes, every entry deflated.
-QByteArray zipArchive(const QList<QPair<QString, QByteArray>> &entries);
+// The archive's bytes, every entry deflated. Names are marked as UTF-8, or
+// (`utf8Names` false) left in the archiver's code page as older tools do.
+QByteArray zipArchive(const QList<QPair<QString, QByteArray>> &entries, bool utf8Names = true);
 
 // One entry "zeros.bin" of `mebibytes` MiB of zero bytes, about 1 KiB packed
 // per MiB. Its headers announce `announcedBytes` (negative: the truth).

@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -270,7 +271,15 @@ void PageUpdate::handOverDownload()
     }
     const QString target = dataPath + QStringLiteral("/file");
     // What an earlier release left there goes only once this one is unpacked.
-    if (!Archive::unpack(filePath, target, [target] { QDir(target).removeRecursively(); })) {
+    const auto earlierRelease = [target] {
+        QStringList paths;
+        const QFileInfoList found =
+            QDir(target).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo &info : found)
+            paths << info.absoluteFilePath();
+        return paths;
+    };
+    if (!Archive::unpack(filePath, target, earlierRelease)) {
         handOver(QString());
         return;
     }
