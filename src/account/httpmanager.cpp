@@ -119,7 +119,9 @@ int HttpManager::uploadsOut()
 
 QStringList HttpManager::uploadFilesOut()
 {
-    return uploadsInFlight().values();
+    QStringList files = uploadsInFlight().values();
+    files.sort();
+    return files;
 }
 
 void HttpManager::whenUploadsDone(QObject *context, std::function<void()> then)

@@ -69,7 +69,7 @@ public:
     void uploadUserConf(const QString &name, const QString &filePath);
     // Uploads of every instance that are out: sent, not yet answered or ended.
     static int uploadsOut();
-    // The names of their files (no folder), in no particular order.
+    // The names of their files (no folder), sorted.
     static QStringList uploadFilesOut();
     // Runs `then` once no upload of any instance is out: at once when none
     // is, else from the slot of the last one's answer. Not run when

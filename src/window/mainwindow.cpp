@@ -304,7 +304,7 @@ void MainWindow::quitAfterLogout(bool logout)
 void MainWindow::quitWaitRanOut()
 {
     if (!quitUploadsOver) {
-        // Named, so that a save the account may not hold can be told.
+        // By name: the account may lack these saves.
         for (const QString &file : HttpManager::uploadFilesOut())
             qWarning().noquote() << "quit: the upload of" << file << "still has no answer";
         quitAfterUploads();
