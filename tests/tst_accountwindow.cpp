@@ -8,6 +8,7 @@
 
 #include "cataloguetest.h"
 #include "fakewebservice.h"
+#include "logcapture.h"
 #include "simtest.h"
 #include "widgettest.h"
 #include "windowparts.h"
@@ -30,6 +31,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QLineEdit>
 #include <QNetworkCookieJar>
@@ -518,11 +520,13 @@ private slots:
         QTest::newRow("editor save, late answer") << true << 400 << true;
         QTest::newRow("log-out never answered") << false << 300 << false;
         QTest::newRow("upload never answered") << true << -1 << true;
+        QTest::newRow("nothing answered") << false << -1 << false;
     }
 
     // A save made just before Quit reaches the service whole, and the
-    // log-out follows its answer; the program ends at most the quit's wait
-    // after the last answer, or after the quit when nothing answers.
+    // log-out follows its answer, or the quit's wait when it has none (the
+    // log then names its file); the program ends at most the quit's wait
+    // after the last answer, and at most twice that after the quit.
     void quitWaitsForUploads()
     {
         QFETCH(bool, fromEditor);
@@ -549,6 +553,7 @@ private slots:
         service->on("/v1/logout", logout);
         const int before = service->requests.size();
 
+        QuorTest::LogCapture log;
         qint64 quitAt = 0;
         const int result = runEventLoop([&] {
             if (fromEditor)
@@ -566,7 +571,8 @@ private slots:
         const QList<FakeWebService::Request> sent = accountRequestsFrom(*service, before);
         QVERIFY(!sent.isEmpty());
         QCOMPARE(sent.first().path(), target);   // whole, or it would not be logged
-        const QByteArray file = readFile(xmlFile(fromEditor ? QStringLiteral("lumera") : manager->device.name));
+        const QString path = xmlFile(fromEditor ? QStringLiteral("lumera") : manager->device.name);
+        const QByteArray file = readFile(path);
         QVERIFY(file.contains("?xml"));
         QVERIFY(sent.first().body.contains(file));
         QVERIFY(sent.first().body.endsWith("--\r\n"));
@@ -578,24 +584,29 @@ private slots:
             if ((reply.target == target || reply.target == "/v1/logout") && reply.atMs >= quitAt)
                 lastAnswerAt = qMax(lastAnswerAt, reply.atMs);
         }
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1).path(), QByteArray("/v1/logout"));
+        const QStringList unanswered = log.messages().filter("quit: the upload of");
         if (uploadDelayMs < 0) {
-            // Nothing answered: no log-out after an upload that may not have been taken.
-            QCOMPARE(sent.size(), 1);
             QCOMPARE(uploadAnsweredAt, qint64(-1));
+            QVERIFY2(sent.at(1).receivedMs - quitAt >= wait, qPrintable(QString::number(sent.at(1).receivedMs - quitAt)));
+            QCOMPARE(unanswered, QStringList("quit: the upload of " + QFileInfo(path).fileName() + " still has no answer"));
         } else {
-            QCOMPARE(sent.size(), 2);
-            QCOMPARE(sent.at(1).path(), QByteArray("/v1/logout"));
             QVERIFY(uploadAnsweredAt >= quitAt);
             QVERIFY2(sent.at(1).receivedMs >= uploadAnsweredAt,
                      qPrintable(QStringLiteral("log-out at %1 ms, upload answered at %2 ms")
                                     .arg(sent.at(1).receivedMs).arg(uploadAnsweredAt)));
+            QVERIFY(unanswered.isEmpty());
         }
-        // Not before the last answer, nor (unanswered) before the wait ran out.
+        // Not before the last answer, nor (the log-out unanswered) before its wait ran out.
         QVERIFY(endAt >= lastAnswerAt);
-        if (!logoutAnswered || uploadDelayMs < 0)
-            QVERIFY2(endAt - lastAnswerAt >= wait, qPrintable(QString::number(endAt - lastAnswerAt)));
+        if (!logoutAnswered) {
+            const qint64 loggingOutAt = uploadDelayMs < 0 ? quitAt + wait : uploadAnsweredAt;
+            QVERIFY2(endAt - loggingOutAt >= wait, qPrintable(QString::number(endAt - loggingOutAt)));
+        }
         // A generous margin for a loaded machine, well short of the requests' own deadlines.
         QVERIFY2(endAt - lastAnswerAt <= wait + 1500, qPrintable(QString::number(endAt - lastAnswerAt)));
+        QVERIFY2(endAt - quitAt <= 2 * wait + 1500, qPrintable(QString::number(endAt - quitAt)));
         // An upload still out ends when the service goes.
         service.reset();
         QTRY_COMPARE(HttpManager::uploadsOut(), 0);

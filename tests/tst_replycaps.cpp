@@ -3,24 +3,36 @@
 // answering a login, a settings upload (requests with a body, which the
 // toolkit starts later than the others), a settings download, a picture and
 // a redirected query with 300 MB is cut off at the cap, logged once as past
-// it, and the process does not grow by anything like the body. The service streams from a thread
-// of its own: on the test's thread it could never outrun the client.
+// it, and the process does not grow by anything like the body. The service
+// streams from a thread of its own: on the test's thread it could never
+// outrun the client.
+//
+// An answer sent gzip-encoded whatever the request asked for (a few hundred
+// KB that inflate to 300 MB) is held to the cap as well: every manager the
+// program makes requests with asks for the body as it is, so nothing
+// inflates it, and such an answer ends at its headers as past its cap.
 
 #include "quortest.h"
 
+#include "fakewebservice.h"
 #include "logcapture.h"
 #include "processlimits.h"
+#include "ziptest.h"
 
 #include "account/httpmanager.h"
 #include "core/global.h"
 #include "core/replylimits.h"
 #include "core/resolvingaccessmanager.h"
 #include "manager/filemanager.h"
+#include "manager/versionmanager.h"
+#include "widget/popup/pageupdate.h"
 
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QElapsedTimer>
 #include <QNetworkReply>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
@@ -270,6 +282,144 @@ private slots:
                  qPrintable(aborted.first()));
         // Ended for its size, not by its deadline.
         QVERIFY2(aborted.first().contains(" more than "), qPrintable(aborted.first()));
+    }
+
+    // What the program's managers rely on: the toolkit inflates a body only
+    // when it chose the encodings asked for itself.
+    void toolkitInflatesOnlyWhatItAskedFor_data()
+    {
+        QTest::addColumn<bool>("identity");
+        QTest::newRow("the toolkit's choice") << false;
+        QTest::newRow("identity asked for") << true;
+    }
+
+    void toolkitInflatesOnlyWhatItAskedFor()
+    {
+        QFETCH(bool, identity);
+        QuorTest::FakeWebService service;
+        const QByteArray gzip = QuorTest::gzipBomb(1);
+        QuorTest::FakeWebService::Reply reply(200, gzip);
+        reply.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip"));
+        service.on("/small.gz", reply);
+        QNetworkRequest request(service.url("small.gz"));
+        if (identity)
+            request.setRawHeader("Accept-Encoding", "identity");
+        QNetworkAccessManager toolkit;
+        std::unique_ptr<QNetworkReply> answer(toolkit.get(request));
+        QSignalSpy done(answer.get(), &QNetworkReply::finished);
+        QVERIFY(done.wait(10000));
+        QCOMPARE(answer->error(), QNetworkReply::NoError);
+        QCOMPARE(answer->readAll(), identity ? gzip : QByteArray(1024 * 1024, '\0'));
+    }
+
+    void encodedAnswerIsPastTheCap_data()
+    {
+        QTest::addColumn<QString>("client");
+        for (const char *client : {"login", "login, held for its host's look-up", "settings upload", "update check",
+                                   "update check, its own manager", "picture", "release download"})
+            QTest::newRow(client) << client;
+    }
+
+    // Through every manager: the program's one (also with a request held for
+    // its host's look-up, made anew), the update check's own where there is
+    // none, and the release download's own.
+    void encodedAnswerIsPastTheCap()
+    {
+        QFETCH(QString, client);
+        QuorTest::FakeWebService service;
+        QuorTest::setServiceRoot(service.root());
+        QuorTest::FakeWebService::Reply bomb(200, QuorTest::gzipBomb(300));
+        bomb.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip"));
+        const QByteArray target = client.startsWith("login")      ? QByteArray("/v1/login")
+                                  : client.startsWith("settings") ? QByteArray("/v1/user-conf/Q110")
+                                  : client == "release download"  ? QByteArray("/dl/bomb.deb")
+                                                                  : QByteArray("/v1/file");
+        service.on(target, bomb);
+        const QString picture = dataPath + "/image/kb";
+        QDir(picture).removeRecursively();
+        QVERIFY(QDir().mkpath(picture));
+        const QString upload = dataPath + "/Q110.xml";
+        {
+            QFile file(upload);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("<root/>") > 0);
+        }
+        QNetworkAccessManager *const toolkit = networkManager;
+        ResolvingAccessManager program;
+        if (client.contains("held"))
+            program.setGatedSchemes({QStringLiteral("http")});
+        networkManager = client.contains("own manager") ? nullptr : &program;
+        const auto restore = qScopeGuard([&] { networkManager = toolkit; });
+        // The toolkit's plugins are loaded before the count, by a manager of
+        // its own: the one above has not looked its host up yet.
+        service.on("/warm", 200, "{}");
+        {
+            ResolvingAccessManager first;
+            std::unique_ptr<QNetworkReply> warm(first.get(QNetworkRequest(service.url("warm"))));
+            QSignalSpy done(warm.get(), &QNetworkReply::finished);
+            QVERIFY(done.wait(10000));
+        }
+
+        // Made before the count too: its form and pictures are no download's.
+        std::unique_ptr<PageUpdate> page;
+        if (client == "release download") {
+            page = std::make_unique<PageUpdate>();
+            page->setRunningVersion("1.0.6.22");
+            page->setVersionInfo({{"version", "1.0.7.0"}, {"url", service.url("dl/bomb.deb").toString()}});
+        }
+
+        QuorTest::LogCapture log;
+        QuorTest::resetPeakMemory();
+        const qint64 before = QuorTest::peakMemoryBytes();
+        QVERIFY(before > 0);
+        QElapsedTimer clock;
+        clock.start();
+        if (client.startsWith("update check")) {
+            VersionManager versions;
+            bool answered = false;
+            bool counted = true;
+            versions.getVersion([&](const QHash<QString, QString> &, bool ok) {
+                answered = true;
+                counted = ok;
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(answered, 30000);
+            QVERIFY(!counted);
+        } else if (client == "picture") {
+            FileManager files;
+            QSignalSpy done(&files, &FileManager::finished);
+            files.download("kb_in.png", "kb/image", picture);
+            QVERIFY(done.wait(30000));
+            QVERIFY(QDir(picture).entryList(QDir::Files | QDir::Hidden).isEmpty());
+            QCOMPARE(log.messages().filter(" failed: over its size cap").size(), 1);
+        } else if (page) {
+            page->findChild<QPushButton *>("btnUpdate")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(page->state() != "downloading", 30000);
+            QCOMPARE(page->state(), "update");
+            QVERIFY(!QFile::exists(dataPath + "/bomb.deb"));
+        } else {
+            HttpManager http;
+            http.replyPauseMs = 0;
+            if (client == "settings upload") {
+                http.uploadUserConf("Q110", upload);
+                QTRY_COMPARE_WITH_TIMEOUT(HttpManager::uploadsOut(), 0, 30000);
+            } else {
+                const QByteArray answer = await([&](HttpManager::Answer answered) {
+                    http.loginAccount("user@kestro.example", "pass_w0rd", answered);
+                });
+                QCOMPARE(answer, QByteArray());
+            }
+        }
+        const qint64 tookMs = clock.elapsed();
+        const qint64 growth = QuorTest::peakMemoryBytes() - before;
+        // At its headers, long before the deadline, and with nothing inflated.
+        QVERIFY2(tookMs < ReplyLimits::RequestDeadlineMs / 3 && growth < 8 * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 ms, %2 bytes").arg(tookMs).arg(growth)));
+        const QStringList aborted = log.messages().filter(" aborted: ");
+        QCOMPARE(aborted.size(), 1);
+        QVERIFY2(aborted.first().startsWith("web request to " + service.root().chopped(1) + target),
+                 qPrintable(aborted.first()));
+        QVERIFY2(aborted.first().contains("encoded as \"gzip\""), qPrintable(aborted.first()));
+        QCOMPARE(service.requests.size(), 2);
+        QCOMPARE(service.requests.last().header("Accept-Encoding"), QByteArray("identity"));
     }
 };
 

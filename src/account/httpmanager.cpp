@@ -15,7 +15,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSet>
+#include <QHash>
 #include <QTimer>
 
 #include <utility>
@@ -85,9 +85,10 @@ QString failureText(QNetworkReply *reply)
 
 // Uploads outlive the instance that sent them, so they are counted for the
 // whole program: quitting waits for them.
-QSet<QNetworkReply *> &uploadsInFlight()
+// With the name of the file each one sends.
+QHash<QNetworkReply *, QString> &uploadsInFlight()
 {
-    static QSet<QNetworkReply *> replies;
+    static QHash<QNetworkReply *, QString> replies;
     return replies;
 }
 
@@ -114,6 +115,13 @@ void uploadEnded(QNetworkReply *reply)
 int HttpManager::uploadsOut()
 {
     return uploadsInFlight().size();
+}
+
+QStringList HttpManager::uploadFilesOut()
+{
+    QStringList files = uploadsInFlight().values();
+    files.sort();
+    return files;
 }
 
 void HttpManager::whenUploadsDone(QObject *context, std::function<void()> then)
@@ -408,8 +416,9 @@ void HttpManager::uploadUserConf(const QString &name, const QString &filePath)
     auto *body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart part;
     part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("form-data"));
+    const QString fileName = QFileInfo(filePath).fileName();
     part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(QFileInfo(filePath).fileName()));
+                   QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName));
     part.setBodyDevice(file);
     file->setParent(body);
     body->append(part);
@@ -429,7 +438,7 @@ void HttpManager::uploadUserConf(const QString &name, const QString &filePath)
     });
     // After the slot above: the answer's cookies are taken in before a
     // waiter goes on. A reply deleted unfinished counts as ended too.
-    uploadsInFlight().insert(pending);
+    uploadsInFlight().insert(pending, fileName);
     connect(pending, &QNetworkReply::finished, pending, [pending] { uploadEnded(pending); });
     connect(pending, &QObject::destroyed, [pending] { uploadEnded(pending); });
     connect(pending, &QNetworkReply::finished, pending, &QObject::deleteLater);

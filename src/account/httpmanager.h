@@ -28,6 +28,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -68,6 +69,8 @@ public:
     void uploadUserConf(const QString &name, const QString &filePath);
     // Uploads of every instance that are out: sent, not yet answered or ended.
     static int uploadsOut();
+    // The names of their files (no folder), sorted.
+    static QStringList uploadFilesOut();
     // Runs `then` once no upload of any instance is out: at once when none
     // is, else from the slot of the last one's answer. Not run when
     // `context` has gone by then.

@@ -30,6 +30,13 @@ QString where(const QNetworkReply *reply)
     return reply->url().toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
 }
 
+// The body's content coding ("gzip"), empty for a body sent as it is.
+QByteArray contentCoding(const QNetworkReply *reply)
+{
+    const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    return coding == "identity" ? QByteArray() : coding;
+}
+
 class Watch : public QObject
 {
 public:
@@ -62,6 +69,17 @@ public:
             // without that signal): late, but before the rest of the body.
             if (this->limits.maxBytes > 0)
                 this->reply->setReadBufferSize(this->limits.maxBytes + ReadAheadBytes);
+            // Every request asks for the identity coding, so nothing decodes
+            // such a body: its bytes are of no use to any reader, and decoded
+            // they could be any number of times the cap.
+            const QByteArray coding = contentCoding(this->reply);
+            if (!coding.isEmpty()) {
+                end(Exceeded::Size, QStringLiteral("body encoded as \"%1\" though identity was asked for: "
+                                                   "decoded it may be more than %2 bytes")
+                                        .arg(QString::fromLatin1(coding.left(32)))
+                                        .arg(this->limits.maxBytes));
+                return;
+            }
             const qint64 length = announcedLength(this->reply);
             if (length > this->limits.maxBytes)
                 end(Exceeded::Size, QStringLiteral("announced %1 bytes, more than %2").arg(length).arg(this->limits.maxBytes));
@@ -216,8 +234,7 @@ bool withinCap(QNetworkReply *reply, qint64 consumed)
 
 qint64 announcedLength(const QNetworkReply *reply)
 {
-    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-    if (!encoding.isEmpty() && encoding != "identity")
+    if (!contentCoding(reply).isEmpty())
         return -1;
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     return length.isValid() ? length.toLongLong() : -1;

@@ -5,7 +5,9 @@
 // download's deadline grows with its length, so that it must keep up a
 // minimum rate. Its body has a cap by what is fetched, held whatever the
 // framing (announced, until close, chunked): the network thread keeps no
-// more than the cap unread for the reader. A reply past either is
+// more than the cap unread for the reader. A body encoded (gzip) although
+// every request asks for it as it is counts as past the cap: its decoded
+// size is unknown (see ResolvingAccessManager). A reply past either is
 // aborted (it finishes with OperationCanceledError), with one log line; the
 // caller can ask `exceeded` why. The watch lives as the reply's child, in the
 // reply's thread.

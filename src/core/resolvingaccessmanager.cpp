@@ -130,9 +130,12 @@ ResolvingAccessManager::~ResolvingAccessManager()
     qDeleteAll(findChildren<HeldReply *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
-QNetworkReply *ResolvingAccessManager::createRequest(Operation op, const QNetworkRequest &request,
+QNetworkReply *ResolvingAccessManager::createRequest(Operation op, const QNetworkRequest &asked,
                                                       QIODevice *outgoingData)
 {
+    // Kept with a held reply too, which makes the request again from its copy.
+    QNetworkRequest request(asked);
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     const QString scheme = request.url().scheme().toLower();
     const QString host = request.url().host().toLower();
     if (!m_gated.contains(scheme) || host.isEmpty() || m_resolved.contains(host))

@@ -11,6 +11,12 @@
 // The caller gets a reply that stands for the real one: it forwards its data,
 // headers, attributes, progress, redirects and end, and passes abort, close and
 // redirectAllowed on.
+//
+// Every request asks for its body as it is (Accept-Encoding: identity). Left
+// to itself the toolkit asks for gzip and inflates the body on its network
+// thread, before any size cap sees it: a small answer could grow there to
+// hundreds of megabytes. An answer encoded all the same fails its cap
+// (ReplyLimits). Every manager of the program is of this class.
 
 #include <QHash>
 #include <QNetworkAccessManager>

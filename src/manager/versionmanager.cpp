@@ -2,6 +2,7 @@
 
 #include "core/global.h"
 #include "core/product.h"
+#include "core/resolvingaccessmanager.h"
 #include "manager/resourcequeue.h"
 
 #include <QDebug>
@@ -9,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -82,7 +82,7 @@ QNetworkReply *VersionManager::ask()
     QNetworkAccessManager *through = sharedNetworkManager();
     if (!through) {
         if (!manager)
-            manager = new QNetworkAccessManager(this);
+            manager = new ResolvingAccessManager(this);
         through = manager;
     }
     return get(through, url, ReplyLimits::request(transferTimeoutMs));

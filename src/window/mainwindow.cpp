@@ -274,6 +274,8 @@ void MainWindow::quitAfterLogout(bool logout)
     if (quitting)
         return;
     quitting = true;
+    quitLogout = logout;
+    quitUploadsOver = false;
     quitWaitOver = false;
     quitAnswered = false;
     quitPauseOver = false;
@@ -291,28 +293,43 @@ void MainWindow::quitAfterLogout(bool logout)
         quitDeadline = new QTimer(this);
         quitDeadline->setSingleShot(true);
         quitDeadline->setTimerType(Qt::PreciseTimer);   // a coarse one may end the wait early
-        connect(quitDeadline, &QTimer::timeout, this, [this] {
-            quitWaitOver = true;
-            endQuitWhenDone();
-        });
+        connect(quitDeadline, &QTimer::timeout, this, &MainWindow::quitWaitRanOut);
     }
     // The uploads already sent go out whole before the end, and before the
     // log-out ends the session they were sent in.
     quitDeadline->start(logoutDeadlineMs);
-    HttpManager::whenUploadsDone(this, [this, logout] {
-        if (quitEnded)
-            return;
-        if (!logout) {
-            quitAnswered = true;
-            endQuitWhenDone();
-            return;
-        }
-        // The log-out has as long again from the uploads' last answer.
-        quitDeadline->start(logoutDeadlineMs);
-        logOutNow([this] {
-            quitAnswered = true;
-            endQuitWhenDone();
-        });
+    HttpManager::whenUploadsDone(this, [this] { quitAfterUploads(); });
+}
+
+void MainWindow::quitWaitRanOut()
+{
+    if (!quitUploadsOver) {
+        // By name: the account may lack these saves.
+        for (const QString &file : HttpManager::uploadFilesOut())
+            qWarning().noquote() << "quit: the upload of" << file << "still has no answer";
+        quitAfterUploads();
+        return;
+    }
+    quitWaitOver = true;
+    endQuitWhenDone();
+}
+
+void MainWindow::quitAfterUploads()
+{
+    if (quitUploadsOver || quitEnded)
+        return;
+    quitUploadsOver = true;
+    if (!quitLogout) {
+        quitAnswered = true;
+        endQuitWhenDone();
+        return;
+    }
+    // Also after uploads still out: the session ends with the program. The
+    // log-out has a wait of its own.
+    quitDeadline->start(logoutDeadlineMs);
+    logOutNow([this] {
+        quitAnswered = true;
+        endQuitWhenDone();
     });
 }
 

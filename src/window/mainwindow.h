@@ -104,16 +104,23 @@ private:
     // Ends the program's event loop quitPauseMs from now at the soonest. The
     // uploads out are waited for first, then the log-out (when `logout`) is
     // sent and waited for; each wait ends after logoutDeadlineMs. Uploads
-    // still out then get no log-out after them: it could not be waited for.
+    // still out then are logged by their files' names, and the log-out goes
+    // all the same.
     void quitAfterLogout(bool logout);
+    // quitDeadline's end: of the wait for the uploads, or for the log-out.
+    void quitWaitRanOut();
+    // The uploads are answered, or were waited for long enough.
+    void quitAfterUploads();
     void endQuitWhenDone();
     // The start-up's last step: from here on the editor's changes are the user's.
     void endStartUp();
     bool quitting = false;
-    bool quitAnswered = false;   // the uploads, then the log-out when one is sent, have been answered
-    bool quitWaitOver = false;   // quitDeadline ran out first
+    bool quitLogout = false;        // the quit sends a log-out
+    bool quitUploadsOver = false;   // the wait for the uploads is over
+    bool quitAnswered = false;      // the log-out has been answered, or the uploads when none is sent
+    bool quitWaitOver = false;      // quitDeadline ran out on the log-out
     bool quitPauseOver = false;
-    bool quitEnded = false;      // the event loop has been told to end
+    bool quitEnded = false;         // the event loop has been told to end
     QTimer *quitDeadline = nullptr;
 
     Ui::MainWindow *ui;
@@ -168,7 +175,7 @@ public:
     int autoLoginWaitMs = 500;         // before the automatic login; tests shorten it
     int quitPauseMs = 200;             // from the quit to the end of the event loop at the least
     // The longest a quit waits for the uploads out, and then again for its
-    // log-out's answer: the program ends at most this long after the last answer.
+    // log-out's answer: the program ends at most twice this long after the quit.
     int logoutDeadlineMs = 2000;
 
 private:

@@ -48,6 +48,25 @@ QByteArray deflateRaw(const QByteArray &input, int flush)
     return (result == Z_STREAM_END || result == Z_OK) ? out : QByteArray();
 }
 
+// A raw deflate stream of `mebibytes` MiB of zero bytes, and their CRC-32.
+QByteArray deflatedZeros(int mebibytes, quint32 &crc)
+{
+    const QByteArray zeros(1024 * 1024, '\0');
+    // Each copy holds only back-references into itself.
+    const QByteArray block = deflateRaw(zeros, Z_FULL_FLUSH);
+    const uLong blockCrc = crc32(0, reinterpret_cast<const Bytef *>(zeros.constData()), uInt(zeros.size()));
+    QByteArray data;
+    data.reserve(block.size() * mebibytes + 2);
+    uLong sum = 0;
+    for (int i = 0; i < mebibytes; ++i) {
+        data += block;
+        sum = i == 0 ? blockCrc : crc32_combine(sum, blockCrc, zeros.size());
+    }
+    data += QByteArray("\x03\x00", 2);   // an empty final block ends the stream
+    crc = quint32(sum);
+    return data;
+}
+
 QByteArray archive(const QList<Packed> &entries, bool utf8Names = true)
 {
     // 1 January 2024, 00:00, in the zip's DOS form.
@@ -123,22 +142,22 @@ QByteArray zipArchive(const QList<QPair<QString, QByteArray>> &entries, bool utf
 
 QByteArray zeroBomb(int mebibytes, qint64 announcedBytes)
 {
-    const QByteArray zeros(1024 * 1024, '\0');
-    // Each copy holds only back-references into itself.
-    const QByteArray block = deflateRaw(zeros, Z_FULL_FLUSH);
-    const uLong blockCrc = crc32(0, reinterpret_cast<const Bytef *>(zeros.constData()), uInt(zeros.size()));
     Packed p;
     p.name = QStringLiteral("zeros.bin");
-    p.data.reserve(block.size() * mebibytes + 2);
-    uLong crc = 0;
-    for (int i = 0; i < mebibytes; ++i) {
-        p.data += block;
-        crc = i == 0 ? blockCrc : crc32_combine(crc, blockCrc, zeros.size());
-    }
-    p.data += QByteArray("\x03\x00", 2);   // an empty final block ends the stream
-    p.crc = quint32(crc);
-    p.size = quint32(announcedBytes < 0 ? qint64(mebibytes) * zeros.size() : announcedBytes);
+    p.data = deflatedZeros(mebibytes, p.crc);
+    p.size = quint32(announcedBytes < 0 ? qint64(mebibytes) * 1024 * 1024 : announcedBytes);
     return archive({p});
+}
+
+QByteArray gzipBomb(int mebibytes)
+{
+    // No name, no time, best compression, made on Unix.
+    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", 10);
+    quint32 crc = 0;
+    out += deflatedZeros(mebibytes, crc);
+    put32(out, crc);
+    put32(out, quint32(qint64(mebibytes) * 1024 * 1024));   // the length modulo 2^32
+    return out;
 }
 
 } // namespace QuorTest

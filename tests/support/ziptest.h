@@ -1,7 +1,7 @@
 #pragma once
 // Zip archives for tests, written here with zlib (the program's zip library
 // stays in its module): entries by name (any name, "../x" included) and
-// content, and archives that unpack to far more than they weigh.
+// content, and archives and gzip bodies that unpack to far more than they weigh.
 
 #include <QByteArray>
 #include <QList>
@@ -17,5 +17,9 @@ QByteArray zipArchive(const QList<QPair<QString, QByteArray>> &entries, bool utf
 // One entry "zeros.bin" of `mebibytes` MiB of zero bytes, about 1 KiB packed
 // per MiB. Its headers announce `announcedBytes` (negative: the truth).
 QByteArray zeroBomb(int mebibytes, qint64 announcedBytes = -1);
+
+// A gzip stream (a body sent with "Content-Encoding: gzip") that inflates to
+// `mebibytes` MiB of zero bytes, about 1 KiB per MiB.
+QByteArray gzipBomb(int mebibytes);
 
 } // namespace QuorTest

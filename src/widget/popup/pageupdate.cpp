@@ -3,6 +3,7 @@
 
 #include "core/downloadfile.h"
 #include "core/global.h"
+#include "core/resolvingaccessmanager.h"
 #include "core/version.h"
 #include "platform/archive.h"
 #include "platform/installerhandover.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProgressBar>
 #include <QPushButton>
@@ -218,7 +218,7 @@ void PageUpdate::startDownload(const QUrl &address)
         return;
     }
     if (!downloadManager)
-        downloadManager = new QNetworkAccessManager(this);
+        downloadManager = new ResolvingAccessManager(this);
     reply = VersionManager::get(downloadManager, address,
                                 ReplyLimits::download(ReplyLimits::Kind::Archive, transferTimeoutMs));
     connect(reply, &QNetworkReply::readyRead, this, &PageUpdate::httpReadyRead);
