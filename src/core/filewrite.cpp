@@ -108,8 +108,6 @@ bool Replacement::fail(int error)
 
 bool Replacement::open()
 {
-    if (folder >= 0 || !temporaryName.isEmpty())
-        return false;
     path = followedLinks(path);
     const QByteArray target = QFile::encodeName(path);
     struct stat old;
@@ -144,6 +142,7 @@ bool Replacement::open()
     if (fd < 0)
         return fail(errno);
     temporaryName = name;
+    // Where the file system has no modes to set, it keeps its own, as with QSaveFile.
     if (replacing)
         ::fchmod(fd, old.st_mode & 0777);
     temporary.setFileName(name);
