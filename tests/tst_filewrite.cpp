@@ -198,7 +198,7 @@ private slots:
 
         QVERIFY(killedPartWay(writer, path, 8000));
         QCOMPARE(SettingsTest::readFile(path), before);
-        // The temporary file; an INI write also its QSettings' lock and temporary.
+        // The temporary file; an INI write also what QSettings had on it (its lock).
         const QStringList left = entries(folder).filter(QRegularExpression("^\\." + QRegularExpression::escape(name)
                                                                            + "\\.quor-save\\.[A-Za-z0-9]{6}$"));
         QCOMPARE(left.size(), 1);

@@ -28,8 +28,8 @@ bool setValue(const QString &path, const QString &key, const QVariant &value)
                 FileWrite::writeAll(next.file(), old.readAll(), failure);
             }
         }
-        // QSettings writes it anew, synced, through a temporary file of its own
-        // named after it, so carrying the same mark.
+        // QSettings writes it anew and syncs it; its lock file and any
+        // temporary file of its own are named after it, so carry the same mark.
         next.file().close();
     }
     if (failure.isEmpty()) {
