@@ -1,6 +1,6 @@
-// The INI files: a value stored beside the others, a write that cannot
-// finish (a full disk) leaving the old file whole, and the next write
-// clearing what a killed one left behind.
+// The INI files: a value stored beside the others, and a write that cannot
+// finish (a full disk) leaving the old file whole. What a killed write left
+// behind: tst_filewrite.
 
 #include "quortest.h"
 
@@ -78,32 +78,6 @@ private slots:
         QCOMPARE(log.messages().size(), 1);
         QVERIFY(log.messages().first().contains(path));
         QVERIFY2(log.messages().first().endsWith(FileWrite::systemError(EFBIG)), qPrintable(log.messages().first()));
-    }
-
-    // A write killed midway leaves its temporary file, the lock and the
-    // temporary file of QSettings on it; the next write removes them, and
-    // nothing else.
-    void leftoversOfAKilledWriteAreRemoved()
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("config.ini"));
-        fillConfig(path);
-        const QStringList left = {".config.ini.AbCdEf", ".config.ini.AbCdEf.lock", ".config.ini.AbCdEf.GhIjKl",
-                                  ".config.ini.x1y2z3"};
-        const QStringList others = {".language.ini.AbCdEf", "config.ini.bak", "config.ini.lock"};
-        for (const QString &name : left + others) {
-            QFile file(dir.filePath(name));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("left");
-        }
-        QVERIFY(IniFile::setValue(path, QStringLiteral("/list/deviceList"), QStringLiteral("2025-01-01 00:00:00")));
-        QStringList expected = others + QStringList{QStringLiteral("config.ini")};
-        expected.sort();
-        QStringList found = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-        found.sort();
-        QCOMPARE(found, expected);
-        QCOMPARE(QSettings(path, QSettings::IniFormat).value(QStringLiteral("/list/deviceList")).toString(),
-                 QStringLiteral("2025-01-01 00:00:00"));
     }
 };
 

@@ -1,6 +1,6 @@
 // The settings module's own services: colour texts, key tables, documents,
-// macro tags, the user-gradient file and the atomic writing procedure (what
-// a killed save left is cleared, a failed one says why).
+// macro tags, the user-gradient file and the atomic writing procedure (a
+// failed save says why; what a killed one left: tst_filewrite).
 
 #include "quortest.h"
 #include "logcapture.h"
@@ -10,7 +10,6 @@
 #include "core/filewrite.h"
 #include "core/settingsxml.h"
 
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -278,7 +277,7 @@ private slots:
         QVERIFY(!SettingsXml::writeRibbon({{QColor(9, 9, 9), 1.0f}}, QStringLiteral("keyboard"), path));
         QVERIFY(oldFileWholeMidSave);
         QCOMPARE(SettingsTest::readFile(path), before);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("quor_ribbon.xml")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("quor_ribbon.xml")});
         QCOMPARE(SettingsXml::rootElement(path).firstChildElement().firstChildElement().attribute("rgb"),
                  QStringLiteral("010203ff"));
     }
@@ -307,36 +306,11 @@ private slots:
 
         QVERIFY(!written);
         QCOMPARE(SettingsTest::readFile(path), before);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("quor_ribbon.xml")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("quor_ribbon.xml")});
         // In the system's words, not "Unknown error".
         const QStringList failed = log.messages().filter("settings file not saved: " + path);
         QCOMPARE(failed.size(), 1);
         QVERIFY2(failed.first().endsWith(FileWrite::systemError(EFBIG)), qPrintable(failed.first()));
-    }
-
-    // A save killed between writing its temporary file and renaming it leaves
-    // "<name>.XXXXXX" beside the file; the next save of that file removes it,
-    // and nothing else.
-    void leftoverOfAKilledSaveIsRemoved()
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("quor_ribbon.xml"));
-        QVERIFY(SettingsXml::writeRibbon({{QColor(1, 2, 3), 0.5f}}, QStringLiteral("keyboard"), path));
-        const QStringList left = {"quor_ribbon.xml.AbCdEf", "quor_ribbon.xml.qwerty"};
-        const QStringList others = {"quor_ribbon.xml.bak", "quor_ribbon.xml.AbCdE1", "quor_ribbon.xml.AbCdEfG",
-                                    ".quor_ribbon.xml.AbCdEf", "quor_lumera.xml.AbCdEf", "quor_ribbon.xml.AbCdEf.txt"};
-        for (const QString &name : left + others)
-            QVERIFY(SettingsTest::writeFile(dir.filePath(name), "left"));
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("quor_ribbon.xml.folder")));
-
-        QVERIFY(SettingsXml::writeRibbon({{QColor(9, 9, 9), 1.0f}}, QStringLiteral("keyboard"), path));
-        QStringList expected = others + QStringList{"quor_ribbon.xml", "quor_ribbon.xml.folder"};
-        expected.sort();
-        QStringList found = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        found.sort();
-        QCOMPARE(found, expected);
-        QCOMPARE(SettingsXml::rootElement(path).firstChildElement().firstChildElement().attribute("rgb"),
-                 QStringLiteral("090909ff"));
     }
 
     void unwritableFolderIsReported()

@@ -2,32 +2,54 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FileWrite {
 
 namespace {
 
-bool isLeftover(const QString &entry, const QString &name, Temporaries temporaries)
+// Where QSaveFile, which the writers used before, puts a file named through a
+// symbolic link: at the end of the chain, unless it is too long to follow.
+QString followedLinks(const QString &path)
 {
-    if (temporaries == Temporaries::Hidden)
-        return entry.startsWith(QLatin1Char('.') + name + QLatin1Char('.'));
-    const QString prefix = name + QLatin1Char('.');
-    if (entry.size() != prefix.size() + 6 || !entry.startsWith(prefix))
-        return false;
-    for (int i = prefix.size(); i < entry.size(); ++i) {
-        const ushort c = entry.at(i).unicode();
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
-            return false;
+    QFileInfo info(path);
+    int depth = 128;
+    while (--depth && info.isSymLink())
+        info.setFile(info.symLinkTarget());
+    return depth > 0 ? info.filePath() : path;
+}
+
+// Waits for the folder's lock; -1 when the folder cannot be opened.
+int lockedFolder(const QString &folder)
+{
+    int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd);
+            fd = -1;
+        }
     }
-    return true;
+    return fd;
+}
+
+void removeLeftovers(const QString &folder, const QString &fileName)
+{
+    const QString prefix = temporaryPrefix(fileName);
+    QDir dir(folder);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+        if (entry.startsWith(prefix) && dir.remove(entry))
+            qDebug().noquote() << "file write: removed" << entry << "left by an earlier write";
+    }
 }
 
 } // namespace
@@ -58,31 +80,113 @@ bool writeAll(QFileDevice &file, const char *data, qint64 size, QString &why)
     return true;
 }
 
-Turn::Turn(const QString &path, Temporaries temporaries)
+QString temporaryPrefix(const QString &fileName)
 {
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
-    if (fd < 0)
-        return;
-    QDir dir(folder);
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &entry : entries) {
-        if (isLeftover(entry, info.fileName(), temporaries) && dir.remove(entry))
-            qDebug().noquote() << "settings: removed" << entry << "left by an earlier write";
-    }
+    return QLatin1Char('.') + fileName + QStringLiteral(".quor-save.");
 }
 
-Turn::~Turn()
+Replacement::Replacement(const QString &path)
+    : path(path)
 {
-    if (fd >= 0)
+}
+
+Replacement::~Replacement()
+{
+    if (!temporaryName.isEmpty()) {
+        temporary.close();
+        ::unlink(QFile::encodeName(temporaryName).constData());
+    }
+    if (folder >= 0)
+        ::close(folder);
+}
+
+bool Replacement::fail(int error)
+{
+    why = systemError(error);
+    return false;
+}
+
+bool Replacement::open()
+{
+    path = followedLinks(path);
+    const QByteArray target = QFile::encodeName(path);
+    struct stat old;
+    const bool replacing = ::stat(target.constData(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode))
+        return fail(EISDIR);
+    if (replacing && ::access(target.constData(), W_OK) != 0)
+        return fail(errno);
+
+    const QFileInfo info(path);
+    // Without the lock (no such folder) nothing is removed, and creating the
+    // temporary file says what is wrong.
+    folder = lockedFolder(info.absolutePath());
+    if (folder >= 0)
+        removeLeftovers(info.absolutePath(), info.fileName());
+
+    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const QString stem = info.absolutePath() + QLatin1Char('/') + temporaryPrefix(info.fileName());
+    QString name;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        name = stem;
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
+        // Private until it has the old file's permissions; a new file gets
+        // what the umask leaves of 0666.
+        fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    replacing ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return fail(errno);
+    temporaryName = name;
+    // Where the file system has no modes to set, it keeps its own, as with QSaveFile.
+    if (replacing)
+        ::fchmod(fd, old.st_mode & 0777);
+    temporary.setFileName(name);
+    if (!temporary.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
+        why = temporary.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool Replacement::commit()
+{
+    if (temporaryName.isEmpty())
+        return false;
+    if (temporary.isOpen()) {
+        bool ok = temporary.flush();
+        if (!ok)
+            why = temporary.errorString();
+        // On disk before it takes the file's name.
+        else if (::fsync(temporary.handle()) != 0)
+            ok = fail(errno);
+        temporary.close();
+        if (ok && temporary.error() != QFileDevice::NoError) {
+            ok = false;
+            why = temporary.errorString();
+        }
+        if (!ok)
+            return false;
+    }
+    // rename(2) replaces the old file in one step; QFile::rename would not.
+    if (std::rename(QFile::encodeName(temporaryName).constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(errno);
+    temporaryName.clear();
+    return true;
+}
+
+bool replace(const QString &path, const QByteArray &data, QString &why)
+{
+    Replacement file(path);
+    const bool done = file.open() && writeAll(file.file(), data, why) && file.commit();
+    if (!done && why.isEmpty())
+        why = file.failure();
+    return done;
 }
 
 } // namespace FileWrite

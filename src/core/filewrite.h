@@ -1,12 +1,19 @@
 #pragma once
 // What the program's file writers share. A write that fails says why in the
 // system's words: QFile has no reason for a write the disk cut short part-way
-// and reports "Unknown error". And a writer takes its turn at a folder under a
-// lock the kernel drops when its holder dies; under it no other write is under
-// way, so the temporary files of the same file found there were left by a
-// writer that was killed, and go.
+// and reports "Unknown error".
+//
+// A file is replaced whole or not at all: the new content goes to a temporary
+// file beside it, ".<name>.quor-save." and six random letters and digits,
+// which takes the file's name by one rename once written and synced. Writers
+// take their turn at a folder under a lock the kernel drops when its holder
+// dies; under it no other write is under way, so what carries the temporary
+// name of the same file was left by a writer that was killed, and goes.
+// Nothing else is ever removed: the user's own files beside it (a backup, an
+// editor's swap file) stay, whatever they are called.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 class QFileDevice;
@@ -25,26 +32,45 @@ inline bool writeAll(QFileDevice &file, const QByteArray &data, QString &why)
     return writeAll(file, data.constData(), data.size(), why);
 }
 
-// How a writer names its temporary files, and so what a killed one leaves.
-enum class Temporaries {
-    Hidden,     // ".<name>.*": a QTemporaryFile of that template and what QSettings adds to it
-    SaveFile,   // "<name>.XXXXXX", six letters: QSaveFile's
-};
+// How every name of a write of `fileName` (no folder) starts: ".<fileName>.quor-save.".
+QString temporaryPrefix(const QString &fileName);
 
-// One writer's turn at the file `path`: holds its folder's lock and removes
-// what a killed write of that file left. Without the lock (no such folder)
-// nothing is removed and the write goes on.
-class Turn
+// One replacement of the file at `path`. A symbolic link is followed, as far
+// as it leads: the file it names is replaced and the link stays. The new file
+// gets the permissions of the one it replaces, or a new file's (umask).
+class Replacement
 {
 public:
-    Turn(const QString &path, Temporaries temporaries);
-    ~Turn();
-    Turn(const Turn &) = delete;
-    Turn &operator=(const Turn &) = delete;
-    bool held() const { return fd >= 0; }
+    explicit Replacement(const QString &path);
+    // A temporary file not committed is removed.
+    ~Replacement();
+    Replacement(const Replacement &) = delete;
+    Replacement &operator=(const Replacement &) = delete;
+
+    // Takes the folder's turn, removes what killed writes of the file left and
+    // creates the temporary file. False when it could not be created, or when
+    // the file is a folder or one this user may not write.
+    bool open();
+    // The temporary file, open for writing once `open` succeeded.
+    QFile &file() { return temporary; }
+    QString temporaryPath() const { return temporaryName; }
+    // Flushes, syncs and closes the temporary file (unless closed already)
+    // and renames it onto the file.
+    bool commit();
+    QString failure() const { return why; }
 
 private:
-    int fd = -1;
+    bool fail(int error);
+
+    QString path;
+    QString temporaryName;
+    QFile temporary;
+    int folder = -1;   // locked while this write is under way
+    QString why;
 };
+
+// Replaces the file at `path` with `data`. False, with the reason in `why`,
+// when the old file stays.
+bool replace(const QString &path, const QByteArray &data, QString &why);
 
 } // namespace FileWrite

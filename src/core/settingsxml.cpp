@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QXmlStreamReader>
 
@@ -321,21 +320,18 @@ bool SettingsXml::saveDocument(const QDomDocument &document, const QString &path
         stream.setCodec("UTF-8");
         document.save(stream, 4);
     }
-    const FileWrite::Turn turn(path, FileWrite::Temporaries::SaveFile);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    FileWrite::Replacement file(path);
+    if (!file.open()) {
         qCDebug(bareLog, "open for add error!");
+        qWarning().noquote() << "settings file not saved:" << path << file.failure();
         return false;
     }
     QString why;
-    if (!FileWrite::writeAll(file, bytes, why)) {
-        file.cancelWriting();
-    } else if (beforeCommit && !beforeCommit(path)) {
-        file.cancelWriting();
-    }
-    if (!file.commit()) {
-        // A failed write's reason; otherwise the commit's own (the rename, a cancelled write).
-        qWarning().noquote() << "settings file not saved:" << path << (why.isEmpty() ? file.errorString() : why);
+    if (FileWrite::writeAll(file.file(), bytes, why) && beforeCommit && !beforeCommit(path))
+        why = QStringLiteral("abandoned before it took the file's place");
+    if (!why.isEmpty() || !file.commit()) {
+        // A failed write's reason; otherwise the commit's own (the sync, the rename).
+        qWarning().noquote() << "settings file not saved:" << path << (why.isEmpty() ? file.failure() : why);
         return false;
     }
     return true;

@@ -136,8 +136,8 @@ public:
     static QDomDocument documentWithoutRoot(const QString &path);
     // Saves atomically with an indentation of 4, in the encoding the document's
     // declaration names (UTF-8 without one). False, and the old file whole,
-    // when it could not be written. Removes first the temporary file a killed
-    // save of the same file left.
+    // when it could not be written. Removes first the temporary files killed
+    // saves of the same file left, and nothing else (see FileWrite).
     static bool saveDocument(const QDomDocument &document, const QString &path);
 
     // Test seam: called once the new content is complete but before it replaces

@@ -1,11 +1,12 @@
 #include "platform/autostart.h"
 
+#include "core/filewrite.h"
 #include "core/product.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace AutoStart {
@@ -59,11 +60,12 @@ bool write(const QString &program, bool minimised)
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n"
                                         "X-GNOME-Autostart-enabled=true\n")
                              .arg(Product::AppTitle, exec);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    QString why;
+    if (!FileWrite::replace(path, text.toUtf8(), why)) {
+        qWarning().noquote() << "autostart: could not write" << path << why;
         return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    }
+    return true;
 }
 
 bool remove()

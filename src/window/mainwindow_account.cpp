@@ -9,6 +9,7 @@
 #include "account/tools.h"
 #include "account/updatedialog.h"
 #include "account/userinfopopup.h"
+#include "core/filewrite.h"
 #include "core/global.h"
 #include "core/hidlink.h"
 #include "widget/popup/loadingdialog.h"
@@ -16,7 +17,6 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <utility>
@@ -182,9 +182,9 @@ bool MainWindow::storeAccountFile(const QString &name, const QByteArray &body)
     // An empty answer, a failed request or an error page never replaces a file.
     if (body.isEmpty() || !QString::fromUtf8(body).contains(QLatin1String("?xml")))
         return false;
-    QSaveFile file(dataPath + QStringLiteral("/xml/quor_%1.xml").arg(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
-        qWarning().noquote() << "account: could not store the account's" << name << "file";
+    QString why;
+    if (!FileWrite::replace(dataPath + QStringLiteral("/xml/quor_%1.xml").arg(name), body, why)) {
+        qWarning().noquote() << "account: could not store the account's" << name << "file:" << why;
         return false;
     }
     return true;
