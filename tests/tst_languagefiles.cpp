@@ -38,7 +38,8 @@ const char *const allKeys[] = {
     "moveDown", "rename",
     "copy", "writeDevice", "macro", "delay", "delaySet", "delay1", "delay2", "delay3", "delay4",
     "record1", "record2", "recording", "property", "event", "event1", "event2", "key",
-    "virtualkeyboard", "keyTip", "keyTip2", "mixedMode", "lumeraEditor", "quickSel", "allDevice",
+    "virtualkeyboard", "keyTip", "keyTip2", "createModeTip", "addLayerTip", "mixedMode", "lumeraEditor", "quickSel",
+    "allDevice",
     "layer", "opacity", "effectLayer", "quick1", "quick2", "quick3", "quick4", "quick5", "quick6",
     "quick7", "quick8", "quick9", "quick10", "lumeraCon1", "lumeraCon2", "lumeraCon3", "lumeraCon4",
     "lumeraCon5", "lumeraInfo1", "lumeraInfo2", "lumeraInfo3", "lumeraInfo4", "lumeraInfo5",
@@ -122,7 +123,7 @@ private slots:
     void keyTableIsComplete()
     {
         const QStringList keys = keyList();
-        QCOMPARE(keys.size(), 299);
+        QCOMPARE(keys.size(), 301);
         QSet<QString> lower;
         for (const QString &key : keys)
             lower.insert(key.toLower());
@@ -171,7 +172,7 @@ private slots:
         for (const QString &key : keyList())
             expected << spelling(key, code);
         expected << QStringLiteral("VerificationFail");
-        QCOMPARE(fileKeys.size(), 300);
+        QCOMPARE(fileKeys.size(), 302);
         QStringList sortedFile = fileKeys, sortedExpected = expected;
         sortedFile.sort();
         sortedExpected.sort();
@@ -192,7 +193,7 @@ private slots:
                 missing << key;
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
-        QCOMPARE(settings.keys().size(), 299);
+        QCOMPARE(settings.keys().size(), 301);
     }
 
     // The code fills %1, %2 into the texts, so a translation must keep the

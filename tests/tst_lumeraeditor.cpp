@@ -7,10 +7,13 @@
 
 #include "fakewebservice.h"
 #include "logcapture.h"
+#include "settingstest.h"
+#include "widgettest.h"
 #include "xmltree.h"
 
 #include "core/colorframe.h"
 #include "core/global.h"
+#include "core/languagesettings.h"
 #include "core/quorbroadcast.h"
 #include "core/settingsxml.h"
 #include "lumera/lumerathread.h"
@@ -19,11 +22,14 @@
 #include "page/lumera/lumeralabel.h"
 #include "page/lumera/lumeramouse.h"
 #include "page/lumera/pagelumera.h"
+#include "page/lumera/quickpopup.h"
 #include "widget/popup/mmessagebox.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QScreen>
@@ -137,6 +143,17 @@ Lumera sample(int modes)
     return l;
 }
 
+// Quick Selections, Everything, then Wave from the effect list, as the user does.
+void waveOverEverything(PageLumera &page)
+{
+    page.quickFollowMs = 0;
+    QMouseEvent press(QEvent::MouseButtonPress, QPoint(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(QuorTest::part<QWidget>(&page, "btnQuick"), &press);
+    QVERIFY(page.quickPopUp);
+    QuorTest::part<QCheckBox>(page.quickPopUp.data(), "checkBox")->click();
+    QuorTest::pick(QuorTest::part<QListView>(&page, "listView1"), EffectWave);
+}
+
 void setServiceRoot(const QString &root)
 {
     QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
@@ -156,6 +173,7 @@ private slots:
         QuorBroadcast::create(nullptr);
         if (!networkManager)
             networkManager = new QNetworkAccessManager;
+        languageSettings = new LanguageSettings(QStringLiteral(":/language/language_en.ini"));
     }
 
     void init()
@@ -732,6 +750,71 @@ private slots:
         page.initNoteList();
         QCOMPARE(page.noteList.size(), 2);
         QVERIFY(page.isEdited());
+    }
+
+    // Without a layer in the mode an effect would be kept nowhere: the keys
+    // stay selected, the effect list stays covered with the hint of what to
+    // do first, and nothing counts as a change, so Save stays off, the
+    // window does not ask to save, and the file keeps what it held. Done as
+    // the hint says, the same steps are saved.
+    void effectWithoutALayer_data()
+    {
+        QTest::addColumn<bool>("anyMode");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("no light mode") << false << "createModeTip";
+        QTest::newRow("a mode without layers") << true << "addLayerTip";
+    }
+
+    void effectWithoutALayer()
+    {
+        QFETCH(bool, anyMode);
+        QFETCH(QString, hint);
+        const QString file = xmlPath(QStringLiteral("quor_lumera.xml"));
+        if (anyMode) {
+            Lumera stored = sample(1);
+            stored.modes[0].layers.clear();
+            SettingsXml::writeLumeraFile(stored, file);
+        }
+        const QByteArray before = SettingsTest::readFile(file);
+        PageLumera page;
+        page.setNoteLocked(false);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.setDeviceList({device(QStringLiteral("kb"), DeviceType::Keyboard, 3)});
+        auto *save = QuorTest::part<QPushButton>(&page, "btnSave");
+        auto *tip = QuorTest::part<QLabel>(&page, "labTip2");
+
+        waveOverEverything(page);
+        QCOMPARE(page.keyboardCanvases.value(0)->checkedKeyBtns().size(), 4);
+        QVERIFY(page.currentMode.layers.isEmpty());
+        QVERIFY(!page.isEdited());
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(page.noteList.size(), 1);
+        QVERIFY(tip->isVisible());
+        QVERIFY(!languageText(hint).isEmpty());
+        QCOMPARE(tip->text(), languageText(hint));
+        QVERIFY(QuorTest::part<QWidget>(&page, "labAngle")->isHidden());
+        QCOMPARE(SettingsTest::readFile(file), before);
+
+        if (anyMode)
+            QuorTest::part<QPushButton>(&page, "btnAdd")->click();
+        else
+            QVERIFY(QMetaObject::invokeMethod(&page, "onMenuPopUpItemClicked", Q_ARG(QString, "create")));
+        waveOverEverything(page);
+        QVERIFY(page.isEdited());
+        save->click();
+        QVERIFY(!save->isEnabled());
+        const XmlTree::Node saved = XmlTree::fromFile(file);
+        QCOMPARE(saved.children.size(), 1);
+        const XmlTree::Node &mode = saved.children.at(0);
+        QCOMPARE(mode.attributes.value("index"), anyMode ? QStringLiteral("0") : QStringLiteral("1"));
+        QCOMPARE(mode.attributes.value("name"), anyMode ? QStringLiteral("mode 0") : QStringLiteral("EFFECT1"));
+        QCOMPARE(mode.children.size(), 1);
+        const XmlTree::Node &wave = mode.children.at(0).children.last();
+        QCOMPARE(wave.attributes.value("mode"), QString::number(EffectWave));
+        QCOMPARE(wave.children.last().tag, QStringLiteral("device"));
+        QCOMPARE(wave.children.last().attributes.value("name"), QStringLiteral("kb"));
+        QCOMPARE(wave.children.last().attributes.value("item"), QStringLiteral("0,1,2,3"));
     }
 
     void setLumeraIndexSavesOnlyAnExistingMode()

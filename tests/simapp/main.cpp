@@ -29,12 +29,14 @@
 //                       on that keyboard); ms:owner/listName#row chooses that
 //                       row of a list as a click on it does
 //                       (pageMouse/listView1#10)
-//   QUOR_SIM_EFFECT     ms:kind: at ms after start, every device of the
-//                       lighting editor's device row switched on, a light
+//   QUOR_SIM_EFFECT     ms:kind[:nomode]: at ms after start, every device of
+//                       the lighting editor's device row switched on, a light
 //                       mode created when there is none, all keys selected
 //                       and given the effect of that kind (1 Wave), as a user
 //                       picks it from the effect list (once the device row
-//                       has settled); the selection is then cleared
+//                       has settled); the selection is then cleared. With
+//                       "nomode" no light mode is created and the keys stay
+//                       selected, as for a user who has not created one
 //   QUOR_SIM_LUMERA     ms:kind[:selected]: the lighting editor drives every
 //                       device it lists with one effect of that kind over all
 //                       of their keys, built directly rather than clicked;
@@ -359,12 +361,15 @@ void startEffect(int kind, int lastCount, int tries)
     }
     for (const QString &name : qAsConst(names))
         QMetaObject::invokeMethod(window, "onDeviceButtonClicked", Q_ARG(QString, name), Q_ARG(bool, true));
+    const bool noMode =
+        qEnvironmentVariable("QUOR_SIM_EFFECT").section(QLatin1Char(':'), 2, 2) == QLatin1String("nomode");
     auto *modes = page->findChild<QComboBox *>(QStringLiteral("cboxMode"));
-    if (modes && modes->count() == 0)
+    if (modes && modes->count() == 0 && !noMode)
         QMetaObject::invokeMethod(page, "onMenuPopUpItemClicked", Q_ARG(QString, QStringLiteral("create")));
     QMetaObject::invokeMethod(page, "onQuickAllChecked", Q_ARG(bool, true));
     QMetaObject::invokeMethod(page, "on_listView1_clicked", Q_ARG(QModelIndex, effects->model()->index(kind, 0)));
-    QMetaObject::invokeMethod(page, "onQuickAllChecked", Q_ARG(bool, false));
+    if (!noMode)
+        QMetaObject::invokeMethod(page, "onQuickAllChecked", Q_ARG(bool, false));
     qInfo() << "simulated devices: effect" << kind << "on" << buttons.size() << "editor devices";
 }
 

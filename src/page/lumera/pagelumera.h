@@ -293,8 +293,12 @@ private:
     KeySelection gatherSelection() const;
     void initEffectList();
     void setEffectRowSelected(int row);
-    // Nothing selected: the effect list is covered and the panel is empty.
-    void showNoKeyState();
+    // Nothing to give an effect to: the effect list is covered, the panel is
+    // empty and the hint (a language key) says why.
+    void showNoKeyState(const char *hint = "keyTip");
+    // The language key of the hint when the current mode has no layer to
+    // hold an effect (no mode at all, or a mode without layers); null otherwise.
+    const char *missingLayerHint() const;
     // Keys selected that carry no effect: no effect row, an empty panel and
     // the tip to choose one; the tip row above shown when `tipShown`.
     void showKeysWithoutEffect(bool tipShown);

@@ -99,12 +99,12 @@ QPoint PageLumera::selectionCenter(const KeySelection &selection) const
     return KeyZones::selectionCenter(selection, deviceList);
 }
 
-void PageLumera::showNoKeyState()
+void PageLumera::showNoKeyState(const char *hint)
 {
     ui->tipLayout->hide();
     ui->btnCon3->setEnabled(false);
     ui->btnCon4->setEnabled(false);
-    ui->labTip2->setText(languageText(QStringLiteral("keyTip")));
+    ui->labTip2->setText(languageText(QLatin1String(hint)));
     ui->labTip2->show();
     listCover->setFixedSize(ui->leftListLayout->size());
     listCover->move(0, 0);
@@ -114,8 +114,21 @@ void PageLumera::showNoKeyState()
     hideEffectProperties();
 }
 
+const char *PageLumera::missingLayerHint() const
+{
+    if (!currentMode.layers.isEmpty())
+        return nullptr;
+    return lumera.modes.isEmpty() ? "createModeTip" : "addLayerTip";
+}
+
 void PageLumera::setKeySelection(const KeySelection &selection)
 {
+    // An effect made now would belong to no layer that is kept: the list
+    // stays covered and the hint says what to do first.
+    if (const char *hint = missingLayerHint()) {
+        showNoKeyState(hint);
+        return;
+    }
     centerPoint = selectionCenter(selection);
     const KeyZones::SelectionLook look = KeyZones::lookAt(KeyZones::indexForm(selection), currentLayer);
 
@@ -227,8 +240,9 @@ LumeraEffect PageLumera::effectForSelection(const KeySelection &selection) const
 
 void PageLumera::commitEffect(const LumeraEffect &effect)
 {
-    // An effect without keys would only linger in the file.
-    if (effect.zone.isEmpty())
+    // An effect without keys would only linger in the file; one without a
+    // layer in the mode would be kept nowhere, yet count as a change to save.
+    if (effect.zone.isEmpty() || missingLayerHint())
         return;
     removeKeysFromLayer(effect.zone, currentLayer);
     currentLayer.effects.append(effect);
@@ -249,6 +263,10 @@ void PageLumera::on_listView1_clicked(QModelIndex index)
     const int k = index.row();
     if (!isKind(k))
         return;
+    if (const char *hint = missingLayerHint()) {
+        showNoKeyState(hint);
+        return;
+    }
     if (ui->labTip2->isVisible())
         ui->labTip2->hide();
 

@@ -90,6 +90,7 @@ void PageLumera::showSelectedMode()
         currentMode = LumeraMode();
         initLayerList();
         refreshEffect(currentMode);
+        showCheckedKeys();
         return;
     }
     currentMode = lumera.modes.at(row);

@@ -212,7 +212,7 @@ void PageLumera::on_btnCon6_clicked()
         if (!checked.isEmpty())
             keys.insert(it.key(), checked);
     }
-    if (keys.isEmpty())
+    if (keys.isEmpty() || missingLayerHint())
         return;
     removeKeysFromLayer(keys, currentLayer);
     recordChange();
