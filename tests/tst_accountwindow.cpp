@@ -5,6 +5,7 @@
 // log-out, and quitting with uploads out.
 
 #include "quortest.h"
+#include "speedlimit.h"
 
 #include "cataloguetest.h"
 #include "fakewebservice.h"
@@ -595,7 +596,8 @@ private slots:
         if (!logoutAnswered || uploadDelayMs < 0)
             QVERIFY2(endAt - lastAnswerAt >= wait, qPrintable(QString::number(endAt - lastAnswerAt)));
         // A generous margin for a loaded machine, well short of the requests' own deadlines.
-        QVERIFY2(endAt - lastAnswerAt <= wait + 1500, qPrintable(QString::number(endAt - lastAnswerAt)));
+        QVERIFY2(endAt - lastAnswerAt <= wait + QuorTest::speedLimitMs(1500),
+                 qPrintable(QString::number(endAt - lastAnswerAt)));
         // An upload still out ends when the service goes.
         service.reset();
         QTRY_COMPARE(HttpManager::uploadsOut(), 0);
