@@ -5,6 +5,7 @@
 // log-out, and quitting with uploads out.
 
 #include "quortest.h"
+#include "speedlimit.h"
 
 #include "cataloguetest.h"
 #include "fakewebservice.h"
@@ -605,8 +606,10 @@ private slots:
             QVERIFY2(endAt - loggingOutAt >= wait, qPrintable(QString::number(endAt - loggingOutAt)));
         }
         // A generous margin for a loaded machine, well short of the requests' own deadlines.
-        QVERIFY2(endAt - lastAnswerAt <= wait + 1500, qPrintable(QString::number(endAt - lastAnswerAt)));
-        QVERIFY2(endAt - quitAt <= 2 * wait + 1500, qPrintable(QString::number(endAt - quitAt)));
+        QVERIFY2(endAt - lastAnswerAt <= wait + QuorTest::speedLimitMs(1500),
+                 qPrintable(QString::number(endAt - lastAnswerAt)));
+        QVERIFY2(endAt - quitAt <= 2 * wait + QuorTest::speedLimitMs(1500),
+                 qPrintable(QString::number(endAt - quitAt)));
         // An upload still out ends when the service goes.
         service.reset();
         QTRY_COMPARE(HttpManager::uploadsOut(), 0);

@@ -2,6 +2,7 @@
 // meter, the audio-format helpers and the folding of a spectrum into bars.
 
 #include "quortest.h"
+#include "speedlimit.h"
 
 #include "scriptedcapture.h"
 
@@ -12,7 +13,6 @@
 #include "audio/soundmanager.h"
 #include "audio/spectrumanalyser.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtEndian>
@@ -166,14 +166,13 @@ private slots:
         qputenv("PULSE_SERVER", "unix:/nonexistent/quor-no-server");
         SoundManager capture;
         QSignalSpy spy(&capture, &SoundManager::dataChanged);
-        QElapsedTimer timer;
-        timer.start();
+        QuorTest::SpeedClock clock;
         capture.recordAudioStream();
         QCOMPARE(spy.count(), 0);
         SoundOutputs outputs;
         QVERIFY(outputs.names().isEmpty());
         QVERIFY(outputs.names().isEmpty());
-        QVERIFY(timer.elapsed() < 2000);
+        QVERIFY2(clock.within(2000), qPrintable(clock.describe()));
     }
 
     // ---- transform and spectrum -------------------------------------------

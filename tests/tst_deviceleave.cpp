@@ -121,21 +121,6 @@ QStringList storedKeyIndexes(const QString &name)
     return indexes;
 }
 
-// Until the device has received nothing for a while: the writes that its
-// replies pace are over.
-void waitQuiet(const DevicePtr &sim)
-{
-    int last = -1;
-    for (int round = 0; round < 200; ++round) {
-        const int now = sim->transcript().size();
-        if (now == last)
-            return;
-        last = now;
-        QTest::qWait(100);
-    }
-    QFAIL("the device never went quiet");
-}
-
 // One device page of any kind, seen through what the tests need of it.
 struct Rig
 {
@@ -286,6 +271,17 @@ void settle(DeviceManager *m, const DevicePtr &sim)
     unsigned char marker[ReportBytes] = {0x00, 0x03, 0x7F};
     m->sendReport(marker, ReportItem::Output, false);
     waitFor([&] { return QuorTest::describedReports(sim).contains(QStringLiteral("O 00 03 7F")); });
+}
+
+// What the device received once the take-over by `m` is over: its on-board
+// write, where the model writes one then (its replies pace it, so it goes on
+// after setDevice), sent its last step, and then all that `m` queued was
+// sent. Without the polls and the marker.
+QStringList takenOver(DeviceManager &m, const DevicePtr &sim, bool writes)
+{
+    if (writes && !waitFor([&] { return QuorTest::lastWriteStep(sim) == 0x82; }))
+        return {QStringLiteral("the on-board write never ended")};
+    return QuorTest::settledReports(m, sim);
 }
 
 } // namespace
@@ -602,10 +598,12 @@ private slots:
         QCOMPARE(page.managers().size(), 2);
 
         bool moved = false;
+        QPointer<DataThread> workerA;
         DeviceManager::waitHook = [&](DeviceManager *m) {
             if (moved || m->servedName() != a.name)
                 return;
             moved = true;
+            workerA = m->currentWorker();
             if (unplugged) {
                 Device gone = a;
                 gone.opened = false;
@@ -624,8 +622,19 @@ private slots:
         QCOMPARE(picture->buttons().size(), 4);
         DKManager *shown = page.managers().last();
         QCOMPARE(shown->device.name, b.name);
-        waitQuiet(simA);
-        waitQuiet(simB);
+        // What either keyboard was sent so far has arrived: the one let go
+        // once its worker ended, the others once their queues went out.
+        const auto settled = [&](const Device &d, const DevicePtr &sim) {
+            for (DKManager *m : page.managers()) {
+                if (m->servedName() == d.name)
+                    return QuorTest::settledReports(*m, sim);
+            }
+            return QuorTest::describedReports(sim);
+        };
+        if (unplugged)
+            QVERIFY(waitFor([&] { return workerA.isNull(); }));
+        settled(a, simA);
+        settled(b, simB);
         clearTranscript();
 
         // Key 3, then Disable and Save, as the user does.
@@ -642,8 +651,7 @@ private slots:
         QCOMPARE(storedKeyIndexes(b.name), QStringList{"3"});
         QVERIFY(storedKeyIndexes(a.name).isEmpty());
         QVERIFY(!QuorTest::settledReports(*shown, simB).filter("F 02 01").isEmpty());
-        QTest::qWait(50);
-        QVERIFY(QuorTest::describedReports(simA).filter("F 02 01").isEmpty());
+        QVERIFY(settled(a, simA).filter("F 02 01").isEmpty());
     }
 
     // The page takes a plugged keyboard over again, as every login does: the
@@ -655,14 +663,16 @@ private slots:
     {
         QTest::addColumn<int>("model");
         QTest::addColumn<int>("pid");
-        QTest::newRow("model 3, lit") << 3 << 0x0140;
-        QTest::newRow("model 10, on-board write") << 10 << 0x0110;
+        QTest::addColumn<bool>("writes");   // an on-board write at take-over
+        QTest::newRow("model 3, lit") << 3 << 0x0140 << false;
+        QTest::newRow("model 10, on-board write") << 10 << 0x0110 << true;
     }
 
     void retakeWaitsForTheOldWorker()
     {
         QFETCH(int, model);
         QFETCH(int, pid);
+        QFETCH(bool, writes);
         const DevicePtr sim = onboardDevice(false, quint16(pid));
         QuorTest::acknowledgeColourTables(sim);
         const Device device = QuorTest::titledDevice(sim, K, model, 400, 60);
@@ -674,8 +684,7 @@ private slots:
             page.setDeviceList(devices);
             if (page.managers().size() != 1)
                 return {QStringLiteral("managers: %1").arg(page.managers().size())};
-            waitQuiet(sim);
-            return QuorTest::withoutPolls(QuorTest::describedReports(sim));
+            return takenOver(*page.managers().first(), sim, writes);
         };
         const QStringList first = takeOver();
         QVERIFY(!first.isEmpty());
@@ -718,16 +727,18 @@ private slots:
         Rig &rig = sharedRig(K);
         auto *m = static_cast<DKManager *>(showDevice(rig, device, sim));
         QVERIFY(m);
-        waitQuiet(sim);
+        takenOver(*m, sim, true);
         // Refused at its start; the write of slot 2 waits behind it.
         sim->modelAs<OnboardModel>().setScript(OnboardScript{11, 0, -1});
         isLogin = false;
         m->writeAllSlots();
         m->setMrConfig(2, 1);
         QPointer<DeviceManager> manager(m);
+        QPointer<DataThread> worker;
         int sentAtLeave = 0;
         QuorTest::MessageAnswerer answerer(QMessageBox::Yes);
         answerer.whileShown = [&] {
+            worker = manager->currentWorker();
             Device gone = device;
             gone.opened = false;
             rig.update(gone);
@@ -738,7 +749,8 @@ private slots:
         };
         QTRY_COMPARE(answerer.seen, QStringList{"Title: " + languageText("checkFail")});
         QTRY_VERIFY(manager.isNull());
-        QTest::qWait(100);
+        // The keyboard gets nothing more once the worker has ended.
+        QTRY_VERIFY(worker.isNull());
         const QStringList after = QuorTest::describedReports(sim).mid(sentAtLeave);
         QVERIFY2(after.filter("O 00 03 05 80").isEmpty(), qPrintable(after.join('\n')));
         QVERIFY(rig.managed().isEmpty());

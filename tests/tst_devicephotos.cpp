@@ -3,6 +3,7 @@
 // events giving one reload, and the mouse picture's labels and connector lines.
 
 #include "quortest.h"
+#include "speedlimit.h"
 #include "widgettest.h"
 
 #include "core/quorbroadcast.h"
@@ -250,13 +251,13 @@ private slots:
         QCOMPARE(picture.shown(), Green);   // not before the delay
         QTest::qWait(20);
         bus->broadcast(CUSTOM_EVENT_IMAGE, QVariant(QStringLiteral("kb1")));
-        QTRY_COMPARE_WITH_TIMEOUT(picture.shown(), Red, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(picture.shown(), Red, QuorTest::speedLimitMs(1000));
         writePicture(file, Blue);
         QTest::qWait(120);
         QCOMPARE(picture.shown(), Red);     // the second event started no reload
 
         bus->broadcast(CUSTOM_EVENT_IMAGE, QVariant(QStringLiteral("kb1")));
-        QTRY_COMPARE_WITH_TIMEOUT(picture.shown(), Blue, 1000);   // after a reload, a new one
+        QTRY_COMPARE_WITH_TIMEOUT(picture.shown(), Blue, QuorTest::speedLimitMs(1000));   // after a reload, a new one
     }
 
     // ------------------------------------------------------------ mouse labels

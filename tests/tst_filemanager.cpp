@@ -6,6 +6,7 @@
 // at all (cut short, trickling, too large, a full disk).
 
 #include "quortest.h"
+#include "speedlimit.h"
 
 #include "fakewebservice.h"
 #include "logcapture.h"
@@ -311,10 +312,9 @@ private slots:
         service.on(target("kb/bin/kb_2.bin"), stalled);
         FileManager files;
         files.transferTimeoutMs = 300;
-        QElapsedTimer clock;
-        clock.start();
+        QuorTest::SpeedClock clock;
         QVERIFY(fetch(files, "kb_2.bin", "kb/bin", dataPath + "/bin"));
-        QVERIFY(clock.elapsed() < 3000);
+        QVERIFY2(clock.within(3000), qPrintable(clock.describe()));
         QVERIFY(filesBelow(dataPath + "/bin").isEmpty());
 
         FakeWebService::Reply silent(200, "2023-01-01 00:00:00.000");
@@ -322,9 +322,9 @@ private slots:
         service.on("/v1/file/last-modified?pn=release/kb/bin/kb_2.bin", silent);
         FileManager query;
         query.transferTimeoutMs = 300;
-        clock.restart();
+        clock.start();
         QVERIFY(query.lastModified("kb/bin/kb_2.bin").isEmpty());
-        QVERIFY(clock.elapsed() < 3000);
+        QVERIFY2(clock.within(3000), qPrintable(clock.describe()));
     }
 
     // However it fails, a download leaves the old file as it was, and neither
@@ -390,19 +390,20 @@ private slots:
     void tricklingRequestsEndByTheirDeadline()
     {
         QFETCH(bool, download);
-        FakeWebService::Reply trickle(200, "2023-01-01 00:00:00.000" + QByteArray(2000, ' '));
-        trickle.trickleMs = 10;   // 20 s for the whole body
+        // 20 s for the whole body, longer than the limit below in any build.
+        FakeWebService::Reply trickle(200, "2023-01-01 00:00:00.000"
+                                               + QByteArray(int(QuorTest::speedLimitMs(2000)), ' '));
+        trickle.trickleMs = 10;
         service.on("/v1/file/last-modified?pn=release/kb/bin/kb_2.bin", trickle);
         service.on(target("kb/bin/kb_2.bin"), trickle);
         FileManager files;
         files.transferTimeoutMs = 500;
-        QElapsedTimer clock;
-        clock.start();
+        QuorTest::SpeedClock clock;
         if (download)
             QVERIFY(fetch(files, "kb_2.bin", "kb/bin", dataPath + "/bin"));
         else
             QVERIFY(files.lastModified("kb/bin/kb_2.bin").isEmpty());
-        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.within(10000), qPrintable(clock.describe()));
         QVERIFY(filesBelow(dataPath + "/bin").isEmpty());
     }
 

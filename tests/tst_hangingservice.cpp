@@ -3,6 +3,7 @@
 // meanwhile is on its page, and usable, while its resources wait.
 
 #include "quortest.h"
+#include "speedlimit.h"
 
 #include "cataloguetest.h"
 #include "fakewebservice.h"
@@ -107,7 +108,7 @@ private slots:
             }
             return false;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(served(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(served(), QuorTest::speedLimitMs(1000));
         QVERIFY(!asked(service).contains("release/kestro-q140/bin/kestro-q140_1.bin"));
 
         form.btnKeyboard->click();

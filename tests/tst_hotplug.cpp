@@ -515,20 +515,11 @@ private slots:
             };
             plug(device);
             arrive(w, pid);
-            // Until it left, or its take-over entered no wait for a while.
-            QElapsedTimer clock;
-            clock.start();
-            int seen = -1;
-            qint64 quietSince = 0;
-            while (device->isPlugged() && clock.elapsed() < 20000) {
-                if (waits != seen || served() == 0) {
-                    seen = waits;
-                    quietSince = clock.elapsed();
-                } else if (clock.elapsed() - quietSince > 500) {
-                    break;
-                }
-                QTest::qWait(20);
-            }
+            // Until it left, or its take-over is over: the waits are nested
+            // in the take-over, so once a manager serves it here, between
+            // events, the take-over has returned from all of them.
+            if (!QTest::qWaitFor([&] { return !device->isPlugged() || served() > 0; }, 20000))
+                qWarning("the device neither left nor was served");
             DeviceManager::waitHook = nullptr;
             return waits;
         };

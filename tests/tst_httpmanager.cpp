@@ -3,13 +3,13 @@
 // go, and that nothing secret reaches the log.
 
 #include "quortest.h"
+#include "speedlimit.h"
 
 #include "fakewebservice.h"
 #include "logcapture.h"
 
 #include "account/httpmanager.h"
 
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -408,10 +408,9 @@ private slots:
         HttpManager client;
         quick(client);
         client.transferTimeoutMs = 100;
-        QElapsedTimer clock;
-        clock.start();
+        QuorTest::SpeedClock clock;
         QCOMPARE(run(client, op, root), result);
-        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY2(clock.within(2000), qPrintable(clock.describe()));
     }
 
     void failuresOfLoginAreLogged()
@@ -593,17 +592,19 @@ private slots:
         service->fallback = slow;
         HttpManager client;
         quick(client);
-        client.replyPauseMs = 300;
-        QElapsedTimer clock;
-        clock.start();
+        // Longer in a slower build, so that an answer without it still
+        // comes well before it would be over.
+        const int pauseMs = int(QuorTest::speedLimitMs(300));
+        client.replyPauseMs = pauseMs;
+        QuorTest::SpeedClock clock;
         bool answered = false;
         client.loginAccount("user@kestro.example", "pass_w0rd", [&](const QByteArray &) { answered = true; });
         QVERIFY(!answered);
         QTRY_VERIFY(answered);
-        QVERIFY(clock.elapsed() >= 390);
-        clock.restart();
+        QVERIFY(clock.wallMs() >= pauseMs + 90);
+        clock.start();
         run(client, "sendHeartbeat", service->root());
-        QVERIFY(clock.elapsed() < 390);
+        QVERIFY2(clock.elapsedMs() < pauseMs + 90, qPrintable(clock.describe()));
     }
 
     // An owner that goes while its request is out is not called back; the

@@ -5,6 +5,7 @@
 // Korean, and the whole program's home page as a person sees it.
 
 #include "quortest.h"
+#include "speedlimit.h"
 
 #include "homerows.h"
 #include "windowparts.h"
@@ -174,12 +175,12 @@ private slots:
     // wait, so the window is laid out once, after the last one.
     void firstLayoutAtOnceLaterOnesAfterTheLastChange()
     {
-        MainWindow::rescaleWaitMs = 60000;
+        // Longer than the limit on show() in any build.
+        MainWindow::rescaleWaitMs = int(QuorTest::speedLimitMs(60000));
         MainWindow window;
-        QElapsedTimer showing;
-        showing.start();
+        QuorTest::SpeedClock showing;
         window.show();
-        QVERIFY(showing.elapsed() < 20000);
+        QVERIFY2(showing.within(20000), qPrintable(showing.describe()));
         auto *combo = part<QComboBox>(&window, "comboBox");
         QCOMPARE(combo->count(), 4);
         QCOMPARE(part<QPushButton>(&window, "btnHome")->text(), QStringLiteral("HOME"));

@@ -408,12 +408,19 @@ private slots:
         QTRY_VERIFY(describe(log.frames.last()) == "a 1=0,9,0,255 | b 7=0,0,9,255");
         const int before = log.frames.size();
         engine.setLightMode(modeOf({onA, offB}));
-        QTRY_VERIFY(log.frames.size() >= before + 6);
+        // Any number of frames of the old mode may be on their way (a busy
+        // machine stalls this thread, not the engine): counted from the
+        // first frame of the new one.
+        const auto framesAfter = [&] {
+            QStringList after;
+            for (int i = before; i < log.frames.size(); ++i)
+                after << describe(log.frames.at(i));
+            after.removeAll("a 1=0,9,0,255 | b 7=0,0,9,255");
+            return after;
+        };
+        QTRY_VERIFY(framesAfter().size() >= 6);
 
-        QStringList after;
-        for (int i = before; i < log.frames.size(); ++i)
-            after << describe(log.frames.at(i));
-        after.removeAll("a 1=0,9,0,255 | b 7=0,0,9,255");   // frames already on their way
+        const QStringList after = framesAfter();
         QCOMPARE(after.count("a 1=0,9,0,255 | b 7=" + Black), 1);
         QCOMPARE(after.first(), "a 1=0,9,0,255 | b 7=" + Black);
         QCOMPARE(after.count("a 1=0,9,0,255"), after.size() - 1);
@@ -422,8 +429,9 @@ private slots:
     void setLightModeWaitsForTheFrame()
     {
         // A random Breath draws its colours inside the frame; the draw holds
-        // the frame up long enough to call setLightMode in the middle of it.
+        // the frame up until setLightMode is being called, and 100 ms more.
         QSemaphore entered;
+        std::atomic<bool> calling{false};
         std::atomic<bool> drawn{false};
         std::atomic<int> calls{0};
         LumeraThread engine;
@@ -432,7 +440,9 @@ private slots:
         engine.setRandomSource([&] {
             if (calls++ == 0) {
                 entered.release();
-                QThread::msleep(200);
+                while (!calling)
+                    QThread::msleep(1);
+                QThread::msleep(100);
                 drawn = true;
             }
             return 7;
@@ -448,6 +458,7 @@ private slots:
         QVERIFY(entered.tryAcquire(1, 5000));
         QElapsedTimer timer;
         timer.start();
+        calling = true;
         engine.setLightMode(modeOf({layerOf(staticOn("a", {1}, QColor(0, 0, 9)))}));
         QVERIFY(drawn);
         QVERIFY(timer.elapsed() >= 100);

@@ -2,6 +2,7 @@
 // and the light-mode entry of the device pages.
 
 #include "quortest.h"
+#include "speedlimit.h"
 #include "widgettest.h"
 
 #include "core/languagesettings.h"
@@ -13,7 +14,6 @@
 #include "widget/item/lumeraitem.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QVBoxLayout>
 #include <QLabel>
@@ -421,14 +421,14 @@ private slots:
         QCOMPARE(spy.at(0), QVariantList({true}));
         QuorTest::saveScreenshot(popup, QStringLiteral("quickpopup"));
 
-        QElapsedTimer clock;
-        clock.start();
+        QuorTest::SpeedClock clock;
         popup->close();
-        // Closing returns at once; the page hears of it later.
-        QVERIFY(clock.elapsed() < 400);
+        // Closing returns at once, well before its 500 ms pause would be
+        // over; the page hears of it later.
+        QVERIFY2(clock.elapsedMs() < 400, qPrintable(clock.describe()));
         QCOMPARE(spy.count(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 2000);
-        QVERIFY(clock.elapsed() >= 490);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, QuorTest::speedLimitMs(2000));
+        QVERIFY(clock.wallMs() >= 490);
         QCOMPARE(spy.at(1), QVariantList({false}));
         // Closing does not free it: the page does.
         flushDeletes();

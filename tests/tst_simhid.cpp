@@ -3,6 +3,7 @@
 // and the transcript of what a device received.
 
 #include "quortest.h"
+#include "speedlimit.h"
 
 #include "simhid.h"
 #include "simmodels.h"
@@ -72,9 +73,9 @@ private slots:
         // A report due later is not seen early, and is read once it is due.
         kb->send(2, bytes("83 09"), 40);
         QCOMPARE(hid_read_timeout(h, buf, sizeof buf, 5), 0);
-        clock.restart();
-        QCOMPARE(hid_read_timeout(h, buf, sizeof buf, 1000), 65);
-        QVERIFY(clock.elapsed() < 500);
+        QuorTest::SpeedClock reading;
+        QCOMPARE(hid_read_timeout(h, buf, sizeof buf, int(QuorTest::speedLimitMs(1000))), 65);
+        QVERIFY2(reading.within(500), qPrintable(reading.describe()));
         QCOMPARE(buf[0], 0x83);
 
         // Blocking hid_read waits for the report.

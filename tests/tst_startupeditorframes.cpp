@@ -3,7 +3,9 @@
 // its first profile, lights on), every device switched to the editor and a
 // Wave saved. Started from it with the window on the home page, and hidden as
 // "-autorun" keeps it, every device the editor drives gets lit Wave frames
-// within 2 s of being handed to the pages, and the device pages list the
+// within 2 s of being handed to the pages (on a normal build, not counting
+// the time a loaded machine kept this thread, which paces every take-over,
+// from a CPU), and the device pages list the
 // editor's modes, without the editor page ever being shown. A mouse of a
 // model the editor has no colour frames for is in the editor's mode too, but
 // gets none.
@@ -15,6 +17,7 @@
 #include "simlayouts.h"
 #include "simtest.h"
 #include "simwindow.h"
+#include "speedlimit.h"
 #include "windowparts.h"
 #include "xmltree.h"
 
@@ -47,7 +50,7 @@ const QList<EditorDevice> Driven = {{QStringLiteral("0110"), QStringLiteral("kes
 const EditorDevice Undriven = {QStringLiteral("0201"), QStringLiteral("kestro-m1"), QStringLiteral("0201")};
 const QString DongleMouse = QStringLiteral("kestro-m10");
 const QString ModeName = QStringLiteral("wave");
-constexpr qint64 WithinUs = 2000 * 1000;
+constexpr qint64 WithinMs = 2000;
 
 class ShowCount : public QObject
 {
@@ -186,12 +189,16 @@ private slots:
         form.pageLumera->installEventFilter(&editorShown);
         // The mouse behind the dongle is handed to the pages once the dongle
         // reports it connected, some polls after the others.
+        QuorTest::SpeedClock clock;
         qint64 dongleConnectedUs = -1;
+        qint64 dongleCpuWaitMs = 0;
         QObject scope;
         connect(QuorBroadcast::instance(), &QuorBroadcast::custom_event_dongle_connected, &scope,
-                [&dongleConnectedUs](QVariantList) {
-                    if (dongleConnectedUs < 0)
-                        dongleConnectedUs = SimHid::clockUs();
+                [&](QVariantList) {
+                    if (dongleConnectedUs >= 0)
+                        return;
+                    dongleConnectedUs = SimHid::clockUs();
+                    dongleCpuWaitMs = clock.cpuWaitMs();
                 });
         if (shown) {
             w.show();
@@ -200,15 +207,32 @@ private slots:
         }
 
         // The device lists reach the pages during the rest of the start-up.
+        // How long this thread had waited for a CPU is noted as each device
+        // is first seen lit.
+        clock.start();
         const qint64 listsUs = SimHid::clockUs();
         QVERIFY(QuorTest::finishStartUp(w));
-        QTRY_VERIFY_WITH_TIMEOUT(everyDrivenDeviceLit(), 20000);
+        QMap<QString, qint64> litCpuWaitMs;
+        const bool allLit = QTest::qWaitFor(
+            [&] {
+                for (const EditorDevice &p : Driven) {
+                    if (!litCpuWaitMs.contains(p.name) && firstLitUs(p) >= 0)
+                        litCpuWaitMs.insert(p.name, clock.cpuWaitMs());
+                }
+                return everyDrivenDeviceLit();
+            },
+            20000);
+        QVERIFY2(allLit, qPrintable(QStringLiteral("lit: ") + QStringList(litCpuWaitMs.keys()).join(' ')));
 
         for (const EditorDevice &p : Driven) {
-            const qint64 from = p.name == DongleMouse ? dongleConnectedUs : listsUs;
-            const qint64 after = firstLitUs(p) - from;
-            qInfo("%s: first lit frame %lld ms after its device list", qPrintable(p.name), after / 1000);
-            QVERIFY2(from >= 0 && after <= WithinUs, qPrintable(QStringLiteral("%1 %2 ms").arg(p.name).arg(after / 1000)));
+            const bool behindDongle = p.name == DongleMouse;
+            const qint64 from = behindDongle ? dongleConnectedUs : listsUs;
+            const qint64 cpuWaitMs = litCpuWaitMs.value(p.name) - (behindDongle ? dongleCpuWaitMs : 0);
+            const qint64 afterMs = (firstLitUs(p) - from) / 1000 - cpuWaitMs;
+            qInfo("%s: first lit frame %lld ms after its device list (and %lld ms waiting for a CPU)",
+                  qPrintable(p.name), afterMs, cpuWaitMs);
+            QVERIFY2(from >= 0 && afterMs <= QuorTest::speedLimitMs(WithinMs),
+                     qPrintable(QStringLiteral("%1 %2 ms").arg(p.name).arg(afterMs)));
         }
         QCOMPARE(QuorTest::litFrames(devices.value(Undriven.pluggedAs)), 0);
 

@@ -10,6 +10,7 @@
 #include "cataloguetest.h"
 #include "editorstartup.h"
 #include "simlayouts.h"
+#include "simmanager.h"
 #include "simtest.h"
 #include "windowparts.h"
 #include "xmltree.h"
@@ -74,8 +75,9 @@ QString describe(const QVariant &value)
 
 // What a start left behind, in the terms the comparison is made in. Reports
 // are compared in their order per device and per command, repeats in a row
-// taken once (polls and frames come at the pace of the clock, not of the
-// start); colour frames by whether they light the device.
+// taken once; the status polls not at all (their timer sends them every few
+// seconds: how many a device gets, if any, depends on how long the start
+// took, not on how it went); colour frames by whether they light the device.
 struct Observation
 {
     QMap<QString, QStringList> reports;
@@ -177,12 +179,7 @@ class TestStartupEquivalence : public QObject
     bool miceWritten() const
     {
         for (const QString &pid : {EditorDevices.value(QStringLiteral("kestro-m1")), EditorDevices.value(DongleMouse)}) {
-            QByteArray last;
-            for (const Record &r : devices.value(pid)->transcript()) {
-                if (r.bytes.startsWith(QByteArray::fromHex("000305")))
-                    last = r.bytes;
-            }
-            if (last.size() < 4 || static_cast<unsigned char>(last.at(3)) != 0x82)
+            if (QuorTest::lastWriteStep(devices.value(pid)) != 0x82)
                 return false;
         }
         return true;
@@ -199,6 +196,8 @@ class TestStartupEquivalence : public QObject
                     lit = lit || isLitFrame(r.bytes);
                     continue;
                 }
+                if (QuorTest::isStatusPoll(QuorTest::describeReport(r.kind, r.bytes)))
+                    continue;
                 QStringList &list = byCommand[r.bytes.left(3)];
                 const QString hex = QString::fromLatin1(r.bytes.toHex());
                 if (list.isEmpty() || list.last() != hex)

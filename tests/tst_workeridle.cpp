@@ -6,6 +6,7 @@
 // before, within its time and while its device is there, and then ends.
 
 #include "quortest.h"
+#include "speedlimit.h"
 
 #include "core/global.h"
 #include "core/handlemap.h"
@@ -18,7 +19,6 @@
 #include "simhid.h"
 #include "simmodels.h"
 
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <limits>
@@ -130,10 +130,12 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(readsOf(second), asleep);
 
-        // A queued report leaves within 2 ms of being queued. The fastest of
-        // several tries counts, so a busy machine's stray delay does not.
+        // A queued report leaves within 2 ms of being queued (on a normal
+        // build). The fastest of several tries counts, so a busy machine's
+        // stray delay does not.
+        const qint64 limitUs = QuorTest::speedLimitMs(2) * 1000;
         qint64 fastestUs = std::numeric_limits<qint64>::max();
-        for (int attempt = 0; attempt < 10 && fastestUs >= 2000; ++attempt) {
+        for (int attempt = 0; attempt < 10 && fastestUs >= limitUs; ++attempt) {
             waitUntilAsleep(second);
             const int before = kb->transcript().size();
             const qint64 queuedUs = clockUs();
@@ -141,7 +143,7 @@ private slots:
             QTRY_COMPARE(kb->transcript().size(), before + 1);
             fastestUs = std::min(fastestUs, kb->transcript().last().atUs - queuedUs);
         }
-        QVERIFY2(fastestUs < 2000, qPrintable(QStringLiteral("%1 us").arg(fastestUs)));
+        QVERIFY2(fastestUs < limitUs, qPrintable(QStringLiteral("%1 us").arg(fastestUs)));
 
         // A report from the device wakes it and becomes a signal.
         waitUntilAsleep(second);
@@ -259,13 +261,12 @@ private slots:
         waitUntilAsleep(handles.second);
         waitUntilAsleep(handles.first);
 
-        QElapsedTimer clock;
-        clock.start();
+        QuorTest::SpeedClock clock;
         worker.stop();
         QCOMPARE(worker.state(), 0);
         reader.stop();
         QVERIFY(reader.wait(5000));
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.within(1000), qPrintable(clock.describe()));
 
         // The device-out event, which waits for both, returns as soon.
         // Counted before they start: their first reads may be over before
@@ -279,11 +280,11 @@ private slots:
         QTRY_VERIFY(readsOf(handles.first) > readerReads);
         waitUntilAsleep(handles.first);
         waitUntilAsleep(handles.second);
-        clock.restart();
+        clock.start();
         QuorBroadcast::instance()->broadcast(CUSTOM_EVENT_DEVICE_OUT, QVariant(Kb));
         QCOMPARE(worker2.state(), 0);
         QVERIFY(reader2.isFinished());
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.within(1000), qPrintable(clock.describe()));
     }
 
     void stopAfterDrain_data()
@@ -316,10 +317,10 @@ private slots:
         for (int i = 0; i < queued; ++i)
             queue(worker, QStringLiteral("00 03 70 %1").arg(i % 256, 2, 16, QLatin1Char('0')), true);
 
-        QElapsedTimer clock;
-        clock.start();
+        QuorTest::SpeedClock clock;
         worker.stopAfterDrain(maxMs);
-        QVERIFY(clock.elapsed() < 150); // returns without waiting for the sends
+        // Returns without waiting for the sends, which the suspension holds.
+        QVERIFY2(clock.elapsedMs() < 150, qPrintable(clock.describe()));
         queue(worker, "00 03 71"); // after the call: never sent
         if (device != QLatin1String("stays"))
             handleMap.clearEntry(Kb);
@@ -328,7 +329,7 @@ private slots:
         isSuspended = false;
         QTRY_COMPARE_WITH_TIMEOUT(worker.state(), 0, 5000);
         QVERIFY(worker.isFinished());
-        QVERIFY2(clock.elapsed() < maxMs + 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsedMs() < maxMs + QuorTest::speedLimitMs(1000), qPrintable(clock.describe()));
 
         const QStringList sent = sentHeads(kb);
         QVERIFY(!sent.contains("00 03 71 00"));

@@ -3,6 +3,7 @@
 // report reader, and how both end when their device leaves.
 
 #include "quortest.h"
+#include "speedlimit.h"
 
 #include "core/global.h"
 #include "core/handlemap.h"
@@ -14,7 +15,6 @@
 #include "simhid.h"
 #include "simmodels.h"
 
-#include <QElapsedTimer>
 
 #include <memory>
 
@@ -470,13 +470,12 @@ private slots:
         auto msWorker = startWorker(Ms);
         auto msReader = startReader(Ms, 100);
 
-        QElapsedTimer clock;
-        clock.start();
+        QuorTest::SpeedClock clock;
         bus()->broadcast(CUSTOM_EVENT_DEVICE_OUT, QVariant(Kb));
         // Both of its workers had ended before the post returned.
         QCOMPARE(kbWorker->state(), 0);
         QVERIFY(kbReader->isFinished());
-        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY2(clock.within(1000), qPrintable(clock.describe()));
         QCOMPARE(msWorker->state(), 1);
         QVERIFY(!msReader->isFinished());
         handleMap.closeHandles(Kb);
@@ -498,7 +497,7 @@ private slots:
         openAs(Kb, kb);
         const HidHandles handles = *handleMap.find(Kb);
         auto worker = startWorker(Kb);
-        auto reader = startReader(Kb, 1000);
+        auto reader = startReader(Kb, int(QuorTest::speedLimitMs(1000)));
         log.watch(worker.get());
         log.watch(reader.get());
         QTRY_VERIFY(handleInfo(handles.first).reads > 0); // the reader is blocked in its read
@@ -511,11 +510,11 @@ private slots:
         QVERIFY(handleInfo(handles.first).reads - firstBefore < 40);
         QVERIFY(handleInfo(handles.second).reads - secondBefore < 10);
 
-        // The removal then ends both at once, though a read could wait 1000 ms.
-        QElapsedTimer clock;
-        clock.start();
+        // The removal then ends both at once, though a read could wait twice
+        // as long as this allows.
+        QuorTest::SpeedClock clock;
         bus()->broadcast(CUSTOM_EVENT_DEVICE_OUT, QVariant(Kb));
-        QVERIFY(clock.elapsed() < 500);
+        QVERIFY2(clock.within(500), qPrintable(clock.describe()));
         QCOMPARE(worker->state(), 0);
         QVERIFY(reader->isFinished());
         handleMap.closeHandles(Kb);

@@ -72,6 +72,19 @@ inline QStringList withoutPolls(QStringList described)
     return described;
 }
 
+// The step (0x80 check, 0x81 data, 0x82 macros: the last of every write) of
+// the last acknowledged on-board write report the device received; 0 when
+// it received none.
+inline int lastWriteStep(const SimHid::DevicePtr &d)
+{
+    int step = 0;
+    for (const SimHid::Record &r : d->transcript()) {
+        if (r.bytes.size() > 3 && r.bytes.startsWith(QByteArray::fromHex("000305")))
+            step = static_cast<unsigned char>(r.bytes.at(3));
+    }
+    return step;
+}
+
 // Sends a marker and waits until it arrived: every report queued before it
 // was sent by then. The marker and the status polls are left out.
 inline QStringList settledReports(DeviceManager &m, const SimHid::DevicePtr &d)
