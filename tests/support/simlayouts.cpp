@@ -194,6 +194,9 @@ QString keyElement(const KeyBtn &k, int type)
 struct Palette
 {
     QColor body, outline, cap, capEdge;
+    // The lighting editor's picture: the key faces let the key's light
+    // (painted beneath the picture) through, as a real one's do.
+    bool lightThrough = false;
 };
 
 Palette paletteFor(bool dim)
@@ -219,8 +222,14 @@ void drawKeyboard(QPainter &p, const Device &device, const Palette &c)
         p.drawRoundedRect(cap, 5, 5);
         // The key's top face, a little lighter than its sides.
         p.setPen(Qt::NoPen);
-        p.setBrush(c.cap.lighter(125));
+        QColor face = c.cap.lighter(125);
+        if (c.lightThrough) {
+            face.setAlpha(60);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+        }
+        p.setBrush(face);
         p.drawRoundedRect(cap.adjusted(4, 3, -4, -7), 4, 4);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
 }
 
@@ -329,7 +338,7 @@ bool installDevice(const Device &device)
     const QSize size(device.width, device.height);
     const QImage picture = simDevicePicture(device, size * 2);
     ok = save(picture, base + QStringLiteral(".png")) && ok;
-    ok = save(picture, base + QStringLiteral("_tran.png")) && ok;
+    ok = save(simDevicePicture(device, size * 2, false, true), base + QStringLiteral("_tran.png")) && ok;
     ok = save(homePicture(device, false), base + QStringLiteral("_in.png")) && ok;
     ok = save(homePicture(device, true), base + QStringLiteral("_out.png")) && ok;
     if (device.type == DeviceType::Mouse) {
@@ -380,7 +389,7 @@ QString simLayoutXml(const Device &device)
     return xml + QStringLiteral("</layout>\n");
 }
 
-QImage simDevicePicture(const Device &device, QSize size, bool dim)
+QImage simDevicePicture(const Device &device, QSize size, bool dim, bool lightThrough)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -392,7 +401,8 @@ QImage simDevicePicture(const Device &device, QSize size, bool dim)
     const qreal scale = std::min(qreal(size.width()) / device.width, qreal(size.height()) / device.height);
     p.translate((size.width() - scale * device.width) / 2, (size.height() - scale * device.height) / 2);
     p.scale(scale, scale);
-    const Palette colours = paletteFor(dim);
+    Palette colours = paletteFor(dim);
+    colours.lightThrough = lightThrough;
     // Mice and headsets are drawn at one design size, stretched to the catalogue's.
     const auto stretch = [&](QSize design) {
         p.scale(qreal(device.width) / design.width(), qreal(device.height) / design.height());

@@ -24,8 +24,9 @@ QList<KeyBtn> simLayoutKeys(const Device &device);
 QString simLayoutXml(const Device &device);
 
 // The device drawn fitted into `size` on a transparent ground; `dim` for the
-// look of a device that is not connected.
-QImage simDevicePicture(const Device &device, QSize size, bool dim = false);
+// look of a device that is not connected; `lightThrough` for the lighting
+// editor's picture, whose key faces show the light beneath them.
+QImage simDevicePicture(const Device &device, QSize size, bool dim = false, bool lightThrough = false);
 
 // For every keyboard, mouse and headset of the data folder's catalogue whose
 // layout file is missing: the layout file and the pictures the pages and the
