@@ -294,9 +294,10 @@ private slots:
         QPointer<LoginDialog> dialog = wechatLogin(reply);
         QSignalSpy success(dialog.data(), &LoginDialog::loginSuccess);
         QTRY_VERIFY(!service->requests.isEmpty() && service->requests.last().path() == "/v1/wechat/callback");
-        QTest::qWait(100);   // the reply pause
+        // Its answer handled, after the reply pause.
+        QTRY_VERIFY(dialog.isNull() || !dialog->webClient.reply);
         if (outcome.startsWith("success ")) {
-            QVERIFY(dialog.isNull());
+            QTRY_VERIFY(dialog.isNull());
             QCOMPARE(success.count(), 1);
             QCOMPARE(success.at(0).at(0).toString(), outcome.mid(8));
             QCOMPARE(configValue("/config/quorIn"), QStringLiteral("yes"));
@@ -385,10 +386,12 @@ private slots:
         if (fetched)
             QCOMPARE(reported.at(0).at(0).toString(), url);
         QCOMPARE(goesOn, false);   // stopped, or refused by the allow-list
-        QTest::qWait(50);
-        const int requests = service->requests.size();
+        if (fetched)
+            QTRY_COMPARE(service->requests.size(), 2);
+        else
+            QTest::qWait(50);   // a fetch would have been on its way by then
         QCOMPARE(service->requests.last().path() == "/v1/wechat/callback", fetched);
-        QCOMPARE(requests, fetched ? 2 : 1);
+        QCOMPARE(service->requests.size(), fetched ? 2 : 1);
     }
 
     // The view lets pages of the allowed hosts through, over https only.

@@ -2,6 +2,7 @@
 // waking the running one, recovery after a crash, and "-autorun".
 
 #include "quortest.h"
+#include "speedlimit.h"
 
 #include <QLockFile>
 #include <QProcess>
@@ -11,6 +12,13 @@
 #include <vector>
 
 namespace {
+
+// How long a start or an end of the whole program may take: a process of the
+// sanitizer build starts and ends several times slower.
+int processWait(int ms)
+{
+    return int(QuorTest::speedLimitMs(ms));
+}
 
 // One user's world for the program: its own home, data and runtime folders.
 class UserSession
@@ -35,7 +43,7 @@ public:
         for (auto &process : processes) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
-                process->waitForFinished(5000);
+                process->waitForFinished(processWait(5000));
             }
         }
     }
@@ -111,18 +119,18 @@ private slots:
     {
         UserSession user;
         user.start({QStringLiteral("-autorun")});
-        QTRY_COMPARE_WITH_TIMEOUT(user.logCount(StartedHidden) + user.logCount(StartedMinimised), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(user.logCount(StartedHidden) + user.logCount(StartedMinimised), 1, processWait(10000));
         const bool hidden = user.logCount(StartedHidden) == 1;
         if (hidden)
             QCOMPARE(user.logCount(Shown), 0);
 
         QProcess *second = user.start();
-        QVERIFY(second->waitForFinished(10000));
+        QVERIFY(second->waitForFinished(processWait(10000)));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
 
-        QTRY_COMPARE_WITH_TIMEOUT(user.logCount(Woken), 1, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(user.logCount(Shown) >= 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(user.logCount(Woken), 1, processWait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(user.logCount(Shown) >= 1, processWait(5000));
         QCOMPARE(user.logCount(Started), 1);
 
         // Neither the lock nor the socket is open to other users.
@@ -138,20 +146,20 @@ private slots:
     {
         UserSession user;
         QProcess *crashed = user.start();
-        QTRY_COMPARE_WITH_TIMEOUT(user.logCount(StartedShown), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(user.logCount(StartedShown), 1, processWait(10000));
         crashed->kill();
-        QVERIFY(crashed->waitForFinished(5000));
+        QVERIFY(crashed->waitForFinished(processWait(5000)));
         QVERIFY(QFileInfo::exists(user.runtime + QStringLiteral("/kestro-quor-engine")));
         QVERIFY(QFileInfo::exists(user.runtime + QStringLiteral("/Kestro_Quor_Engine.lock")));
 
         // The switch is case-sensitive: in capitals it does not hide the window.
         user.start({QStringLiteral("-AUTORUN")});
-        QTRY_COMPARE_WITH_TIMEOUT(user.logCount(StartedShown), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(user.logCount(StartedShown), 2, processWait(10000));
 
         QProcess *third = user.start();
-        QVERIFY(third->waitForFinished(10000));
+        QVERIFY(third->waitForFinished(processWait(10000)));
         QCOMPARE(third->exitCode(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(user.logCount(Woken), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(user.logCount(Woken), 1, processWait(5000));
         QCOMPARE(user.logCount(Started), 2);
     }
 
@@ -169,7 +177,7 @@ private slots:
         socket.close();
 
         QProcess *loser = user.start();
-        QVERIFY(loser->waitForFinished(10000));
+        QVERIFY(loser->waitForFinished(processWait(10000)));
         QCOMPARE(loser->exitCode(), 0);
         QCOMPARE(user.logCount(Started), 0);
         QVERIFY(socket.open(QIODevice::ReadOnly));
