@@ -11,14 +11,9 @@
 
 namespace QuorTest {
 
-int buildSlowdown()
-{
-    return QUOR_TEST_SLOWDOWN;
-}
-
 qint64 speedLimitMs(qint64 ms)
 {
-    return ms * buildSlowdown();
+    return ms * QUOR_TEST_SLOWDOWN;
 }
 
 SpeedClock::SpeedClock()

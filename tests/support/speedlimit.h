@@ -12,10 +12,8 @@
 
 namespace QuorTest {
 
-// How many times slower than a normal build this build runs the program.
-int buildSlowdown();
-
-// A limit of `ms` on a normal build, in this build.
+// A limit of `ms` on a normal build, in this build: QUOR_TEST_SLOWDOWN times
+// as long.
 qint64 speedLimitMs(qint64 ms);
 
 // Started on the thread whose time it measures (the test's own).
