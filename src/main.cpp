@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "core/product.h"
+#include "thread/datathread.h"
 #include "window/mainwindow.h"
 #include "window/singleapplication.h"
 #include "window/startup.h"
@@ -28,17 +29,25 @@ int main(int argc, char *argv[])
         return 0;
     app.startServer();
 
-    MainWindow window;
-    app.mainWindow = &window;
+    int result = 0;
+    {
+        MainWindow window;
+        app.mainWindow = &window;
 
-    const bool autorun = app.arguments().join(QLatin1Char(' ')).contains(QLatin1String("-autorun"));
-    window.showAtStart(autorun);
-    qDebug() << "started,"
-             << (!autorun ? "window shown" : window.isVisible() ? "minimised, no system tray" : "hidden in the tray");
+        const bool autorun = app.arguments().join(QLatin1Char(' ')).contains(QLatin1String("-autorun"));
+        window.showAtStart(autorun);
+        qDebug() << "started,"
+                 << (!autorun ? "window shown" : window.isVisible() ? "minimised, no system tray" : "hidden in the tray");
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window.move((area.width() - window.width()) / 2, (area.height() - window.height()) / 2);
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            window.move((area.width() - window.width()) / 2, (area.height() - window.height()) / 2);
+        }
+        result = app.exec();
+        app.mainWindow = nullptr;
     }
-    return app.exec();
+    // The window let the devices go as it went; their workers send the leave
+    // reports now, and end before anything they use is destroyed.
+    DataThread::awaitReleased();
+    return result;
 }

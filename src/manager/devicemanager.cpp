@@ -186,11 +186,9 @@ void DeviceManager::releaseDevice()
         disconnectWorker(worker);
         // The device should not stay in host-driven lighting: the worker
         // sends what was just queued, for a short while at most and while the
-        // device is still there, and ends without holding the GUI thread.
-        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-        worker->stopAfterDrain(releaseDrainMs);
-        if (!worker->isRunning())
-            worker->deleteLater();
+        // device is still there, and ends without holding the GUI thread
+        // (the program's end waits for it).
+        DataThread::release(worker, releaseDrainMs);
     }
     stopReader();
     dropPendingWork();

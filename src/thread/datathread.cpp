@@ -8,9 +8,12 @@
 #include "thread/threadname.h"
 
 #include <QDebug>
+#include <QDeadlineTimer>
+#include <QPointer>
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 // --- ReportQueue ---------------------------------------------------------
 
@@ -184,6 +187,47 @@ void DataThread::stopAfterDrain(int maxMs)
     if (state() == 2)
         requestStop();
     m_input.wake();
+}
+
+namespace {
+
+// Released workers that may still drain; GUI thread only. Never destroyed:
+// it is read after main's other objects have gone.
+QList<QPointer<DataThread>> &releasedWorkers()
+{
+    static auto *workers = new QList<QPointer<DataThread>>;
+    return *workers;
+}
+
+} // namespace
+
+void DataThread::release(DataThread *worker, int maxMs)
+{
+    if (!worker)
+        return;
+    QList<QPointer<DataThread>> &workers = releasedWorkers();
+    workers.removeAll(QPointer<DataThread>());
+    workers.append(worker);
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->stopAfterDrain(maxMs);
+    if (!worker->isRunning())
+        worker->deleteLater();
+}
+
+void DataThread::awaitReleased()
+{
+    const QList<QPointer<DataThread>> workers = std::exchange(releasedWorkers(), {});
+    for (const QPointer<DataThread> &worker : workers) {
+        if (!worker)
+            continue;
+        if (worker->m_draining) {
+            // Drains run side by side: each waits only for what is left of its own.
+            const qint64 left = worker->m_drainUntilMs - steadyMs() + IdleMs;
+            worker->wait(QDeadlineTimer(qMax<qint64>(0, left)));
+        }
+        // Joins a worker whose drain outlasted its time, after its step.
+        delete worker.data();
+    }
 }
 
 void DataThread::onDeviceOutEvent(QVariant value)

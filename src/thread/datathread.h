@@ -119,6 +119,16 @@ public:
     // then ends by itself; what is queued after this call is not sent (it
     // stays for pendingReports()). stop() still ends it at once.
     void stopAfterDrain(int maxMs);
+    // An owner lets `worker` go: it drains as stopAfterDrain(maxMs) says and
+    // is deleted once it has ended. Until then it is listed, so that the
+    // program's end can wait for it. GUI thread.
+    static void release(DataThread *worker, int maxMs);
+    // Every released worker still listed has ended and is deleted when this
+    // returns: each is given the rest of its drain and one step more, then
+    // stopped. The program calls this after its window has gone (which lets
+    // the devices go) and before it returns, so no worker outlives what it
+    // uses: the handle map, the HID library, the program's statics. GUI thread.
+    static void awaitReleased();
     // What is still queued, in order: a replacement worker takes these over.
     QList<ReportItem> pendingReports() const;
 

@@ -15,6 +15,7 @@
 #include "core/global.h"
 #include "core/product.h"
 #include "manager/resourcesync.h"
+#include "thread/datathread.h"
 
 #include <QSettings>
 
@@ -105,7 +106,13 @@ inline QString fixture(const QString &relative)
         QApplication app(argc, argv);                              \
         QuorTest::setIdentity();                                   \
         QuorTest::MemoryPasswordStore neverTheKeyRing;             \
-        TestClass tc;                                              \
-        QTEST_SET_MAIN_SOURCE_PATH                                 \
-        return QTest::qExec(&tc, argc, argv);                      \
+        int result = 0;                                            \
+        {                                                          \
+            TestClass tc;                                          \
+            QTEST_SET_MAIN_SOURCE_PATH                             \
+            result = QTest::qExec(&tc, argc, argv);                \
+        }                                                          \
+        /* As the program does: no released worker outlives main. */ \
+        DataThread::awaitReleased();                               \
+        return result;                                             \
     }
