@@ -101,6 +101,31 @@ private:
     bool set = false;
 };
 
+// A kill -9 as the tests make it: thrown before a change on disk, it leaves
+// the disk as it is.
+struct Killed
+{
+};
+
+// Kills every unpacking at the `at`-th change on disk it is about to make
+// (counted from 1 over this object's life); gone with the object.
+struct KillAt
+{
+    explicit KillAt(int at, std::function<void()> before = {})
+    {
+        Archive::setStepHook([this, at, before] {
+            if (before)
+                before();
+            if (++steps == at)
+                throw Killed();
+        });
+    }
+    ~KillAt() { Archive::setStepHook({}); }
+    KillAt(const KillAt &) = delete;
+    KillAt &operator=(const KillAt &) = delete;
+    int steps = 0;
+};
+
 // Tests' stand-in for renames the system refuses; gone with the object.
 struct RenameFault
 {
@@ -135,6 +160,91 @@ class TestArchive : public QObject
             QVERIFY(SettingsTest::writeFile(target + file.first, file.second));
     }
 
+    std::unique_ptr<QTemporaryDir> inMemory;
+
+    // The sweeps make thousands of changes on disk: in memory where the
+    // system offers a folder there, so that a busy disk does not slow them.
+    void useMemory()
+    {
+        inMemory = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/tst_archive-XXXXXX"));
+        if (!inMemory->isValid())
+            return;
+        base = inMemory->path() + QStringLiteral("/unpack");
+        target = base + QStringLiteral("/target");
+        archive = base + QStringLiteral("/in.zip");
+    }
+
+    QString aside() const { return base + "/.target.replaced"; }
+
+    // What a clearing of the killed_data rows names.
+    std::function<QStringList()> clearer(const QString &clearing) const
+    {
+        const QString folder = target;
+        if (clearing == "everything")
+            return [folder] { return everythingIn(folder); };
+        if (clearing == "pictures")
+            return [folder] {
+                QStringList paths;
+                for (const QString &name : QDir(folder + "/ads").entryList({"*.png"}, QDir::Files | QDir::NoSymLinks))
+                    paths << folder + "/ads/" + name;
+                return paths;
+            };
+        return {};
+    }
+
+    // The folder as before each killing, and the archive; returns the folder.
+    Tree startOver(const QByteArray &bytes)
+    {
+        QDir(base).removeRecursively();
+        fill();
+        const QList<QPair<QString, QByteArray>> more = {
+            {"/ads/old.png", "old picture"}, {"/ads/same.png", "old same"}, {"/ads/notes.txt", "notes"}, {"/form/y.txt", "y"}};
+        for (const auto &file : more)
+            SettingsTest::writeFile(target + file.first, file.second);
+        SettingsTest::writeFile(archive, bytes);
+        return snapshot(target);
+    }
+
+    // The old files found neither in the folder nor aside, unless the folder
+    // is already complete; empty when none.
+    QString lostOf(const Tree &old, const Tree &complete) const
+    {
+        if (snapshot(target) == complete)
+            return QString();
+        QStringList lost;
+        for (auto it = old.cbegin(); it != old.cend(); ++it) {
+            if (it.value() != "/" && readFile(target + "/" + it.key()) != it.value()
+                && readFile(aside() + "/" + it.key()) != it.value())
+                lost << it.key();
+        }
+        return lost.join(", ");
+    }
+
+    // After a kill: `where`'s faults, that is old files lost on the way, or
+    // the next unpacking refusing or leaving another folder than `expected`.
+    QStringList faultsAfterKill(const QString &where, const Tree &old, const Tree &expected,
+                                const std::function<QStringList()> &clear, int *refused = nullptr)
+    {
+        QStringList faults;
+        const QString lost = lostOf(old, expected);
+        if (!lost.isEmpty())
+            faults << QStringLiteral("%1: %2 lost").arg(where, lost);
+        if (!Archive::unpack(archive, target, clear)) {
+            if (refused)
+                ++*refused;
+            faults << QStringLiteral("%1: the next unpacking refused").arg(where);
+        } else if (snapshot(target) != expected || !nothingBeside()) {
+            faults << QStringLiteral("%1: the next unpacking left another folder").arg(where);
+        }
+        return faults;
+    }
+
+    bool nothingBeside() const
+    {
+        return QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+               == QStringList({"in.zip", "target"});
+    }
+
 private slots:
     // First, while nothing has been unpacked in this process yet.
     void zipLibraryLoadsOnFirstUse()
@@ -153,6 +263,8 @@ private slots:
         QDir(base).removeRecursively();
         fill();
     }
+
+    void cleanup() { inMemory.reset(); }
 
     void wholeArchiveTakesItsPlace()
     {
@@ -386,7 +498,8 @@ private slots:
     }
 
     // What cannot be put back stays beside the folder, and the log says where;
-    // the folder then takes no archive until someone has moved it away.
+    // the next unpacking puts it back first, and takes no archive while it
+    // cannot.
     void whatCannotBePutBackIsKept()
     {
         QVERIFY(SettingsTest::writeFile(target + "/ads/old.png", "old picture"));
@@ -399,17 +512,26 @@ private slots:
                 return to.startsWith(target + "/sub/") || from.startsWith(aside + "/") ? EIO : 0;
             });
             QVERIFY(!Archive::unpack(archive, target, pictures));
+            QCOMPARE(readFile(aside + "/ads/old.png"), QByteArray("old picture"));
+            QCOMPARE(readFile(aside + "/a.png"), QByteArray("old a"));
+            QCOMPARE(log.messages().filter("could not take back " + target + "/ads/old.png").size(), 1);
+            const QString kept = target + " is not as it was: what could not be put back waits in " + aside;
+            QCOMPARE(log.messages().filter(kept).size(), 1);
+
+            log.clear();
+            QVERIFY(!Archive::unpack(archive, target, pictures));
+            QCOMPARE(readFile(aside + "/ads/old.png"), QByteArray("old picture"));
+            const QString refused = aside + " holds what an earlier unpacking set aside, and it cannot be put back - ";
+            QCOMPARE(log.messages().filter(refused).size(), 1);
         }
-        QCOMPARE(readFile(aside + "/ads/old.png"), QByteArray("old picture"));
-        QCOMPARE(readFile(aside + "/a.png"), QByteArray("old a"));
-        QCOMPARE(log.messages().filter("could not take back " + target + "/ads/old.png").size(), 1);
-        const QString kept = target + " is not as it was: what could not be put back waits in " + aside;
-        QCOMPARE(log.messages().filter(kept).size(), 1);
 
         log.clear();
-        QVERIFY(!Archive::unpack(archive, target, pictures));
-        QCOMPARE(readFile(aside + "/ads/old.png"), QByteArray("old picture"));
-        QCOMPARE(log.messages().filter(aside + " holds what an earlier unpacking could not put back").size(), 1);
+        QVERIFY(Archive::unpack(archive, target, pictures));
+        QCOMPARE(log.messages().filter("put back in " + target + " what an interrupted unpacking had set aside").size(),
+                 1);
+        QCOMPARE(snapshot(target),
+                 Tree({{"a.png", "new a"}, {"ads", "/"}, {"keep.txt", "kept"}, {"sub", "/"}, {"sub/b.png", "new b"}}));
+        QVERIFY(nothingBeside());
     }
 
     // A link in the folder leads no entry out of it, whatever the checks of
@@ -519,6 +641,124 @@ private slots:
         QVERIFY(!Archive::unpack(archive, target));
         QVERIFY(QuorTest::bytesWritten() - writtenBefore < 1024 * 1024);
         QCOMPARE(snapshot(target), before);
+    }
+
+    // The three ways callers clear: the update page everything the folder
+    // holds, the carousel its pictures, the others nothing. Each row's
+    // archive replaces files, adds some, and (for the update page) puts a
+    // folder where a file was and a file where a folder was.
+    void killed_data()
+    {
+        QTest::addColumn<QString>("clearing");
+        QTest::addColumn<QByteArray>("bytes");
+        const QList<QPair<QString, QByteArray>> common = {{"a.png", "new a"},          {"sub/b.png", "new b"},
+                                                          {"sub/deeper/c.png", "new c"}, {"ads/new.png", "new picture"},
+                                                          {"ads/same.png", "new same"},  {"empty/", ""}};
+        QTest::newRow("update page's clearing")
+            << "everything" << QuorTest::zipArchive(common + QList<QPair<QString, QByteArray>>{
+                                   {"keep.txt/x.txt", "x"}, {"form", "now a file"}});
+        QTest::newRow("pictures' clearing") << "pictures" << QuorTest::zipArchive(common);
+        QTest::newRow("no clearing") << "none" << QuorTest::zipArchive(common);
+    }
+
+    // A kill -9 at any moment of an unpacking (staging, clearing, placing,
+    // tidying) loses nothing of the old files on the way, and the next
+    // unpacking finishes what it left: the folder ends as that archive makes
+    // it from the folder as it was before, with nothing left beside it.
+    void killedUnpackingIsFinishedByTheNext_data() { killed_data(); }
+
+    void killedUnpackingIsFinishedByTheNext()
+    {
+        QFETCH(QString, clearing);
+        QFETCH(QByteArray, bytes);
+        useMemory();
+        const auto clear = clearer(clearing);
+        const Tree old = startOver(bytes);
+        QVERIFY(Archive::unpack(archive, target, clear));
+        const Tree expected = snapshot(target);
+
+        int points = 0, leftAside = 0, refused = 0;
+        QStringList faults;
+        for (int at = 1;; ++at) {
+            startOver(bytes);
+            bool killed = false;
+            {
+                const KillAt kill(at);
+                try {
+                    Archive::unpack(archive, target, clear);
+                } catch (const Killed &) {
+                    killed = true;
+                }
+            }
+            if (!killed)
+                break;
+            ++points;
+            if (!QDir(aside()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                ++leftAside;
+            faults << faultsAfterKill(QStringLiteral("killed at %1").arg(at), old, expected, clear, &refused);
+        }
+        qInfo("%d kill points, %d left old files aside, the next unpacking refused %d", points, leftAside, refused);
+        QVERIFY(points > 20);
+        QVERIFY(leftAside > 5);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, first: %2").arg(faults.size()).arg(faults.value(0))));
+    }
+
+    // A kill while the next unpacking puts back what a killed one set aside
+    // (at every step of it, after kills at every step of the first) leaves
+    // the one after it able to do it again and finish.
+    void killedPuttingBackIsDoneAgain_data() { killed_data(); }
+
+    void killedPuttingBackIsDoneAgain()
+    {
+        QFETCH(QString, clearing);
+        QFETCH(QByteArray, bytes);
+        useMemory();
+        const auto clear = clearer(clearing);
+        const Tree old = startOver(bytes);
+        QVERIFY(Archive::unpack(archive, target, clear));
+        const Tree expected = snapshot(target);
+
+        // The disk as a kill at the `at`-th step of an unpacking leaves it;
+        // false when that unpacking has fewer steps.
+        const auto killedAt = [&](int at) {
+            startOver(bytes);
+            const KillAt kill(at);
+            try {
+                Archive::unpack(archive, target, clear);
+            } catch (const Killed &) {
+                return true;
+            }
+            return false;
+        };
+        int points = 0;
+        QStringList faults;
+        for (int first = 1; killedAt(first); ++first) {
+            if (QDir(aside()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                continue;   // nothing to put back
+            for (int second = 1;; ++second) {
+                if (second > 1)
+                    killedAt(first);
+                bool puttingBack = false;
+                bool killed = false;
+                {
+                    // Still putting back while the aside folder is there.
+                    const KillAt kill(second, [&] { puttingBack = QFileInfo::exists(aside()); });
+                    try {
+                        Archive::unpack(archive, target, clear);
+                    } catch (const Killed &) {
+                        killed = true;
+                    }
+                }
+                if (!killed || !puttingBack)
+                    break;   // past the putting back
+                ++points;
+                faults << faultsAfterKill(QStringLiteral("killed at %1, then at %2").arg(first).arg(second), old,
+                                          expected, clear);
+            }
+        }
+        qInfo("%d kill points while putting back", points);
+        QVERIFY(points > 20);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, first: %2").arg(faults.size()).arg(faults.value(0))));
     }
 
     void withoutTheModuleNothingIsUnpacked()

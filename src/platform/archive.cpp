@@ -46,9 +46,35 @@ std::function<int(const QString &, const QString &)> &renameFault()
     return fault;
 }
 
+std::function<void()> &stepHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// Called before every change on disk, where a test may stop the unpacking.
+void changing()
+{
+    if (stepHook())
+        stepHook()();
+}
+
+bool makePath(const QString &path)
+{
+    changing();
+    return QDir().mkpath(path);
+}
+
+bool removeTree(const QString &path)
+{
+    changing();
+    return QDir(path).removeRecursively();
+}
+
 // rename(2), which tests can make fail.
 bool move(const QString &from, const QString &to)
 {
+    changing();
     if (renameFault()) {
         if (const int error = renameFault()(from, to)) {
             errno = error;
@@ -160,6 +186,49 @@ QString inTheWay(const QString &root, const QString &path, bool directory, const
     return QString();
 }
 
+// Puts the old version waiting at `saved` back at `path`, winning over what a
+// killed unpacking put there. One rename per entry, a folder's entries one by
+// one where a folder of that name stands again: a kill at any moment leaves
+// each entry aside or in place, and doing it again finishes the job.
+bool putBack(const QString &saved, const QString &path, QString &error)
+{
+    const Kind old = kindAt(saved);
+    const Kind now = kindAt(path);
+    const auto failed = [&](const QString &what) {
+        error = QStringLiteral("%1: %2").arg(what, FileWrite::systemError(errno));
+        return false;
+    };
+    if (old == Kind::Folder && now == Kind::Folder) {
+        const QStringList names =
+            QDir(saved).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &name : names) {
+            if (!putBack(saved + QLatin1Char('/') + name, path + QLatin1Char('/') + name, error))
+                return false;
+        }
+        changing();
+        return ::rmdir(QFile::encodeName(saved).constData()) == 0 || failed(saved);
+    }
+    if (now == Kind::Folder) {
+        if (!removeTree(path))
+            return failed(path);
+    } else if (now != Kind::None && old == Kind::Folder) {
+        changing();
+        if (::unlink(QFile::encodeName(path).constData()) != 0)
+            return failed(path);
+    } else if (now != Kind::None) {
+        // Killed between giving the old file its second name and replacing it:
+        // both names are the old file, and rename(2) would leave both.
+        struct stat here, there;
+        if (::lstat(QFile::encodeName(saved).constData(), &there) == 0
+            && ::lstat(QFile::encodeName(path).constData(), &here) == 0 && here.st_dev == there.st_dev
+            && here.st_ino == there.st_ino) {
+            changing();
+            return ::unlink(QFile::encodeName(saved).constData()) == 0 || failed(saved);
+        }
+    }
+    return move(saved, path) || failed(saved);
+}
+
 // The entries taking their places, each step noted so that a failure part-way
 // can be undone: what was cleared and the files replaced, which wait aside
 // until the whole archive is in, the folders made and the files placed.
@@ -176,7 +245,7 @@ public:
     bool clear(const QString &path)
     {
         const QString saved = aside + path.mid(root.size());
-        if (!QDir().mkpath(QFileInfo(saved).path()) || !move(path, saved))
+        if (!makePath(QFileInfo(saved).path()) || !move(path, saved))
             return fail();
         steps.append({path, saved, false});
         return true;
@@ -192,6 +261,7 @@ public:
             missing.prepend(level);
         }
         for (const QString &level : qAsConst(missing)) {
+            changing();
             if (::mkdir(QFile::encodeName(level).constData(), 0777) != 0)
                 return fail();
             steps.append({level, QString(), true});
@@ -213,10 +283,11 @@ public:
                 return fail();
             }
             saved = aside + target.mid(root.size());
-            if (!QDir().mkpath(QFileInfo(saved).path()))
+            if (!makePath(QFileInfo(saved).path()))
                 return fail();
             // A second name keeps the old file while rename(2) still replaces
             // it in one step; without hard links it moves aside.
+            changing();
             if (::link(to.constData(), QFile::encodeName(saved).constData()) != 0 && !move(target, saved))
                 return fail();
         }
@@ -239,6 +310,8 @@ public:
         for (int i = steps.size() - 1; i >= 0; --i) {
             const Step &step = steps.at(i);
             const QByteArray path = QFile::encodeName(step.path);
+            if (step.folder || step.saved.isEmpty())
+                changing();
             const bool undone = step.folder            ? ::rmdir(path.constData()) == 0
                                 : step.saved.isEmpty() ? ::unlink(path.constData()) == 0
                                                        : move(step.saved, step.path);
@@ -285,11 +358,54 @@ void setRenameFault(std::function<int(const QString &, const QString &)> fault)
     renameFault() = std::move(fault);
 }
 
+void setStepHook(std::function<void()> hook)
+{
+    stepHook() = std::move(hook);
+}
+
 bool unpack(const QString &archive, const QString &folder, const std::function<QStringList()> &toClear,
             const Limits &limits)
 {
     static QMutex one;
     QMutexLocker lock(&one);
+
+    // Beside the folder, so that clearing the folder leaves them alone.
+    const QString root = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString beside = QFileInfo(root).path() + QStringLiteral("/.") + QFileInfo(root).fileName();
+    const QString staging = beside + QStringLiteral(".unpacking");
+    const QString aside = beside + QStringLiteral(".replaced");
+
+    // A kill (a crash, a power cut) may have stopped an earlier unpacking
+    // half-way: the old versions it set aside come back in place of its new
+    // ones, so that this one starts from the folder as it was before.
+    if (kindAt(aside) == Kind::Folder) {
+        const QStringList names =
+            QDir(aside).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QString error;
+        bool back = true;
+        if (!names.isEmpty() && !QFileInfo(root).isDir()) {
+            changing();
+            back = ::mkdir(QFile::encodeName(root).constData(), 0777) == 0;
+            if (!back)
+                error = QStringLiteral("%1: %2").arg(root, FileWrite::systemError(errno));
+        }
+        for (int i = 0; back && i < names.size(); ++i)
+            back = putBack(aside + QLatin1Char('/') + names.at(i), root + QLatin1Char('/') + names.at(i), error);
+        if (back) {
+            changing();
+            back = ::rmdir(QFile::encodeName(aside).constData()) == 0;
+            if (!back)
+                error = QStringLiteral("%1: %2").arg(aside, FileWrite::systemError(errno));
+        }
+        if (!back)
+            return refuse(archive, QStringLiteral("%1 holds what an earlier unpacking set aside, and it cannot be put "
+                                                  "back - %2")
+                                       .arg(aside, error));
+        if (!names.isEmpty())
+            qWarning().noquote() << "archive: put back in" << root << "what an interrupted unpacking had set aside";
+    }
+    if (kindAt(staging) == Kind::Folder)
+        removeTree(staging);
 
     const QFileInfo packed(archive);
     if (!packed.isFile())
@@ -307,7 +423,6 @@ bool unpack(const QString &archive, const QString &folder, const std::function<Q
         return refuse(archive, error);
 
     // Everything is judged before a byte is written.
-    const QString root = QDir::cleanPath(QDir(folder).absolutePath());
     QStringList targets;
     qint64 total = 0;
     for (const ArchiveBackend::Entry &entry : qAsConst(entries)) {
@@ -327,19 +442,10 @@ bool unpack(const QString &archive, const QString &folder, const std::function<Q
     if (entries.isEmpty())
         return refuse(archive, QStringLiteral("nothing in it"));
 
-    // Beside the folder, so that clearing the folder leaves it alone; what a
-    // killed run staged goes first, but what an unpacking could not put back
-    // stays until someone has looked at it.
-    const QString beside = QFileInfo(root).path() + QStringLiteral("/.") + QFileInfo(root).fileName();
-    const QString staging = beside + QStringLiteral(".unpacking");
-    const QString aside = beside + QStringLiteral(".replaced");
-    if (!QDir(aside).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        return refuse(archive, QStringLiteral("%1 holds what an earlier unpacking could not put back").arg(aside));
-    QDir(staging).removeRecursively();
-    QDir(aside).removeRecursively();
     const auto staged = [&](int i) { return staging + targets.at(i).mid(root.size()); };
-    bool written = QDir().mkpath(staging) || refuse(archive, QStringLiteral("cannot make the folder %1").arg(staging));
+    bool written = makePath(staging) || refuse(archive, QStringLiteral("cannot make the folder %1").arg(staging));
     for (int i = 0; written && i < entries.size(); ++i) {
+        changing();
         if (entries.at(i).directory)
             written = QDir().mkpath(staged(i))
                    || refuse(archive, QStringLiteral("the entry %1: cannot make the folder").arg(entries.at(i).name));
@@ -375,7 +481,7 @@ bool unpack(const QString &archive, const QString &folder, const std::function<Q
             written = refuse(archive, QStringLiteral("the entry %1: %2").arg(entries.at(i).name, blocked));
     }
     if (!written) {
-        QDir(staging).removeRecursively();
+        removeTree(staging);
         return false;
     }
 
@@ -410,17 +516,23 @@ bool unpack(const QString &archive, const QString &folder, const std::function<Q
     bool tidy = true;
     if (!placed) {
         tidy = placement.undo();
-        const QString putBack = moved ? QStringLiteral(", what was cleared from it put back") : QString();
+        const QString restored = moved ? QStringLiteral(", what was cleared from it put back") : QString();
         if (tidy)
             qWarning().noquote() << "archive: took back the unpacking of" << archive << "-"
-                                 << root + QStringLiteral(" is as it was") + putBack;
+                                 << root + QStringLiteral(" is as it was") + restored;
         else
             qWarning().noquote() << "archive:" << root << "is not as it was: what could not be put back waits in"
                                  << aside;
     }
-    QDir(staging).removeRecursively();
-    if (tidy)
-        QDir(aside).removeRecursively();
+    removeTree(staging);
+    // What waited aside goes in one rename, so that a kill while it is
+    // removed cannot bring a part of it back.
+    if (tidy && kindAt(aside) != Kind::None) {
+        if (move(aside, staging))
+            removeTree(staging);
+        else
+            removeTree(aside);
+    }
     return placed;
 }
 

@@ -10,7 +10,9 @@
 // in the folder, or one that cannot be read leaves the target folder as it
 // was, with a log line naming it. The folder itself may be reached through a
 // link. Should something not come back, what is left waits beside the folder
-// (logged), and the folder takes no archive until it has been moved away.
+// (logged). The next unpacking into the folder first puts back whatever waits
+// there (left by such a failure, or by a kill half-way), the old versions
+// winning over the newer ones, and takes no archive while it cannot.
 //
 // The zip library lives in the module "quor_archive" beside the executable,
 // loaded on the first unpacking; without it nothing is unpacked (logged).
@@ -48,5 +50,11 @@ void setBackendFactory(std::function<ArchiveBackend *()> factory);
 // returns (a read-only folder, another file system); 0 lets it go on, and an
 // empty function restores the plain renames.
 void setRenameFault(std::function<int(const QString &from, const QString &to)> fault);
+
+// Tests stop an unpacking as a crash would: `hook` runs before every change on
+// disk (each entry staged, each rename, link, new folder and removal), and an
+// exception it throws leaves unpack at once with the disk as it is. An empty
+// function removes it.
+void setStepHook(std::function<void()> hook);
 
 } // namespace Archive
