@@ -1,8 +1,10 @@
 // The file writers seen from the folder they write in, on the real file
 // system: the user's files beside the file stay whatever they are called, in
 // a folder the user chose as in the program's own; what a killed write left
-// (".<name>.quor-save.*") goes at the next write; a new file gets the usual
-// permissions, a replaced one keeps its own; a symbolic link stays a link.
+// (".<name>.quor-save." and its six characters, QSettings' lock and
+// temporary on that) goes at the next write, and nothing else; every name
+// the file system takes saves; a new file gets the usual permissions, a
+// replaced one keeps its own; a symbolic link stays a link.
 
 #include "quortest.h"
 #include "settingstest.h"
@@ -81,6 +83,12 @@ int markOf(Writer writer, const QString &path)
     return ok ? mark : -1;
 }
 
+// `count` times `unit`, then `tail`.
+QString repeated(const QString &unit, int count, const QString &tail = QStringLiteral(".tp"))
+{
+    return unit.repeated(count) + tail;
+}
+
 QStringList entries(const QString &folder)
 {
     QStringList found = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -156,10 +164,17 @@ private slots:
         // program left under a name anybody might use.
         const QStringList neighbours = {name + ".backup", name + ".before", "." + name + ".swp", name + ".abcdef",
                                         name + ".AbCdEf", "." + name + ".AbCdEf", "." + name + ".quor-save",
-                                        name + ".quor-save.AbCdEf", ".other.tp.quor-save.AbCdEf"};
+                                        name + ".quor-save.AbCdEf", ".other.tp.quor-save.AbCdEf",
+                                        // The mark and something else after it.
+                                        "." + name + ".quor-save.my-notes.txt", "." + name + ".quor-save.AbCdE",
+                                        "." + name + ".quor-save.AbCdEfG", "." + name + ".quor-save.AbC-Ef",
+                                        "." + name + ".quor-save.AbCdEf.lockfile", "." + name + ".quor-save.AbCdEf.bak",
+                                        "." + name + ".quor-save.AbCdEf.GhIjK1", "." + name + ".quor-save.AbCdEf.lock.x",
+                                        "." + name + ".quor-save.AbCd\u00e9f"};
         // A killed write's temporary file, and QSettings' lock and temporary on it.
         const QStringList leftovers = {"." + name + ".quor-save.AbCdEf", "." + name + ".quor-save.x1Y2z3",
-                                       "." + name + ".quor-save.AbCdEf.lock", "." + name + ".quor-save.AbCdEf.GhIjKl"};
+                                       "." + name + ".quor-save.AbCdEf.lock", "." + name + ".quor-save.AbCdEf.GhIjKl",
+                                       "." + name + ".quor-save.012345.lock"};
         for (const QString &file : neighbours + leftovers)
             QVERIFY(SettingsTest::writeFile(folder + "/" + file, file.toUtf8()));
         const QString markedFolder = "." + name + ".quor-save.folder";
@@ -174,6 +189,60 @@ private slots:
         QCOMPARE(entries(folder), expected);
     }
 
+    // Up to the file system's limit (255 bytes), in one-byte and in
+    // three-byte characters, cut by the temporary's name before, at each
+    // place inside a character, and in four-byte characters.
+    void everyNameSaves_data()
+    {
+        QTest::addColumn<Writer>("writer");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("bytes");
+        const QString euro = QStringLiteral("\u20ac");
+        const QString han = QStringLiteral("\u6f22");
+        const QString emoji = QStringLiteral("\U0001f3ae");
+        const QList<QPair<QString, QString>> names = {
+            {"ASCII", repeated("g", 197)},
+            {"ASCII", repeated("g", 227)},
+            {"ASCII", repeated("g", 228)},
+            {"ASCII", repeated("g", 234)},
+            {"ASCII", repeated("g", 235)},
+            {"ASCII", repeated("g", 237)},
+            {"ASCII", repeated("g", 247)},
+            {"ASCII", repeated("g", 252)},
+            {"three-byte", repeated(euro, 66)},
+            {"three-byte", repeated(han, 76)},
+            {"three-byte", repeated(euro, 79)},
+            {"three-byte", repeated(han, 84)},
+            {"three-byte after one letter", "a" + repeated(euro, 83)},
+            {"three-byte after two letters", "ab" + repeated(han, 83)},
+            {"four-byte", repeated(emoji, 63)},
+        };
+        const QList<QPair<const char *, Writer>> writers = {
+            {"profile export", Writer::ProfileExport}, {"gradient file", Writer::Gradient}, {"INI file", Writer::Ini}};
+        for (const auto &writer : writers) {
+            for (const auto &name : names) {
+                const int bytes = QFile::encodeName(name.second).size();
+                QTest::addRow("%s, %s, %d bytes", writer.first, qPrintable(name.first), bytes)
+                    << writer.second << name.second << bytes;
+            }
+        }
+    }
+
+    void everyNameSaves()
+    {
+        QFETCH(Writer, writer);
+        QFETCH(QString, name);
+        QFETCH(int, bytes);
+        QVERIFY(bytes >= 200 && bytes <= 255);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(write(writer, path, 1));
+        QCOMPARE(markOf(writer, path), 1);
+        QVERIFY(write(writer, path, 2));
+        QCOMPARE(markOf(writer, path), 2);
+        QCOMPARE(entries(dir.path()), QStringList{name});
+    }
+
     // A writer killed part-way leaves the old file whole and its temporary
     // file beside it, which the next write of that file removes.
     void killedWriteIsClearedNextTime_data()
@@ -183,6 +252,11 @@ private slots:
         QTest::newRow("profile export") << Writer::ProfileExport << exportFolder.filePath("killed/gaming.tp");
         QTest::newRow("gradient file") << Writer::Gradient << dataPath + "/killed/xml/quor_ribbon.xml";
         QTest::newRow("INI file") << Writer::Ini << dataPath + "/killed/data/config.ini";
+        QTest::newRow("profile export, 255 bytes")
+            << Writer::ProfileExport << exportFolder.filePath("killed-long/" + repeated("g", 252));
+        QTest::newRow("profile export, 255 bytes in three-byte characters")
+            << Writer::ProfileExport << exportFolder.filePath("killed-long-3/" + repeated("\u20ac", 84));
+        QTest::newRow("INI file, 255 bytes") << Writer::Ini << dataPath + "/killed-long/" + repeated("c", 251, ".ini");
     }
 
     void killedWriteIsClearedNextTime()
@@ -198,9 +272,9 @@ private slots:
 
         QVERIFY(killedPartWay(writer, path, 8000));
         QCOMPARE(SettingsTest::readFile(path), before);
-        // The temporary file; an INI write also what QSettings had on it (its lock).
-        const QStringList left = entries(folder).filter(QRegularExpression("^\\." + QRegularExpression::escape(name)
-                                                                           + "\\.quor-save\\.[A-Za-z0-9]{6}$"));
+        // The temporary file (its name cut where it has to be); an INI write
+        // also what QSettings had on it (its lock).
+        const QStringList left = entries(folder).filter(QRegularExpression("\\.quor-save\\.[A-Za-z0-9]{6}$"));
         QCOMPARE(left.size(), 1);
         for (const QString &entry : entries(folder))
             QVERIFY2(entry == name || entry.startsWith(left.first()), qPrintable(entry));

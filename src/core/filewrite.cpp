@@ -1,5 +1,6 @@
 #include "core/filewrite.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFileDevice>
@@ -7,7 +8,9 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,6 +19,49 @@
 namespace FileWrite {
 
 namespace {
+
+const QLatin1String Mark(".quor-save.");
+// The temporary file's random part, and the letters of the one QSaveFile
+// (under QSettings) makes beside the INI writer's temporary file.
+const char RandomCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+const char SaveFileLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr int RandomLength = 6;
+const QLatin1String LockSuffix(".lock");
+// The longest a name gets past the prefix: the random part and QSaveFile's
+// "." and six letters (QSettings' ".lock" is shorter).
+constexpr int LongestAddition = RandomLength + 1 + RandomLength;
+
+// The longest name, in bytes, the folder's file system takes.
+int nameLimit(const QString &folder)
+{
+    const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return limit > 0 && limit < INT_MAX ? int(limit) : NAME_MAX;
+}
+
+bool randomPart(const QStringRef &text, const char *characters)
+{
+    if (text.size() != RandomLength)
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() > 127 || !std::strchr(characters, char(c.unicode())))
+            return false;
+    }
+    return true;
+}
+
+// Exactly a name a write with this prefix makes: the temporary file, or
+// QSettings' lock or own temporary file on it.
+bool isLeftover(const QString &entry, const QString &prefix)
+{
+    if (!entry.startsWith(prefix))
+        return false;
+    const QStringRef rest = entry.midRef(prefix.size());
+    if (!randomPart(rest.left(RandomLength), RandomCharacters))
+        return false;
+    const QStringRef added = rest.mid(RandomLength);
+    return added.isEmpty() || added == LockSuffix
+           || (added.startsWith(QLatin1Char('.')) && randomPart(added.mid(1), SaveFileLetters));
+}
 
 // Where QSaveFile, which the writers used before, puts a file named through a
 // symbolic link: at the end of the chain, unless it is too long to follow.
@@ -43,11 +89,11 @@ int lockedFolder(const QString &folder)
 
 void removeLeftovers(const QString &folder, const QString &fileName)
 {
-    const QString prefix = temporaryPrefix(fileName);
+    const QString prefix = temporaryPrefix(folder, fileName);
     QDir dir(folder);
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &entry : entries) {
-        if (entry.startsWith(prefix) && dir.remove(entry))
+        if (isLeftover(entry, prefix) && dir.remove(entry))
             qDebug().noquote() << "file write: removed" << entry << "left by an earlier write";
     }
 }
@@ -80,9 +126,23 @@ bool writeAll(QFileDevice &file, const char *data, qint64 size, QString &why)
     return true;
 }
 
-QString temporaryPrefix(const QString &fileName)
+QString temporaryPrefix(const QString &folder, const QString &fileName)
 {
-    return QLatin1Char('.') + fileName + QStringLiteral(".quor-save.");
+    const QString whole = QLatin1Char('.') + fileName + Mark;
+    const int room = nameLimit(folder) - LongestAddition;
+    const QByteArray wholeBytes = QFile::encodeName(whole);
+    if (wholeBytes.size() <= room)
+        return whole;
+    // The start of the name, a hash of all of it, so that the next write of
+    // the same file finds what this one leaves, and the mark.
+    const QByteArray name = QFile::encodeName(fileName);
+    const QByteArray hash = QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex().left(8);
+    const int fixed = int(wholeBytes.size() - name.size()) + 1 + hash.size();
+    int keep = qBound(0, room - fixed, name.size());
+    // Never in the middle of a character.
+    while (keep > 0 && keep < name.size() && (uchar(name.at(keep)) & 0xC0) == 0x80)
+        --keep;
+    return QFile::decodeName('.' + name.left(keep) + '~' + hash + Mark.latin1());
 }
 
 Replacement::Replacement(const QString &path)
@@ -124,14 +184,14 @@ bool Replacement::open()
     if (folder >= 0)
         removeLeftovers(info.absolutePath(), info.fileName());
 
-    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const QString stem = info.absolutePath() + QLatin1Char('/') + temporaryPrefix(info.fileName());
+    const QString stem = info.absolutePath() + QLatin1Char('/') + temporaryPrefix(info.absolutePath(), info.fileName());
     QString name;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         name = stem;
-        for (int i = 0; i < 6; ++i)
-            name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
+        for (int i = 0; i < RandomLength; ++i)
+            name += QLatin1Char(
+                RandomCharacters[QRandomGenerator::global()->bounded(int(sizeof RandomCharacters) - 1)]);
         // Private until it has the old file's permissions; a new file gets
         // what the umask leaves of 0666.
         fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,

@@ -5,12 +5,16 @@
 //
 // A file is replaced whole or not at all: the new content goes to a temporary
 // file beside it, ".<name>.quor-save." and six random letters and digits,
-// which takes the file's name by one rename once written and synced. Writers
-// take their turn at a folder under a lock the kernel drops when its holder
-// dies; under it no other write is under way, so what carries the temporary
-// name of the same file was left by a writer that was killed, and goes.
-// Nothing else is ever removed: the user's own files beside it (a backup, an
-// editor's swap file) stay, whatever they are called.
+// which takes the file's name by one rename once written and synced. Where
+// that name, or what the INI writer's QSettings adds to it, would pass the
+// file system's limit on a name, the name in it is cut (at a character) and
+// carries a hash of the whole name: every name the file system takes saves.
+// Writers take their turn at a folder under a lock the kernel drops when its
+// holder dies; under it no other write is under way, so a file named exactly
+// as a write of the same file names its temporary (or QSettings its lock and
+// its own temporary) was left by a writer that was killed, and goes. Nothing
+// else is ever removed: the user's own files beside it (a backup, an editor's
+// swap file, ".<name>.quor-save.notes") stay, whatever they are called.
 
 #include <QByteArray>
 #include <QFile>
@@ -32,8 +36,10 @@ inline bool writeAll(QFileDevice &file, const QByteArray &data, QString &why)
     return writeAll(file, data.constData(), data.size(), why);
 }
 
-// How every name of a write of `fileName` (no folder) starts: ".<fileName>.quor-save.".
-QString temporaryPrefix(const QString &fileName);
+// How every temporary name of a write of `fileName` in `folder` starts, the
+// six random characters following: ".<fileName>.quor-save.", shortened where
+// the longest name made from it would not fit in the folder.
+QString temporaryPrefix(const QString &folder, const QString &fileName);
 
 // One replacement of the file at `path`. A symbolic link is followed, as far
 // as it leads: the file it names is replaced and the link stays. The new file
