@@ -58,7 +58,7 @@ const char *const allKeys[] = {
     "ScanSuccess", "ConfirmLogin", "LoginCanceled", "ScanOrExit", "WeChatTip1", "WeChatTip2",
     "FirmwareTitle", "newFirmware", "updateTip", "upgrade", "retry", "bootSuccess", "bootFail",
     "updateSuccess", "ereaseSuccess", "ereaseFail", "writing", "writeSuccess", "writeFail",
-    "verifyFail", "verifySuccess", "bindMacroTip", "checkFail", "saveFail", "onboard", "nothing", "notRemap",
+    "verifyFail", "verifySuccess", "bindMacroTip", "macroInUse", "checkFail", "saveFail", "onboard", "nothing", "notRemap",
     "onboardTip", "firmwareTip", "waitBoot", "warning", "saveLight", "normalKey", "fnComKey",
     "battery0", "battery1", "battery2", "update", "update1", "open", "quit",
 };
@@ -123,7 +123,7 @@ private slots:
     void keyTableIsComplete()
     {
         const QStringList keys = keyList();
-        QCOMPARE(keys.size(), 301);
+        QCOMPARE(keys.size(), 302);
         QSet<QString> lower;
         for (const QString &key : keys)
             lower.insert(key.toLower());
@@ -172,7 +172,7 @@ private slots:
         for (const QString &key : keyList())
             expected << spelling(key, code);
         expected << QStringLiteral("VerificationFail");
-        QCOMPARE(fileKeys.size(), 302);
+        QCOMPARE(fileKeys.size(), 303);
         QStringList sortedFile = fileKeys, sortedExpected = expected;
         sortedFile.sort();
         sortedExpected.sort();
@@ -193,7 +193,7 @@ private slots:
                 missing << key;
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
-        QCOMPARE(settings.keys().size(), 301);
+        QCOMPARE(settings.keys().size(), 302);
     }
 
     // The code fills %1, %2 into the texts, so a translation must keep the

@@ -15,6 +15,7 @@
 #include <initializer_list>
 
 #include "core/global.h"
+#include "core/macrobindings.h"
 #include "manager/devicemanager.h"
 
 #include "thread/readthread2.h"
@@ -38,6 +39,12 @@ public:
     virtual void setKeyAssignment(int layer, KeyAssignment assignment, bool fnShown, QList<int> &fnKeys);
     // The page's "default" for selectedKey.
     virtual void resetKeyAssignment(int layer, bool fnShown, QList<int> &fnKeys);
+    // The keys and buttons of every profile, both layers, bound to that macro.
+    QList<MacroBindings::Use> macroUses(int number) const;
+    // The macro is going: those keys and buttons get their own function back
+    // in every profile, saved, and reach the device as after the page's
+    // "default". False when no key was bound to it.
+    bool releaseMacro(int number);
     virtual void getFnKeys(QList<int> &keys);
     virtual void collectFnKeys(DeviceConfig config, QList<int> &keys);
     // Adds the macros the profile binds to boundMacroNumbers.
@@ -206,6 +213,8 @@ private:
     // key-table reports.
     void keysToSlots(QList<int> &fnKeys);
     void keysToReports(bool fnShown, QList<int> &fnKeys);
+    // The working profile's keys to the device: slot images or key-table reports.
+    void sendAssignments(bool fnShown, QList<int> &fnKeys);
 
     const bool m_keyboard;
 };

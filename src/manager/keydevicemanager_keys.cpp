@@ -5,6 +5,9 @@
 
 #include "core/global.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QDebug>
 
 void KeyDeviceManager::setKeyAssignment(int layer, KeyAssignment assignment, bool fnShown, QList<int> &fnKeys)
@@ -44,12 +47,57 @@ void KeyDeviceManager::resetKeyAssignment(int layer, bool fnShown, QList<int> &f
         return;
     if (keyboardFamily())
         qDebug().noquote() << QStringLiteral("改建类型：default");
+    sendAssignments(fnShown, fnKeys);
+}
 
+void KeyDeviceManager::sendAssignments(bool fnShown, QList<int> &fnKeys)
+{
     if (keysInSlots()) {
         keysToSlots(fnKeys);
         return;
     }
     keysToReports(fnShown, fnKeys);
+}
+
+QList<MacroBindings::Use> KeyDeviceManager::macroUses(int number) const
+{
+    // The working profile is the live one; the list holds it as last saved.
+    Device live = device;
+    for (DeviceConfig &config : live.configs) {
+        if (config.index == currentConfig.index)
+            config = currentConfig;
+    }
+    return MacroBindings::uses(live, number);
+}
+
+bool KeyDeviceManager::releaseMacro(int number)
+{
+    const bool working = MacroBindings::release(currentConfig, number);
+    bool heldElsewhere = false;
+    bool other = false;
+    const int held[4] = {device.mr1, device.mr2, device.mr3, device.mr4};
+    for (DeviceConfig &config : device.configs) {
+        if (config.index == currentConfig.index || !MacroBindings::release(config, number))
+            continue;
+        other = true;
+        heldElsewhere = heldElsewhere || std::find(std::begin(held), std::end(held), config.index) != std::end(held);
+    }
+    if (!working && !other)
+        return false;
+    if (!saveConfigServing())
+        return true;
+    qDebug().noquote() << "macro" << number << "released from the keys of" << device.name;
+    // A profile that only an on-board slot carries goes with the slots'
+    // write; the working profile as after the page's "default".
+    if (keysInSlots() && heldElsewhere) {
+        writeAllSlots();
+        return true;
+    }
+    if (working) {
+        QList<int> fnKeys;
+        sendAssignments(false, fnKeys);
+    }
+    return true;
 }
 
 void KeyDeviceManager::keysToSlots(QList<int> &fnKeys)

@@ -17,6 +17,7 @@
 #include "core/chromaeffect.h"
 #include "core/device.h"
 #include "core/global.h"
+#include "core/macrobindings.h"
 #include "thread/datathread.h"
 
 namespace PageManagers {
@@ -177,6 +178,39 @@ Manager *byName(const QList<Manager *> &managers, const QString &name)
         if (manager && manager->device.name == name)
             return manager;
     return nullptr;
+}
+
+// The keys and buttons bound to a macro on the page's devices, one line per
+// device and profile for the user.
+template<class Manager>
+QStringList macroUsers(const QList<Manager *> &managers, int number)
+{
+    QStringList lines;
+    for (const Manager *manager : managers) {
+        if (!manager)
+            continue;
+        const Device &d = manager->device;
+        lines += MacroBindings::describe(d.title.isEmpty() ? d.name : d.title, manager->macroUses(number));
+    }
+    return lines;
+}
+
+// Those keys and buttons get their own function back on every device of the
+// page. True when the page's current device was one of them, so that the page
+// shows its keys again.
+template<class Manager>
+bool releaseMacro(const QList<Manager *> &managers, const Manager *current, int number)
+{
+    bool currentChanged = false;
+    // A device may leave while its file is written.
+    QList<QPointer<Manager>> all;
+    for (Manager *manager : managers)
+        all.append(manager);
+    for (const QPointer<Manager> &manager : all) {
+        if (manager && manager->releaseMacro(number) && manager == current)
+            currentChanged = true;
+    }
+    return currentChanged;
 }
 
 // The four broadcast colours as stops at 0, 1/3, 2/3 and 1.

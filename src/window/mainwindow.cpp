@@ -78,6 +78,9 @@ MainWindow::MainWindow(QWidget *parent)
     connect(ui->pageMouse, &PageMouse::uploadRequested, this, upload);
     connect(ui->pageHandset, &PageHandset::uploadRequested, this, upload);
     connect(ui->stackedWidget, &MStackedWidget::pageShowing, this, &MainWindow::layOutShowingPage);
+    // A macro that keys call goes only with the user's consent, and with it those keys' binding.
+    ui->pageMacro->setMacroBindings([this](int number) { return macroUsers(number); },
+                                    [this](int number) { releaseMacro(number); });
     // The program ends only through appQuit: a dialog closed while the window
     // sits hidden in the tray must not end it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -506,6 +506,14 @@ private slots:
 private:
     // Macro numbers edited on the macro page go to the keyboard and mouse pages.
     void syncMacros();
+    // The keys and buttons that call a macro on every keyboard and mouse: the
+    // pages' devices, and the settings files of those not connected. One line
+    // per device and profile.
+    QStringList macroUsers(int number) const;
+    // The macro is going: those keys and buttons get their own function back.
+    void releaseMacro(int number);
+    // Keyboards and mice of the catalogue that no page serves now, once each.
+    QList<Device> devicesOffline() const;
     // The unsaved-editor question; a discard goes on to pendingTarget.
     void askSaveLumera();
     void goPendingTarget();

@@ -6,6 +6,13 @@
 #include "ui_mainwindow.h"
 
 #include "core/global.h"
+#include "core/macrobindings.h"
+#include "core/settingsxml.h"
+#include "manager/dkmanager.h"
+#include "manager/dmmanager.h"
+#include "page/keyboard/pagekeyboard.h"
+#include "page/mouse/pagemouse.h"
+#include "widget/popup/mmessagebox.h"
 #include "widget/devicebutton.h"
 #include "widget/popup/devicepopup.h"
 #include "widget/letterspacing.h"
@@ -205,6 +212,53 @@ void MainWindow::syncMacros()
         return;
     ui->pageKeyboard->onMacroChanged(edited);
     ui->pageMouse->onMacroChanged(edited);
+}
+
+QList<Device> MainWindow::devicesOffline() const
+{
+    QStringList served;
+    for (const DKManager *m : ui->pageKeyboard->managers())
+        served << m->device.name;
+    for (const DMManager *m : ui->pageMouse->managers())
+        served << m->device.name;
+    QList<Device> offline;
+    for (const Device &d : deviceList) {
+        if ((d.type != DeviceType::Keyboard && d.type != DeviceType::Mouse) || served.contains(d.name))
+            continue;
+        served << d.name;
+        offline.append(d);
+    }
+    return offline;
+}
+
+QStringList MainWindow::macroUsers(int number) const
+{
+    QStringList lines = ui->pageKeyboard->macroUsers(number) + ui->pageMouse->macroUsers(number);
+    const QString folder = dataPath + QStringLiteral("/xml");
+    for (const Device &d : devicesOffline())
+        lines += MacroBindings::describe(d.title.isEmpty() ? d.name : d.title,
+                                         MacroBindings::usesInFile(d, folder, number));
+    return lines;
+}
+
+void MainWindow::releaseMacro(int number)
+{
+    ui->pageKeyboard->releaseMacro(number);
+    ui->pageMouse->releaseMacro(number);
+    // A device plugged in later reads its file: no key there may keep the number.
+    const QString folder = dataPath + QStringLiteral("/xml");
+    bool failed = false;
+    for (const Device &d : devicesOffline()) {
+        bool changed = false;
+        if (!MacroBindings::releaseInFile(d, folder, number, changed)) {
+            qWarning().noquote() << "settings file of" << d.name << "not written";
+            failed = true;
+        } else if (changed && isLogin) {
+            httpManager.uploadUserConf(d.name, SettingsXml::deviceFilePath(folder, d.name));
+        }
+    }
+    if (failed)
+        MMessageBox::showWarning(this, QStringLiteral("saveFail"));
 }
 
 bool MainWindow::editorInterrupts(const QString &target)

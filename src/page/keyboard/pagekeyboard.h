@@ -75,6 +75,12 @@ public:
     // Relays to the managers.
     void updateMacros();
     void restoreLighting();
+    // The keys and buttons bound to a macro on the page's devices, one line
+    // per device and profile for the user.
+    QStringList macroUsers(int number) const;
+    // The macro is going: those keys and buttons get their own function back,
+    // and the page shows its device so.
+    void releaseMacro(int number);
     void setLumeraPower(const QString &devName, bool power);
     void setSpectrum(QVector<SpectrumBar> bars);
     void setVolume(float level);

@@ -147,3 +147,14 @@ void PageKeyboard::onLumeraReportEvent(const QVariantList &data)
     sendLumeraReport(data.value(0).toString(), reinterpret_cast<const unsigned char *>(report.constData()),
                      data.value(2).toInt(), data.value(3).toBool());
 }
+
+QStringList PageKeyboard::macroUsers(int number) const
+{
+    return PageManagers::macroUsers(managerList, number);
+}
+
+void PageKeyboard::releaseMacro(int number)
+{
+    if (PageManagers::releaseMacro(managerList, currentManager, number))
+        refreshConfig();
+}

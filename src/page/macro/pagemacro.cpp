@@ -4,15 +4,18 @@
 
 #include "account/httpmanager.h"
 #include "core/global.h"
+#include "core/macrobindings.h"
 #include "page/macro/macroitem.h"
 #include "page/macro/recorditem.h"
 #include "widget/pictureonpolish.h"
+#include "widget/popup/mmessagebox.h"
 #include "widget/popup/tooltippopup.h"
 #include "widget/mstackedwidget.h"
 
 #include <QButtonGroup>
 #include <QDebug>
 #include <QIntValidator>
+#include <QPointer>
 #include <QStandardItemModel>
 
 #include <utility>
@@ -281,26 +284,7 @@ void PageMacro::onListView1ItemEdit(int index, QString type)
     if (index < 0 || index >= macroList.size())
         return;
     if (type == QLatin1String("delete")) {
-        const int number = macroList.at(index).index;
-        macroList.removeAt(index);
-        macroModel->removeRow(index);
-        currentMacro = -1;
-        for (int i = 0; i < macroModel->rowCount(); ++i) {
-            if (auto *row = qobject_cast<MacroItem *>(ui->listView1->indexWidget(macroModel->index(i, 0))))
-                row->setMacro(i, macroList.at(i));
-        }
-        if (macroModel->rowCount() > 0)
-            selectMacroRow(index - 1);
-        // With no macro selected the events of the deleted one must not stay
-        // on screen to be edited.
-        if (!hasMacro()) {
-            heldTags.clear();
-            setEventModel();
-            currentEvent = -1;
-            ui->rightLayoutView->hide();
-        }
-        saveMacros();
-        markEdited(number);
+        deleteMacro(index);
     } else if (type == QLatin1String("copy")) {
         Macro copy = macroList.at(index);
         int number = 1;
@@ -311,6 +295,74 @@ void PageMacro::onListView1ItemEdit(int index, QString type)
     } else if (type == QLatin1String("export")) {
         exportMacro(index);
     }
+}
+
+void PageMacro::setMacroBindings(std::function<QStringList(int number)> users, std::function<void(int number)> release)
+{
+    macroUsers = std::move(users);
+    releaseMacroUsers = std::move(release);
+}
+
+bool PageMacro::confirmDeletion(const Macro &macro, const QStringList &users)
+{
+    // The panel holds a few lines; the rest is summed up.
+    constexpr int MaxLines = 6;
+    QPointer<PageMacro> self(this);
+    QPointer<MMessageBox> box = new MMessageBox(window());
+    box->setGeometry(window()->geometry());
+    box->setCancelVisible(true);
+    box->setText(languageText(QStringLiteral("warning")),
+                 languageText(QStringLiteral("macroInUse"))
+                     .arg(macro.name, MacroBindings::shorten(users, MaxLines).join(QLatin1Char('\n'))));
+    const int answer = box->exec();
+    delete box.data();
+    return self && answer == MMessageBox::OkResult;
+}
+
+void PageMacro::deleteMacro(int index)
+{
+    const Macro doomed = macroList.at(index);
+    const int number = doomed.index;
+    // Keys call a macro by number; while another macro keeps that number
+    // they still call something.
+    int sameNumber = 0;
+    for (const Macro &m : qAsConst(macroList))
+        sameNumber += m.index == number ? 1 : 0;
+    const QStringList users = macroUsers && sameNumber == 1 ? macroUsers(number) : QStringList();
+    if (!users.isEmpty()) {
+        if (!confirmDeletion(doomed, users))
+            return;
+        // The question waited: the list may have changed meanwhile.
+        index = -1;
+        for (int i = 0; i < macroList.size() && index < 0; ++i) {
+            if (macroList.at(i).index == number && macroList.at(i).name == doomed.name)
+                index = i;
+        }
+        if (index < 0)
+            return;
+        // No key is left calling a number that the next new macro takes.
+        if (releaseMacroUsers)
+            releaseMacroUsers(number);
+    }
+    macroList.removeAt(index);
+    macroModel->removeRow(index);
+    currentMacro = -1;
+    for (int i = 0; i < macroModel->rowCount(); ++i) {
+        if (auto *row = qobject_cast<MacroItem *>(ui->listView1->indexWidget(macroModel->index(i, 0))))
+            row->setMacro(i, macroList.at(i));
+    }
+    if (macroModel->rowCount() > 0)
+        selectMacroRow(index - 1);
+    // With no macro selected the events of the deleted one must not stay
+    // on screen to be edited.
+    if (!hasMacro()) {
+        heldTags.clear();
+        setEventModel();
+        currentEvent = -1;
+        ui->rightLayoutView->hide();
+    }
+    saveMacros();
+    markEdited(number);
 }
 
 void PageMacro::onListView1ItemRename(int index, QString name)

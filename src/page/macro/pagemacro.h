@@ -64,6 +64,11 @@ public:
     void reloadMacros();
     QList<int> takeEditedMacros();
     bool takeMacrosSaved();
+    // Who calls a macro, one line per device and profile, and the release of
+    // those keys and buttons to their own function; the main window answers
+    // for every device. A macro that keys call is deleted only once the user
+    // agreed, and its keys are released with it. Without them nothing is asked.
+    void setMacroBindings(std::function<QStringList(int number)> users, std::function<void(int number)> release);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -113,6 +118,9 @@ private:
     void markEdited(int number);
     bool saveMacros();
     void showSaveFailure();
+    void deleteMacro(int index);
+    // The question before a macro that keys call goes; true to go on.
+    bool confirmDeletion(const Macro &macro, const QStringList &users);
     void exportMacro(int index);
     qint64 elapsedSinceEvent() const;
     void appendMacroRow(int i);
@@ -151,6 +159,8 @@ private:
     // Monotonic milliseconds behind eventTimer; tests replace it.
     std::function<qint64()> clockMs;
     qint64 eventStart = -1;
+    std::function<QStringList(int number)> macroUsers;
+    std::function<void(int number)> releaseMacroUsers;
     // Sends the written macro file to the user's account; tests replace it.
     std::function<void(const QString &path)> upload;
 

@@ -486,6 +486,17 @@ void PageMouse::onMacroChanged(QList<int> edList)
         manager->onMacroChanged(edList);
 }
 
+QStringList PageMouse::macroUsers(int number) const
+{
+    return PageManagers::macroUsers(managerList, number);
+}
+
+void PageMouse::releaseMacro(int number)
+{
+    if (PageManagers::releaseMacro(managerList, currentManager, number))
+        refreshConfig();
+}
+
 void PageMouse::setLumeraPower(const QString &devName, bool power)
 {
     for (DMManager *manager : qAsConst(managerList)) {

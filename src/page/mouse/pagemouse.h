@@ -59,6 +59,12 @@ public:
     void setCurrentTab(const QString &tab);
     void refreshConfig();
     void updateMacros();
+    // The keys and buttons bound to a macro on the page's devices, one line
+    // per device and profile for the user.
+    QStringList macroUsers(int number) const;
+    // The macro is going: those keys and buttons get their own function back,
+    // and the page shows its device so.
+    void releaseMacro(int number);
     void setLumeraPower(const QString &devName, bool power);
     void setVolume(float level);
     void setDevicePoint(const QString &devName, int x, int y);

@@ -28,6 +28,11 @@ void MMessageBox::setText(const QString &title, const QString &text)
     ui->labTip->setText(text);
 }
 
+void MMessageBox::setCancelVisible(bool visible)
+{
+    ui->btnCancel->setVisible(visible);
+}
+
 void MMessageBox::showWarning(QWidget *owner, const QString &key)
 {
     auto *box = new MMessageBox(owner);

@@ -1,7 +1,8 @@
 #pragma once
-// The program's message box: a title, one line of text and an OK button on a
-// panel in the middle of a dark overlay that covers the owner's window.
-// exec() returns OkResult, or 0 when the box is dismissed with Escape.
+// The program's message box: a title, a text and an OK button (and CANCEL for
+// a question) on a panel in the middle of a dark overlay that covers the
+// owner's window. exec() returns OkResult, CancelResult, or 0 when the box is
+// dismissed with Escape.
 
 #include <QDialog>
 
@@ -20,6 +21,8 @@ public:
     ~MMessageBox() override;
 
     void setText(const QString &title, const QString &text);
+    // A question shows CANCEL beside OK; a message shows OK alone.
+    void setCancelVisible(bool visible);
 
     // A box over `owner`'s window with the text of the language key `key`
     // under "Warning"; it does not wait for the answer and frees itself.

@@ -1,0 +1,387 @@
+// Deleting a macro through the whole window with a simulated keyboard and
+// mouse: a macro that keys or buttons call (either layer, any profile, also
+// of a keyboard not connected) goes only after the user agreed, and those
+// keys and buttons are back to their own function in the settings files and
+// on the devices; the next new macro, which takes the freed number, is bound
+// to nothing. A macro no key calls goes without a question.
+
+#include "quortest.h"
+
+#include "cataloguetest.h"
+#include "messageanswer.h"
+#include "simlayouts.h"
+#include "simmanager.h"
+#include "simtest.h"
+#include "windowparts.h"
+#include "xmltree.h"
+
+#include "core/catalogue.h"
+#include "core/global.h"
+#include "core/settingsxml.h"
+#include "manager/dkmanager.h"
+#include "manager/dmmanager.h"
+#include "page/keyboard/pagekeyboard.h"
+#include "page/macro/macroitem.h"
+#include "page/macro/macropopup.h"
+#include "page/mouse/pagemouse.h"
+#include "widget/picture/devicekeyboard.h"
+#include "widget/picture/devicemouse.h"
+#include "widget/picture/keybutton.h"
+#include "widget/popup/mmessagebox.h"
+
+#include "simhid.h"
+#include "simmodels.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+
+using namespace SimHid;
+using QuorTest::part;
+
+namespace {
+
+const QString Q140 = QStringLiteral("kestro-q140");
+const QString Q150 = QStringLiteral("kestro-q150");
+const QString M6 = QStringLiteral("kestro-m6");
+enum : int { VkA = 65, VkF1 = 112, VkF2 = 113, VkF3 = 114, VkMouseBtn4 = 235, RowMacro = 1 };
+
+QString settingsPath(const QString &name)
+{
+    return dataPath + QStringLiteral("/xml/quor_%1.xml").arg(name);
+}
+
+Device catalogueRecord(const QString &name)
+{
+    for (const QString &file : {QStringLiteral("keyboard.tml"), QStringLiteral("mouse.tml")}) {
+        for (const Device &d : Catalogue::readDevices(QStringLiteral(QUOR_TEST_FIXTURES "/catalogue/") + file)) {
+            if (d.name == name)
+                return d;
+        }
+    }
+    qFatal("no catalogue record %s", qPrintable(name));
+    return {};
+}
+
+// The layout index of the key with that code on the device's made-up layout.
+int keyIndex(const QString &device, int vkCode)
+{
+    for (const KeyBtn &k : QuorTest::simLayoutKeys(catalogueRecord(device))) {
+        if (k.vkCode == vkCode && k.tag == QLatin1String("key"))
+            return k.index;
+    }
+    qFatal("no key %d on %s", vkCode, qPrintable(device));
+    return -1;
+}
+
+KeyAssignment macroKey(const QString &device, int vkCode, int number)
+{
+    KeyAssignment a;
+    a.key = keyTable.value(vkCode);
+    a.keyIndex = keyIndex(device, vkCode);
+    a.type = FeatureMacro;
+    a.value = QString::number(number);
+    a.mode = 0;
+    a.repeat = 0;
+    return a;
+}
+
+// Settings saved earlier: profiles named as given, the first current, with
+// these assignments ("main" or "fn" layer, profile position).
+struct Saved
+{
+    int profile;
+    bool fn;
+    KeyAssignment assignment;
+};
+
+bool writeProfiles(const QString &name, const QStringList &profiles, const QList<Saved> &saved)
+{
+    Device d;
+    d.name = name;
+    d.index = 1;
+    for (int i = 0; i < profiles.size(); ++i) {
+        DeviceConfig c;
+        c.index = i + 1;
+        c.name = profiles.at(i);
+        d.configs.append(c);
+    }
+    for (const Saved &s : saved)
+        (s.fn ? d.configs[s.profile].fnSet : d.configs[s.profile].keySet).insert(s.assignment.keyIndex, s.assignment);
+    return SettingsXml::writeDeviceProfile(d, dataPath + QStringLiteral("/xml"));
+}
+
+// The macro assignments of a settings file as read back, "profile layer key value".
+QStringList macroKeysInFile(const QString &name)
+{
+    QStringList found;
+    const XmlTree::Node root = XmlTree::fromFile(settingsPath(name));
+    for (const XmlTree::Node &config : root.children) {
+        for (const XmlTree::Node &set : config.children) {
+            if (set.tag != QLatin1String("keySet") && set.tag != QLatin1String("fnSet"))
+                continue;
+            for (const XmlTree::Node &item : set.children) {
+                if (item.attributes.value("type") == QLatin1String("1"))
+                    found << QStringList{config.attributes.value("name"), set.tag, item.attributes.value("key"),
+                                         item.attributes.value("value")}
+                                 .join(' ');
+            }
+        }
+    }
+    return found;
+}
+
+// The last complete set of key-table reports in a device's reports.
+QStringList lastKeyTables(const QStringList &reports, int count)
+{
+    const QStringList tables = reports.filter(QRegularExpression(QStringLiteral("^F 02 01 ")));
+    return tables.mid(qMax(0, tables.size() - count));
+}
+
+} // namespace
+
+class TestMacroDeletion : public QuorTest::SimWindowTest
+{
+    Q_OBJECT
+
+    DevicePtr kbSim;
+    DevicePtr msSim;
+    std::unique_ptr<QuorTest::WindowParts> parts;
+    // The key tables each device got for a profile without assignments.
+    QStringList kbDefaults;
+    QStringList msDefaults;
+
+    // A keyboard with Fn layer gets 18 table reports, the model-6 mouse 3.
+    static constexpr int KbTables = 18;
+    static constexpr int MsTables = 3;
+
+    DKManager *kb() const { return parts->pageKeyboard->managers().value(0); }
+    DMManager *ms() const { return parts->pageMouse->managers().value(0); }
+
+    void launch()
+    {
+        kbSim = keyboard(0x0140);
+        msSim = mouse(0x0261);
+        plug(kbSim);
+        plug(msSim);
+        MainWindow &w = start();
+        parts = std::make_unique<QuorTest::WindowParts>(w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(kb() && ms());
+        // Each device gets its profile when first shown.
+        parts->btnKeyboard->click();
+        parts->btnMouse->click();
+        kbDefaults = lastKeyTables(QuorTest::settledReports(*kb(), kbSim), KbTables);
+        msDefaults = lastKeyTables(QuorTest::settledReports(*ms(), msSim), MsTables);
+        QCOMPARE(kbDefaults.size(), KbTables);
+        QCOMPARE(msDefaults.size(), MsTables);
+        clearTranscript();
+    }
+
+    // Whatever the devices were sent so far has arrived, and is forgotten.
+    void settle()
+    {
+        QuorTest::settledReports(*kb(), kbSim);
+        QuorTest::settledReports(*ms(), msSim);
+        clearTranscript();
+    }
+
+    void addMacro()
+    {
+        parts->btnMacro->click();
+        part<QPushButton>(parts->pageMacro, "btnMacroAdd")->click();
+    }
+
+    // The macro's row menu, Delete, as the user picks it.
+    void deleteMacroRow(int row)
+    {
+        parts->btnMacro->click();
+        auto *list = part<QListView>(parts->pageMacro, "listView1");
+        auto *item = qobject_cast<MacroItem *>(list->indexWidget(list->model()->index(row, 0)));
+        QVERIFY(item);
+        part<QPushButton>(item, "btnEdit")->click();
+        auto *menu = item->findChild<MacroPopUp *>();
+        QVERIFY(menu);
+        QTest::mousePress(part<QLabel>(menu, "labDelete"), Qt::LeftButton);
+    }
+
+    // The macro at `position` of the combo box, played once, on the key or button.
+    template<class Page>
+    void bindOnPage(Page *page, KeyButton *button, int position)
+    {
+        button->click();
+        auto *rows = part<QListView>(page, "listViewZdy");
+        emit rows->clicked(rows->model()->index(RowMacro, 0));
+        part<QComboBox>(page, "cBoxMacro")->setCurrentIndex(position);
+        part<QRadioButton>(page, "radioMacro1")->click();
+        part<QPushButton>(page, "btnKeySave")->click();
+    }
+
+    KeyButton *keyboardKey(int vkCode) const
+    {
+        for (KeyButton *b : part<DeviceKeyboard>(parts->pageKeyboard, "device")->buttons()) {
+            if (b->keyBtn().vkCode == vkCode)
+                return b;
+        }
+        qFatal("no key %d", vkCode);
+        return nullptr;
+    }
+
+    KeyButton *mouseButton(int vkCode) const
+    {
+        for (KeyButton *b : part<DeviceMouse>(parts->pageMouse, "device")->buttonList()) {
+            if (b->keyBtn().vkCode == vkCode)
+                return b;
+        }
+        qFatal("no button %d", vkCode);
+        return nullptr;
+    }
+
+    // On the keyboard F1 (main layer) and Fn+F2, on the mouse Mouse Btn4: the
+    // macro at `position` of the pages' macro lists.
+    void bindThroughPages(int position)
+    {
+        parts->btnKeyboard->click();
+        bindOnPage(parts->pageKeyboard, keyboardKey(VkF1), position);
+        part<QPushButton>(parts->pageKeyboard, "btnKeyFn")->click();
+        bindOnPage(parts->pageKeyboard, keyboardKey(VkF2), position);
+        part<QPushButton>(parts->pageKeyboard, "btnKeyDefault")->click();
+        parts->btnMouse->click();
+        bindOnPage(parts->pageMouse, mouseButton(VkMouseBtn4), position);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<Device>();
+        const SettingsXml tables;   // the key tables, for the settings written before a window
+    }
+
+    void init()
+    {
+        QuorTest::freshManagerState();
+        QVERIFY(QuorTest::installCatalogue());
+        QVERIFY(QuorTest::installSimLayouts());
+        QVERIFY(SettingsXml::writeMacros({}, dataPath + QStringLiteral("/xml/quor_macro.xml")));
+    }
+
+    void cleanup()
+    {
+        if (parts) {
+            for (DKManager *m : parts->pageKeyboard->managers())
+                m->releaseDrainMs = 0;
+            for (DMManager *m : parts->pageMouse->managers())
+                m->releaseDrainMs = 0;
+        }
+        parts.reset();
+        window.reset();
+        kbSim.reset();
+        msSim.reset();
+        QuorTest::endManagerTest();
+    }
+
+    void usedMacroGoesWithItsBindings_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("OK") << int(MMessageBox::OkResult);
+        QTest::newRow("CANCEL") << int(MMessageBox::CancelResult);
+    }
+
+    // Macro 1 bound on F1 and Fn+F2 of the keyboard's current profile, Fn+F3
+    // of its other profile, the mouse's Mouse Btn4, and key A of a keyboard
+    // not connected (whose F2 calls macro 2 and keeps it).
+    void usedMacroGoesWithItsBindings()
+    {
+        QFETCH(int, answer);
+        QVERIFY(writeProfiles(Q140, {"P1", "P2"}, {{1, true, macroKey(Q140, VkF3, 1)}}));
+        QVERIFY(writeProfiles(Q150, {"Home"}, {{0, false, macroKey(Q150, VkA, 1)}, {0, false, macroKey(Q150, VkF2, 2)}}));
+        launch();
+        addMacro();
+        QCOMPARE(macroList.size(), 1);
+        QCOMPARE(macroList.first().index, 1);
+        bindThroughPages(0);
+        const QStringList bound = {"P1 keySet F1 1", "P1 fnSet F2 1", "P2 fnSet F3 1"};
+        QCOMPARE(macroKeysInFile(Q140), bound);
+        QCOMPARE(macroKeysInFile(M6), QStringList{"PROFILE1 keySet Mouse Btn4 1"});
+        // The macro entries reached both devices.
+        QVERIFY(lastKeyTables(QuorTest::settledReports(*kb(), kbSim), KbTables) != kbDefaults);
+        QVERIFY(lastKeyTables(QuorTest::settledReports(*ms(), msSim), MsTables) != msDefaults);
+        settle();
+
+        QuorTest::MessageAnswerer answerer(answer);
+        deleteMacroRow(0);
+        QCOMPARE(answerer.seen,
+                 QStringList{"Warning: Macro1 is assigned to these keys and buttons:\n"
+                             "KESTRO Q140 / P1: F1, Fn+F2\n"
+                             "KESTRO Q140 / P2: Fn+F3\n"
+                             "KESTRO M6 / PROFILE1: Mouse Btn4\n"
+                             "KESTRO Q150 / Home: A\n"
+                             "Delete it and give them back their default function?"});
+
+        if (answer == MMessageBox::CancelResult) {
+            QCOMPARE(macroList.size(), 1);
+            QCOMPARE(macroKeysInFile(Q140), bound);
+            QCOMPARE(macroKeysInFile(M6), QStringList{"PROFILE1 keySet Mouse Btn4 1"});
+            QCOMPARE(macroKeysInFile(Q150), (QStringList{"Home keySet F2 2", "Home keySet A 1"}));
+            QVERIFY(QuorTest::settledReports(*kb(), kbSim).filter("F 02 01 ").isEmpty());
+            QVERIFY(QuorTest::settledReports(*ms(), msSim).filter("F 02 01 ").isEmpty());
+            return;
+        }
+
+        QVERIFY(macroList.isEmpty());
+        QCOMPARE(macroKeysInFile(Q140), QStringList());
+        QCOMPARE(macroKeysInFile(M6), QStringList());
+        QCOMPARE(macroKeysInFile(Q150), QStringList{"Home keySet F2 2"});
+        // Both devices got the tables of keys with their own functions.
+        QCOMPARE(lastKeyTables(QuorTest::settledReports(*kb(), kbSim), KbTables), kbDefaults);
+        QCOMPARE(lastKeyTables(QuorTest::settledReports(*ms(), msSim), MsTables), msDefaults);
+        settle();
+
+        // The next macro takes number 1 again, and nothing calls it: going
+        // back to the devices sends no macro to either.
+        addMacro();
+        QCOMPARE(macroList.first().index, 1);
+        parts->btnKeyboard->click();
+        parts->btnMouse->click();
+        for (const Device &d : {kb()->device, ms()->device}) {
+            for (const DeviceConfig &c : d.configs) {
+                for (const KeyAssignment &a : c.keySet.values() + c.fnSet.values())
+                    QVERIFY2(a.type != FeatureMacro, qPrintable(d.name));
+            }
+        }
+        QCOMPARE(macroKeysInFile(Q140), QStringList());
+        QCOMPARE(macroKeysInFile(M6), QStringList());
+        QCOMPARE(QuorTest::settledReports(*kb(), kbSim).filter("F 02 03 "), QStringList());
+        QCOMPARE(QuorTest::settledReports(*ms(), msSim).filter("F 02 03 "), QStringList());
+        // The keyboard page shows F1 without an assignment.
+        QVERIFY(!kb()->currentConfig.keySet.contains(keyIndex(Q140, VkF1)));
+    }
+
+    // A macro that no key calls goes at once; the one that keys call stays
+    // bound.
+    void unusedMacroGoesWithoutQuestion()
+    {
+        launch();
+        addMacro();
+        addMacro();
+        bindThroughPages(1);   // Macro2
+        settle();
+
+        QuorTest::MessageAnswerer answerer(MMessageBox::OkResult);
+        deleteMacroRow(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(answerer.seen, QStringList());
+        QCOMPARE(macroList.size(), 1);
+        QCOMPARE(macroList.first().name, QStringLiteral("Macro2"));
+        QCOMPARE(macroKeysInFile(Q140), (QStringList{"PROFILE1 keySet F1 2", "PROFILE1 fnSet F2 2"}));
+        QCOMPARE(macroKeysInFile(M6), QStringList{"PROFILE1 keySet Mouse Btn4 2"});
+        QVERIFY(QuorTest::settledReports(*kb(), kbSim).filter("F 02 01 ").isEmpty());
+    }
+};
+
+QUOR_TEST_MAIN(TestMacroDeletion)
+#include "tst_macrodeletion.moc"
