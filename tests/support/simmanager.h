@@ -86,14 +86,22 @@ inline int lastWriteStep(const SimHid::DevicePtr &d)
 }
 
 // Sends a marker and waits until it arrived: every report queued before it
-// was sent by then. The marker and the status polls are left out.
+// was sent by then. The marker and the status polls are left out. Each call's
+// marker is its own: one that an earlier call found already in the transcript
+// and then did not wait for may arrive after a clearing, before the reports
+// this call is about.
 inline QStringList settledReports(DeviceManager &m, const SimHid::DevicePtr &d)
 {
-    unsigned char marker[ReportBytes] = {0x00, 0x03, 0x7F};
+    static unsigned char serial = 0;
+    serial = serial == 0xFF ? 1 : serial + 1;
+    unsigned char marker[ReportBytes] = {0x00, 0x03, 0x7F, serial};
     m.sendReport(marker, ReportItem::Output, false);
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(describedReports(d).contains("O 00 03 7F"), 10000); }();
+    const QString mine = QStringLiteral("O 00 03 7F %1").arg(serial, 2, 16, QLatin1Char('0')).toUpper();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(describedReports(d).contains(mine), 10000); }();
     QStringList list = withoutPolls(describedReports(d));
-    list.removeAll("O 00 03 7F");
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const QString &r) { return r.startsWith(QLatin1String("O 00 03 7F")); }),
+               list.end());
     return list;
 }
 
