@@ -8,6 +8,7 @@
 #include "core/lumera.h"
 #include "lumera/lumerathread.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSemaphore>
 
@@ -435,12 +436,20 @@ private slots:
         std::atomic<bool> drawn{false};
         std::atomic<int> calls{0};
         LumeraThread engine;
+        // A failed check returns early: let the draw go before the engine is
+        // destroyed, or its thread would wait for it for good.
+        struct Release
+        {
+            std::atomic<bool> &calling;
+            ~Release() { calling = true; }
+        } release{calling};
         engine.framePeriodMs = 5;
         engine.setDeviceList({device("a", {key(1)}), device("b", {key(7)})});
         engine.setRandomSource([&] {
             if (calls++ == 0) {
                 entered.release();
-                while (!calling)
+                const QDeadlineTimer bound(60000);
+                while (!calling && !bound.hasExpired())
                     QThread::msleep(1);
                 QThread::msleep(100);
                 drawn = true;

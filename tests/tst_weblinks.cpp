@@ -1,6 +1,7 @@
 // The links to the maker's web pages: the home page's store button and the
 // about box's Website and Contact us. Each hands its address to the desktop;
-// where nothing opens it, the user is told in the warning box.
+// where nothing opens it, the user is told in the warning box. The desktop's
+// handler is run for real, as a stand-in `xdg-open` on the PATH.
 
 #include "quortest.h"
 
@@ -12,11 +13,14 @@
 #include "page/home/pagehome.h"
 #include "widget/popup/aboutdialog.h"
 #include "widget/popup/mmessagebox.h"
+#include "platform/urlopener.h"
 #include "widget/weblink.h"
 
-#include <QDesktopServices>
+#include <QFile>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -36,7 +40,7 @@ private slots:
 
     void cleanup()
     {
-        WebLink::opener = &QDesktopServices::openUrl;
+        WebLink::opener = &UrlOpener::open;
         QuorTest::resetScaleAndLanguage();
     }
 
@@ -70,9 +74,9 @@ private slots:
         QFETCH(QString, address);
         QFETCH(bool, browser);
         QStringList asked;
-        WebLink::opener = [&asked, browser](const QUrl &url) {
+        WebLink::opener = [&asked, browser](const QUrl &url, std::function<void(bool)> done) {
             asked << url.toString();
-            return browser;
+            done(browser);
         };
         const std::unique_ptr<QWidget> owner(onHomePage ? static_cast<QWidget *>(new PageHome)
                                                         : new AboutDialog);
@@ -86,6 +90,62 @@ private slots:
         } else {
             QTRY_COMPARE(answerer.seen, QStringList{"Warning: No web browser was found to open the page."});
         }
+    }
+
+    // The desktop's handler as it is: `xdg-open` finding a browser (0), none
+    // (3: a file or address it cannot reach; 4: the action failed), or absent.
+    void desktopHandler_data()
+    {
+        QTest::addColumn<int>("exitStatus");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("opened") << 0 << false;
+        QTest::newRow("exit status 3") << 3 << true;
+        QTest::newRow("exit status 4") << 4 << true;
+        QTest::newRow("no xdg-open") << -1 << true;
+    }
+
+    void desktopHandler()
+    {
+        QFETCH(int, exitStatus);
+        QFETCH(bool, warned);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString argumentFile = bin.filePath(QStringLiteral("argument"));
+        if (exitStatus >= 0) {
+            QFile script(bin.filePath(QStringLiteral("xdg-open")));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
+                             .arg(argumentFile)
+                             .arg(exitStatus)
+                             .toUtf8());
+            script.close();
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        struct RestorePath
+        {
+            QByteArray path;
+            ~RestorePath() { qputenv("PATH", path); }
+        } restore{path};
+
+        const std::unique_ptr<QWidget> owner(new AboutDialog);
+        owner->show();
+        QuorTest::MessageAnswerer answerer(MMessageBox::OkResult);
+        QuorTest::part<QPushButton>(owner.get(), "btnWeb")->click();
+        // The handler has ended once its process object is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(qApp->findChildren<QProcess *>().isEmpty(), 20000);
+        QCoreApplication::processEvents();
+
+        if (exitStatus >= 0) {
+            QFile argument(argumentFile);
+            QVERIFY(argument.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(argument.readAll()), Product::WebSiteUrl);
+        }
+        if (warned)
+            QTRY_COMPARE(answerer.seen, QStringList{"Warning: No web browser was found to open the page."});
+        else
+            QVERIFY(answerer.seen.isEmpty());
     }
 };
 

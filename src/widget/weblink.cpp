@@ -1,17 +1,24 @@
 #include "widget/weblink.h"
 
+#include "platform/urlopener.h"
 #include "widget/popup/mmessagebox.h"
 
-#include <QDesktopServices>
+#include <QPointer>
+#include <QWidget>
 
 namespace WebLink {
 
-std::function<bool(const QUrl &)> opener = &QDesktopServices::openUrl;
+Opener opener = &UrlOpener::open;
 
 void open(QWidget *owner, const QString &address)
 {
-    if (!opener(QUrl(address)))
-        MMessageBox::showWarning(owner, QStringLiteral("noBrowser"));
+    // The handler answers later; the page or the about box may be gone by
+    // then, and the warning then stands on its own.
+    const QPointer<QWidget> guard(owner);
+    opener(QUrl(address), [guard](bool opened) {
+        if (!opened)
+            MMessageBox::showWarning(guard.data(), QStringLiteral("noBrowser"));
+    });
 }
 
 } // namespace WebLink

@@ -16,8 +16,9 @@ namespace WebLink {
 // window when none opens it.
 void open(QWidget *owner, const QString &address);
 
-// What opens an address, true when something did: the desktop's URL handler.
-// Tests put their own here.
-extern std::function<bool(const QUrl &)> opener;
+// What opens an address; it calls back with true when something opened it
+// (the desktop's URL handler by default). Tests put their own here.
+using Opener = std::function<void(const QUrl &, std::function<void(bool)>)>;
+extern Opener opener;
 
 } // namespace WebLink
