@@ -20,7 +20,8 @@
 //   QUOR_SIM_SCREENSHOT pictures of the window with the dialogs open over it,
 //                       comma-separated ms:file.png
 //   QUOR_SIM_CLICKS     buttons of the window clicked later on, comma-separated
-//                       ms:objectName (btnLumera opens the lighting editor);
+//                       ms:objectName (btnLumera opens the lighting editor;
+//                       of several so named, the one on the screen);
 //                       ms:owner/objectName for a name several pages use
 //                       (pageKeyboard/btnRibEdit); another widget of that name
 //                       gets a left click (btnQuick, the editor's quick
@@ -215,7 +216,16 @@ void scheduleClicks()
             }
             if (owner && name.contains(QLatin1Char('/')))
                 owner = window->findChild<QObject *>(name.section(QLatin1Char('/'), 0, 0));
-            QWidget *target = owner ? owner->findChild<QWidget *>(name.section(QLatin1Char('/'), -1)) : nullptr;
+            // Several widgets may carry the name (every message box has its
+            // btnOk): the one on the screen is the one a user clicks.
+            QWidget *target = nullptr;
+            if (owner) {
+                const QList<QWidget *> named = owner->findChildren<QWidget *>(name.section(QLatin1Char('/'), -1));
+                for (QWidget *w : named) {
+                    if (!target || (w->isVisible() && !target->isVisible()))
+                        target = w;
+                }
+            }
             if (auto *button = qobject_cast<QAbstractButton *>(target))
                 button->click();
             else if (target)
