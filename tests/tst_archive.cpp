@@ -239,6 +239,30 @@ class TestArchive : public QObject
         return faults;
     }
 
+    // A killed_data row: its archive, its clearing, the folder before any
+    // unpacking and as an unpacking that is not killed leaves it.
+    struct KillRow
+    {
+        QByteArray bytes;
+        std::function<QStringList()> clear;
+        Tree old;
+        Tree expected;
+    };
+
+    bool prepare(KillRow &row)
+    {
+        QFETCH(QString, clearing);
+        QFETCH(QByteArray, bytes);
+        useMemory();
+        row.bytes = bytes;
+        row.clear = clearer(clearing);
+        row.old = startOver(bytes);
+        if (!Archive::unpack(archive, target, row.clear))
+            return false;
+        row.expected = snapshot(target);
+        return true;
+    }
+
     bool nothingBeside() const
     {
         return QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
@@ -669,13 +693,12 @@ private slots:
 
     void killedUnpackingIsFinishedByTheNext()
     {
-        QFETCH(QString, clearing);
-        QFETCH(QByteArray, bytes);
-        useMemory();
-        const auto clear = clearer(clearing);
-        const Tree old = startOver(bytes);
-        QVERIFY(Archive::unpack(archive, target, clear));
-        const Tree expected = snapshot(target);
+        KillRow row;
+        QVERIFY(prepare(row));
+        const QByteArray &bytes = row.bytes;
+        const auto &clear = row.clear;
+        const Tree &old = row.old;
+        const Tree &expected = row.expected;
 
         int points = 0, leftAside = 0, refused = 0;
         QStringList faults;
@@ -710,13 +733,12 @@ private slots:
 
     void killedPuttingBackIsDoneAgain()
     {
-        QFETCH(QString, clearing);
-        QFETCH(QByteArray, bytes);
-        useMemory();
-        const auto clear = clearer(clearing);
-        const Tree old = startOver(bytes);
-        QVERIFY(Archive::unpack(archive, target, clear));
-        const Tree expected = snapshot(target);
+        KillRow row;
+        QVERIFY(prepare(row));
+        const QByteArray &bytes = row.bytes;
+        const auto &clear = row.clear;
+        const Tree &old = row.old;
+        const Tree &expected = row.expected;
 
         // The disk as a kill at the `at`-th step of an unpacking leaves it;
         // false when that unpacking has fewer steps.
