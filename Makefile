@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 ASAN_BUILD_DIR ?= build-asan
 
-.PHONY: all deps configure build run test test-asan bench clean
+.PHONY: all deps configure build app run test test-asan bench clean
 
 all: build
 
@@ -19,7 +19,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
-run: build
+# The application and the modules it loads, without the tests.
+app: configure
+	@cmake --build $(BUILD_DIR) --parallel $(JOBS) --target kestro-quor-engine
+
+run: app
 	./$(BUILD_DIR)/kestro-quor-engine
 
 test: build

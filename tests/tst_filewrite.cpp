@@ -1,10 +1,10 @@
 // The file writers seen from the folder they write in, on the real file
 // system: the user's files beside the file stay whatever they are called, in
 // a folder the user chose as in the program's own; what a killed write left
-// (".<name>.quor-save." and its six characters, QSettings' lock and
-// temporary on that) goes at the next write, and nothing else; every name
-// the file system takes saves; a new file gets the usual permissions, a
-// replaced one keeps its own; a symbolic link stays a link.
+// (".<name>.quor-save." and its six characters, and beside an INI file
+// QSettings' lock and temporary on that) goes at the next write, and nothing
+// else; every name the file system takes saves; a new file gets the usual
+// permissions, a replaced one keeps its own; a symbolic link stays a link.
 
 #include "quortest.h"
 #include "settingstest.h"
@@ -162,19 +162,27 @@ private slots:
 
         // The user's, another program's, or what an earlier version of this
         // program left under a name anybody might use.
-        const QStringList neighbours = {name + ".backup", name + ".before", "." + name + ".swp", name + ".abcdef",
-                                        name + ".AbCdEf", "." + name + ".AbCdEf", "." + name + ".quor-save",
-                                        name + ".quor-save.AbCdEf", ".other.tp.quor-save.AbCdEf",
-                                        // The mark and something else after it.
-                                        "." + name + ".quor-save.my-notes.txt", "." + name + ".quor-save.AbCdE",
-                                        "." + name + ".quor-save.AbCdEfG", "." + name + ".quor-save.AbC-Ef",
-                                        "." + name + ".quor-save.AbCdEf.lockfile", "." + name + ".quor-save.AbCdEf.bak",
-                                        "." + name + ".quor-save.AbCdEf.GhIjK1", "." + name + ".quor-save.AbCdEf.lock.x",
-                                        "." + name + ".quor-save.AbCd\u00e9f"};
-        // A killed write's temporary file, and QSettings' lock and temporary on it.
-        const QStringList leftovers = {"." + name + ".quor-save.AbCdEf", "." + name + ".quor-save.x1Y2z3",
-                                       "." + name + ".quor-save.AbCdEf.lock", "." + name + ".quor-save.AbCdEf.GhIjKl",
-                                       "." + name + ".quor-save.012345.lock"};
+        QStringList neighbours = {name + ".backup", name + ".before", "." + name + ".swp", name + ".abcdef",
+                                  name + ".AbCdEf", "." + name + ".AbCdEf", "." + name + ".quor-save",
+                                  name + ".quor-save.AbCdEf", ".other.tp.quor-save.AbCdEf",
+                                  // The mark and something else after it.
+                                  "." + name + ".quor-save.my-notes.txt", "." + name + ".quor-save.AbCdE",
+                                  "." + name + ".quor-save.AbCdEfG", "." + name + ".quor-save.AbC-Ef",
+                                  "." + name + ".quor-save.AbCdEf.lockfile", "." + name + ".quor-save.AbCdEf.bak",
+                                  "." + name + ".quor-save.AbCdEf.GhIjK1", "." + name + ".quor-save.AbCdEf.lock.x",
+                                  "." + name + ".quor-save.AbCd\u00e9f"};
+        // A killed write's temporary file, and QSettings' lock and temporary
+        // on it, which only the INI writer's QSettings leaves: beside any
+        // other file they are the user's.
+        QStringList leftovers = {"." + name + ".quor-save.AbCdEf", "." + name + ".quor-save.x1Y2z3"};
+        const QStringList settingsLeftovers = {"." + name + ".quor-save.AbCdEf.lock",
+                                               "." + name + ".quor-save.AbCdEf.GhIjKl",
+                                               "." + name + ".quor-save.012345.lock",
+                                               "." + name + ".quor-save.abcdef.backup"};
+        if (writer == Writer::Ini)
+            leftovers += settingsLeftovers;
+        else
+            neighbours += settingsLeftovers;
         for (const QString &file : neighbours + leftovers)
             QVERIFY(SettingsTest::writeFile(folder + "/" + file, file.toUtf8()));
         const QString markedFolder = "." + name + ".quor-save.folder";

@@ -49,9 +49,10 @@ bool randomPart(const QStringRef &text, const char *characters)
     return true;
 }
 
-// Exactly a name a write with this prefix makes: the temporary file, or
-// QSettings' lock or own temporary file on it.
-bool isLeftover(const QString &entry, const QString &prefix)
+// Exactly a name a write with this prefix makes: the temporary file, or, for
+// the INI writer, QSettings' lock or own temporary file on it. Only there: a
+// user's ".<name>.quor-save.abcdef.backup" beside an export is no leftover.
+bool isLeftover(const QString &entry, const QString &prefix, bool settings)
 {
     if (!entry.startsWith(prefix))
         return false;
@@ -59,8 +60,10 @@ bool isLeftover(const QString &entry, const QString &prefix)
     if (!randomPart(rest.left(RandomLength), RandomCharacters))
         return false;
     const QStringRef added = rest.mid(RandomLength);
-    return added.isEmpty() || added == LockSuffix
-           || (added.startsWith(QLatin1Char('.')) && randomPart(added.mid(1), SaveFileLetters));
+    return added.isEmpty()
+           || (settings
+               && (added == LockSuffix
+                   || (added.startsWith(QLatin1Char('.')) && randomPart(added.mid(1), SaveFileLetters))));
 }
 
 // Where QSaveFile, which the writers used before, puts a file named through a
@@ -87,13 +90,13 @@ int lockedFolder(const QString &folder)
     return fd;
 }
 
-void removeLeftovers(const QString &folder, const QString &fileName)
+void removeLeftovers(const QString &folder, const QString &fileName, bool settings)
 {
     const QString prefix = temporaryPrefix(folder, fileName);
     QDir dir(folder);
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &entry : entries) {
-        if (isLeftover(entry, prefix) && dir.remove(entry))
+        if (isLeftover(entry, prefix, settings) && dir.remove(entry))
             qDebug().noquote() << "file write: removed" << entry << "left by an earlier write";
     }
 }
@@ -145,8 +148,9 @@ QString temporaryPrefix(const QString &folder, const QString &fileName)
     return QFile::decodeName('.' + name.left(keep) + '~' + hash + Mark.latin1());
 }
 
-Replacement::Replacement(const QString &path)
+Replacement::Replacement(const QString &path, Writer writer)
     : path(path)
+    , writer(writer)
 {
 }
 
@@ -182,7 +186,7 @@ bool Replacement::open()
     // temporary file says what is wrong.
     folder = lockedFolder(info.absolutePath());
     if (folder >= 0)
-        removeLeftovers(info.absolutePath(), info.fileName());
+        removeLeftovers(info.absolutePath(), info.fileName(), writer == Writer::Settings);
 
     const QString stem = info.absolutePath() + QLatin1Char('/') + temporaryPrefix(info.absolutePath(), info.fileName());
     QString name;

@@ -11,8 +11,9 @@
 // carries a hash of the whole name: every name the file system takes saves.
 // Writers take their turn at a folder under a lock the kernel drops when its
 // holder dies; under it no other write is under way, so a file named exactly
-// as a write of the same file names its temporary (or QSettings its lock and
-// its own temporary) was left by a writer that was killed, and goes. Nothing
+// as a write of the same file names its temporary (or, for the INI writer's
+// files, QSettings its lock and its own temporary) was left by a writer that
+// was killed, and goes. Nothing
 // else is ever removed: the user's own files beside it (a backup, an editor's
 // swap file, ".<name>.quor-save.notes") stay, whatever they are called.
 
@@ -47,7 +48,11 @@ QString temporaryPrefix(const QString &folder, const QString &fileName);
 class Replacement
 {
 public:
-    explicit Replacement(const QString &path);
+    // Who writes the temporary file: the file writers alone, or QSettings on
+    // it too (the INI writer), which adds its lock and a temporary of its own.
+    enum class Writer { Plain, Settings };
+
+    explicit Replacement(const QString &path, Writer writer = Writer::Plain);
     // A temporary file not committed is removed.
     ~Replacement();
     Replacement(const Replacement &) = delete;
@@ -69,6 +74,7 @@ private:
     bool fail(int error);
 
     QString path;
+    Writer writer;
     QString temporaryName;
     QFile temporary;
     int folder = -1;   // locked while this write is under way

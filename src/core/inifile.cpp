@@ -15,7 +15,7 @@ bool setValue(const QString &path, const QString &key, const QVariant &value)
 {
     const QFileInfo info(path);
     QDir().mkpath(info.absolutePath());
-    FileWrite::Replacement next(path);
+    FileWrite::Replacement next(path, FileWrite::Replacement::Writer::Settings);
     QString failure;
     if (!next.open()) {
         failure = next.failure();
