@@ -363,21 +363,37 @@ void setStepHook(std::function<void()> hook)
     stepHook() = std::move(hook);
 }
 
-bool unpack(const QString &archive, const QString &folder, const std::function<QStringList()> &toClear,
-            const Limits &limits)
+namespace {
+
+QMutex &oneAtATime()
 {
     static QMutex one;
-    QMutexLocker lock(&one);
+    return one;
+}
 
-    // Beside the folder, so that clearing the folder leaves them alone.
-    const QString root = QDir::cleanPath(QDir(folder).absolutePath());
-    const QString beside = QFileInfo(root).path() + QStringLiteral("/.") + QFileInfo(root).fileName();
-    const QString staging = beside + QStringLiteral(".unpacking");
-    const QString aside = beside + QStringLiteral(".replaced");
+// The two names an unpacking keeps beside its folder, so that clearing the
+// folder leaves them alone.
+struct Beside
+{
+    explicit Beside(const QString &folder)
+        : root(QDir::cleanPath(QDir(folder).absolutePath()))
+    {
+        const QString prefix = QFileInfo(root).path() + QStringLiteral("/.") + QFileInfo(root).fileName();
+        staging = prefix + QStringLiteral(".unpacking");
+        aside = prefix + QStringLiteral(".replaced");
+    }
+    QString root;
+    QString staging;   // the entries as they are written
+    QString aside;     // what the unpacking replaces, until every entry is in
+};
 
-    // A kill (a crash, a power cut) may have stopped an earlier unpacking
-    // half-way: the old versions it set aside come back in place of its new
-    // ones, so that this one starts from the folder as it was before.
+// A kill (a crash, a power cut) may have stopped an earlier unpacking
+// half-way: the old versions it set aside come back in place of its new ones,
+// so that the next one starts from the folder as it was before.
+bool recoverLocked(const Beside &at, QString &why)
+{
+    const QString &root = at.root;
+    const QString &aside = at.aside;
     if (kindAt(aside) == Kind::Folder) {
         const QStringList names =
             QDir(aside).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -397,33 +413,27 @@ bool unpack(const QString &archive, const QString &folder, const std::function<Q
             if (!back)
                 error = QStringLiteral("%1: %2").arg(aside, FileWrite::systemError(errno));
         }
-        if (!back)
-            return refuse(archive, QStringLiteral("%1 holds what an earlier unpacking set aside, and it cannot be put "
-                                                  "back - %2")
-                                       .arg(aside, error));
+        if (!back) {
+            why = QStringLiteral("%1 holds what an earlier unpacking set aside, and it cannot be put back - %2")
+                      .arg(aside, error);
+            return false;
+        }
         if (!names.isEmpty())
             qWarning().noquote() << "archive: put back in" << root << "what an interrupted unpacking had set aside";
     }
-    if (kindAt(staging) == Kind::Folder)
-        removeTree(staging);
+    if (kindAt(at.staging) == Kind::Folder)
+        removeTree(at.staging);
+    return true;
+}
 
-    const QFileInfo packed(archive);
-    if (!packed.isFile())
-        return refuse(archive, QStringLiteral("no such file"));
-    if (packed.size() > limits.packedBytes)
-        return refuse(archive, QStringLiteral("larger than %1 bytes").arg(limits.packedBytes));
-    std::unique_ptr<ArchiveBackend> backend(makeBackend());
-    if (!backend) {
-        qWarning().noquote() << "archive: no zip module, not unpacked:" << archive;
-        return false;
-    }
-    QList<ArchiveBackend::Entry> entries;
+// Everything is judged before a byte is written: the archive's size, its
+// entries' names, sizes and count. Fills `targets` with where each entry lands.
+bool judge(const QString &archive, const QString &root, const Limits &limits, ArchiveBackend &backend,
+           QList<ArchiveBackend::Entry> &entries, QStringList &targets)
+{
     QString error;
-    if (!backend->open(archive, limits.entries, entries, error))
+    if (!backend.open(archive, limits.entries, entries, error))
         return refuse(archive, error);
-
-    // Everything is judged before a byte is written.
-    QStringList targets;
     qint64 total = 0;
     for (const ArchiveBackend::Entry &entry : qAsConst(entries)) {
         // The system reads a name only up to a NUL: what is judged must be what is written.
@@ -441,7 +451,14 @@ bool unpack(const QString &archive, const QString &folder, const std::function<Q
     }
     if (entries.isEmpty())
         return refuse(archive, QStringLiteral("nothing in it"));
+    return true;
+}
 
+// Writes every entry below `staging`.
+bool stage(const QString &archive, const QString &root, const QString &staging, ArchiveBackend &backend,
+           const QList<ArchiveBackend::Entry> &entries, const QStringList &targets)
+{
+    QString error;
     const auto staged = [&](int i) { return staging + targets.at(i).mid(root.size()); };
     bool written = makePath(staging) || refuse(archive, QStringLiteral("cannot make the folder %1").arg(staging));
     for (int i = 0; written && i < entries.size(); ++i) {
@@ -449,42 +466,51 @@ bool unpack(const QString &archive, const QString &folder, const std::function<Q
         if (entries.at(i).directory)
             written = QDir().mkpath(staged(i))
                    || refuse(archive, QStringLiteral("the entry %1: cannot make the folder").arg(entries.at(i).name));
-        else if (!writeEntry(*backend, i, entries.at(i).size, staged(i), error))
+        else if (!writeEntry(backend, i, entries.at(i).size, staged(i), error))
             written = refuse(archive, QStringLiteral("the entry %1: %2").arg(entries.at(i).name, error));
     }
+    return written;
+}
 
-    // What goes, parents first so that nothing is moved twice; each must lie
-    // in the folder, and not beyond a link.
-    QStringList clearing = toClear ? toClear() : QStringList();
+// What goes, parents first so that nothing is moved twice; each must lie in
+// the folder, and not beyond a link. An entry whose place the folder, once
+// cleared, holds in another form (a file where it needs a folder, a folder
+// where it puts a file) could not take it.
+bool judgeClearing(const QString &archive, const QString &root, const QList<ArchiveBackend::Entry> &entries,
+                   const QStringList &targets, const std::function<QStringList()> &toClear, QStringList &clearing)
+{
+    clearing = toClear ? toClear() : QStringList();
     for (QString &path : clearing)
         path = QDir::cleanPath(path);
     std::sort(clearing.begin(), clearing.end());
     const QSet<QString> cleared(clearing.cbegin(), clearing.cend());
-    for (int i = 0; written && i < clearing.size(); ++i) {
-        const QString &path = clearing.at(i);
+    for (const QString &path : qAsConst(clearing)) {
         const QString parent = QFileInfo(path).path();
         const QString blocked = !path.startsWith(root + QLatin1Char('/'))
                                     ? QStringLiteral("outside the folder")
                                     : parent == root ? QString() : inTheWay(root, parent, true, QSet<QString>());
         if (!blocked.isEmpty())
-            written = refuse(archive, QStringLiteral("cannot clear %1: %2").arg(path, blocked));
+            return refuse(archive, QStringLiteral("cannot clear %1: %2").arg(path, blocked));
     }
-    // An entry whose place the folder, once cleared, holds in another form (a
-    // file where it needs a folder, a folder where it puts a file) could not
-    // take it.
     const QFileInfo rootInfo(root);
-    if (written && (rootInfo.exists() || rootInfo.isSymLink()) && !rootInfo.isDir())
-        written = refuse(archive, QStringLiteral("%1 is not a folder").arg(root));
-    for (int i = 0; written && i < entries.size(); ++i) {
+    if ((rootInfo.exists() || rootInfo.isSymLink()) && !rootInfo.isDir())
+        return refuse(archive, QStringLiteral("%1 is not a folder").arg(root));
+    for (int i = 0; i < entries.size(); ++i) {
         const QString blocked = inTheWay(root, targets.at(i), entries.at(i).directory, cleared);
         if (!blocked.isEmpty())
-            written = refuse(archive, QStringLiteral("the entry %1: %2").arg(entries.at(i).name, blocked));
+            return refuse(archive, QStringLiteral("the entry %1: %2").arg(entries.at(i).name, blocked));
     }
-    if (!written) {
-        removeTree(staging);
-        return false;
-    }
+    return true;
+}
 
+// Clears what goes and renames every staged entry onto its place; takes it
+// all back when one cannot take its place.
+bool place(const QString &archive, const Beside &at, const QList<ArchiveBackend::Entry> &entries,
+           const QStringList &targets, const QStringList &clearing)
+{
+    const QString &root = at.root;
+    const QString &aside = at.aside;
+    const auto staged = [&](int i) { return at.staging + targets.at(i).mid(root.size()); };
     Placement placement(root, aside);
     bool placed = true;
     bool moved = false;
@@ -524,16 +550,60 @@ bool unpack(const QString &archive, const QString &folder, const std::function<Q
             qWarning().noquote() << "archive:" << root << "is not as it was: what could not be put back waits in"
                                  << aside;
     }
-    removeTree(staging);
+    removeTree(at.staging);
     // What waited aside goes in one rename, so that a kill while it is
     // removed cannot bring a part of it back.
     if (tidy && kindAt(aside) != Kind::None) {
-        if (move(aside, staging))
-            removeTree(staging);
+        if (move(aside, at.staging))
+            removeTree(at.staging);
         else
             removeTree(aside);
     }
     return placed;
+}
+
+} // namespace
+
+bool recover(const QString &folder)
+{
+    QMutexLocker lock(&oneAtATime());
+    QString why;
+    if (recoverLocked(Beside(folder), why))
+        return true;
+    qWarning().noquote() << "archive:" << why;
+    return false;
+}
+
+bool unpack(const QString &archive, const QString &folder, const std::function<QStringList()> &toClear,
+            const Limits &limits)
+{
+    QMutexLocker lock(&oneAtATime());
+    const Beside at(folder);
+    QString why;
+    if (!recoverLocked(at, why))
+        return refuse(archive, why);
+
+    const QFileInfo packed(archive);
+    if (!packed.isFile())
+        return refuse(archive, QStringLiteral("no such file"));
+    if (packed.size() > limits.packedBytes)
+        return refuse(archive, QStringLiteral("larger than %1 bytes").arg(limits.packedBytes));
+    std::unique_ptr<ArchiveBackend> backend(makeBackend());
+    if (!backend) {
+        qWarning().noquote() << "archive: no zip module, not unpacked:" << archive;
+        return false;
+    }
+    QList<ArchiveBackend::Entry> entries;
+    QStringList targets;
+    if (!judge(archive, at.root, limits, *backend, entries, targets))
+        return false;
+    QStringList clearing;
+    if (!stage(archive, at.root, at.staging, *backend, entries, targets)
+        || !judgeClearing(archive, at.root, entries, targets, toClear, clearing)) {
+        removeTree(at.staging);
+        return false;
+    }
+    return place(archive, at, entries, targets, clearing);
 }
 
 } // namespace Archive

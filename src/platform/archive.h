@@ -34,6 +34,13 @@ struct Limits
     int entries = 10000;
 };
 
+// Finishes what an unpacking into `folder` left behind when it was stopped
+// half-way (a kill, a power cut): what it set aside comes back in place of
+// what it added. True when nothing of it is left beside the folder (also when
+// there was nothing); false, logged, when something could not be finished or
+// is in the way. Unpacking calls it first.
+bool recover(const QString &folder);
+
 // Unpacks `archive` into `folder` (made when missing). `toClear` is asked
 // once every entry has been written: it names the paths below the folder that
 // the archive replaces, which go with everything below them before the first
