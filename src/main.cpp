@@ -28,6 +28,8 @@ int main(int argc, char *argv[])
     if (!isFirstInstance() || app.otherInstanceRunning())
         return 0;
     app.startServer();
+    // Before the catalogue and the pictures are read.
+    finishInterruptedUnpackings();
 
     int result = 0;
     {

@@ -3,6 +3,7 @@
 #include "core/barelog.h"
 #include "core/global.h"
 #include "core/product.h"
+#include "platform/archive.h"
 #include "platform/instancelock.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 
 #include <limits>
 #include <memory>
@@ -126,6 +128,38 @@ void removeOldLogs()
         const QString path = folder.filePath(name);
         if (QFile::exists(path) && QFile::remove(path))
             qDebug().noquote() << QStringLiteral("已删除日志：%1").arg(name);
+    }
+}
+
+void finishInterruptedUnpackings()
+{
+    if (dataPath.isEmpty())
+        return;
+    // Where the folders the program unpacks into stand: the data folder
+    // (image, driver, bin, file), bin (the catalogue) and image (each
+    // device's pictures). An unpacking keeps its work beside its folder as
+    // ".<folder>.unpacking" and ".<folder>.replaced"; with nothing there this
+    // is three folder listings.
+    const QLatin1String suffixes[] = {QLatin1String(".unpacking"), QLatin1String(".replaced")};
+    for (const QString &parent : {dataPath, dataPath + QStringLiteral("/bin"), dataPath + QStringLiteral("/image")}) {
+        const QStringList names = QDir(parent).entryList({QStringLiteral(".*.unpacking"), QStringLiteral(".*.replaced")},
+                                                         QDir::AllEntries | QDir::Hidden | QDir::System);
+        QSet<QString> folders;
+        for (const QString &name : names) {
+            for (const QLatin1String &suffix : suffixes) {
+                if (!name.endsWith(suffix))
+                    continue;
+                const QString folder = name.mid(1, name.size() - 1 - suffix.size());
+                if (!folder.isEmpty() && folder != QLatin1String(".") && folder != QLatin1String(".."))
+                    folders.insert(folder);
+            }
+        }
+        for (const QString &folder : qAsConst(folders)) {
+            const QString path = parent + QLatin1Char('/') + folder;
+            if (!Archive::recover(path))
+                qWarning().noquote() << "start-up: what an interrupted unpacking left beside" << path
+                                     << "could not be finished";
+        }
     }
 }
 

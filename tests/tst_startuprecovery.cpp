@@ -1,0 +1,262 @@
+// The program started after it was killed in the middle of unpacking the
+// catalogue, the carousel's pictures and a device's pictures, at every change
+// on disk of each: before the pages read those folders, each is as it was
+// before the killed unpacking (its new names gone) or as its archive makes
+// it, never half and half, and nothing of the unpacking is left beside it.
+// No web service: no later unpacking could finish the job.
+
+#include "quortest.h"
+#include "cataloguetest.h"
+#include "settingstest.h"
+#include "speedlimit.h"
+#include "ziptest.h"
+
+#include "core/catalogue.h"
+#include "platform/archive.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Tree = QMap<QString, QByteArray>;
+
+struct Killed
+{
+};
+
+// Every file and folder below `folder` with the files' contents ("/" for a
+// folder), leaving out the names that start with one of `skipped` (another
+// unpacking's folder inside this one).
+Tree snapshot(const QString &folder, const QStringList &skipped = {})
+{
+    Tree found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(folder).relativeFilePath(path);
+        if (std::any_of(skipped.cbegin(), skipped.cend(), [&](const QString &s) { return relative.startsWith(s); }))
+            continue;
+        found.insert(relative, it.fileInfo().isDir() ? QByteArray("/") : SettingsTest::readFile(path));
+    }
+    return found;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    return SettingsTest::writeFile(path, bytes);
+}
+
+// One unpacking the program makes: where, what it clears, the archive, and
+// what lives inside its folder that is not its own.
+struct Unpacking
+{
+    QString name;
+    QString folder;   // below the data folder
+    std::function<QStringList()> toClear;
+    QList<QPair<QString, QByteArray>> entries;
+    QStringList notItsOwn;
+    QString root() const { return dataPath + QLatin1Char('/') + folder; }
+    QString archive() const { return dataPath + QStringLiteral("/%1.zip").arg(name); }
+};
+
+const QString Device = QStringLiteral("kestro-k10");
+
+// What the carousel's unpacking clears: the pictures it showed.
+QStringList adsPictures()
+{
+    const QString folder = dataPath + QStringLiteral("/image/ads");
+    QStringList paths;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files))
+        paths << folder + QLatin1Char('/') + name;
+    return paths;
+}
+
+QList<Unpacking> unpackings()
+{
+    return {
+        {QStringLiteral("catalogue"), QStringLiteral("bin/tml"), {},
+         {{"notes.txt", "new notes"}, {"extra.tml", "extra"}, {"sub/c.tml", "c"}}, {}},
+        {QStringLiteral("carousel"), QStringLiteral("image"), adsPictures,
+         {{"ads/5.png", "new 5"}, {"ads/6.png", "new 6"}, {"carousel.txt", "new"}}, {Device, "." + Device + "."}},
+        {QStringLiteral("picture"), QStringLiteral("image/") + Device, {},
+         {{Device + ".png", "new picture"}, {Device + "_1.png", "new edition"}}, {}},
+    };
+}
+
+// The data folder as the last good unpackings left it.
+bool prepareDataFolder()
+{
+    bool ok = QuorTest::installCatalogue();
+    ok = writeFile(Catalogue::folder() + "/notes.txt", "old notes") && ok;
+    ok = writeFile(dataPath + "/image/ads/1.png", "old 1") && ok;
+    ok = writeFile(dataPath + "/image/ads/2.png", "old 2") && ok;
+    ok = writeFile(dataPath + "/image/carousel.txt", "old") && ok;
+    ok = writeFile(dataPath + "/image/" + Device + "/" + Device + ".png", "old picture") && ok;
+    ok = writeFile(dataPath + "/image/" + Device + "/keep.txt", "the user's") && ok;
+    for (const Unpacking &u : unpackings())
+        ok = SettingsTest::writeFile(u.archive(), QuorTest::zipArchive(u.entries)) && ok;
+    return ok;
+}
+
+// Unpacks, stopped as by a kill at change `at` on disk (never, at 0). The
+// number of changes it made or would have made.
+int unpackKilledAt(const Unpacking &u, int at)
+{
+    int steps = 0;
+    Archive::setStepHook([&steps, at] {
+        if (++steps == at)
+            throw Killed();
+    });
+    try {
+        Archive::unpack(u.archive(), u.root(), u.toClear);
+    } catch (const Killed &) {
+    }
+    Archive::setStepHook({});
+    return steps;
+}
+
+struct Run
+{
+    int killAt = 0;
+    QTemporaryDir home;
+    QProcess process;
+    QMap<QString, Tree> before;
+    QString data() const { return home.filePath(QStringLiteral("data/Kestro/Quor Engine")); }
+};
+
+void start(Run &run)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), run.home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), run.home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), run.home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run.home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("QUOR_SIM_CATALOGUE"));
+    env.remove(QStringLiteral("QUOR_SIM_DEVICES"));
+    // Once the window is up: the offscreen platform has no tray.
+    env.insert(QStringLiteral("QUOR_SIM_CLICKS"), QStringLiteral("0:btnQuit"));
+    run.process.setProcessEnvironment(env);
+    run.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.process.setStandardOutputFile(QProcess::nullDevice());
+    run.process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kestro-quor-engine-sim"),
+                      QStringList());
+}
+
+// The program's log, one line per message.
+QStringList logLines(const QString &data)
+{
+    QStringList lines;
+    const QStringList files = QDir(data + "/xml").entryList({QStringLiteral("log*.txt")}, QDir::Files, QDir::Name);
+    for (const QString &file : files)
+        lines += QString::fromUtf8(SettingsTest::readFile(data + "/xml/" + file)).split(QStringLiteral("\r\n"));
+    return lines;
+}
+
+// Checks one ended run; empty when it holds.
+QString verdict(Run &run, const QMap<QString, Tree> &after)
+{
+    if (run.process.exitStatus() != QProcess::NormalExit || run.process.exitCode() != 0)
+        return QStringLiteral("ended with status %1").arg(run.process.exitCode());
+    const QString savedPath = dataPath;
+    dataPath = run.data();
+    QStringList faults;
+    for (const Unpacking &u : unpackings()) {
+        const Tree now = snapshot(u.root(), u.notItsOwn);
+        if (now != run.before.value(u.name) && now != after.value(u.name))
+            faults << QStringLiteral("%1 half and half: %2")
+                          .arg(u.name, QStringList(now.keys()).join(QLatin1Char(' ')));
+        const QFileInfo folder(u.root());
+        const QStringList beside = folder.dir().entryList({"." + folder.fileName() + ".*"},
+                                                          QDir::AllEntries | QDir::Hidden | QDir::System);
+        if (!beside.isEmpty())
+            faults << QStringLiteral("%1 left %2").arg(u.name, beside.join(QLatin1Char(' ')));
+    }
+    // What the unpackings log comes before anything of the window's.
+    const QStringList lines = logLines(run.data());
+    int firstWindowLine = -1;
+    int lastArchiveLine = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (firstWindowLine < 0 && lines.at(i).contains(QLatin1String("created")))
+            firstWindowLine = i;
+        if (lines.at(i).contains(QLatin1String("archive.cpp")))
+            lastArchiveLine = i;
+    }
+    if (firstWindowLine < 0)
+        faults << QStringLiteral("no window in the log");
+    else if (lastArchiveLine > firstWindowLine)
+        faults << QStringLiteral("finished after the window was built: %1").arg(lines.at(lastArchiveLine));
+    dataPath = savedPath;
+    return faults.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+class TestStartupRecovery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void killedUnpackingsAreFinishedAtStart()
+    {
+        const QString savedPath = dataPath;
+        // What each unpacking makes of the folder, and how many changes it takes.
+        QMap<QString, Tree> after;
+        int mostSteps = 0;
+        {
+            QTemporaryDir scratch;
+            dataPath = scratch.path();
+            QVERIFY(prepareDataFolder());
+            for (const Unpacking &u : unpackings()) {
+                mostSteps = qMax(mostSteps, unpackKilledAt(u, 0));
+                after.insert(u.name, snapshot(u.root(), u.notItsOwn));
+            }
+            dataPath = savedPath;
+        }
+        QVERIFY(mostSteps > 5);
+
+        // Each run kills all three at the same change; four programs at a time.
+        std::vector<std::unique_ptr<Run>> runs;
+        for (int at = 1; at <= mostSteps; ++at) {
+            auto run = std::make_unique<Run>();
+            run->killAt = at;
+            dataPath = run->data();
+            QVERIFY(prepareDataFolder());
+            for (const Unpacking &u : unpackings()) {
+                run->before.insert(u.name, snapshot(u.root(), u.notItsOwn));
+                unpackKilledAt(u, at);
+            }
+            runs.push_back(std::move(run));
+        }
+        dataPath = savedPath;
+
+        constexpr int AtOnce = 4;
+        QStringList failures;
+        for (size_t first = 0; first < runs.size(); first += AtOnce) {
+            const size_t end = std::min(runs.size(), first + AtOnce);
+            for (size_t i = first; i < end; ++i)
+                start(*runs[i]);
+            for (size_t i = first; i < end; ++i) {
+                Run &run = *runs[i];
+                QVERIFY2(run.process.waitForFinished(int(QuorTest::speedLimitMs(60000))),
+                         qPrintable(QStringLiteral("killed at %1: still running").arg(run.killAt)));
+                const QString fault = verdict(run, after);
+                if (!fault.isEmpty())
+                    failures << QStringLiteral("killed at %1: %2").arg(run.killAt).arg(fault);
+            }
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 starts:\n").arg(failures.size()).arg(runs.size())
+                                                + failures.join(QLatin1Char('\n'))));
+    }
+};
+
+QUOR_TEST_MAIN(TestStartupRecovery)
+#include "tst_startuprecovery.moc"
