@@ -2,9 +2,10 @@
 // one (hostile, damaged, cut short, over a cap, a zip bomb, meeting a file
 // where it needs a folder or a link in the folder, a full disk) leaves its
 // folder as it was and nothing beside it, and one that cannot take its place
-// (a read-only folder, another file system) puts back what it cleared; the
-// zip library is loaded only when the first archive is unpacked, and without
-// it nothing is unpacked.
+// (a read-only folder, another file system) puts back what it cleared; a
+// killed one is undone whole, and what is not the program's beside the
+// folder stays as it is; the zip library is loaded only when the first
+// archive is unpacked, and without it nothing is unpacked.
 
 #include "quortest.h"
 
@@ -136,6 +137,24 @@ struct RenameFault
     ~RenameFault() { Archive::setRenameFault({}); }
 };
 
+// Tests' stand-in for look-ups the system refuses (a folder that cannot be
+// searched, for root too); gone with the object.
+struct LookFault
+{
+    explicit LookFault(std::function<int(const QString &)> fault) { Archive::setLookFault(std::move(fault)); }
+    ~LookFault() { Archive::setLookFault({}); }
+};
+
+// The archive of the kill sweeps: it replaces files, adds some, and adds
+// folders.
+const QList<QPair<QString, QByteArray>> &commonEntries()
+{
+    static const QList<QPair<QString, QByteArray>> entries = {
+        {"a.png", "new a"},       {"sub/b.png", "new b"},      {"sub/deeper/c.png", "new c"},
+        {"ads/new.png", "new picture"}, {"ads/same.png", "new same"}, {"empty/", ""}};
+    return entries;
+}
+
 } // namespace
 
 class TestArchive : public QObject
@@ -214,14 +233,17 @@ class TestArchive : public QObject
         QStringList lost;
         for (auto it = old.cbegin(); it != old.cend(); ++it) {
             if (it.value() != "/" && readFile(target + "/" + it.key()) != it.value()
+                && readFile(aside() + "/old/" + it.key()) != it.value()
                 && readFile(aside() + "/" + it.key()) != it.value())
                 lost << it.key();
         }
         return lost.join(", ");
     }
 
-    // After a kill: `where`'s faults, that is old files lost on the way, or
-    // the next unpacking refusing or leaving another folder than `expected`.
+    // After a kill: `where`'s faults, that is old files lost on the way, the
+    // recovery leaving the folder neither as it was (`old`) nor as the
+    // archive makes it (`expected`) or something beside it, or the next
+    // unpacking refusing or leaving another folder than `expected`.
     QStringList faultsAfterKill(const QString &where, const Tree &old, const Tree &expected,
                                 const std::function<QStringList()> &clear, int *refused = nullptr)
     {
@@ -229,6 +251,15 @@ class TestArchive : public QObject
         const QString lost = lostOf(old, expected);
         if (!lost.isEmpty())
             faults << QStringLiteral("%1: %2 lost").arg(where, lost);
+        if (!Archive::recover(target)) {
+            faults << QStringLiteral("%1: the recovery failed").arg(where);
+        } else {
+            const Tree recovered = snapshot(target);
+            if (recovered != old && recovered != expected)
+                faults << QStringLiteral("%1: the recovery left a folder half and half").arg(where);
+            if (!nothingBeside())
+                faults << QStringLiteral("%1: the recovery left something beside the folder").arg(where);
+        }
         if (!Archive::unpack(archive, target, clear)) {
             if (refused)
                 ++*refused;
@@ -449,7 +480,7 @@ private slots:
         QCOMPARE(snapshot(target), before);
         QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"in.zip", "target"}));
-        QCOMPARE(log.messages().filter("could not place " + target + "/late/d.png").size(), 1);
+        QCOMPARE(log.messages().filter("could not place " + target + "/late for").size(), 1);
         QCOMPARE(log.messages().filter(target + " is as it was").size(), 1);
     }
 
@@ -536,15 +567,15 @@ private slots:
                 return to.startsWith(target + "/sub/") || from.startsWith(aside + "/") ? EIO : 0;
             });
             QVERIFY(!Archive::unpack(archive, target, pictures));
-            QCOMPARE(readFile(aside + "/ads/old.png"), QByteArray("old picture"));
-            QCOMPARE(readFile(aside + "/a.png"), QByteArray("old a"));
+            QCOMPARE(readFile(aside + "/old/ads/old.png"), QByteArray("old picture"));
+            QCOMPARE(readFile(aside + "/old/a.png"), QByteArray("old a"));
             QCOMPARE(log.messages().filter("could not take back " + target + "/ads/old.png").size(), 1);
             const QString kept = target + " is not as it was: what could not be put back waits in " + aside;
             QCOMPARE(log.messages().filter(kept).size(), 1);
 
             log.clear();
             QVERIFY(!Archive::unpack(archive, target, pictures));
-            QCOMPARE(readFile(aside + "/ads/old.png"), QByteArray("old picture"));
+            QCOMPARE(readFile(aside + "/old/ads/old.png"), QByteArray("old picture"));
             const QString refused = aside + " holds what an earlier unpacking set aside, and it cannot be put back - ";
             QCOMPARE(log.messages().filter(refused).size(), 1);
         }
@@ -609,20 +640,6 @@ private slots:
                  Tree({{"a.png", "new a"}, {"sub", "/"}, {"sub/b.png", "old b"}, {"sub/c.png", "new c"}}));
     }
 
-    // A staging folder that cannot be made is a refusal like any other.
-    void stagingFolderThatCannotBeMadeIsLogged()
-    {
-        const QString staging = base + "/.target.unpacking";
-        QVERIFY(SettingsTest::writeFile(staging, "in the way"));
-        useArchive(QuorTest::zipArchive({{"a.png", "new a"}}));
-        const Tree before = snapshot(target);
-        QuorTest::LogCapture log;
-        QVERIFY(!Archive::unpack(archive, target, [&] { return everythingIn(target); }));
-        QCOMPARE(snapshot(target), before);
-        const QString refused = "refused the archive " + archive + " - cannot make the folder " + staging;
-        QCOMPARE(log.messages().filter(refused).size(), 1);
-    }
-
     // A disk that fills while an entry is written: the log says so in the
     // system's words.
     void fullDiskIsNamed()
@@ -675,9 +692,7 @@ private slots:
     {
         QTest::addColumn<QString>("clearing");
         QTest::addColumn<QByteArray>("bytes");
-        const QList<QPair<QString, QByteArray>> common = {{"a.png", "new a"},          {"sub/b.png", "new b"},
-                                                          {"sub/deeper/c.png", "new c"}, {"ads/new.png", "new picture"},
-                                                          {"ads/same.png", "new same"},  {"empty/", ""}};
+        const QList<QPair<QString, QByteArray>> &common = commonEntries();
         QTest::newRow("update page's clearing")
             << "everything" << QuorTest::zipArchive(common + QList<QPair<QString, QByteArray>>{
                                    {"keep.txt/x.txt", "x"}, {"form", "now a file"}});
@@ -726,27 +741,23 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, first: %2").arg(faults.size()).arg(faults.value(0))));
     }
 
-    // A kill while the next unpacking puts back what a killed one set aside
-    // (at every step of it, after kills at every step of the first) leaves
-    // the one after it able to do it again and finish.
-    void killedPuttingBackIsDoneAgain_data() { killed_data(); }
+    // A kill of the recovery (at every step of it, after kills at every step
+    // of the unpacking) leaves the next recovery able to do it again and
+    // finish.
+    void killedRecoveryIsDoneAgain_data() { killed_data(); }
 
-    void killedPuttingBackIsDoneAgain()
+    void killedRecoveryIsDoneAgain()
     {
         KillRow row;
         QVERIFY(prepare(row));
-        const QByteArray &bytes = row.bytes;
-        const auto &clear = row.clear;
-        const Tree &old = row.old;
-        const Tree &expected = row.expected;
 
         // The disk as a kill at the `at`-th step of an unpacking leaves it;
         // false when that unpacking has fewer steps.
         const auto killedAt = [&](int at) {
-            startOver(bytes);
+            startOver(row.bytes);
             const KillAt kill(at);
             try {
-                Archive::unpack(archive, target, clear);
+                Archive::unpack(archive, target, row.clear);
             } catch (const Killed &) {
                 return true;
             }
@@ -755,32 +766,214 @@ private slots:
         int points = 0;
         QStringList faults;
         for (int first = 1; killedAt(first); ++first) {
-            if (QDir(aside()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (!QFileInfo::exists(aside()))
                 continue;   // nothing to put back
             for (int second = 1;; ++second) {
                 if (second > 1)
                     killedAt(first);
-                bool puttingBack = false;
                 bool killed = false;
                 {
-                    // Still putting back while the aside folder is there.
-                    const KillAt kill(second, [&] { puttingBack = QFileInfo::exists(aside()); });
+                    const KillAt kill(second);
                     try {
-                        Archive::unpack(archive, target, clear);
+                        Archive::recover(target);
                     } catch (const Killed &) {
                         killed = true;
                     }
                 }
-                if (!killed || !puttingBack)
-                    break;   // past the putting back
+                if (!killed)
+                    break;
                 ++points;
-                faults << faultsAfterKill(QStringLiteral("killed at %1, then at %2").arg(first).arg(second), old,
-                                          expected, clear);
+                faults << faultsAfterKill(QStringLiteral("killed at %1, then at %2").arg(first).arg(second), row.old,
+                                          row.expected, row.clear);
             }
         }
-        qInfo("%d kill points while putting back", points);
+        qInfo("%d kill points while recovering", points);
         QVERIFY(points > 20);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, first: %2").arg(faults.size()).arg(faults.value(0))));
+    }
+
+    // The names a killed unpacking added go with it: the next archive finds
+    // the folder as it was.
+    void killedUnpackingsNewNamesGo()
+    {
+        QVERIFY(QDir(target + "/sub").removeRecursively());
+        useArchive(QuorTest::zipArchive({{"a.png", "new a"}, {"b.png", "new b"}, {"sub/c.png", "new c"}}));
+        {
+            // Killed with every entry in place, just before the end.
+            const KillAt kill(-1, [&] {
+                if (QFile::exists(target + "/sub/c.png"))
+                    throw Killed();
+            });
+            try {
+                Archive::unpack(archive, target);
+                QFAIL("the unpacking was not killed");
+            } catch (const Killed &) {
+            }
+        }
+        QCOMPARE(readFile(target + "/b.png"), QByteArray("new b"));
+        useArchive(QuorTest::zipArchive({{"a.png", "newer a"}}));
+        QVERIFY(Archive::unpack(archive, target));
+        QCOMPARE(snapshot(target), Tree({{"a.png", "newer a"}, {"keep.txt", "kept"}}));
+        QVERIFY(nothingBeside());
+    }
+
+    // What the earlier release left aside (the folder's mirror, without a
+    // journal) comes back as it did then: the old versions win.
+    void asideOfTheEarlierLayoutIsPutBack()
+    {
+        for (const auto &file : QList<QPair<QString, QByteArray>>{{"/a.png", "new a"}, {"/sub/b.png", "new b"},
+                                                                 {"/sub/c.png", "new c"}})
+            QVERIFY(SettingsTest::writeFile(target + file.first, file.second));
+        for (const auto &file : QList<QPair<QString, QByteArray>>{{"/a.png", "old a"}, {"/sub/b.png", "old b"},
+                                                                 {"/ads/old.png", "old picture"}})
+            QVERIFY(SettingsTest::writeFile(aside() + file.first, file.second));
+        QVERIFY(SettingsTest::writeFile(base + "/.target.unpacking/sub/c.png", "new c"));
+        QVERIFY(Archive::recover(target));
+        QCOMPARE(snapshot(target), Tree({{"a.png", "old a"},
+                                         {"ads", "/"},
+                                         {"ads/old.png", "old picture"},
+                                         {"keep.txt", "kept"},
+                                         {"sub", "/"},
+                                         {"sub/b.png", "old b"},
+                                         {"sub/c.png", "new c"}}));
+        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"target"}));
+    }
+
+    // With nothing beside the folder, recovering looks at the two names and
+    // changes nothing.
+    void recoveringNothingLooksTwice()
+    {
+        const Tree before = snapshot(target);
+        QStringList looked;
+        int changes = 0;
+        bool recovered = false;
+        {
+            const LookFault counting([&](const QString &path) {
+                looked << path;
+                return 0;
+            });
+            const KillAt counter(-1, [&] { ++changes; });
+            recovered = Archive::recover(target);
+        }
+        QVERIFY(recovered);
+        QCOMPARE(looked, QStringList({aside(), base + "/.target.unpacking"}));
+        QCOMPARE(changes, 0);
+        QCOMPARE(snapshot(target), before);
+    }
+
+    // Whatever is at the two names beside the folder and is not a folder the
+    // program made stays where and as it is: a link is not followed (what it
+    // leads to stays byte for byte), a file stays, and a folder aside that
+    // cannot be searched is not taken for empty. No unpacking says it
+    // succeeded unless the folder is as the archive makes it.
+    void oddLeftoversBesideTheFolder_data()
+    {
+        QTest::addColumn<QString>("odd");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("clearing");
+        for (const QString clearing : {"none", "pictures", "everything"}) {
+            for (const QString name : {"replaced", "unpacking"})
+                QTest::addRow("link at .%s, clearing %s", qPrintable(name), qPrintable(clearing))
+                    << "link" << name << clearing;
+        }
+        QTest::newRow("file at .replaced") << "file" << "replaced" << "everything";
+        QTest::newRow("file at .unpacking") << "file" << "unpacking" << "everything";
+        QTest::newRow("folder aside that cannot be searched, clearing pictures") << "unsearchable" << "replaced"
+                                                                                 << "pictures";
+        QTest::newRow("folder aside that cannot be searched, clearing everything") << "unsearchable" << "replaced"
+                                                                                   << "everything";
+    }
+
+    void oddLeftoversBesideTheFolder()
+    {
+        QFETCH(QString, odd);
+        QFETCH(QString, name);
+        QFETCH(QString, clearing);
+        useMemory();
+        QVERIFY(inMemory->isValid());
+        const QByteArray bytes = QuorTest::zipArchive(commonEntries());
+        const auto clear = clearer(clearing);
+        startOver(bytes);
+        QVERIFY(Archive::unpack(archive, target, clear));
+        const Tree expected = snapshot(target);
+        const Tree old = startOver(bytes);
+
+        const QString there = base + "/.target." + name;
+        const QString outside = inMemory->path() + "/outside";
+        QString unsearchable;
+        std::unique_ptr<LookFault> standIn;
+        if (odd == "link") {
+            QVERIFY(SettingsTest::writeFile(outside + "/mine.txt", "mine"));
+            QVERIFY(SettingsTest::writeFile(outside + "/deeper/x.txt", "x"));
+            QVERIFY(QFile::link(outside, there));
+        } else if (odd == "file") {
+            QVERIFY(SettingsTest::writeFile(there, "mine"));
+        } else {
+            // Killed once the old sub/b.png waits aside.
+            const auto savedB = [&] {
+                QDirIterator it(aside(), QDir::Files, QDirIterator::Subdirectories);
+                while (it.hasNext()) {
+                    if (readFile(it.next()) == "old b")
+                        return it.filePath();
+                }
+                return QString();
+            };
+            const KillAt kill(-1, [&] {
+                if (!savedB().isEmpty())
+                    throw Killed();
+            });
+            try {
+                Archive::unpack(archive, target, clear);
+            } catch (const Killed &) {
+            }
+            unsearchable = QFileInfo(savedB()).path();
+            QVERIFY(!unsearchable.isEmpty());
+            // Root searches any folder: there the look-ups below it fail as
+            // they would for anyone else.
+            if (geteuid() == 0)
+                standIn = std::make_unique<LookFault>(
+                    [unsearchable](const QString &path) { return path.startsWith(unsearchable + "/") ? EACCES : 0; });
+            else
+                QVERIFY(::chmod(QFile::encodeName(unsearchable).constData(), 0600) == 0);
+        }
+        const Tree outsideBefore = snapshot(outside);
+        const Tree folderBefore = snapshot(target);
+
+        QuorTest::LogCapture log;
+        const bool recovered = Archive::recover(target);
+        if (odd == "unsearchable") {
+            standIn.reset();
+            // Where a folder the put back moved whole came back.
+            for (const QString &folder : {unsearchable, target + "/sub"})
+                ::chmod(QFile::encodeName(folder).constData(), 0755);
+            if (!recovered) {
+                QVERIFY2(!log.messages().filter(unsearchable).isEmpty(), qPrintable(log.messages().join('\n')));
+                // Searchable again, the old files are all there, and come back.
+                QCOMPARE(lostOf(old, expected), QString());
+                QVERIFY(Archive::recover(target));
+            }
+            QCOMPARE(snapshot(target), old);
+            QVERIFY(nothingBeside());
+            QVERIFY(Archive::unpack(archive, target, clear));
+            QCOMPARE(snapshot(target), expected);
+            return;
+        }
+        const bool unpacked = Archive::unpack(archive, target, clear);
+        QCOMPARE(snapshot(outside), outsideBefore);
+        if (odd == "link") {
+            QVERIFY(QFileInfo(there).isSymLink());
+            QCOMPARE(QFileInfo(there).symLinkTarget(), outside);
+        } else {
+            QVERIFY(QFileInfo(there).isFile() && !QFileInfo(there).isSymLink());
+            QCOMPARE(readFile(there), QByteArray("mine"));
+        }
+        if (unpacked)
+            QCOMPARE(snapshot(target), expected);
+        else
+            QCOMPARE(snapshot(target), folderBefore);
+        // Refused, the path in the way named.
+        QVERIFY(!recovered);
+        QVERIFY2(log.messages().filter(there).size() >= 2, qPrintable(log.messages().join('\n')));
     }
 
     void withoutTheModuleNothingIsUnpacked()

@@ -17,9 +17,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Archive {
 
@@ -46,6 +48,12 @@ std::function<int(const QString &, const QString &)> &renameFault()
     return fault;
 }
 
+std::function<int(const QString &)> &lookFault()
+{
+    static std::function<int(const QString &)> fault;
+    return fault;
+}
+
 std::function<void()> &stepHook()
 {
     static std::function<void()> hook;
@@ -59,16 +67,93 @@ void changing()
         stepHook()();
 }
 
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// lstat(2), which tests can make fail. False with errno set when nothing is
+// there (ENOENT) or it cannot be looked at (anything else).
+bool look(const QString &path, struct stat &info)
+{
+    if (lookFault()) {
+        if (const int error = lookFault()(path)) {
+            errno = error;
+            return false;
+        }
+    }
+    return ::lstat(encoded(path).constData(), &info) == 0;
+}
+
+enum class Kind { None, Folder, Link, Other, Unknown };
+
+// What is at `path`, links not followed; Unknown, errno set, when it cannot
+// be told.
+Kind kindAt(const QString &path)
+{
+    struct stat info;
+    if (!look(path, info))
+        return errno == ENOENT ? Kind::None : Kind::Unknown;
+    return S_ISLNK(info.st_mode) ? Kind::Link : S_ISDIR(info.st_mode) ? Kind::Folder : Kind::Other;
+}
+
+QString kindName(Kind kind)
+{
+    return kind == Kind::Link ? QStringLiteral("a link") : QStringLiteral("not a folder");
+}
+
+// The names in the folder at `path`; false, errno set, when it cannot be read
+// whole (QDir would answer an empty list).
+bool namesIn(const QString &path, QStringList &names)
+{
+    if (lookFault()) {
+        if (const int error = lookFault()(path)) {
+            errno = error;
+            return false;
+        }
+    }
+    DIR *dir = ::opendir(encoded(path).constData());
+    if (!dir)
+        return false;
+    names.clear();
+    errno = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << QFile::decodeName(name);
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(dir);
+    errno = error;
+    return error == 0;
+}
+
 bool makePath(const QString &path)
 {
     changing();
     return QDir().mkpath(path);
 }
 
+// Removes what is at `path` with everything below it. A link, at the top or
+// below, is removed itself and never followed: what it leads to stays.
 bool removeTree(const QString &path)
 {
+    struct stat info;
+    if (!look(path, info))
+        return errno == ENOENT;
+    if (S_ISDIR(info.st_mode)) {
+        QStringList names;
+        if (!namesIn(path, names))
+            return false;
+        bool whole = true;
+        for (const QString &name : qAsConst(names))
+            whole = removeTree(path + QLatin1Char('/') + name) && whole;
+        changing();
+        return whole && ::rmdir(encoded(path).constData()) == 0;
+    }
     changing();
-    return QDir(path).removeRecursively();
+    return ::unlink(encoded(path).constData()) == 0;
 }
 
 // rename(2), which tests can make fail.
@@ -81,13 +166,19 @@ bool move(const QString &from, const QString &to)
             return false;
         }
     }
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    return std::rename(encoded(from).constData(), encoded(to).constData()) == 0;
 }
 
 bool refuse(const QString &archive, const QString &why)
 {
     qWarning().noquote() << "archive: refused the archive" << archive << "-" << why;
     return false;
+}
+
+// "<path>: <the system's reason>" for the errno of a failed call.
+QString failedAt(const QString &path)
+{
+    return QStringLiteral("%1: %2").arg(path, FileWrite::systemError(errno));
 }
 
 bool isControl(QChar c)
@@ -153,17 +244,6 @@ bool writeEntry(ArchiveBackend &backend, int index, qint64 announced, const QStr
     return true;
 }
 
-enum class Kind { None, Folder, Link, Other };
-
-// What is at `path`, links not followed.
-Kind kindAt(const QString &path)
-{
-    struct stat info;
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return Kind::None;
-    return S_ISLNK(info.st_mode) ? Kind::Link : S_ISDIR(info.st_mode) ? Kind::Folder : Kind::Other;
-}
-
 // What keeps an entry from its place at `path` below `root` once what is
 // `cleared` has gone: a link or a file at a level where a folder must be (a
 // link could lead the entry out of the folder), or a folder where a file
@@ -176,6 +256,8 @@ QString inTheWay(const QString &root, const QString &path, bool directory, const
         const Kind kind = cleared.contains(level) ? Kind::None : kindAt(level);
         if (kind == Kind::None)
             return QString();   // nor anything below it
+        if (kind == Kind::Unknown)
+            return failedAt(level);
         if (slash < 0 && !directory)
             return kind == Kind::Folder ? QStringLiteral("%1 is a folder").arg(level) : QString();
         if (kind == Kind::Link)
@@ -186,193 +268,9 @@ QString inTheWay(const QString &root, const QString &path, bool directory, const
     return QString();
 }
 
-// Puts the old version waiting at `saved` back at `path`, winning over what a
-// killed unpacking put there. One rename per entry, a folder's entries one by
-// one where a folder of that name stands again: a kill at any moment leaves
-// each entry aside or in place, and doing it again finishes the job.
-bool putBack(const QString &saved, const QString &path, QString &error)
-{
-    const Kind old = kindAt(saved);
-    const Kind now = kindAt(path);
-    const auto failed = [&](const QString &what) {
-        error = QStringLiteral("%1: %2").arg(what, FileWrite::systemError(errno));
-        return false;
-    };
-    if (old == Kind::Folder && now == Kind::Folder) {
-        const QStringList names =
-            QDir(saved).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString &name : names) {
-            if (!putBack(saved + QLatin1Char('/') + name, path + QLatin1Char('/') + name, error))
-                return false;
-        }
-        changing();
-        return ::rmdir(QFile::encodeName(saved).constData()) == 0 || failed(saved);
-    }
-    if (now == Kind::Folder) {
-        if (!removeTree(path))
-            return failed(path);
-    } else if (now != Kind::None && old == Kind::Folder) {
-        changing();
-        if (::unlink(QFile::encodeName(path).constData()) != 0)
-            return failed(path);
-    } else if (now != Kind::None) {
-        // Killed between giving the old file its second name and replacing it:
-        // both names are the old file, and rename(2) would leave both.
-        struct stat here, there;
-        if (::lstat(QFile::encodeName(saved).constData(), &there) == 0
-            && ::lstat(QFile::encodeName(path).constData(), &here) == 0 && here.st_dev == there.st_dev
-            && here.st_ino == there.st_ino) {
-            changing();
-            return ::unlink(QFile::encodeName(saved).constData()) == 0 || failed(saved);
-        }
-    }
-    return move(saved, path) || failed(saved);
-}
-
-// The entries taking their places, each step noted so that a failure part-way
-// can be undone: what was cleared and the files replaced, which wait aside
-// until the whole archive is in, the folders made and the files placed.
-class Placement
-{
-public:
-    Placement(const QString &root, const QString &aside)
-        : root(root)
-        , aside(aside)
-    {
-    }
-
-    // Moves `path` (below the folder) aside, with everything below it.
-    bool clear(const QString &path)
-    {
-        const QString saved = aside + path.mid(root.size());
-        if (!makePath(QFileInfo(saved).path()) || !move(path, saved))
-            return fail();
-        steps.append({path, saved, false});
-        return true;
-    }
-
-    // Makes `path` and whatever levels above it are missing.
-    bool makeFolder(const QString &path)
-    {
-        QStringList missing;
-        for (QString level = path; !QFileInfo(level).isDir(); level = QFileInfo(level).path()) {
-            if (QFileInfo(level).isRoot())
-                return false;
-            missing.prepend(level);
-        }
-        for (const QString &level : qAsConst(missing)) {
-            changing();
-            if (::mkdir(QFile::encodeName(level).constData(), 0777) != 0)
-                return fail();
-            steps.append({level, QString(), true});
-        }
-        return true;
-    }
-
-    // Renames the staged file onto `target`.
-    bool placeFile(const QString &staged, const QString &target)
-    {
-        if (!makeFolder(QFileInfo(target).path()))
-            return false;
-        const QByteArray to = QFile::encodeName(target);
-        QString saved;
-        struct stat old;
-        if (::lstat(to.constData(), &old) == 0) {
-            if (S_ISDIR(old.st_mode)) {
-                errno = EISDIR;
-                return fail();
-            }
-            saved = aside + target.mid(root.size());
-            if (!makePath(QFileInfo(saved).path()))
-                return fail();
-            // A second name keeps the old file while rename(2) still replaces
-            // it in one step; without hard links it moves aside.
-            changing();
-            if (::link(to.constData(), QFile::encodeName(saved).constData()) != 0 && !move(target, saved))
-                return fail();
-        }
-        if (!move(staged, target)) {
-            fail();
-            struct stat now;
-            if (!saved.isEmpty() && ::lstat(to.constData(), &now) != 0)
-                move(saved, target);
-            return false;
-        }
-        steps.append({target, saved, false});
-        return true;
-    }
-
-    // Takes back every step, the last first. False when some could not be:
-    // what they kept stays aside.
-    bool undo()
-    {
-        bool whole = true;
-        for (int i = steps.size() - 1; i >= 0; --i) {
-            const Step &step = steps.at(i);
-            const QByteArray path = QFile::encodeName(step.path);
-            if (step.folder || step.saved.isEmpty())
-                changing();
-            const bool undone = step.folder            ? ::rmdir(path.constData()) == 0
-                                : step.saved.isEmpty() ? ::unlink(path.constData()) == 0
-                                                       : move(step.saved, step.path);
-            if (!undone) {
-                qWarning().noquote() << "archive: could not take back" << step.path << "-"
-                                     << FileWrite::systemError(errno);
-                whole = false;
-            }
-        }
-        steps.clear();
-        return whole;
-    }
-
-    QString error;
-
-private:
-    struct Step
-    {
-        QString path;
-        QString saved;   // where what was there waits; empty when there was nothing
-        bool folder;
-    };
-
-    bool fail()
-    {
-        error = FileWrite::systemError(errno);
-        return false;
-    }
-
-    QString root;
-    QString aside;
-    QVector<Step> steps;
-};
-
-} // namespace
-
-void setBackendFactory(std::function<ArchiveBackend *()> factory)
-{
-    testFactory() = std::move(factory);
-}
-
-void setRenameFault(std::function<int(const QString &, const QString &)> fault)
-{
-    renameFault() = std::move(fault);
-}
-
-void setStepHook(std::function<void()> hook)
-{
-    stepHook() = std::move(hook);
-}
-
-namespace {
-
-QMutex &oneAtATime()
-{
-    static QMutex one;
-    return one;
-}
-
-// The two names an unpacking keeps beside its folder, so that clearing the
-// folder leaves them alone.
+// The two names an unpacking keeps beside its folder, where clearing the
+// folder leaves them alone. Both are the program's only while they are real
+// folders: anything else there (a link, a file) is someone else's and stays.
 struct Beside
 {
     explicit Beside(const QString &folder)
@@ -382,47 +280,323 @@ struct Beside
         staging = prefix + QStringLiteral(".unpacking");
         aside = prefix + QStringLiteral(".replaced");
     }
+
+    QString inFolder(const QString &relative) const
+    {
+        return relative == QLatin1String(".") ? root : root + QLatin1Char('/') + relative;
+    }
+    QString relative(const QString &path) const { return path == root ? QStringLiteral(".") : path.mid(root.size() + 1); }
+    // Where the old version of `relative` waits while the unpacking is under way.
+    QString saved(const QString &relative) const { return aside + QStringLiteral("/old/") + relative; }
+    QString journal() const { return aside + QStringLiteral("/journal"); }
+    // The staged entries, and the aside folder while it is made.
+    QString files() const { return staging + QStringLiteral("/files"); }
+    QString preparing() const { return staging + QStringLiteral("/replaced"); }
+
     QString root;
-    QString staging;   // the entries as they are written
-    QString aside;     // what the unpacking replaces, until every entry is in
+    // Disposable at any time: the entries as they are written, the aside
+    // folder while it is made, and whatever goes (see Trash).
+    QString staging;
+    // While an unpacking places its entries: its journal and, below "old",
+    // what it replaces. Made whole by one rename and gone by one rename, so
+    // that a kill finds either all of it or none.
+    QString aside;
 };
 
-// A kill (a crash, a power cut) may have stopped an earlier unpacking
-// half-way: the old versions it set aside come back in place of its new ones,
-// so that the next one starts from the folder as it was before.
-bool recoverLocked(const Beside &at, QString &why)
+// What an unpacking changes in its folder, written before the first change:
+// the paths whose old versions wait aside (what is cleared, and each file
+// replaced), and what it renames into the folder from the staging folder, each
+// topmost new file or folder with the identity it has there (below a new
+// folder everything is new). Undoing it takes away what is in the folder with
+// such an identity and puts the old versions back; a kill at any step of that
+// leaves it to do again, and a name the unpacking never took stays.
+struct Journal
 {
-    const QString &root = at.root;
-    const QString &aside = at.aside;
-    if (kindAt(aside) == Kind::Folder) {
-        const QStringList names =
-            QDir(aside).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        QString error;
-        bool back = true;
-        if (!names.isEmpty() && !QFileInfo(root).isDir()) {
-            changing();
-            back = ::mkdir(QFile::encodeName(root).constData(), 0777) == 0;
-            if (!back)
-                error = QStringLiteral("%1: %2").arg(root, FileWrite::systemError(errno));
+    static QByteArray head() { return QByteArrayLiteral("quor-unpacking 1"); }
+
+    struct Placed
+    {
+        QString path;     // relative to the folder; "." is the folder itself
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    QStringList saved;   // relative to the folder
+    QVector<Placed> placed;
+
+    QByteArray text() const
+    {
+        QByteArray out = head() + '\n';
+        for (const QString &path : saved)
+            out += "saved " + encoded(path).toPercentEncoding() + '\n';
+        for (const Placed &top : placed)
+            out += "placed " + QByteArray::number(quint64(top.device)) + ' ' + QByteArray::number(quint64(top.inode))
+                 + ' ' + encoded(top.path).toPercentEncoding() + '\n';
+        return out + "end\n";
+    }
+
+    // False when `text` is not a whole journal; then `ours` says whether it
+    // is one at all (a file the folder held, in the earlier layout, is not).
+    bool read(const QByteArray &text, const Beside &at, bool &ours)
+    {
+        const QList<QByteArray> lines = text.split('\n');
+        ours = lines.value(0) == head();
+        for (int i = 1; ours && i < lines.size(); ++i) {
+            if (lines.at(i) == "end")
+                return i == lines.size() - 2 && lines.last().isEmpty();
+            const QList<QByteArray> words = lines.at(i).split(' ');
+            const QString path = QFile::decodeName(QByteArray::fromPercentEncoding(words.last()));
+            // Only what lies in the folder, however the journal came to be.
+            const QString full = at.inFolder(path);
+            if (path.isEmpty() || QDir::cleanPath(full) != full)
+                return false;
+            if (words.size() == 2 && words.first() == "saved" && path != QLatin1String(".")) {
+                saved << path;
+                continue;
+            }
+            bool device = false, inode = false;
+            const quint64 deviceNumber = words.value(1).toULongLong(&device);
+            const quint64 inodeNumber = words.value(2).toULongLong(&inode);
+            if (words.size() != 4 || words.first() != "placed" || !device || !inode)
+                return false;
+            placed.append({path, dev_t(deviceNumber), ino_t(inodeNumber)});
         }
-        for (int i = 0; back && i < names.size(); ++i)
-            back = putBack(aside + QLatin1Char('/') + names.at(i), root + QLatin1Char('/') + names.at(i), error);
-        if (back) {
+        return false;
+    }
+};
+
+// Whatever goes out of the folder while an unpacking is undone waits here
+// until the undoing is done: nothing is removed before what replaces it is
+// in place.
+class Trash
+{
+public:
+    explicit Trash(const QString &staging)
+        : staging(staging)
+    {
+    }
+
+    bool take(const QString &path)
+    {
+        if (kindAt(staging) == Kind::None) {
             changing();
-            back = ::rmdir(QFile::encodeName(aside).constData()) == 0;
-            if (!back)
-                error = QStringLiteral("%1: %2").arg(aside, FileWrite::systemError(errno));
+            if (::mkdir(encoded(staging).constData(), 0777) != 0)
+                return false;
         }
-        if (!back) {
-            why = QStringLiteral("%1 holds what an earlier unpacking set aside, and it cannot be put back - %2")
-                      .arg(aside, error);
+        QString bin;
+        do
+            bin = staging + QStringLiteral("/trash-%1").arg(++count);
+        while (kindAt(bin) != Kind::None);
+        return move(path, bin);
+    }
+
+private:
+    QString staging;
+    int count = 0;
+};
+
+// Puts the old version waiting at `saved` back at `path`. Nothing at `saved`:
+// put back already, or never set aside. What else is at `path` goes to the
+// trash when `displace`, and is in the way otherwise.
+bool putBack(const QString &saved, const QString &path, Trash &trash, bool displace, QString &error)
+{
+    struct stat old, now;
+    if (!look(saved, old)) {
+        if (errno == ENOENT)
+            return true;
+        error = failedAt(saved);
+        return false;
+    }
+    const bool taken = look(path, now);
+    if (!taken && errno != ENOENT) {
+        error = failedAt(path);
+        return false;
+    }
+    if (taken && now.st_dev == old.st_dev && now.st_ino == old.st_ino) {
+        // Killed between giving the old file its second name and replacing
+        // it: both names are the old file, and rename(2) would leave both.
+        changing();
+        if (::unlink(encoded(saved).constData()) == 0)
+            return true;
+        error = failedAt(saved);
+        return false;
+    }
+    if (taken && !displace) {
+        error = QStringLiteral("%1 is in the way").arg(path);
+        return false;
+    }
+    // A file replaces a file in one rename; a folder needs the place empty.
+    if (taken && (S_ISDIR(old.st_mode) || S_ISDIR(now.st_mode)) && !trash.take(path)) {
+        error = failedAt(path);
+        return false;
+    }
+    if (move(saved, path))
+        return true;
+    error = failedAt(saved);
+    return false;
+}
+
+// An aside folder of the earlier layout, without a journal: the folder's
+// mirror. Its old versions win, folder by folder, over what the killed
+// unpacking put there.
+bool putBackMirror(const QString &saved, const QString &path, Trash &trash, QString &error)
+{
+    if (kindAt(saved) == Kind::Folder && kindAt(path) == Kind::Folder) {
+        QStringList names;
+        if (!namesIn(saved, names)) {
+            error = failedAt(saved);
             return false;
         }
-        if (!names.isEmpty())
-            qWarning().noquote() << "archive: put back in" << root << "what an interrupted unpacking had set aside";
+        for (const QString &name : qAsConst(names)) {
+            if (!putBackMirror(saved + QLatin1Char('/') + name, path + QLatin1Char('/') + name, trash, error))
+                return false;
+        }
+        changing();
+        if (::rmdir(encoded(saved).constData()) == 0)
+            return true;
+        error = failedAt(saved);
+        return false;
     }
-    if (kindAt(at.staging) == Kind::Folder)
-        removeTree(at.staging);
+    return putBack(saved, path, trash, true, error);
+}
+
+// Makes the folder when what waits aside needs it.
+bool folderFor(const Beside &at, QString &error)
+{
+    const Kind kind = kindAt(at.root);
+    if (kind == Kind::Folder || (kind == Kind::Link && QFileInfo(at.root).isDir()))
+        return true;
+    changing();
+    if (kind == Kind::None && ::mkdir(encoded(at.root).constData(), 0777) == 0)
+        return true;
+    error = failedAt(at.root);
+    return false;
+}
+
+// Undoes what the journal in the aside folder records (or puts back the
+// mirror of the earlier layout), each failure logged; `error` names the first.
+bool undo(const Beside &at, Trash &trash, QString &error)
+{
+    struct stat info;
+    QByteArray text;
+    bool ours = false;
+    Journal journal;
+    if (look(at.journal(), info)) {
+        QFile file(at.journal());
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("%1: %2").arg(at.journal(), file.errorString());
+            return false;
+        }
+        text = file.readAll();
+        if (!journal.read(text, at, ours) && ours) {
+            error = QStringLiteral("%1 is not whole").arg(at.journal());
+            return false;
+        }
+    } else if (errno != ENOENT) {
+        error = failedAt(at.journal());
+        return false;
+    }
+    if (!ours) {
+        QStringList names;
+        if (!namesIn(at.aside, names)) {
+            error = failedAt(at.aside);
+            return false;
+        }
+        if (!names.isEmpty() && !folderFor(at, error))
+            return false;
+        for (const QString &name : qAsConst(names)) {
+            if (!putBackMirror(at.aside + QLatin1Char('/') + name, at.root + QLatin1Char('/') + name, trash, error))
+                return false;
+        }
+        return true;
+    }
+
+    bool whole = true;
+    const auto failed = [&](const QString &path, const QString &why) {
+        qWarning().noquote() << "archive: could not take back" << path << "-" << why;
+        if (whole)
+            error = why;
+        whole = false;
+    };
+    for (const Journal::Placed &top : qAsConst(journal.placed)) {
+        const QString path = at.inFolder(top.path);
+        if (look(path, info) ? info.st_dev == top.device && info.st_ino == top.inode && !trash.take(path)
+                             : errno != ENOENT)
+            failed(path, failedAt(path));
+    }
+    QString why;
+    if (!journal.saved.isEmpty() && !folderFor(at, why))
+        failed(at.root, why);
+    for (const QString &path : qAsConst(journal.saved)) {
+        if (!putBack(at.saved(path), at.inFolder(path), trash, false, why))
+            failed(at.inFolder(path), why);
+    }
+    return whole;
+}
+
+// Takes the aside folder away in one rename (the commit of an unpacking, or
+// of its undoing) and removes the staging folder with it.
+bool dropAside(const Beside &at, QString &error)
+{
+    const bool staged = kindAt(at.staging) == Kind::Folder;
+    QString bin = staged ? at.staging + QStringLiteral("/done") : at.staging;
+    if (staged && kindAt(bin) != Kind::None)
+        removeTree(bin);
+    if (!move(at.aside, bin)) {
+        error = failedAt(at.aside);
+        return false;
+    }
+    if (!removeTree(at.staging)) {
+        error = failedAt(at.staging);
+        return false;
+    }
+    return true;
+}
+
+// Undoes the unpacking the aside folder belongs to and removes it.
+bool undoAndDrop(const Beside &at, QString &error)
+{
+    Trash trash(at.staging);
+    return undo(at, trash, error) && dropAside(at, error);
+}
+
+QMutex &oneAtATime()
+{
+    static QMutex one;
+    return one;
+}
+
+// A kill (a crash, a power cut) may have stopped an earlier unpacking
+// half-way: what it set aside comes back and what it added goes, so that the
+// folder is as it was before it; past its commit only its staging folder is
+// left, and goes.
+bool recoverLocked(const Beside &at, QString &why)
+{
+    const Kind aside = kindAt(at.aside);
+    const Kind staging = kindAt(at.staging);
+    // Anything but a real folder at either name is not the program's: an
+    // unpacking neither uses it nor removes it.
+    for (const auto &[path, kind] : {std::make_pair(at.aside, aside), std::make_pair(at.staging, staging)}) {
+        if (kind == Kind::Unknown) {
+            why = failedAt(path);
+            return false;
+        }
+        if (kind == Kind::Link || kind == Kind::Other) {
+            why = QStringLiteral("%1 is in the way: %2, not a folder of this program's").arg(path, kindName(kind));
+            return false;
+        }
+    }
+    if (aside == Kind::Folder) {
+        QString error;
+        if (!undoAndDrop(at, error)) {
+            why = QStringLiteral("%1 holds what an earlier unpacking set aside, and it cannot be put back - %2")
+                      .arg(at.aside, error);
+            return false;
+        }
+        qWarning().noquote() << "archive: put back in" << at.root << "what an interrupted unpacking had set aside";
+    } else if (staging == Kind::Folder && !removeTree(at.staging)) {
+        why = QStringLiteral("cannot remove %1").arg(failedAt(at.staging));
+        return false;
+    }
     return true;
 }
 
@@ -454,22 +628,24 @@ bool judge(const QString &archive, const QString &root, const Limits &limits, Ar
     return true;
 }
 
-// Writes every entry below `staging`.
-bool stage(const QString &archive, const QString &root, const QString &staging, ArchiveBackend &backend,
+// Writes every entry below the staging folder.
+bool stage(const QString &archive, const Beside &at, ArchiveBackend &backend,
            const QList<ArchiveBackend::Entry> &entries, const QStringList &targets)
 {
     QString error;
-    const auto staged = [&](int i) { return staging + targets.at(i).mid(root.size()); };
-    bool written = makePath(staging) || refuse(archive, QStringLiteral("cannot make the folder %1").arg(staging));
-    for (int i = 0; written && i < entries.size(); ++i) {
+    const auto staged = [&](int i) { return at.files() + targets.at(i).mid(at.root.size()); };
+    if (!makePath(at.files()))
+        return refuse(archive, QStringLiteral("cannot make the folder %1").arg(at.files()));
+    for (int i = 0; i < entries.size(); ++i) {
         changing();
-        if (entries.at(i).directory)
-            written = QDir().mkpath(staged(i))
-                   || refuse(archive, QStringLiteral("the entry %1: cannot make the folder").arg(entries.at(i).name));
-        else if (!writeEntry(backend, i, entries.at(i).size, staged(i), error))
-            written = refuse(archive, QStringLiteral("the entry %1: %2").arg(entries.at(i).name, error));
+        if (entries.at(i).directory) {
+            if (!QDir().mkpath(staged(i)))
+                return refuse(archive, QStringLiteral("the entry %1: cannot make the folder").arg(entries.at(i).name));
+        } else if (!writeEntry(backend, i, entries.at(i).size, staged(i), error)) {
+            return refuse(archive, QStringLiteral("the entry %1: %2").arg(entries.at(i).name, error));
+        }
     }
-    return written;
+    return true;
 }
 
 // What goes, parents first so that nothing is moved twice; each must lie in
@@ -503,66 +679,174 @@ bool judgeClearing(const QString &archive, const QString &root, const QList<Arch
     return true;
 }
 
-// Clears what goes and renames every staged entry onto its place; takes it
-// all back when one cannot take its place.
-bool place(const QString &archive, const Beside &at, const QList<ArchiveBackend::Entry> &entries,
-           const QStringList &targets, const QStringList &clearing)
+// What the placing will change, read from the folder before it changes: the
+// paths cleared that are there, the files replaced, and the topmost new files
+// and folders, which take their places whole from the staging folder.
+bool plan(const QString &archive, const Beside &at, const QList<ArchiveBackend::Entry> &entries,
+          const QStringList &targets, const QStringList &clearing, QStringList &cleared, QStringList &replaced,
+          Journal &journal)
 {
-    const QString &root = at.root;
-    const QString &aside = at.aside;
-    const auto staged = [&](int i) { return at.staging + targets.at(i).mid(root.size()); };
-    Placement placement(root, aside);
-    bool placed = true;
-    bool moved = false;
-    for (int i = 0; placed && i < clearing.size(); ++i) {
-        if (kindAt(clearing.at(i)) == Kind::None)
-            continue;   // gone already, or with a folder above it
-        placed = placement.clear(clearing.at(i));
-        if (placed)
-            moved = true;
-        else
-            qWarning().noquote() << "archive: could not clear" << clearing.at(i) << "for" << archive << "-"
-                                 << placement.error;
-    }
-    if (placed && !placement.makeFolder(root)) {
-        placed = false;
-        qWarning().noquote() << "archive: could not make" << root << "for" << archive << "-" << placement.error;
-    }
     QSet<QString> done;
-    for (int i = 0; placed && i < entries.size(); ++i) {
+    for (const QString &path : clearing) {
+        const Kind kind = kindAt(path);
+        if (kind == Kind::Unknown)
+            return refuse(archive, QStringLiteral("cannot clear %1").arg(failedAt(path)));
+        // Gone already, or with a folder above it.
+        if (kind == Kind::None || std::any_of(cleared.cbegin(), cleared.cend(), [&](const QString &above) {
+                return path.startsWith(above + QLatin1Char('/'));
+            }))
+            continue;
+        cleared << path;
+        journal.saved << at.relative(path);
+    }
+    const QSet<QString> gone(cleared.cbegin(), cleared.cend());
+    const auto placeWhole = [&](const QString &path) {
+        done.insert(path);
+        const QString staged = at.files() + path.mid(at.root.size());
+        struct stat info;
+        if (!look(staged, info))
+            return refuse(archive, QStringLiteral("cannot stage %1").arg(failedAt(staged)));
+        journal.placed.append({at.relative(path), info.st_dev, info.st_ino});
+        return true;
+    };
+    const Kind folder = kindAt(at.root);
+    if (folder == Kind::None)
+        return placeWhole(at.root);
+    for (int i = 0; i < entries.size(); ++i) {
         const QString &target = targets.at(i);
-        if (done.contains(target))
-            continue;   // a name stored twice: the later copy was staged
-        done.insert(target);
-        placed = entries.at(i).directory ? placement.makeFolder(target) : placement.placeFile(staged(i), target);
-        if (!placed)
-            qWarning().noquote() << "archive: could not place" << target << "from" << archive << "-"
-                                 << placement.error;
+        for (int slash = at.root.size(); slash >= 0;) {
+            slash = target.indexOf(QLatin1Char('/'), slash + 1);
+            const QString level = target.left(slash);
+            if (done.contains(level))
+                break;
+            const Kind kind = gone.contains(level) ? Kind::None : kindAt(level);
+            if (kind == Kind::Unknown)
+                return refuse(archive, QStringLiteral("the entry %1: %2").arg(entries.at(i).name, failedAt(level)));
+            if (kind == Kind::None) {
+                if (!placeWhole(level))
+                    return false;
+                break;
+            }
+            if (slash < 0 && !entries.at(i).directory) {
+                replaced << level;
+                journal.saved << at.relative(level);
+                if (!placeWhole(level))
+                    return false;
+            }
+        }
     }
-    bool tidy = true;
-    if (!placed) {
-        tidy = placement.undo();
-        const QString restored = moved ? QStringLiteral(", what was cleared from it put back") : QString();
-        if (tidy)
-            qWarning().noquote() << "archive: took back the unpacking of" << archive << "-"
-                                 << root + QStringLiteral(" is as it was") + restored;
-        else
-            qWarning().noquote() << "archive:" << root << "is not as it was: what could not be put back waits in"
-                                 << aside;
+    return true;
+}
+
+// Writes the journal into the aside folder being made and gives that folder
+// its name: from this rename on, a kill is undone.
+bool openAside(const QString &archive, const Beside &at, const Journal &journal)
+{
+    const QString path = at.preparing() + QStringLiteral("/journal");
+    QString why;
+    bool written = makePath(at.preparing());
+    if (written) {
+        changing();
+        QFile file(path);
+        written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        if (written) {
+            changing();
+            written = FileWrite::writeAll(file, journal.text(), why) && file.flush()
+                   && ::fsync(file.handle()) == 0;
+        }
+        if (!written && why.isEmpty())
+            why = file.errorString();
+    } else {
+        why = failedAt(at.preparing());
     }
-    removeTree(at.staging);
-    // What waited aside goes in one rename, so that a kill while it is
-    // removed cannot bring a part of it back.
-    if (tidy && kindAt(aside) != Kind::None) {
-        if (move(aside, at.staging))
-            removeTree(at.staging);
-        else
-            removeTree(aside);
+    if (written && !move(at.preparing(), at.aside)) {
+        written = false;
+        why = failedAt(at.aside);
     }
-    return placed;
+    return written || refuse(archive, QStringLiteral("cannot write %1 - %2").arg(path, why));
+}
+
+// Moves what is cleared aside, keeps a second name of each file replaced
+// aside, and renames the new files and folders in; undoes it all when one
+// cannot take its place.
+bool place(const QString &archive, const Beside &at, const QStringList &cleared, const QStringList &replaced,
+           const Journal &journal)
+{
+    bool placed = true;
+    const auto failed = [&](const char *what, const QString &path) {
+        qWarning().noquote() << "archive: could not" << what << path << "for" << archive << "-"
+                             << FileWrite::systemError(errno);
+        placed = false;
+    };
+    for (const QString &path : cleared) {
+        const QString saved = at.saved(at.relative(path));
+        if (!makePath(QFileInfo(saved).path()) || !move(path, saved)) {
+            failed("clear", path);
+            break;
+        }
+    }
+    for (int i = 0; placed && i < replaced.size(); ++i) {
+        const QString &path = replaced.at(i);
+        const QString saved = at.saved(at.relative(path));
+        // A second name keeps the old file while rename(2) still replaces it
+        // in one step; without hard links it moves aside.
+        bool kept = makePath(QFileInfo(saved).path());
+        if (kept) {
+            changing();
+            kept = ::link(encoded(path).constData(), encoded(saved).constData()) == 0 || move(path, saved);
+        }
+        if (!kept)
+            failed("keep", path);
+    }
+    for (int i = 0; placed && i < journal.placed.size(); ++i) {
+        const QString path = at.inFolder(journal.placed.at(i).path);
+        if (!move(at.files() + path.mid(at.root.size()), path))
+            failed("place", path);
+    }
+    QString error;
+    // The commit: from here on the folder is as the archive makes it.
+    if (placed && dropAside(at, error))
+        return true;
+    if (placed) {
+        if (kindAt(at.aside) != Kind::Folder) {
+            qWarning().noquote() << "archive: unpacked" << archive << "but could not remove" << error;
+            return true;
+        }
+        qWarning().noquote() << "archive: could not finish" << archive << "-" << error;
+    }
+    if (undoAndDrop(at, error)) {
+        const QString restored = cleared.isEmpty() ? QString() : QStringLiteral(", what was cleared from it put back");
+        qWarning().noquote() << "archive: took back the unpacking of" << archive << "-"
+                             << at.root + QStringLiteral(" is as it was") + restored;
+    } else {
+        qWarning().noquote() << "archive:" << at.root << "is not as it was: what could not be put back waits in"
+                             << at.aside << "-" << error;
+        removeTree(at.staging);
+    }
+    return false;
 }
 
 } // namespace
+
+void setBackendFactory(std::function<ArchiveBackend *()> factory)
+{
+    testFactory() = std::move(factory);
+}
+
+void setRenameFault(std::function<int(const QString &, const QString &)> fault)
+{
+    renameFault() = std::move(fault);
+}
+
+void setLookFault(std::function<int(const QString &)> fault)
+{
+    lookFault() = std::move(fault);
+}
+
+void setStepHook(std::function<void()> hook)
+{
+    stepHook() = std::move(hook);
+}
 
 bool recover(const QString &folder)
 {
@@ -570,7 +854,7 @@ bool recover(const QString &folder)
     QString why;
     if (recoverLocked(Beside(folder), why))
         return true;
-    qWarning().noquote() << "archive:" << why;
+    qWarning().noquote() << "archive: could not recover" << QDir::cleanPath(folder) << "-" << why;
     return false;
 }
 
@@ -597,13 +881,16 @@ bool unpack(const QString &archive, const QString &folder, const std::function<Q
     QStringList targets;
     if (!judge(archive, at.root, limits, *backend, entries, targets))
         return false;
-    QStringList clearing;
-    if (!stage(archive, at.root, at.staging, *backend, entries, targets)
-        || !judgeClearing(archive, at.root, entries, targets, toClear, clearing)) {
+    QStringList clearing, cleared, replaced;
+    Journal journal;
+    if (!stage(archive, at, *backend, entries, targets)
+        || !judgeClearing(archive, at.root, entries, targets, toClear, clearing)
+        || !plan(archive, at, entries, targets, clearing, cleared, replaced, journal)
+        || !openAside(archive, at, journal)) {
         removeTree(at.staging);
         return false;
     }
-    return place(archive, at, entries, targets, clearing);
+    return place(archive, at, cleared, replaced, journal);
 }
 
 } // namespace Archive

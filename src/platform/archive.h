@@ -3,16 +3,21 @@
 // written to a staging folder beside the target, and only when all of them
 // were written whole do they take their places in the target folder. What the
 // archive replaces (files it overwrites, and what the caller names to clear)
-// waits beside the folder until every entry is in, and comes back when one
-// cannot take its place. An archive too large, with too many entries,
+// waits in a second folder beside it, with a journal of what the unpacking
+// adds, until every entry is in; when one cannot take its place, what it added
+// goes and the old versions come back. The journal and that folder appear in
+// one rename and go in one rename (the unpacking's commit), so that a kill at
+// any moment leaves the folder either to be put back exactly as it was or as
+// the archive makes it. An archive too large, with too many entries,
 // unpacking to too much, with an entry that would land outside the folder, is
 // a link, has a control character in its name, or would pass through a link
 // in the folder, or one that cannot be read leaves the target folder as it
 // was, with a log line naming it. The folder itself may be reached through a
-// link. Should something not come back, what is left waits beside the folder
-// (logged). The next unpacking into the folder first puts back whatever waits
-// there (left by such a failure, or by a kill half-way), the old versions
-// winning over the newer ones, and takes no archive while it cannot.
+// link. The two names beside it (".<folder>.unpacking", ".<folder>.replaced")
+// are the program's only as real folders: a link or a file there is left as
+// it is, and the unpacking refuses. Should something not come back, what is
+// left waits beside the folder (logged); the next unpacking (or recover())
+// puts it back first, and takes no archive while it cannot.
 //
 // The zip library lives in the module "quor_archive" beside the executable,
 // loaded on the first unpacking; without it nothing is unpacked (logged).
@@ -57,6 +62,11 @@ void setBackendFactory(std::function<ArchiveBackend *()> factory);
 // returns (a read-only folder, another file system); 0 lets it go on, and an
 // empty function restores the plain renames.
 void setRenameFault(std::function<int(const QString &from, const QString &to)> fault);
+
+// Tests make looking at a path (lstat(2), or reading the folder there) fail
+// with the error this returns (a folder that cannot be searched, for root
+// too); 0 lets it go on, and an empty function restores the plain look-ups.
+void setLookFault(std::function<int(const QString &path)> fault);
 
 // Tests stop an unpacking as a crash would: `hook` runs before every change on
 // disk (each entry staged, each rename, link, new folder and removal), and an
