@@ -382,11 +382,14 @@ public:
             if (::mkdir(encoded(staging).constData(), 0777) != 0)
                 return false;
         }
-        QString bin;
-        do
-            bin = staging + QStringLiteral("/trash-%1").arg(++count);
-        while (kindAt(bin) != Kind::None);
-        return move(path, bin);
+        for (;;) {
+            const QString bin = staging + QStringLiteral("/trash-%1").arg(++count);
+            const Kind kind = kindAt(bin);
+            if (kind == Kind::Unknown)
+                return false;
+            if (kind == Kind::None)
+                return move(path, bin);
+        }
     }
 
 private:
