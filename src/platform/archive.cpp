@@ -285,7 +285,10 @@ struct Beside
     {
         return relative == QLatin1String(".") ? root : root + QLatin1Char('/') + relative;
     }
-    QString relative(const QString &path) const { return path == root ? QStringLiteral(".") : path.mid(root.size() + 1); }
+    QString relative(const QString &path) const
+    {
+        return path == root ? QStringLiteral(".") : path.mid(root.size() + 1);
+    }
     // Where the old version of `relative` waits while the unpacking is under way.
     QString saved(const QString &relative) const { return aside + QStringLiteral("/old/") + relative; }
     QString journal() const { return aside + QStringLiteral("/journal"); }
