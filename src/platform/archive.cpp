@@ -285,7 +285,10 @@ struct Beside
     {
         return relative == QLatin1String(".") ? root : root + QLatin1Char('/') + relative;
     }
-    QString relative(const QString &path) const { return path == root ? QStringLiteral(".") : path.mid(root.size() + 1); }
+    QString relative(const QString &path) const
+    {
+        return path == root ? QStringLiteral(".") : path.mid(root.size() + 1);
+    }
     // Where the old version of `relative` waits while the unpacking is under way.
     QString saved(const QString &relative) const { return aside + QStringLiteral("/old/") + relative; }
     QString journal() const { return aside + QStringLiteral("/journal"); }
@@ -382,11 +385,14 @@ public:
             if (::mkdir(encoded(staging).constData(), 0777) != 0)
                 return false;
         }
-        QString bin;
-        do
-            bin = staging + QStringLiteral("/trash-%1").arg(++count);
-        while (kindAt(bin) != Kind::None);
-        return move(path, bin);
+        for (;;) {
+            const QString bin = staging + QStringLiteral("/trash-%1").arg(++count);
+            const Kind kind = kindAt(bin);
+            if (kind == Kind::Unknown)
+                return false;
+            if (kind == Kind::None)
+                return move(path, bin);
+        }
     }
 
 private:
