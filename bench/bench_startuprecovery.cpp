@@ -1,11 +1,16 @@
-// What a start spends looking for unpackings a kill left half-way, with none
-// left: a data folder of a user with many devices' pictures.
+// What a start spends finishing unpackings a kill left half-way: with none
+// left, in a data folder of a user with many devices' pictures; and with a
+// release of 300 files killed while it took its place over 350 old ones.
 
 #include <benchmark/benchmark.h>
 
 #include "core/global.h"
+#include "platform/archive.h"
 #include "window/startup.h"
 
+#include "ziptest.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,4 +31,73 @@ static void BM_NothingLeftOver(benchmark::State &state)
 }
 BENCHMARK(BM_NothingLeftOver)->Arg(0)->Arg(60)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+namespace {
+
+struct Killed
+{
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+} // namespace
+
+static void BM_KilledReleaseLeftOver(benchmark::State &state)
+{
+    QTemporaryDir data;
+    dataPath = data.path();
+    const QString folder = dataPath + QStringLiteral("/file");
+    QList<QPair<QString, QByteArray>> entries;
+    for (int i = 0; i < 300; ++i)
+        entries.append({QStringLiteral("d%1/new%2.bin").arg(i % 7).arg(i), QByteArray(4096, char(i))});
+    const QString archive = dataPath + QStringLiteral("/release.zip");
+    writeFile(archive, QuorTest::zipArchive(entries));
+    const auto everything = [folder] {
+        QStringList paths;
+        for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            paths << folder + QLatin1Char('/') + name;
+        return paths;
+    };
+    // How many changes on disk a whole unpacking makes; each kill comes at
+    // the given per cent of them: staging, or the archive taking its place.
+    int steps = 0;
+    Archive::setStepHook([&steps] { ++steps; });
+    for (int i = 0; i < 350; ++i)
+        writeFile(QStringLiteral("%1/d%2/old%3.bin").arg(folder).arg(i % 7).arg(i), QByteArray(4096, 'o'));
+    Archive::unpack(archive, folder, everything);
+    const int killAt = int(steps * state.range(0) / 100);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(folder).removeRecursively();
+        for (int i = 0; i < 350; ++i)
+            writeFile(QStringLiteral("%1/d%2/old%3.bin").arg(folder).arg(i % 7).arg(i), QByteArray(4096, 'o'));
+        int step = 0;
+        Archive::setStepHook([&step, killAt] {
+            if (++step == killAt)
+                throw Killed();
+        });
+        try {
+            Archive::unpack(archive, folder, everything);
+        } catch (const Killed &) {
+        }
+        Archive::setStepHook({});
+        state.ResumeTiming();
+        finishInterruptedUnpackings();
+        state.counters["steps"] = steps;
+    }
+}
+BENCHMARK(BM_KilledReleaseLeftOver)->Arg(50)->Arg(97)->Arg(99)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The zip module is found beside the program, which needs the application object.
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
