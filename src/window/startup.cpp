@@ -154,12 +154,9 @@ void finishInterruptedUnpackings()
                     folders.insert(folder);
             }
         }
-        for (const QString &folder : qAsConst(folders)) {
-            const QString path = parent + QLatin1Char('/') + folder;
-            if (!Archive::recover(path))
-                qWarning().noquote() << "start-up: what an interrupted unpacking left beside" << path
-                                     << "could not be finished";
-        }
+        // What cannot be finished is logged, and waits for the folder's next unpacking.
+        for (const QString &folder : qAsConst(folders))
+            Archive::recover(parent + QLatin1Char('/') + folder);
     }
 }
 
