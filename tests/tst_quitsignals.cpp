@@ -26,13 +26,15 @@ struct SignalRun
 {
     int signal = 0;
     int atMs = 0;   // after the hand-over; -1: as soon as it sets up
+    int then = 0;   // a second signal while the quit runs
     bool sent = false;
+    bool thenSent = false;
     QElapsedTimer sinceHandOver;
     QuorTest::SimAppRun app;
 
     QString name() const
     {
-        return QStringLiteral("%1 at %2").arg(signalName(signal),
+        return QStringLiteral("%1%2 at %3").arg(signalName(signal), then ? QLatin1String(" and ") + signalName(then) : QString(),
                                               atMs < 0 ? QStringLiteral("the set-up")
                                                         : QStringLiteral("the hand-over + %1 ms").arg(atMs));
     }
@@ -72,6 +74,16 @@ private slots:
                 runs.push_back(std::move(run));
             }
         }
+        // A session's end sends SIGHUP right after SIGTERM: still the orderly
+        // end. A second Ctrl-C is a user who will not wait: ended at once.
+        for (const int then : {SIGHUP, SIGINT}) {
+            auto run = std::make_unique<SignalRun>();
+            run->signal = then == SIGHUP ? SIGTERM : SIGINT;
+            run->then = then;
+            run->atMs = 250;
+            run->app.pids = QStringList{QStringLiteral("0140"), QStringLiteral("0201"), QStringLiteral("0301")};
+            runs.push_back(std::move(run));
+        }
         QStringList failures;
         QStringList moments;
         for (size_t first = 0; first < runs.size(); first += AtOnce) {
@@ -89,8 +101,13 @@ private slots:
                     if (run.app.process.state() == QProcess::NotRunning)
                         continue;
                     ended = false;
-                    if (run.sent)
+                    if (run.sent) {
+                        // At the next look, while the quit's pause still runs.
+                        if (run.then && !run.thenSent)
+                            ::kill(pid_t(run.app.process.processId()), run.then);
+                        run.thenSent = true;
                         continue;
+                    }
                     if (run.atMs >= 0 && !run.sinceHandOver.isValid() && run.app.handedOver())
                         run.sinceHandOver.start();
                     if (run.atMs < 0 ? run.app.settingUp()
@@ -104,8 +121,16 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(allEnded(), int(QuorTest::speedLimitMs(90000)));
             for (size_t r = first; r < end; ++r) {
                 SignalRun &run = *runs[r];
-                QString fault = run.sent ? run.app.verdict(moments) : QStringLiteral("ended before the signal");
-                if (fault.isEmpty() && !run.app.log().contains(QStringLiteral("quit: %1 received").arg(signalName(run.signal))))
+                const QProcess &process = run.app.process;
+                QString fault;
+                if (!run.sent)
+                    fault = QStringLiteral("ended before the signal");
+                else if (run.then == SIGINT)
+                    fault = process.exitStatus() == QProcess::CrashExit && process.exitCode() == SIGINT
+                                ? QString()
+                                : QStringLiteral("not ended by the second signal");
+                else if ((fault = run.app.verdict(moments)).isEmpty()
+                         && !run.app.log().contains(QStringLiteral("quit: %1 received").arg(signalName(run.signal))))
                     fault = QStringLiteral("the signal is not in the log");
                 if (!fault.isEmpty())
                     failures << QStringLiteral("%1 (%2): %3").arg(run.name(), run.app.pids.join(QLatin1Char(',')), fault);
