@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "core/product.h"
+#include "platform/quitsignals.h"
 #include "thread/datathread.h"
 #include "window/mainwindow.h"
 #include "window/singleapplication.h"
@@ -13,6 +14,9 @@
 
 int main(int argc, char *argv[])
 {
+    // Before anything else: a session that ends while the program starts gets
+    // the same orderly end once the window is there.
+    QuitSignals::install();
     setApplicationIdentity();
     disableToolkitScaling();
     disableBearerPolling();
@@ -35,6 +39,10 @@ int main(int argc, char *argv[])
     {
         MainWindow window;
         app.mainWindow = &window;
+        // SIGTERM, SIGINT and SIGHUP end the program as its Quit does; those
+        // caught while the window was built come as the event loop starts.
+        QuitSignals quitSignals;
+        QObject::connect(&quitSignals, &QuitSignals::received, &window, &MainWindow::quitForSession);
 
         const bool autorun = app.arguments().join(QLatin1Char(' ')).contains(QLatin1String("-autorun"));
         window.showAtStart(autorun);

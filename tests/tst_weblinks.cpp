@@ -18,7 +18,6 @@
 
 #include <QFile>
 #include <QNetworkAccessManager>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -94,19 +93,28 @@ private slots:
 
     // The desktop's handler as it is: `xdg-open` finding a browser (0), none
     // (3: a file or address it cannot reach; 4: the action failed), or absent.
+    // An answer that comes after the answer time is not waited for: the
+    // handler still running then has opened something (it keeps the browser
+    // in the foreground), whatever it says when the browser ends.
     void desktopHandler_data()
     {
         QTest::addColumn<int>("exitStatus");
+        QTest::addColumn<QString>("delay");
+        QTest::addColumn<int>("answerLimitMs");
         QTest::addColumn<bool>("warned");
-        QTest::newRow("opened") << 0 << false;
-        QTest::newRow("exit status 3") << 3 << true;
-        QTest::newRow("exit status 4") << 4 << true;
-        QTest::newRow("no xdg-open") << -1 << true;
+        QTest::newRow("opened") << 0 << "0" << 5000 << false;
+        QTest::newRow("exit status 3") << 3 << "0" << 5000 << true;
+        QTest::newRow("exit status 4") << 4 << "0" << 5000 << true;
+        QTest::newRow("exit status 4 within the answer time") << 4 << "0.3" << 5000 << true;
+        QTest::newRow("exit status 3 after the answer time") << 3 << "1" << 200 << false;
+        QTest::newRow("no xdg-open") << -1 << "0" << 5000 << true;
     }
 
     void desktopHandler()
     {
         QFETCH(int, exitStatus);
+        QFETCH(QString, delay);
+        QFETCH(int, answerLimitMs);
         QFETCH(bool, warned);
         QTemporaryDir bin;
         QVERIFY(bin.isValid());
@@ -114,8 +122,9 @@ private slots:
         if (exitStatus >= 0) {
             QFile script(bin.filePath(QStringLiteral("xdg-open")));
             QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
-                             .arg(argumentFile)
+            // /bin/sleep: the PATH holds only this folder.
+            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n/bin/sleep %2\nexit %3\n")
+                             .arg(argumentFile, delay)
                              .arg(exitStatus)
                              .toUtf8());
             script.close();
@@ -123,20 +132,35 @@ private slots:
         }
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(bin.path()));
-        struct RestorePath
+        const int limit = UrlOpener::answerLimitMs;
+        UrlOpener::answerLimitMs = answerLimitMs;
+        struct Restore
         {
             QByteArray path;
-            ~RestorePath() { qputenv("PATH", path); }
-        } restore{path};
+            int limit;
+            ~Restore()
+            {
+                qputenv("PATH", path);
+                UrlOpener::answerLimitMs = limit;
+            }
+        } restore{path, limit};
 
+        QList<bool> answers;
+        WebLink::opener = [&answers](const QUrl &url, std::function<void(bool)> done) {
+            UrlOpener::open(url, [&answers, done](bool opened) {
+                answers << opened;
+                done(opened);
+            });
+        };
         const std::unique_ptr<QWidget> owner(new AboutDialog);
         owner->show();
         QuorTest::MessageAnswerer answerer(MMessageBox::OkResult);
         QuorTest::part<QPushButton>(owner.get(), "btnWeb")->click();
-        // The handler has ended once its process object is gone.
-        QTRY_VERIFY_WITH_TIMEOUT(qApp->findChildren<QProcess *>().isEmpty(), 20000);
+        // Reaped also when it ends long after its answer.
+        QTRY_COMPARE_WITH_TIMEOUT(UrlOpener::running(), 0, 20000);
         QCoreApplication::processEvents();
 
+        QCOMPARE(answers, QList<bool>{!warned});
         if (exitStatus >= 0) {
             QFile argument(argumentFile);
             QVERIFY(argument.open(QIODevice::ReadOnly));

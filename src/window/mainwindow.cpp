@@ -272,6 +272,14 @@ void MainWindow::appQuit()
     quitAfterLogout(isLogin);
 }
 
+void MainWindow::quitForSession()
+{
+    // The editor's changes stay unsaved, as when the session ends under any
+    // other program that cannot ask. A save question already open is ended
+    // with the event loop.
+    quitAfterLogout(isLogin);
+}
+
 void MainWindow::quitAfterLogout(bool logout)
 {
     if (quitting)

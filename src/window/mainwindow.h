@@ -77,6 +77,10 @@ public:
     // How main shows the window: with "-autorun" it stays hidden in the tray,
     // or starts minimised where there is no tray to bring it back from.
     void showAtStart(bool autorun);
+    // The session or the terminal ends the program: the orderly end of the
+    // Quit button, without the editor's save question, which nobody is left
+    // to answer.
+    void quitForSession();
     // Whether the desktop shows tray icons; tests put a fixed answer here.
     static std::function<bool()> trayAvailable;
 

@@ -50,6 +50,8 @@
 //                       the simulated bus's clock, from the program's start),
 //                       and "<ms> start-up over" when the start-up has handed
 //                       the devices to the pages
+//   QUOR_SIM_ANSWER_MS  how long the desktop's URL handler's exit status is
+//                       waited for (the links, the store button)
 //
 // The web service is out of reach (a root the program refuses), unless the
 // data folder's config.ini names one under "/service/root".
@@ -62,6 +64,8 @@
 #include "window/mainwindow.h"
 #include "page/home/pagehome.h"
 #include "platform/devicemonitor.h"
+#include "platform/quitsignals.h"
+#include "platform/urlopener.h"
 #include "widget/devicebutton.h"
 
 #include "cataloguetest.h"
@@ -459,6 +463,9 @@ Q_COREAPP_STARTUP_FUNCTION(scheduleAll)
 
 int main(int argc, char *argv[])
 {
+    // As early as the program itself does: a signal during the devices'
+    // set-up waits for the window too.
+    QuitSignals::install();
     if (qEnvironmentVariableIsEmpty("XDG_DATA_HOME"))
         qputenv("XDG_DATA_HOME", QDir::temp().filePath(QStringLiteral("kestro-quor-engine-sim/data")).toUtf8());
     QCoreApplication::setOrganizationName(Product::OrganizationName);
@@ -479,5 +486,9 @@ int main(int argc, char *argv[])
     if (!catalogue.isEmpty() && !QuorTest::installSimLayouts())
         qWarning() << "simulated devices: not every layout file or picture was written";
     plugDevices(qEnvironmentVariable("QUOR_SIM_DEVICES"));
+    bool answerSet = false;
+    const int answerMs = qEnvironmentVariableIntValue("QUOR_SIM_ANSWER_MS", &answerSet);
+    if (answerSet)
+        UrlOpener::answerLimitMs = answerMs;
     return quorApplicationMain(argc, argv);
 }

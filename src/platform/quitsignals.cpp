@@ -1,0 +1,106 @@
+#include "platform/quitsignals.h"
+
+#include <QDebug>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <utility>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// [0] written by the handler, [1] read on the GUI thread.
+int caughtFds[2] = {-1, -1};
+volatile sig_atomic_t caughtOnce = 0;
+// Those this program catches: one ignored at the start (nohup) stays ignored.
+bool caughtTerm = false;
+bool caughtInt = false;
+bool caughtHup = false;
+
+void setDisposition(int signal, void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    // A read or write of another thread goes on rather than failing.
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
+}
+
+void onQuitSignal(int signal)
+{
+    const int savedErrno = errno;
+    if (!caughtOnce) {
+        caughtOnce = 1;
+        if (caughtInt)
+            setDisposition(SIGINT, SIG_DFL);
+        if (caughtTerm)
+            setDisposition(SIGTERM, SIG_DFL);
+        if (caughtHup)
+            setDisposition(SIGHUP, SIG_IGN);
+    }
+    const char number = char(signal);
+    [[maybe_unused]] const ssize_t written = write(caughtFds[0], &number, 1);
+    errno = savedErrno;
+}
+
+} // namespace
+
+bool QuitSignals::install()
+{
+    if (caughtFds[0] >= 0)
+        return true;
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, caughtFds) != 0) {
+        caughtFds[0] = caughtFds[1] = -1;
+        return false;
+    }
+    for (auto [signal, caught] : {std::pair(SIGTERM, &caughtTerm), std::pair(SIGINT, &caughtInt),
+                                  std::pair(SIGHUP, &caughtHup)}) {
+        struct sigaction current = {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
+        *caught = true;
+        setDisposition(signal, onQuitSignal);
+    }
+    return true;
+}
+
+QuitSignals::QuitSignals(QObject *parent)
+    : QObject(parent)
+{
+    if (caughtFds[1] < 0) {
+        qWarning() << "quit signals: not caught; SIGTERM, SIGINT and SIGHUP end the program at once";
+        return;
+    }
+    notifier = new QSocketNotifier(caughtFds[1], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &QuitSignals::readCaught);
+}
+
+namespace {
+
+const char *signalName(int signal)
+{
+    switch (signal) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    default: return "a signal";
+    }
+}
+
+} // namespace
+
+void QuitSignals::readCaught()
+{
+    char numbers[16];
+    ssize_t count = 0;
+    while ((count = read(caughtFds[1], numbers, sizeof numbers)) > 0 || (count < 0 && errno == EINTR)) {
+        for (ssize_t i = 0; i < count; ++i) {
+            qInfo() << "quit:" << signalName(numbers[i]) << "received";
+            emit received(numbers[i]);
+        }
+    }
+}

@@ -1,0 +1,146 @@
+// The whole program ended by the signals a session's end, a terminal's
+// Ctrl-C and a closed terminal send (SIGTERM, SIGINT, SIGHUP), with simulated
+// devices plugged in: while it sets up before the window exists, while the
+// pages take the devices over, and at rest. Each run must end by itself with
+// status 0, as its Quit does, and every device a manager served must have
+// received its leave reports whole.
+
+#include "quortest.h"
+#include "simapprun.h"
+#include "speedlimit.h"
+
+#include <QElapsedTimer>
+
+#include <csignal>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString signalName(int signal)
+{
+    return QLatin1String(signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP");
+}
+
+struct SignalRun
+{
+    int signal = 0;
+    int atMs = 0;   // after the hand-over; -1: as soon as it sets up
+    int then = 0;   // a second signal while the quit runs
+    bool sent = false;
+    bool thenSent = false;
+    QElapsedTimer sinceHandOver;
+    QuorTest::SimAppRun app;
+
+    QString name() const
+    {
+        return QStringLiteral("%1%2 at %3").arg(signalName(signal), then ? QLatin1String(" and ") + signalName(then) : QString(),
+                                              atMs < 0 ? QStringLiteral("the set-up")
+                                                        : QStringLiteral("the hand-over + %1 ms").arg(atMs));
+    }
+};
+
+} // namespace
+
+class TestQuitSignals : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The runs must not inherit an ignored SIGINT or SIGHUP (a test run
+        // in the background or under nohup): the program keeps those ignored.
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
+    }
+
+    void signalsEndInOrder()
+    {
+        // Each signal at each moment: the set-up, the take-overs and first
+        // reports after the start-up hands the devices over, a program at
+        // rest. Four at a time keep the test short.
+        constexpr int AtOnce = 4;
+        std::vector<std::unique_ptr<SignalRun>> runs;
+        int i = 0;
+        for (const int atMs : {-1, 0, 250, 2500}) {
+            for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+                auto run = std::make_unique<SignalRun>();
+                run->signal = signal;
+                run->atMs = atMs;
+                run->app.pids = QStringList{QStringLiteral("0140"), QStringLiteral("0201"), QStringLiteral("0301")};
+                if (i++ % 2)
+                    run->app.pids << QStringLiteral("0110");
+                runs.push_back(std::move(run));
+            }
+        }
+        // A session's end sends SIGHUP right after SIGTERM: still the orderly
+        // end. A second Ctrl-C is a user who will not wait: ended at once.
+        for (const int then : {SIGHUP, SIGINT}) {
+            auto run = std::make_unique<SignalRun>();
+            run->signal = then == SIGHUP ? SIGTERM : SIGINT;
+            run->then = then;
+            run->atMs = 250;
+            run->app.pids = QStringList{QStringLiteral("0140"), QStringLiteral("0201"), QStringLiteral("0301")};
+            runs.push_back(std::move(run));
+        }
+        QStringList failures;
+        QStringList moments;
+        for (size_t first = 0; first < runs.size(); first += AtOnce) {
+            const size_t end = qMin(runs.size(), first + AtOnce);
+            for (size_t r = first; r < end; ++r) {
+                runs[r]->app.start();
+                QVERIFY2(runs[r]->app.process.waitForStarted(int(QuorTest::speedLimitMs(30000))),
+                         qPrintable(runs[r]->app.process.errorString()));
+            }
+            // Sends each run's signal at its moment and waits until all have ended.
+            const auto allEnded = [&] {
+                bool ended = true;
+                for (size_t r = first; r < end; ++r) {
+                    SignalRun &run = *runs[r];
+                    if (run.app.process.state() == QProcess::NotRunning)
+                        continue;
+                    ended = false;
+                    if (run.sent) {
+                        // At the next look, while the quit's pause still runs.
+                        if (run.then && !run.thenSent)
+                            ::kill(pid_t(run.app.process.processId()), run.then);
+                        run.thenSent = true;
+                        continue;
+                    }
+                    if (run.atMs >= 0 && !run.sinceHandOver.isValid() && run.app.handedOver())
+                        run.sinceHandOver.start();
+                    if (run.atMs < 0 ? run.app.settingUp()
+                                     : run.sinceHandOver.isValid() && run.sinceHandOver.elapsed() >= run.atMs) {
+                        ::kill(pid_t(run.app.process.processId()), run.signal);
+                        run.sent = true;
+                    }
+                }
+                return ended;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(allEnded(), int(QuorTest::speedLimitMs(90000)));
+            for (size_t r = first; r < end; ++r) {
+                SignalRun &run = *runs[r];
+                const QProcess &process = run.app.process;
+                QString fault;
+                if (!run.sent)
+                    fault = QStringLiteral("ended before the signal");
+                else if (run.then == SIGINT)
+                    fault = process.exitStatus() == QProcess::CrashExit && process.exitCode() == SIGINT
+                                ? QString()
+                                : QStringLiteral("not ended by the second signal");
+                else if ((fault = run.app.verdict(moments)).isEmpty()
+                         && !run.app.log().contains(QStringLiteral("quit: %1 received").arg(signalName(run.signal))))
+                    fault = QStringLiteral("the signal is not in the log");
+                if (!fault.isEmpty())
+                    failures << QStringLiteral("%1 (%2): %3").arg(run.name(), run.app.pids.join(QLatin1Char(',')), fault);
+            }
+        }
+        qInfo().noquote() << "leave reports began:" << moments.join(QStringLiteral("; "));
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 runs:\n").arg(failures.size()).arg(runs.size())
+                                                + failures.join(QLatin1Char('\n'))));
+    }
+};
+
+QUOR_TEST_MAIN(TestQuitSignals)
+#include "tst_quitsignals.moc"
