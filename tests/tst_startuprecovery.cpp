@@ -7,6 +7,7 @@
 
 #include "quortest.h"
 #include "cataloguetest.h"
+#include "simapprun.h"
 #include "settingstest.h"
 #include "speedlimit.h"
 #include "ziptest.h"
@@ -15,8 +16,6 @@
 #include "platform/archive.h"
 
 #include <QDirIterator>
-#include <QProcess>
-#include <QRegularExpression>
 
 #include <functional>
 #include <memory>
@@ -126,48 +125,19 @@ int unpackKilledAt(const Unpacking &u, int at)
 struct Run
 {
     int killAt = 0;
-    QTemporaryDir home;
-    QProcess process;
+    QuorTest::SimAppRun app;
     QMap<QString, Tree> before;
-    QString data() const { return home.filePath(QStringLiteral("data/Kestro/Quor Engine")); }
 };
-
-void start(Run &run)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), run.home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), run.home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), run.home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run.home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.remove(QStringLiteral("QUOR_SIM_CATALOGUE"));
-    env.remove(QStringLiteral("QUOR_SIM_DEVICES"));
-    // Once the window is up: the offscreen platform has no tray.
-    env.insert(QStringLiteral("QUOR_SIM_CLICKS"), QStringLiteral("0:btnQuit"));
-    run.process.setProcessEnvironment(env);
-    run.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    run.process.setStandardOutputFile(QProcess::nullDevice());
-    run.process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kestro-quor-engine-sim"),
-                      QStringList());
-}
-
-// The program's log, one line per message.
-QStringList logLines(const QString &data)
-{
-    QStringList lines;
-    const QStringList files = QDir(data + "/xml").entryList({QStringLiteral("log*.txt")}, QDir::Files, QDir::Name);
-    for (const QString &file : files)
-        lines += QString::fromUtf8(SettingsTest::readFile(data + "/xml/" + file)).split(QStringLiteral("\r\n"));
-    return lines;
-}
 
 // Checks one ended run; empty when it holds.
 QString verdict(Run &run, const QMap<QString, Tree> &after)
 {
-    if (run.process.exitStatus() != QProcess::NormalExit || run.process.exitCode() != 0)
-        return QStringLiteral("ended with status %1").arg(run.process.exitCode());
+    QStringList moments;
+    const QString ended = run.app.verdict(moments);
+    if (!ended.isEmpty())
+        return ended;
     const QString savedPath = dataPath;
-    dataPath = run.data();
+    dataPath = run.app.dataFolder();
     QStringList faults;
     for (const Unpacking &u : unpackings()) {
         const Tree now = snapshot(u.root(), u.notItsOwn);
@@ -181,7 +151,7 @@ QString verdict(Run &run, const QMap<QString, Tree> &after)
             faults << QStringLiteral("%1 left %2").arg(u.name, beside.join(QLatin1Char(' ')));
     }
     // What the unpackings log comes before anything of the window's.
-    const QStringList lines = logLines(run.data());
+    const QStringList lines = run.app.log().split(QStringLiteral("\r\n"));
     int firstWindowLine = -1;
     int lastArchiveLine = -1;
     for (int i = 0; i < lines.size(); ++i) {
@@ -228,7 +198,10 @@ private slots:
         for (int at = 1; at <= mostSteps; ++at) {
             auto run = std::make_unique<Run>();
             run->killAt = at;
-            dataPath = run->data();
+            // No devices, no catalogue but the data folder's own; quit once the window is up.
+            run->app.fixtureCatalogue = false;
+            run->app.clicks = QStringList{QStringLiteral("0:btnQuit")};
+            dataPath = run->app.dataFolder();
             QVERIFY(prepareDataFolder());
             for (const Unpacking &u : unpackings()) {
                 run->before.insert(u.name, snapshot(u.root(), u.notItsOwn));
@@ -243,10 +216,10 @@ private slots:
         for (size_t first = 0; first < runs.size(); first += AtOnce) {
             const size_t end = std::min(runs.size(), first + AtOnce);
             for (size_t i = first; i < end; ++i)
-                start(*runs[i]);
+                runs[i]->app.start();
             for (size_t i = first; i < end; ++i) {
                 Run &run = *runs[i];
-                QVERIFY2(run.process.waitForFinished(int(QuorTest::speedLimitMs(60000))),
+                QVERIFY2(run.app.process.waitForFinished(int(QuorTest::speedLimitMs(60000))),
                          qPrintable(QStringLiteral("killed at %1: still running").arg(run.killAt)));
                 const QString fault = verdict(run, after);
                 if (!fault.isEmpty())

@@ -34,7 +34,10 @@ void SimAppRun::start()
     // Each run its own single-instance lock.
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QUOR_SIM_CATALOGUE"), QStringLiteral("fixture"));
+    if (fixtureCatalogue)
+        env.insert(QStringLiteral("QUOR_SIM_CATALOGUE"), QStringLiteral("fixture"));
+    else
+        env.remove(QStringLiteral("QUOR_SIM_CATALOGUE"));
     if (!pathFirst.isEmpty())
         env.insert(QStringLiteral("PATH"), pathFirst + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
     if (answerLimitMs > 0)

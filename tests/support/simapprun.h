@@ -21,10 +21,15 @@ struct SimAppRun
     QString pathFirst;
     // How long the URL handler's answer is waited for; 0: the program's own.
     int answerLimitMs = 0;
+    // The fixture catalogue copied in at the start; false: the data folder's
+    // own, as the home holds it.
+    bool fixtureCatalogue = true;
     QTemporaryDir home;
     QProcess process;
 
     QString transcript() const { return home.filePath(QStringLiteral("transcript.txt")); }
+    // The program's data folder.
+    QString dataFolder() const { return home.filePath(QStringLiteral("data/Kestro/Quor Engine")); }
     // Started once the process has started; its stdout is dropped, its
     // stderr forwarded.
     void start();
