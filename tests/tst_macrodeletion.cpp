@@ -1,9 +1,11 @@
 // Deleting a macro through the whole window with a simulated keyboard and
 // mouse: a macro that keys or buttons call (either layer, any profile, also
-// of a keyboard not connected) goes only after the user agreed, and those
-// keys and buttons are back to their own function in the settings files and
-// on the devices; the next new macro, which takes the freed number, is bound
-// to nothing. A macro no key calls goes without a question.
+// of a keyboard not connected, an edition keyboard's file included) goes only
+// after the user agreed, the question naming keys and buttons as the pages
+// do, and those keys and buttons are back to their own function in the
+// settings files and on the devices, the on-board copy of another profile
+// too; the next new macro, which takes the freed number, is bound to nothing.
+// A macro no key calls goes without a question.
 
 #include "quortest.h"
 
@@ -12,6 +14,7 @@
 #include "simlayouts.h"
 #include "simmanager.h"
 #include "simtest.h"
+#include "widgettest.h"
 #include "windowparts.h"
 #include "xmltree.h"
 
@@ -20,6 +23,7 @@
 #include "core/settingsxml.h"
 #include "manager/dkmanager.h"
 #include "manager/dmmanager.h"
+#include "manager/onboardimage.h"
 #include "page/keyboard/pagekeyboard.h"
 #include "page/macro/macroitem.h"
 #include "page/macro/macropopup.h"
@@ -46,16 +50,21 @@ namespace {
 
 const QString Q140 = QStringLiteral("kestro-q140");
 const QString Q150 = QStringLiteral("kestro-q150");
+const QString Q140Halvet = QStringLiteral("kestro-q140-halvet");
+const QString Q150Halvet = QStringLiteral("kestro-q150-halvet");
 const QString M6 = QStringLiteral("kestro-m6");
-enum : int { VkA = 65, VkF1 = 112, VkF2 = 113, VkF3 = 114, VkMouseBtn4 = 235, RowMacro = 1 };
+const QString M10 = QStringLiteral("kestro-m10");
+enum : int { VkA = 65, VkF1 = 112, VkF2 = 113, VkF3 = 114, VkMouseBtn4 = 235, VkMouseBtn5 = 236, RowMacro = 1 };
 
 QString settingsPath(const QString &name)
 {
     return dataPath + QStringLiteral("/xml/quor_%1.xml").arg(name);
 }
 
-Device catalogueRecord(const QString &name)
+Device catalogueRecord(QString name)
 {
+    // An edition keyboard has its model's keys.
+    name.remove(QStringLiteral("-halvet"));
     for (const QString &file : {QStringLiteral("keyboard.tml"), QStringLiteral("mouse.tml")}) {
         for (const Device &d : Catalogue::readDevices(QStringLiteral(QUOR_TEST_FIXTURES "/catalogue/") + file)) {
             if (d.name == name)
@@ -90,7 +99,8 @@ KeyAssignment macroKey(const QString &device, int vkCode, int number)
 }
 
 // Settings saved earlier: profiles named as given, the first current, with
-// these assignments ("main" or "fn" layer, profile position).
+// these assignments ("main" or "fn" layer, profile position), and MR1
+// holding profile `mr1`.
 struct Saved
 {
     int profile;
@@ -98,11 +108,12 @@ struct Saved
     KeyAssignment assignment;
 };
 
-bool writeProfiles(const QString &name, const QStringList &profiles, const QList<Saved> &saved)
+bool writeProfiles(const QString &name, const QStringList &profiles, const QList<Saved> &saved, int mr1 = 0)
 {
     Device d;
     d.name = name;
     d.index = 1;
+    d.mr1 = mr1;
     for (int i = 0; i < profiles.size(); ++i) {
         DeviceConfig c;
         c.index = i + 1;
@@ -134,6 +145,39 @@ QStringList macroKeysInFile(const QString &name)
     return found;
 }
 
+// The lines of the question that name a device, profile and keys.
+QStringList usesIn(const QStringList &seen)
+{
+    return seen.isEmpty() ? QStringList() : seen.first().split('\n').filter(QRegularExpression(QStringLiteral(" / ")));
+}
+
+// The on-board write of a keyboard with one on-board profile, as the device
+// receives it, of a profile without assignments and without macros.
+QStringList onboardWriteOfEmptyProfile(const DKManager &m, int profile)
+{
+    // The consumer usages of the layout's media keys, as the managers hold them.
+    const int mediaUsages[7] = {205, 183, 182, 181, 233, 234, 226};
+    DeviceConfig config;
+    config.index = profile;
+    QByteArray main;
+    QByteArray fn;
+    OnboardImage::keyboardTables(m.device.keys, m.layoutKeyTable, config, mediaUsages, main, fn);
+    auto report = [](QByteArray head, const QByteArray &payload) {
+        head = QByteArray::fromHex("000305") + head;
+        head.append(QByteArray(9 - head.size(), '\0'));
+        head += payload;
+        head.append(QByteArray(ReportBytes - head.size(), '\0'));
+        return QuorTest::describeReport(Kind::Output, head);
+    };
+    QStringList reports{report(QByteArray::fromHex("8004FF"), {})};
+    for (const QByteArray &table : {main, fn}) {
+        for (int n = 0; n < 16; ++n)
+            reports << report(QByteArray::fromHex("810F") + char(n), OnboardImage::page(table, n, 32));
+    }
+    reports << report(QByteArray::fromHex("82"), {});
+    return reports;
+}
+
 // The last complete set of key-table reports in a device's reports.
 QStringList lastKeyTables(const QStringList &reports, int count)
 {
@@ -161,9 +205,10 @@ class TestMacroDeletion : public QuorTest::SimWindowTest
     DKManager *kb() const { return parts->pageKeyboard->managers().value(0); }
     DMManager *ms() const { return parts->pageMouse->managers().value(0); }
 
-    void launch()
+    // A keyboard (by default a Q140 of no edition) and the M6 mouse.
+    void launch(DevicePtr keyboardSim = {})
     {
-        kbSim = keyboard(0x0140);
+        kbSim = keyboardSim ? keyboardSim : keyboard(0x0140);
         msSim = mouse(0x0261);
         plug(kbSim);
         plug(msSim);
@@ -271,6 +316,8 @@ private slots:
 
     void cleanup()
     {
+        if (languageCode != QLatin1String("en"))
+            QuorTest::useLanguage(QStringLiteral("en"));
         if (parts) {
             for (DKManager *m : parts->pageKeyboard->managers())
                 m->releaseDrainMs = 0;
@@ -318,7 +365,7 @@ private slots:
                  QStringList{"Warning: Macro1 is assigned to these keys and buttons:\n"
                              "KESTRO Q140 / P1: F1, Fn+F2\n"
                              "KESTRO Q140 / P2: Fn+F3\n"
-                             "KESTRO M6 / PROFILE1: Mouse Btn4\n"
+                             "KESTRO M6 / PROFILE1: BACKWARD\n"
                              "KESTRO Q150 / Home: A\n"
                              "Delete it and give them back their default function?"});
 
@@ -380,6 +427,120 @@ private slots:
         QCOMPARE(macroKeysInFile(Q140), (QStringList{"PROFILE1 keySet F1 2", "PROFILE1 fnSet F2 2"}));
         QCOMPARE(macroKeysInFile(M6), QStringList{"PROFILE1 keySet Mouse Btn4 2"});
         QVERIFY(QuorTest::settledReports(*kb(), kbSim).filter("F 02 01 ").isEmpty());
+    }
+    void editionFilesAreFreed_data()
+    {
+        QTest::addColumn<int>("edition2");
+        QTest::addColumn<QStringList>("uses");
+        // The plain Q140 connected: both edition files are read from disk.
+        QTest::newRow("edition keyboards away")
+            << 0 << QStringList{"KESTRO Q140 Halvet / Home: F1", "KESTRO Q150 Halvet / Home: A"};
+        // The Q140 Halvet connected: its own file through its manager, the
+        // plain Q140's from disk.
+        QTest::newRow("edition keyboard connected")
+            << 3 << QStringList{"KESTRO Q140 Halvet / Mine: F2", "KESTRO Q140 / Home: F1", "KESTRO Q150 Halvet / Home: A"};
+    }
+
+    // Every settings file a keyboard of the catalogue may read, the edition
+    // keyboards' own files and their models' alike, whichever is connected.
+    void editionFilesAreFreed()
+    {
+        QFETCH(int, edition2);
+        QFETCH(QStringList, uses);
+        const QString plainOrEdition = edition2 ? Q140 : Q140Halvet;
+        QVERIFY(writeProfiles(plainOrEdition, {"Home"}, {{0, false, macroKey(Q140, VkF1, 1)}}));
+        QVERIFY(writeProfiles(Q150Halvet, {"Home"}, {{0, false, macroKey(Q150, VkA, 1)}, {0, false, macroKey(Q150, VkF2, 2)}}));
+        if (edition2)
+            QVERIFY(writeProfiles(Q140Halvet, {"Mine"}, {{0, false, macroKey(Q140, VkF2, 1)}}));
+        ProductInfo info;
+        info.edition2 = edition2;
+        launch(keyboard(0x0140, info));
+        QCOMPARE(kb()->device.name, edition2 ? Q140Halvet : Q140);
+        addMacro();
+        addMacro();
+        QCOMPARE(macroList.size(), 2);
+
+        QuorTest::MessageAnswerer answerer(MMessageBox::OkResult);
+        deleteMacroRow(0);
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(usesIn(answerer.seen), uses);
+        QCOMPARE(macroList.size(), 1);
+        QCOMPARE(macroKeysInFile(plainOrEdition), QStringList());
+        QCOMPARE(macroKeysInFile(Q150Halvet), QStringList{"Home keySet F2 2"});
+        QCOMPARE(macroKeysInFile(Q140Halvet), QStringList());
+        // Nothing else became a settings file.
+        QVERIFY(!QFile::exists(settingsPath(Q150)));
+        QVERIFY(!QFile::exists(settingsPath(QStringLiteral("q140"))));
+
+        // The next macro takes number 1 again, and nothing calls it.
+        addMacro();
+        QCOMPARE(macroList.last().index, 1);
+        for (const DeviceConfig &c : kb()->device.configs) {
+            for (const KeyAssignment &a : c.keySet.values() + c.fnSet.values())
+                QVERIFY(!MacroBindings::calls(a, 1));
+        }
+        QuorTest::MessageAnswerer none(MMessageBox::CancelResult);
+        deleteMacroRow(1);
+        QCOMPARE(none.seen, QStringList());
+        QCOMPARE(macroList.size(), 1);
+    }
+
+    void buttonsAreNamedAsOnTheMousePage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("uses");
+        QTest::newRow("English") << "en"
+                                 << QStringList{"KESTRO M6 / PROFILE1: FORWARD, BACKWARD",
+                                                "KESTRO M10 / PROFILE1: Fn+BACKWARD"};
+        QTest::newRow("Korean") << "kr"
+                                << QStringList{QStringLiteral("KESTRO M6 / PROFILE1: 앞으로, 뒤로"),
+                                               QStringLiteral("KESTRO M10 / PROFILE1: Fn+뒤로")};
+    }
+
+    // The connected M6's buttons through its manager, the M10's from its
+    // file: by the texts of the mouse page's labels, in the current language.
+    void buttonsAreNamedAsOnTheMousePage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, uses);
+        QVERIFY(writeProfiles(M6, {"PROFILE1"},
+                              {{0, false, macroKey(M6, VkMouseBtn4, 1)}, {0, false, macroKey(M6, VkMouseBtn5, 1)}}));
+        QVERIFY(writeProfiles(M10, {"PROFILE1"}, {{0, true, macroKey(M10, VkMouseBtn4, 1)}}));
+        launch();
+        addMacro();
+        QuorTest::useLanguage(language);
+
+        QuorTest::MessageAnswerer answerer(MMessageBox::CancelResult);
+        deleteMacroRow(0);
+        QCOMPARE(usesIn(answerer.seen), uses);
+        QCOMPARE(macroList.size(), 1);
+    }
+
+    // The keyboard with one on-board profile holds profile P2 in MR1 while P1
+    // (A typing B) is worked on: P2's F3 called the macro, so the device's
+    // copy is written again, as an assignment on P2 would write it, now
+    // without the macro.
+    void onboardCopyOfAnotherProfileIsWrittenAgain()
+    {
+        KeyAssignment typesB = macroKey(Q140, VkA, 0);
+        typesB.type = FeatureRemap;
+        typesB.value = QStringLiteral("66");
+        QVERIFY(writeProfiles(Q140, {"P1", "P2"}, {{0, false, typesB}, {1, false, macroKey(Q140, VkF3, 1)}}, 2));
+        launch(onboardDevice(false, 0x0140));
+        QCOMPARE(kb()->device.mr1, 2);
+        QCOMPARE(kb()->currentConfig.index, 1);
+        addMacro();
+        // The write of its first showing, if any, is over.
+        QTRY_VERIFY(QuorTest::lastWriteStep(kbSim) == 0 || QuorTest::lastWriteStep(kbSim) == 0x82);
+        settle();
+
+        QuorTest::MessageAnswerer answerer(MMessageBox::OkResult);
+        deleteMacroRow(0);
+        QCOMPARE(usesIn(answerer.seen), QStringList{"KESTRO Q140 / P2: F3"});
+        QCOMPARE(macroKeysInFile(Q140), QStringList());
+        QTRY_COMPARE(QuorTest::lastWriteStep(kbSim), 0x82);
+        // P1 did not change: no key tables go as reports.
+        QCOMPARE(QuorTest::settledReports(*kb(), kbSim), onboardWriteOfEmptyProfile(*kb(), 2));
     }
 };
 

@@ -38,6 +38,7 @@ public:
     // Option 1 to 4 on or off; any other option does nothing.
     virtual void setWinLock(int option, bool on);
     virtual void sendWinLock(DeviceConfig config);
+    // The on-board write of the working profile (keyboards with one on-board profile).
     virtual void startOnboardWrite();
     virtual int initMrBit();
     void setMrConfig(int mr, int number) override;
@@ -123,6 +124,7 @@ protected:
     bool keysInSlots() const override;
     int macroLimit() const override { return 15; }
     void writeOnboardCopy() override;
+    void rewriteHeldProfile(int number) override;
     void logAssignment(const KeyAssignment &assignment, bool fnShown) const override;
     // The tables of a profile before its assignments.
     QByteArray defaultTable(KeyTables::Layer layer, bool slot) const;
@@ -133,7 +135,13 @@ protected:
     void sendImagePage(int n);
     void sendKeyTablePage(int n);
     void sendOnboardMacroPage(int n);
-    // Keyboards with one on-board profile: its key tables and macros.
+    // The on-board write of profile `number`, 0 the working one.
+    void startOnboardWriteOf(int number);
+    // The profile the running on-board write carries, as it is now.
+    DeviceConfig onboardConfig() const;
+    // Keyboards with one on-board profile: the profile written (0: the
+    // working one), its key tables and macros.
+    int onboardProfile = 0;
     QByteArray onboardKeyTable = QByteArray(512, '\0');
     QByteArray onboardFnTable = QByteArray(512, '\0');
     bool fnTablePhase = false;

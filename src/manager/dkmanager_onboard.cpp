@@ -76,14 +76,21 @@ void DKManager::setMrConfig(int mr, int number)
 
 void DKManager::startOnboardWrite()
 {
-    if (deferWrite([this] {
+    startOnboardWriteOf(0);
+}
+
+void DKManager::startOnboardWriteOf(int number)
+{
+    if (deferWrite([this, number] {
             onboardWriteRunning = true;
-            startOnboardWrite();
+            startOnboardWriteOf(number);
         }))
         return;
+    onboardProfile = number;
+    const DeviceConfig profile = onboardConfig();
     onboardMacros.clear();
     QList<int> numbers;
-    for (const QMap<int, KeyAssignment> *set : {&currentConfig.keySet, &currentConfig.fnSet}) {
+    for (const QMap<int, KeyAssignment> *set : {&profile.keySet, &profile.fnSet}) {
         for (const KeyAssignment &a : *set) {
             bool ok = false;
             const int number = a.value.trimmed().toInt(&ok);
@@ -100,6 +107,14 @@ void DKManager::startOnboardWrite()
         return;
     }
     sendWriteReport(writeHead({0x80, 0x04, 0xFF}), QByteArray(), true, WriteStep::Check);
+}
+
+DeviceConfig DKManager::onboardConfig() const
+{
+    DeviceConfig profile = currentConfig;
+    if (onboardProfile != 0 && onboardProfile != currentConfig.index)
+        findConfig(onboardProfile, profile);
+    return profile;
 }
 
 void DKManager::device_isCheckSuccess(bool isSuccess, int type)
@@ -125,7 +140,7 @@ void DKManager::device_isCheckSuccess(bool isSuccess, int type)
         return;
     }
     fnTablePhase = false;
-    OnboardImage::keyboardTables(device.keys, layoutKeyTable, currentConfig, mediaUsages, onboardKeyTable,
+    OnboardImage::keyboardTables(device.keys, layoutKeyTable, onboardConfig(), mediaUsages, onboardKeyTable,
                                  onboardFnTable);
     sendKeyTablePage(0);
 }

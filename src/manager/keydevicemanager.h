@@ -39,8 +39,9 @@ public:
     virtual void setKeyAssignment(int layer, KeyAssignment assignment, bool fnShown, QList<int> &fnKeys);
     // The page's "default" for selectedKey.
     virtual void resetKeyAssignment(int layer, bool fnShown, QList<int> &fnKeys);
-    // The keys and buttons of every profile, both layers, bound to that macro.
-    QList<MacroBindings::Use> macroUses(int number) const;
+    // The keys and buttons of every profile, both layers, bound to that macro,
+    // named by `namer` where it has a name, else by the layout's key table.
+    QList<MacroBindings::Use> macroUses(int number, const MacroBindings::KeyNamer &namer = {}) const;
     // The macro is going: those keys and buttons get their own function back
     // in every profile, saved, and reach the device as after the page's
     // "default". False when no key was bound to it.
@@ -185,6 +186,9 @@ protected:
     virtual void onReplyTimeout();
     // After the key tables went as reports: the on-board copy of MR1.
     virtual void writeOnboardCopy() {}
+    // Profile `number`, not the working one, changed while the device holds
+    // it on board outside slot images: that copy is written again.
+    virtual void rewriteHeldProfile(int number) { Q_UNUSED(number) }
     // The shared message of the manager's writes: parentless, titled "Title",
     // the text of `languageKey`. It does not block: `then` runs once the user
     // closed it, while the manager still serves its device.
