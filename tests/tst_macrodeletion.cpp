@@ -12,6 +12,7 @@
 #include "cataloguetest.h"
 #include "messageanswer.h"
 #include "simlayouts.h"
+#include "speedlimit.h"
 #include "simmanager.h"
 #include "simtest.h"
 #include "widgettest.h"
@@ -23,6 +24,7 @@
 #include "core/settingsxml.h"
 #include "manager/dkmanager.h"
 #include "manager/dmmanager.h"
+#include "manager/keytables.h"
 #include "manager/onboardimage.h"
 #include "page/keyboard/pagekeyboard.h"
 #include "page/macro/macroitem.h"
@@ -99,8 +101,8 @@ KeyAssignment macroKey(const QString &device, int vkCode, int number)
 }
 
 // Settings saved earlier: profiles named as given, the first current, with
-// these assignments ("main" or "fn" layer, profile position), and MR1
-// holding profile `mr1`.
+// these assignments ("main" or "fn" layer, profile position), and MR1 to MR4
+// holding the profiles of those numbers in `held`.
 struct Saved
 {
     int profile;
@@ -108,12 +110,15 @@ struct Saved
     KeyAssignment assignment;
 };
 
-bool writeProfiles(const QString &name, const QStringList &profiles, const QList<Saved> &saved, int mr1 = 0)
+bool writeProfiles(const QString &name, const QStringList &profiles, const QList<Saved> &saved,
+                   const QList<int> &held = {})
 {
     Device d;
     d.name = name;
     d.index = 1;
-    d.mr1 = mr1;
+    int *mr[4] = {&d.mr1, &d.mr2, &d.mr3, &d.mr4};
+    for (int n = 0; n < 4 && n < held.size(); ++n)
+        *mr[n] = held.at(n);
     for (int i = 0; i < profiles.size(); ++i) {
         DeviceConfig c;
         c.index = i + 1;
@@ -151,31 +156,62 @@ QStringList usesIn(const QStringList &seen)
     return seen.isEmpty() ? QStringList() : seen.first().split('\n').filter(QRegularExpression(QStringLiteral(" / ")));
 }
 
+// On-board writes in order: profile number and slot (1 to 4).
+using Written = QList<QPair<int, int>>;
+
+// The consumer usages of the layout's media keys, as the managers hold them.
+const int MediaUsages[7] = {205, 183, 182, 181, 233, 234, 226};
+
+// A report of the on-board write as the device receives it: 00 03 05, the
+// head, the payload from byte 9.
+QString writeReport(QByteArray head, const QByteArray &payload = {})
+{
+    head = QByteArray::fromHex("000305") + head;
+    head.append(QByteArray(9 - head.size(), '\0'));
+    head += payload;
+    head.append(QByteArray(ReportBytes - head.size(), '\0'));
+    return QuorTest::describeReport(Kind::Output, head);
+}
+
 // The on-board write of a keyboard with one on-board profile, as the device
 // receives it, of a profile without assignments and without macros.
 QStringList onboardWriteOfEmptyProfile(const DKManager &m, int profile)
 {
-    // The consumer usages of the layout's media keys, as the managers hold them.
-    const int mediaUsages[7] = {205, 183, 182, 181, 233, 234, 226};
     DeviceConfig config;
     config.index = profile;
     QByteArray main;
     QByteArray fn;
-    OnboardImage::keyboardTables(m.device.keys, m.layoutKeyTable, config, mediaUsages, main, fn);
-    auto report = [](QByteArray head, const QByteArray &payload) {
-        head = QByteArray::fromHex("000305") + head;
-        head.append(QByteArray(9 - head.size(), '\0'));
-        head += payload;
-        head.append(QByteArray(ReportBytes - head.size(), '\0'));
-        return QuorTest::describeReport(Kind::Output, head);
-    };
-    QStringList reports{report(QByteArray::fromHex("8004FF"), {})};
+    OnboardImage::keyboardTables(m.device.keys, m.layoutKeyTable, config, MediaUsages, main, fn);
+    QStringList reports{writeReport(QByteArray::fromHex("8004FF"))};
     for (const QByteArray &table : {main, fn}) {
         for (int n = 0; n < 16; ++n)
-            reports << report(QByteArray::fromHex("810F") + char(n), OnboardImage::page(table, n, 32));
+            reports << writeReport(QByteArray::fromHex("810F") + char(n), OnboardImage::page(table, n, 32));
     }
-    reports << report(QByteArray::fromHex("82"), {});
+    reports << writeReport(QByteArray::fromHex("82"));
     return reports;
+}
+
+// The on-board write of one slot of the model-6 mouse, as the device receives
+// it: the data image of `profile`, then, for MR1, the report that no macro
+// follows.
+QStringList onboardWriteOfMouseSlot(const DMManager &m, const DeviceConfig &profile, bool mr1)
+{
+    const QByteArray image = OnboardImage::mouseDataImage(KeyTables::reportButtonTemplate(), profile, keyTable,
+                                                          MediaUsages, m.device.hasFn, false);
+    const int pages = m.device.hasFn ? 6 : 4;
+    QStringList reports{writeReport(QByteArray::fromHex("8004FF01"))};
+    for (int n = 0; n < pages; ++n)
+        reports << writeReport(QByteArray::fromHex("81") + char(pages - 1) + char(n), OnboardImage::page(image, n, 32));
+    if (mr1)
+        reports << writeReport(QByteArray::fromHex("82"));
+    return reports;
+}
+
+// The reports about keys and on-board memory: key tables and the on-board
+// write (the mouse page's refresh also sends the lighting it shows).
+QStringList keysAndMemory(const QStringList &reports)
+{
+    return reports.filter(QRegularExpression(QStringLiteral("^(F 02 01|O 00 03 05) ")));
 }
 
 // The last complete set of key-table reports in a device's reports.
@@ -186,6 +222,8 @@ QStringList lastKeyTables(const QStringList &reports, int count)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Saved)
 
 class TestMacroDeletion : public QuorTest::SimWindowTest
 {
@@ -206,10 +244,10 @@ class TestMacroDeletion : public QuorTest::SimWindowTest
     DMManager *ms() const { return parts->pageMouse->managers().value(0); }
 
     // A keyboard (by default a Q140 of no edition) and the M6 mouse.
-    void launch(DevicePtr keyboardSim = {})
+    void launch(DevicePtr keyboardSim = {}, DevicePtr mouseSim = {})
     {
         kbSim = keyboardSim ? keyboardSim : keyboard(0x0140);
-        msSim = mouse(0x0261);
+        msSim = mouseSim ? mouseSim : mouse(0x0261);
         plug(kbSim);
         plug(msSim);
         MainWindow &w = start();
@@ -516,31 +554,89 @@ private slots:
         QCOMPARE(macroList.size(), 1);
     }
 
-    // The keyboard with one on-board profile holds profile P2 in MR1 while P1
-    // (A typing B) is worked on: P2's F3 called the macro, so the device's
-    // copy is written again, as an assignment on P2 would write it, now
-    // without the macro.
-    void onboardCopyOfAnotherProfileIsWrittenAgain()
+    void onboardCopyOfAnotherProfileIsWrittenAgain_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<Saved>>("saved");
+        QTest::addColumn<QList<int>>("held");
+        QTest::addColumn<QStringList>("uses");
+        QTest::addColumn<Written>("written");
+
         KeyAssignment typesB = macroKey(Q140, VkA, 0);
         typesB.type = FeatureRemap;
         typesB.value = QStringLiteral("66");
-        QVERIFY(writeProfiles(Q140, {"P1", "P2"}, {{0, false, typesB}, {1, false, macroKey(Q140, VkF3, 1)}}, 2));
-        launch(onboardDevice(false, 0x0140));
-        QCOMPARE(kb()->device.mr1, 2);
-        QCOMPARE(kb()->currentConfig.index, 1);
+        // The keyboard with one on-board profile: MR1.
+        QTest::newRow("keyboard") << Q140 << QList<Saved>{{0, false, typesB}, {1, false, macroKey(Q140, VkF3, 1)}}
+                                  << QList<int>{2} << QStringList{"KESTRO Q140 / P2: F3"}
+                                  << Written{{2, 1}};
+
+        // The mouse that chooses its slots by command, P2 in MR1 and MR3, P3
+        // in MR2: each slot in turn (two writes wait behind the running one),
+        // MR1's followed by the macros.
+        KeyAssignment backTypesB = macroKey(M6, VkMouseBtn4, 0);
+        backTypesB.type = FeatureRemap;
+        backTypesB.value = QStringLiteral("66");
+        QTest::newRow("model-6 mouse")
+            << M6
+            << QList<Saved>{{0, false, backTypesB},
+                            {1, false, macroKey(M6, VkMouseBtn4, 1)},
+                            {2, false, backTypesB},
+                            {2, false, macroKey(M6, VkMouseBtn5, 1)}}
+            << QList<int>{2, 3, 2} << QStringList{"KESTRO M6 / P2: BACKWARD", "KESTRO M6 / P3: FORWARD"}
+            << Written{{2, 1}, {2, 3}, {3, 2}};
+    }
+
+    // A device holds on board profiles other than the working one P1 (its
+    // button or key A typing B): those that called the macro are written
+    // again where they are held, as an assignment on them would write them,
+    // now without the macro; the working profile did not change and nothing
+    // else is sent.
+    void onboardCopyOfAnotherProfileIsWrittenAgain()
+    {
+        QFETCH(QString, name);
+        QFETCH(QList<Saved>, saved);
+        QFETCH(QList<int>, held);
+        QFETCH(QStringList, uses);
+        QFETCH(Written, written);
+        const bool isMouse = name == M6;
+        QVERIFY(writeProfiles(name, {"P1", "P2", "P3"}, saved, held));
+        if (isMouse)
+            launch({}, onboardDevice(true, 0x0261));
+        else
+            launch(onboardDevice(false, 0x0140));
+        KeyDeviceManager *m = isMouse ? static_cast<KeyDeviceManager *>(ms()) : kb();
+        const DevicePtr sim = isMouse ? msSim : kbSim;
+        QCOMPARE(m->device.mr1, held.first());
+        QCOMPARE(m->currentConfig.index, 1);
         addMacro();
         // The write of its first showing, if any, is over.
-        QTRY_VERIFY(QuorTest::lastWriteStep(kbSim) == 0 || QuorTest::lastWriteStep(kbSim) == 0x82);
+        QTRY_VERIFY_WITH_TIMEOUT(!QuorTest::onboardWriteBusy(*m), QuorTest::speedLimitMs(10000));
         settle();
 
         QuorTest::MessageAnswerer answerer(MMessageBox::OkResult);
         deleteMacroRow(0);
-        QCOMPARE(usesIn(answerer.seen), QStringList{"KESTRO Q140 / P2: F3"});
-        QCOMPARE(macroKeysInFile(Q140), QStringList());
-        QTRY_COMPARE(QuorTest::lastWriteStep(kbSim), 0x82);
+        QCOMPARE(usesIn(answerer.seen), uses);
+        QCOMPARE(macroKeysInFile(name), QStringList());
+
+        QStringList expected;
+        for (const auto &[profile, slot] : written) {
+            if (!isMouse) {
+                expected += onboardWriteOfEmptyProfile(*kb(), profile);
+                continue;
+            }
+            // The profile as saved, less the macro's button.
+            DeviceConfig config = m->device.configs.at(profile - 1);
+            config.keySet.clear();
+            for (const Saved &s : saved) {
+                if (s.profile == profile - 1 && s.assignment.type != FeatureMacro)
+                    config.keySet.insert(s.assignment.keyIndex, s.assignment);
+            }
+            expected += onboardWriteOfMouseSlot(*ms(), config, slot == 1);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(keysAndMemory(QuorTest::describedReports(sim)).size() >= expected.size(),
+                                 QuorTest::speedLimitMs(10000));
         // P1 did not change: no key tables go as reports.
-        QCOMPARE(QuorTest::settledReports(*kb(), kbSim), onboardWriteOfEmptyProfile(*kb(), 2));
+        QCOMPARE(keysAndMemory(QuorTest::settledReports(*m, sim)), expected);
     }
 };
 

@@ -137,11 +137,7 @@ protected:
     void sendOnboardMacroPage(int n);
     // The on-board write of profile `number`, 0 the working one.
     void startOnboardWriteOf(int number);
-    // The profile the running on-board write carries, as it is now.
-    DeviceConfig onboardConfig() const;
-    // Keyboards with one on-board profile: the profile written (0: the
-    // working one), its key tables and macros.
-    int onboardProfile = 0;
+    // Keyboards with one on-board profile: its key tables and macros.
     QByteArray onboardKeyTable = QByteArray(512, '\0');
     QByteArray onboardFnTable = QByteArray(512, '\0');
     bool fnTablePhase = false;

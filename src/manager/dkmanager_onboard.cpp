@@ -109,14 +109,6 @@ void DKManager::startOnboardWriteOf(int number)
     sendWriteReport(writeHead({0x80, 0x04, 0xFF}), QByteArray(), true, WriteStep::Check);
 }
 
-DeviceConfig DKManager::onboardConfig() const
-{
-    DeviceConfig profile = currentConfig;
-    if (onboardProfile != 0 && onboardProfile != currentConfig.index)
-        findConfig(onboardProfile, profile);
-    return profile;
-}
-
 void DKManager::device_isCheckSuccess(bool isSuccess, int type)
 {
     Q_UNUSED(type)

@@ -154,6 +154,9 @@ protected:
     // it ends: interleaved pages would corrupt the device's memory. True when
     // `start` was kept for later.
     bool deferWrite(std::function<void()> start);
+    // As deferWrite, but `start` waits behind a write already kept instead of
+    // taking its place; with no write running it starts at once.
+    void queueWrite(std::function<void()> start);
     // The write is over: no reply is awaited any more.
     void finishWrite();
     // Runs the write kept by deferWrite, if any.
@@ -162,6 +165,9 @@ protected:
     // The images and macros of the write, by the slot keys of mrMap.
     bool fillSlot(int key, int number);
     bool findConfig(int number, DeviceConfig &out) const;
+    // The profile the running on-board write carries, as it is now: that of
+    // onboardProfile, else the working one.
+    DeviceConfig onboardConfig() const;
     bool findMacro(int number, Macro &out) const;
     // Drops the bound numbers that name no macro, so the count byte agrees
     // with the pages sent.
@@ -211,6 +217,8 @@ protected:
     WriteStep writeStep = WriteStep::Idle;
     QTimer replyTimer;
     std::function<void()> pendingWrite;
+    // The profile an on-board write outside slot images carries; 0: the working one.
+    int onboardProfile = 0;
 
 private:
     // The rest of a key's save: its slot images and their write, or its
