@@ -157,17 +157,6 @@ Macro ownMacro()
     return m;
 }
 
-// Whether the manager's on-board writes are under way: the first write after
-// opening, a step awaiting the keyboard's reply, or a write queued behind it.
-struct WriteProbe : KeyDeviceManager
-{
-    static bool busy(const KeyDeviceManager &m)
-    {
-        return m.*(&WriteProbe::initialWritePending) || (m.*(&WriteProbe::writeBusy))()
-            || bool(m.*(&WriteProbe::pendingWrite));
-    }
-};
-
 } // namespace
 
 class TestKeyboardProfiles : public QuorTest::SimWindowTest
@@ -202,7 +191,7 @@ class TestKeyboardProfiles : public QuorTest::SimWindowTest
     {
         const auto busy = [this] {
             DKManager *m = page ? manager() : nullptr;
-            return m && (WriteProbe::busy(*m) || (m->currentWorker() && !m->currentWorker()->pendingReports().isEmpty()));
+            return m && (QuorTest::onboardWriteBusy(*m) || (m->currentWorker() && !m->currentWorker()->pendingReports().isEmpty()));
         };
         int last = -1;
         for (int round = 0; round < 250 && (busy() || sim->transcript().size() != last); ++round) {

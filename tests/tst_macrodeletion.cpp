@@ -1,17 +1,21 @@
 // Deleting a macro through the whole window with a simulated keyboard and
 // mouse: a macro that keys or buttons call (either layer, any profile, also
-// of a keyboard not connected) goes only after the user agreed, and those
-// keys and buttons are back to their own function in the settings files and
-// on the devices; the next new macro, which takes the freed number, is bound
-// to nothing. A macro no key calls goes without a question.
+// of a keyboard not connected, an edition keyboard's file included) goes only
+// after the user agreed, the question naming keys and buttons as the pages
+// do, and those keys and buttons are back to their own function in the
+// settings files and on the devices, the on-board copy of another profile
+// too; the next new macro, which takes the freed number, is bound to nothing.
+// A macro no key calls goes without a question.
 
 #include "quortest.h"
 
 #include "cataloguetest.h"
 #include "messageanswer.h"
 #include "simlayouts.h"
+#include "speedlimit.h"
 #include "simmanager.h"
 #include "simtest.h"
+#include "widgettest.h"
 #include "windowparts.h"
 #include "xmltree.h"
 
@@ -20,6 +24,8 @@
 #include "core/settingsxml.h"
 #include "manager/dkmanager.h"
 #include "manager/dmmanager.h"
+#include "manager/keytables.h"
+#include "manager/onboardimage.h"
 #include "page/keyboard/pagekeyboard.h"
 #include "page/macro/macroitem.h"
 #include "page/macro/macropopup.h"
@@ -46,16 +52,21 @@ namespace {
 
 const QString Q140 = QStringLiteral("kestro-q140");
 const QString Q150 = QStringLiteral("kestro-q150");
+const QString Q140Halvet = QStringLiteral("kestro-q140-halvet");
+const QString Q150Halvet = QStringLiteral("kestro-q150-halvet");
 const QString M6 = QStringLiteral("kestro-m6");
-enum : int { VkA = 65, VkF1 = 112, VkF2 = 113, VkF3 = 114, VkMouseBtn4 = 235, RowMacro = 1 };
+const QString M10 = QStringLiteral("kestro-m10");
+enum : int { VkA = 65, VkF1 = 112, VkF2 = 113, VkF3 = 114, VkMouseBtn4 = 235, VkMouseBtn5 = 236, RowMacro = 1 };
 
 QString settingsPath(const QString &name)
 {
     return dataPath + QStringLiteral("/xml/quor_%1.xml").arg(name);
 }
 
-Device catalogueRecord(const QString &name)
+Device catalogueRecord(QString name)
 {
+    // An edition keyboard has its model's keys.
+    name.remove(QStringLiteral("-halvet"));
     for (const QString &file : {QStringLiteral("keyboard.tml"), QStringLiteral("mouse.tml")}) {
         for (const Device &d : Catalogue::readDevices(QStringLiteral(QUOR_TEST_FIXTURES "/catalogue/") + file)) {
             if (d.name == name)
@@ -90,7 +101,8 @@ KeyAssignment macroKey(const QString &device, int vkCode, int number)
 }
 
 // Settings saved earlier: profiles named as given, the first current, with
-// these assignments ("main" or "fn" layer, profile position).
+// these assignments ("main" or "fn" layer, profile position), and MR1 to MR4
+// holding the profiles of those numbers in `held`.
 struct Saved
 {
     int profile;
@@ -98,11 +110,15 @@ struct Saved
     KeyAssignment assignment;
 };
 
-bool writeProfiles(const QString &name, const QStringList &profiles, const QList<Saved> &saved)
+bool writeProfiles(const QString &name, const QStringList &profiles, const QList<Saved> &saved,
+                   const QList<int> &held = {})
 {
     Device d;
     d.name = name;
     d.index = 1;
+    int *mr[4] = {&d.mr1, &d.mr2, &d.mr3, &d.mr4};
+    for (int n = 0; n < 4 && n < held.size(); ++n)
+        *mr[n] = held.at(n);
     for (int i = 0; i < profiles.size(); ++i) {
         DeviceConfig c;
         c.index = i + 1;
@@ -134,6 +150,70 @@ QStringList macroKeysInFile(const QString &name)
     return found;
 }
 
+// The lines of the question that name a device, profile and keys.
+QStringList usesIn(const QStringList &seen)
+{
+    return seen.isEmpty() ? QStringList() : seen.first().split('\n').filter(QRegularExpression(QStringLiteral(" / ")));
+}
+
+// On-board writes in order: profile number and slot (1 to 4).
+using Written = QList<QPair<int, int>>;
+
+// The consumer usages of the layout's media keys, as the managers hold them.
+const int MediaUsages[7] = {205, 183, 182, 181, 233, 234, 226};
+
+// A report of the on-board write as the device receives it: 00 03 05, the
+// head, the payload from byte 9.
+QString writeReport(QByteArray head, const QByteArray &payload = {})
+{
+    head = QByteArray::fromHex("000305") + head;
+    head.append(QByteArray(9 - head.size(), '\0'));
+    head += payload;
+    head.append(QByteArray(ReportBytes - head.size(), '\0'));
+    return QuorTest::describeReport(Kind::Output, head);
+}
+
+// The on-board write of a keyboard with one on-board profile, as the device
+// receives it, of a profile without assignments and without macros.
+QStringList onboardWriteOfEmptyProfile(const DKManager &m, int profile)
+{
+    DeviceConfig config;
+    config.index = profile;
+    QByteArray main;
+    QByteArray fn;
+    OnboardImage::keyboardTables(m.device.keys, m.layoutKeyTable, config, MediaUsages, main, fn);
+    QStringList reports{writeReport(QByteArray::fromHex("8004FF"))};
+    for (const QByteArray &table : {main, fn}) {
+        for (int n = 0; n < 16; ++n)
+            reports << writeReport(QByteArray::fromHex("810F") + char(n), OnboardImage::page(table, n, 32));
+    }
+    reports << writeReport(QByteArray::fromHex("82"));
+    return reports;
+}
+
+// The on-board write of one slot of the model-6 mouse, as the device receives
+// it: the data image of `profile`, then, for MR1, the report that no macro
+// follows.
+QStringList onboardWriteOfMouseSlot(const DMManager &m, const DeviceConfig &profile, bool mr1)
+{
+    const QByteArray image = OnboardImage::mouseDataImage(KeyTables::reportButtonTemplate(), profile, keyTable,
+                                                          MediaUsages, m.device.hasFn, false);
+    const int pages = m.device.hasFn ? 6 : 4;
+    QStringList reports{writeReport(QByteArray::fromHex("8004FF01"))};
+    for (int n = 0; n < pages; ++n)
+        reports << writeReport(QByteArray::fromHex("81") + char(pages - 1) + char(n), OnboardImage::page(image, n, 32));
+    if (mr1)
+        reports << writeReport(QByteArray::fromHex("82"));
+    return reports;
+}
+
+// The reports about keys and on-board memory: key tables and the on-board
+// write (the mouse page's refresh also sends the lighting it shows).
+QStringList keysAndMemory(const QStringList &reports)
+{
+    return reports.filter(QRegularExpression(QStringLiteral("^(F 02 01|O 00 03 05) ")));
+}
+
 // The last complete set of key-table reports in a device's reports.
 QStringList lastKeyTables(const QStringList &reports, int count)
 {
@@ -142,6 +222,8 @@ QStringList lastKeyTables(const QStringList &reports, int count)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Saved)
 
 class TestMacroDeletion : public QuorTest::SimWindowTest
 {
@@ -161,10 +243,11 @@ class TestMacroDeletion : public QuorTest::SimWindowTest
     DKManager *kb() const { return parts->pageKeyboard->managers().value(0); }
     DMManager *ms() const { return parts->pageMouse->managers().value(0); }
 
-    void launch()
+    // A keyboard (by default a Q140 of no edition) and the M6 mouse.
+    void launch(DevicePtr keyboardSim = {}, DevicePtr mouseSim = {})
     {
-        kbSim = keyboard(0x0140);
-        msSim = mouse(0x0261);
+        kbSim = keyboardSim ? keyboardSim : keyboard(0x0140);
+        msSim = mouseSim ? mouseSim : mouse(0x0261);
         plug(kbSim);
         plug(msSim);
         MainWindow &w = start();
@@ -271,6 +354,8 @@ private slots:
 
     void cleanup()
     {
+        if (languageCode != QLatin1String("en"))
+            QuorTest::useLanguage(QStringLiteral("en"));
         if (parts) {
             for (DKManager *m : parts->pageKeyboard->managers())
                 m->releaseDrainMs = 0;
@@ -318,7 +403,7 @@ private slots:
                  QStringList{"Warning: Macro1 is assigned to these keys and buttons:\n"
                              "KESTRO Q140 / P1: F1, Fn+F2\n"
                              "KESTRO Q140 / P2: Fn+F3\n"
-                             "KESTRO M6 / PROFILE1: Mouse Btn4\n"
+                             "KESTRO M6 / PROFILE1: BACKWARD\n"
                              "KESTRO Q150 / Home: A\n"
                              "Delete it and give them back their default function?"});
 
@@ -380,6 +465,178 @@ private slots:
         QCOMPARE(macroKeysInFile(Q140), (QStringList{"PROFILE1 keySet F1 2", "PROFILE1 fnSet F2 2"}));
         QCOMPARE(macroKeysInFile(M6), QStringList{"PROFILE1 keySet Mouse Btn4 2"});
         QVERIFY(QuorTest::settledReports(*kb(), kbSim).filter("F 02 01 ").isEmpty());
+    }
+    void editionFilesAreFreed_data()
+    {
+        QTest::addColumn<int>("edition2");
+        QTest::addColumn<QStringList>("uses");
+        // The plain Q140 connected: both edition files are read from disk.
+        QTest::newRow("edition keyboards away")
+            << 0 << QStringList{"KESTRO Q140 Halvet / Home: F1", "KESTRO Q150 Halvet / Home: A"};
+        // The Q140 Halvet connected: its own file through its manager, the
+        // plain Q140's from disk.
+        QTest::newRow("edition keyboard connected")
+            << 3 << QStringList{"KESTRO Q140 Halvet / Mine: F2", "KESTRO Q140 / Home: F1", "KESTRO Q150 Halvet / Home: A"};
+    }
+
+    // Every settings file a keyboard of the catalogue may read, the edition
+    // keyboards' own files and their models' alike, whichever is connected.
+    void editionFilesAreFreed()
+    {
+        QFETCH(int, edition2);
+        QFETCH(QStringList, uses);
+        const QString plainOrEdition = edition2 ? Q140 : Q140Halvet;
+        QVERIFY(writeProfiles(plainOrEdition, {"Home"}, {{0, false, macroKey(Q140, VkF1, 1)}}));
+        QVERIFY(writeProfiles(Q150Halvet, {"Home"}, {{0, false, macroKey(Q150, VkA, 1)}, {0, false, macroKey(Q150, VkF2, 2)}}));
+        if (edition2)
+            QVERIFY(writeProfiles(Q140Halvet, {"Mine"}, {{0, false, macroKey(Q140, VkF2, 1)}}));
+        ProductInfo info;
+        info.edition2 = edition2;
+        launch(keyboard(0x0140, info));
+        QCOMPARE(kb()->device.name, edition2 ? Q140Halvet : Q140);
+        addMacro();
+        addMacro();
+        QCOMPARE(macroList.size(), 2);
+
+        QuorTest::MessageAnswerer answerer(MMessageBox::OkResult);
+        deleteMacroRow(0);
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(usesIn(answerer.seen), uses);
+        QCOMPARE(macroList.size(), 1);
+        QCOMPARE(macroKeysInFile(plainOrEdition), QStringList());
+        QCOMPARE(macroKeysInFile(Q150Halvet), QStringList{"Home keySet F2 2"});
+        QCOMPARE(macroKeysInFile(Q140Halvet), QStringList());
+        // Nothing else became a settings file.
+        QVERIFY(!QFile::exists(settingsPath(Q150)));
+        QVERIFY(!QFile::exists(settingsPath(QStringLiteral("q140"))));
+
+        // The next macro takes number 1 again, and nothing calls it.
+        addMacro();
+        QCOMPARE(macroList.last().index, 1);
+        for (const DeviceConfig &c : kb()->device.configs) {
+            for (const KeyAssignment &a : c.keySet.values() + c.fnSet.values())
+                QVERIFY(!MacroBindings::calls(a, 1));
+        }
+        QuorTest::MessageAnswerer none(MMessageBox::CancelResult);
+        deleteMacroRow(1);
+        QCOMPARE(none.seen, QStringList());
+        QCOMPARE(macroList.size(), 1);
+    }
+
+    void buttonsAreNamedAsOnTheMousePage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("uses");
+        QTest::newRow("English") << "en"
+                                 << QStringList{"KESTRO M6 / PROFILE1: FORWARD, BACKWARD",
+                                                "KESTRO M10 / PROFILE1: Fn+BACKWARD"};
+        QTest::newRow("Korean") << "kr"
+                                << QStringList{QStringLiteral("KESTRO M6 / PROFILE1: 앞으로, 뒤로"),
+                                               QStringLiteral("KESTRO M10 / PROFILE1: Fn+뒤로")};
+    }
+
+    // The connected M6's buttons through its manager, the M10's from its
+    // file: by the texts of the mouse page's labels, in the current language.
+    void buttonsAreNamedAsOnTheMousePage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, uses);
+        QVERIFY(writeProfiles(M6, {"PROFILE1"},
+                              {{0, false, macroKey(M6, VkMouseBtn4, 1)}, {0, false, macroKey(M6, VkMouseBtn5, 1)}}));
+        QVERIFY(writeProfiles(M10, {"PROFILE1"}, {{0, true, macroKey(M10, VkMouseBtn4, 1)}}));
+        launch();
+        addMacro();
+        QuorTest::useLanguage(language);
+
+        QuorTest::MessageAnswerer answerer(MMessageBox::CancelResult);
+        deleteMacroRow(0);
+        QCOMPARE(usesIn(answerer.seen), uses);
+        QCOMPARE(macroList.size(), 1);
+    }
+
+    void onboardCopyOfAnotherProfileIsWrittenAgain_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<Saved>>("saved");
+        QTest::addColumn<QList<int>>("held");
+        QTest::addColumn<QStringList>("uses");
+        QTest::addColumn<Written>("written");
+
+        KeyAssignment typesB = macroKey(Q140, VkA, 0);
+        typesB.type = FeatureRemap;
+        typesB.value = QStringLiteral("66");
+        // The keyboard with one on-board profile: MR1.
+        QTest::newRow("keyboard") << Q140 << QList<Saved>{{0, false, typesB}, {1, false, macroKey(Q140, VkF3, 1)}}
+                                  << QList<int>{2} << QStringList{"KESTRO Q140 / P2: F3"}
+                                  << Written{{2, 1}};
+
+        // The mouse that chooses its slots by command, P2 in MR1 and MR3, P3
+        // in MR2: each slot in turn (two writes wait behind the running one),
+        // MR1's followed by the macros.
+        KeyAssignment backTypesB = macroKey(M6, VkMouseBtn4, 0);
+        backTypesB.type = FeatureRemap;
+        backTypesB.value = QStringLiteral("66");
+        QTest::newRow("model-6 mouse")
+            << M6
+            << QList<Saved>{{0, false, backTypesB},
+                            {1, false, macroKey(M6, VkMouseBtn4, 1)},
+                            {2, false, backTypesB},
+                            {2, false, macroKey(M6, VkMouseBtn5, 1)}}
+            << QList<int>{2, 3, 2} << QStringList{"KESTRO M6 / P2: BACKWARD", "KESTRO M6 / P3: FORWARD"}
+            << Written{{2, 1}, {2, 3}, {3, 2}};
+    }
+
+    // A device holds on board profiles other than the working one P1 (its
+    // button or key A typing B): those that called the macro are written
+    // again where they are held, as an assignment on them would write them,
+    // now without the macro; the working profile did not change and nothing
+    // else is sent.
+    void onboardCopyOfAnotherProfileIsWrittenAgain()
+    {
+        QFETCH(QString, name);
+        QFETCH(QList<Saved>, saved);
+        QFETCH(QList<int>, held);
+        QFETCH(QStringList, uses);
+        QFETCH(Written, written);
+        const bool isMouse = name == M6;
+        QVERIFY(writeProfiles(name, {"P1", "P2", "P3"}, saved, held));
+        if (isMouse)
+            launch({}, onboardDevice(true, 0x0261));
+        else
+            launch(onboardDevice(false, 0x0140));
+        KeyDeviceManager *m = isMouse ? static_cast<KeyDeviceManager *>(ms()) : kb();
+        const DevicePtr sim = isMouse ? msSim : kbSim;
+        QCOMPARE(m->device.mr1, held.first());
+        QCOMPARE(m->currentConfig.index, 1);
+        addMacro();
+        // The write of its first showing, if any, is over.
+        QTRY_VERIFY_WITH_TIMEOUT(!QuorTest::onboardWriteBusy(*m), QuorTest::speedLimitMs(10000));
+        settle();
+
+        QuorTest::MessageAnswerer answerer(MMessageBox::OkResult);
+        deleteMacroRow(0);
+        QCOMPARE(usesIn(answerer.seen), uses);
+        QCOMPARE(macroKeysInFile(name), QStringList());
+
+        QStringList expected;
+        for (const auto &[profile, slot] : written) {
+            if (!isMouse) {
+                expected += onboardWriteOfEmptyProfile(*kb(), profile);
+                continue;
+            }
+            // The profile as saved, less the macro's button.
+            DeviceConfig config = m->device.configs.at(profile - 1);
+            config.keySet.clear();
+            for (const Saved &s : saved) {
+                if (s.profile == profile - 1 && s.assignment.type != FeatureMacro)
+                    config.keySet.insert(s.assignment.keyIndex, s.assignment);
+            }
+            expected += onboardWriteOfMouseSlot(*ms(), config, slot == 1);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(keysAndMemory(QuorTest::describedReports(sim)).size() >= expected.size(),
+                                 QuorTest::speedLimitMs(10000));
+        // P1 did not change: no key tables go as reports.
+        QCOMPARE(keysAndMemory(QuorTest::settledReports(*m, sim)), expected);
     }
 };
 

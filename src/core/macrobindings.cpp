@@ -7,20 +7,34 @@ namespace MacroBindings {
 
 namespace {
 
-// The name the user knows the key by: the record's own key, else the
-// layout's key of that index, else its index.
-QString keyName(const Device &device, const KeyAssignment &assignment)
+// The name the user knows the key by: the page's name of its code (the
+// record's, else that of the layout's key of that index), else the default
+// table's, else the record's own, else its index.
+QString keyName(const Device &device, const KeyAssignment &assignment, const KeyNamer &namer)
 {
+    int vkCode = assignment.key.vkCode;
+    for (int i = 0; vkCode < 0 && i < device.keys.size(); ++i) {
+        if (device.keys.at(i).index == assignment.keyIndex)
+            vkCode = device.keys.at(i).vkCode;
+    }
+    if (vkCode >= 0) {
+        const QString shown = namer ? namer(vkCode) : QString();
+        if (!shown.isEmpty())
+            return shown;
+        if (keyTable.contains(vkCode))
+            return keyTable.value(vkCode).name;
+    }
     if (!assignment.key.name.isEmpty())
         return assignment.key.name;
-    for (const KeyBtn &key : device.keys) {
-        if (key.index == assignment.keyIndex && keyTable.contains(key.vkCode))
-            return keyTable.value(key.vkCode).name;
-    }
     return QStringLiteral("#%1").arg(assignment.keyIndex);
 }
 
 } // namespace
+
+KeyNamer tableNamer(const KeyTable &table)
+{
+    return [table](int vkCode) { return table.value(vkCode).name; };
+}
 
 bool calls(const KeyAssignment &assignment, int number)
 {
@@ -29,25 +43,25 @@ bool calls(const KeyAssignment &assignment, int number)
     return assignment.type == FeatureMacro && ok && n == number;
 }
 
-QStringList keysCalling(const Device &device, const DeviceConfig &config, int number)
+QStringList keysCalling(const Device &device, const DeviceConfig &config, int number, const KeyNamer &namer)
 {
     QStringList keys;
     for (const KeyAssignment &a : config.keySet) {
         if (calls(a, number))
-            keys << keyName(device, a);
+            keys << keyName(device, a, namer);
     }
     for (const KeyAssignment &a : config.fnSet) {
         if (calls(a, number))
-            keys << QStringLiteral("Fn+%1").arg(keyName(device, a));
+            keys << QStringLiteral("Fn+%1").arg(keyName(device, a, namer));
     }
     return keys;
 }
 
-QList<Use> uses(const Device &device, int number)
+QList<Use> uses(const Device &device, int number, const KeyNamer &namer)
 {
     QList<Use> found;
     for (const DeviceConfig &config : device.configs) {
-        const QStringList keys = keysCalling(device, config, number);
+        const QStringList keys = keysCalling(device, config, number, namer);
         if (!keys.isEmpty())
             found.append(Use{config.name, keys});
     }
@@ -70,11 +84,11 @@ bool release(DeviceConfig &config, int number)
     return changed;
 }
 
-QList<Use> usesInFile(Device device, const QString &folder, int number)
+QList<Use> usesInFile(Device device, const QString &folder, int number, const KeyNamer &namer)
 {
     if (!SettingsXml::readDeviceProfile(device, folder))
         return {};
-    return uses(device, number);
+    return uses(device, number, namer);
 }
 
 bool releaseInFile(Device device, const QString &folder, int number, bool &changed)

@@ -38,6 +38,7 @@ public:
     // Option 1 to 4 on or off; any other option does nothing.
     virtual void setWinLock(int option, bool on);
     virtual void sendWinLock(DeviceConfig config);
+    // The on-board write of the working profile (keyboards with one on-board profile).
     virtual void startOnboardWrite();
     virtual int initMrBit();
     void setMrConfig(int mr, int number) override;
@@ -123,6 +124,7 @@ protected:
     bool keysInSlots() const override;
     int macroLimit() const override { return 15; }
     void writeOnboardCopy() override;
+    void rewriteHeldProfile(int number) override;
     void logAssignment(const KeyAssignment &assignment, bool fnShown) const override;
     // The tables of a profile before its assignments.
     QByteArray defaultTable(KeyTables::Layer layer, bool slot) const;
@@ -133,6 +135,8 @@ protected:
     void sendImagePage(int n);
     void sendKeyTablePage(int n);
     void sendOnboardMacroPage(int n);
+    // The on-board write of profile `number`, 0 the working one.
+    void startOnboardWriteOf(int number);
     // Keyboards with one on-board profile: its key tables and macros.
     QByteArray onboardKeyTable = QByteArray(512, '\0');
     QByteArray onboardFnTable = QByteArray(512, '\0');

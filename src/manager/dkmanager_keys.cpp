@@ -110,6 +110,15 @@ void DKManager::writeOnboardCopy()
     startOnboardWrite();
 }
 
+void DKManager::rewriteHeldProfile(int number)
+{
+    // The slot model's profiles go with its slot images.
+    if (keysInSlots() || device.mr1 != number)
+        return;
+    onboardWriteRunning = true;
+    startOnboardWriteOf(number);
+}
+
 void DKManager::logAssignment(const KeyAssignment &assignment, bool fnShown) const
 {
     const QString name = fnShown ? QStringLiteral("Fn+%1").arg(assignment.key.name) : assignment.key.name;

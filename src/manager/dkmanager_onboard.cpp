@@ -76,14 +76,21 @@ void DKManager::setMrConfig(int mr, int number)
 
 void DKManager::startOnboardWrite()
 {
-    if (deferWrite([this] {
+    startOnboardWriteOf(0);
+}
+
+void DKManager::startOnboardWriteOf(int number)
+{
+    if (deferWrite([this, number] {
             onboardWriteRunning = true;
-            startOnboardWrite();
+            startOnboardWriteOf(number);
         }))
         return;
+    onboardProfile = number;
+    const DeviceConfig profile = onboardConfig();
     onboardMacros.clear();
     QList<int> numbers;
-    for (const QMap<int, KeyAssignment> *set : {&currentConfig.keySet, &currentConfig.fnSet}) {
+    for (const QMap<int, KeyAssignment> *set : {&profile.keySet, &profile.fnSet}) {
         for (const KeyAssignment &a : *set) {
             bool ok = false;
             const int number = a.value.trimmed().toInt(&ok);
@@ -125,7 +132,7 @@ void DKManager::device_isCheckSuccess(bool isSuccess, int type)
         return;
     }
     fnTablePhase = false;
-    OnboardImage::keyboardTables(device.keys, layoutKeyTable, currentConfig, mediaUsages, onboardKeyTable,
+    OnboardImage::keyboardTables(device.keys, layoutKeyTable, onboardConfig(), mediaUsages, onboardKeyTable,
                                  onboardFnTable);
     sendKeyTablePage(0);
 }

@@ -125,6 +125,7 @@ protected:
     bool keysInSlots() const override;
     int macroLimit() const override { return 6; }
     void writeOnboardCopy() override;
+    void rewriteHeldProfile(int number) override;
     KeyTables::Context encoding(KeyTables::Layout layout, KeyTables::Layer layer) const;
     // Refills onboardMacros from the profile and its slots' profiles.
     virtual void collectOnboardMacros();
@@ -141,7 +142,9 @@ protected:
     void initOnboardSlot(int n);
     void markOnboardInitDone();
     bool firstInitApplies() const;
-    void sendStart(int s);
+    // startOnboardWrite (s) carrying profile `number`, 0 the working one.
+    void startOnboardWriteOf(int s, int number);
+    void sendStart(int s, int number = 0);
     QByteArray dataImage = QByteArray(192, '\0');
     // The slot the first initialisation walks; 0: no walk.
     int initWalkSlot = 0;

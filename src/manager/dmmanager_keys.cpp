@@ -97,6 +97,25 @@ void DMManager::writeOnboardCopy()
     startOnboardWrite(1);
 }
 
+void DMManager::rewriteHeldProfile(int number)
+{
+    // The slot images' models write their slots with writeAllSlots.
+    if (!slotsByCommand())
+        return;
+    const int held[4] = {device.mr1, device.mr2, device.mr3, device.mr4};
+    for (int n = 1; n <= 4; ++n) {
+        if (held[n - 1] != number)
+            continue;
+        // Each slot as the slot pop-up writes it (MR1 is cursor 0, which the
+        // macros follow), one write after the other.
+        const int slot = n == 1 ? 0 : n;
+        queueWrite([this, slot, number] {
+            curMrIndex = slot;
+            startOnboardWriteOf(1, number);
+        });
+    }
+}
+
 bool DMManager::onboardMacrosEdited(QList<int> numbers)
 {
     collectOnboardMacros();

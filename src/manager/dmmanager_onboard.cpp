@@ -94,23 +94,29 @@ void DMManager::setMrConfig(int mr, int number)
 
 void DMManager::startOnboardWrite(int s)
 {
+    startOnboardWriteOf(s, 0);
+}
+
+void DMManager::startOnboardWriteOf(int s, int number)
+{
     const int slot = curMrIndex;
-    if (deferWrite([this, s, slot] {
+    if (deferWrite([this, s, slot, number] {
             curMrIndex = slot;
-            startOnboardWrite(s);
+            startOnboardWriteOf(s, number);
         })) {
         // The running write ends by the slot it started with.
         curMrIndex = runningMrIndex;
         return;
     }
-    sendStart(s);
+    sendStart(s, number);
 }
 
-void DMManager::sendStart(int s)
+void DMManager::sendStart(int s, int number)
 {
     qDebug().noquote() << "---------------" << s;
     onboardWriteRunning = true;
     runningMrIndex = curMrIndex;
+    onboardProfile = number;
     sendWriteReport(writeHead({0x80, 0x04, 0xFF, s}), QByteArray(), false, WriteStep::Check);
 }
 
@@ -147,7 +153,7 @@ void DMManager::device_isCheckSuccess(bool isSuccess, int type)
     if (slotsByCommand()) {
         // The first initialisation built the slot's own image already.
         if (initWalkSlot == 0)
-            buildDataImage(currentConfig);
+            buildDataImage(onboardConfig());
         sendDataPage(0, 0);
         return;
     }

@@ -39,8 +39,9 @@ public:
     virtual void setKeyAssignment(int layer, KeyAssignment assignment, bool fnShown, QList<int> &fnKeys);
     // The page's "default" for selectedKey.
     virtual void resetKeyAssignment(int layer, bool fnShown, QList<int> &fnKeys);
-    // The keys and buttons of every profile, both layers, bound to that macro.
-    QList<MacroBindings::Use> macroUses(int number) const;
+    // The keys and buttons of every profile, both layers, bound to that macro,
+    // named by `namer` where it has a name, else by the layout's key table.
+    QList<MacroBindings::Use> macroUses(int number, const MacroBindings::KeyNamer &namer = {}) const;
     // The macro is going: those keys and buttons get their own function back
     // in every profile, saved, and reach the device as after the page's
     // "default". False when no key was bound to it.
@@ -153,6 +154,9 @@ protected:
     // it ends: interleaved pages would corrupt the device's memory. True when
     // `start` was kept for later.
     bool deferWrite(std::function<void()> start);
+    // As deferWrite, but `start` waits behind a write already kept instead of
+    // taking its place; with no write running it starts at once.
+    void queueWrite(std::function<void()> start);
     // The write is over: no reply is awaited any more.
     void finishWrite();
     // Runs the write kept by deferWrite, if any.
@@ -161,6 +165,9 @@ protected:
     // The images and macros of the write, by the slot keys of mrMap.
     bool fillSlot(int key, int number);
     bool findConfig(int number, DeviceConfig &out) const;
+    // The profile the running on-board write carries, as it is now: that of
+    // onboardProfile, else the working one.
+    DeviceConfig onboardConfig() const;
     bool findMacro(int number, Macro &out) const;
     // Drops the bound numbers that name no macro, so the count byte agrees
     // with the pages sent.
@@ -185,6 +192,9 @@ protected:
     virtual void onReplyTimeout();
     // After the key tables went as reports: the on-board copy of MR1.
     virtual void writeOnboardCopy() {}
+    // Profile `number`, not the working one, changed while the device holds
+    // it on board outside slot images: that copy is written again.
+    virtual void rewriteHeldProfile(int number) { Q_UNUSED(number) }
     // The shared message of the manager's writes: parentless, titled "Title",
     // the text of `languageKey`. It does not block: `then` runs once the user
     // closed it, while the manager still serves its device.
@@ -207,6 +217,8 @@ protected:
     WriteStep writeStep = WriteStep::Idle;
     QTimer replyTimer;
     std::function<void()> pendingWrite;
+    // The profile an on-board write outside slot images carries; 0: the working one.
+    int onboardProfile = 0;
 
 private:
     // The rest of a key's save: its slot images and their write, or its

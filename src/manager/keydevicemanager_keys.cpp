@@ -59,7 +59,7 @@ void KeyDeviceManager::sendAssignments(bool fnShown, QList<int> &fnKeys)
     keysToReports(fnShown, fnKeys);
 }
 
-QList<MacroBindings::Use> KeyDeviceManager::macroUses(int number) const
+QList<MacroBindings::Use> KeyDeviceManager::macroUses(int number, const MacroBindings::KeyNamer &namer) const
 {
     // The working profile is the live one; the list holds it as last saved.
     Device live = device;
@@ -67,20 +67,25 @@ QList<MacroBindings::Use> KeyDeviceManager::macroUses(int number) const
         if (config.index == currentConfig.index)
             config = currentConfig;
     }
-    return MacroBindings::uses(live, number);
+    const MacroBindings::KeyNamer layout = MacroBindings::tableNamer(layoutKeyTable);
+    return MacroBindings::uses(live, number, [&namer, &layout](int vkCode) {
+        const QString shown = namer ? namer(vkCode) : QString();
+        return shown.isEmpty() ? layout(vkCode) : shown;
+    });
 }
 
 bool KeyDeviceManager::releaseMacro(int number)
 {
     const bool working = MacroBindings::release(currentConfig, number);
-    bool heldElsewhere = false;
+    QList<int> heldElsewhere;
     bool other = false;
     const int held[4] = {device.mr1, device.mr2, device.mr3, device.mr4};
     for (DeviceConfig &config : device.configs) {
         if (config.index == currentConfig.index || !MacroBindings::release(config, number))
             continue;
         other = true;
-        heldElsewhere = heldElsewhere || std::find(std::begin(held), std::end(held), config.index) != std::end(held);
+        if (std::find(std::begin(held), std::end(held), config.index) != std::end(held))
+            heldElsewhere.append(config.index);
     }
     if (!working && !other)
         return false;
@@ -89,7 +94,7 @@ bool KeyDeviceManager::releaseMacro(int number)
     qDebug().noquote() << "macro" << number << "released from the keys of" << device.name;
     // A profile that only an on-board slot carries goes with the slots'
     // write; the working profile as after the page's "default".
-    if (keysInSlots() && heldElsewhere) {
+    if (keysInSlots() && !heldElsewhere.isEmpty()) {
         writeAllSlots();
         return true;
     }
@@ -97,6 +102,8 @@ bool KeyDeviceManager::releaseMacro(int number)
         QList<int> fnKeys;
         sendAssignments(false, fnKeys);
     }
+    for (int profile : qAsConst(heldElsewhere))
+        rewriteHeldProfile(profile);
     return true;
 }
 

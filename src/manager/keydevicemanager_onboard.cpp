@@ -43,6 +43,23 @@ bool KeyDeviceManager::deferWrite(std::function<void()> start)
     return true;
 }
 
+void KeyDeviceManager::queueWrite(std::function<void()> start)
+{
+    if (!writeBusy()) {
+        start();
+        return;
+    }
+    if (!pendingWrite) {
+        pendingWrite = std::move(start);
+        return;
+    }
+    // Behind the waiting write: each is started once the one before it is over.
+    pendingWrite = [this, before = std::move(pendingWrite), start = std::move(start)] {
+        before();
+        queueWrite(start);
+    };
+}
+
 void KeyDeviceManager::finishWrite()
 {
     writeStep = WriteStep::Idle;
@@ -84,6 +101,14 @@ bool KeyDeviceManager::findConfig(int number, DeviceConfig &out) const
         }
     }
     return false;
+}
+
+DeviceConfig KeyDeviceManager::onboardConfig() const
+{
+    DeviceConfig profile = currentConfig;
+    if (onboardProfile != 0 && onboardProfile != currentConfig.index)
+        findConfig(onboardProfile, profile);
+    return profile;
 }
 
 bool KeyDeviceManager::findMacro(int number, Macro &out) const

@@ -181,16 +181,16 @@ Manager *byName(const QList<Manager *> &managers, const QString &name)
 }
 
 // The keys and buttons bound to a macro on the page's devices, one line per
-// device and profile for the user.
+// device and profile for the user, named by the page's `namer`.
 template<class Manager>
-QStringList macroUsers(const QList<Manager *> &managers, int number)
+QStringList macroUsers(const QList<Manager *> &managers, int number, const MacroBindings::KeyNamer &namer = {})
 {
     QStringList lines;
     for (const Manager *manager : managers) {
         if (!manager)
             continue;
         const Device &d = manager->device;
-        lines += MacroBindings::describe(d.title.isEmpty() ? d.name : d.title, manager->macroUses(number));
+        lines += MacroBindings::describe(d.title.isEmpty() ? d.name : d.title, manager->macroUses(number, namer));
     }
     return lines;
 }

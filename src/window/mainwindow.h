@@ -516,7 +516,9 @@ private:
     QStringList macroUsers(int number) const;
     // The macro is going: those keys and buttons get their own function back.
     void releaseMacro(int number);
-    // Keyboards and mice of the catalogue that no page serves now, once each.
+    // The settings files of keyboards and mice that no page serves now, each
+    // once, as the record that reads it: every device of the catalogue, and
+    // an edition keyboard's model and edition both, whichever is connected.
     QList<Device> devicesOffline() const;
     // The unsaved-editor question; a discard goes on to pendingTarget.
     void askSaveLumera();

@@ -6,6 +6,7 @@
 #include "ui_mainwindow.h"
 
 #include "core/global.h"
+#include "core/hidlink.h"
 #include "core/macrobindings.h"
 #include "core/settingsxml.h"
 #include "manager/dkmanager.h"
@@ -43,6 +44,14 @@ void replaceKnown(QList<Device> &known, const Device &device)
     const int at = known.indexOf(device);
     if (at >= 0)
         known[at] = device;
+}
+
+// How the pages name the keys or buttons of a device that no page shows.
+MacroBindings::KeyNamer keyNamer(const Device &device, const PageMouse *pageMouse)
+{
+    if (device.type == DeviceType::Mouse)
+        return pageMouse->buttonNamer();
+    return MacroBindings::tableNamer(keyTableForVariant(device.layoutVariant));
 }
 
 } // namespace
@@ -223,10 +232,30 @@ QList<Device> MainWindow::devicesOffline() const
         served << m->device.name;
     QList<Device> offline;
     for (const Device &d : deviceList) {
-        if ((d.type != DeviceType::Keyboard && d.type != DeviceType::Mouse) || served.contains(d.name))
+        if (d.type != DeviceType::Keyboard && d.type != DeviceType::Mouse)
             continue;
-        served << d.name;
-        offline.append(d);
+        // An edition keyboard keeps a file of its own beside its model's, and
+        // either may be read again: the keyboard comes back as either.
+        QList<Device> files{d};
+        for (const HidLink::Edition &edition : HidLink::editions()) {
+            if (d.pid.toUpper() != edition.pid)
+                continue;
+            Device model = d;
+            model.name = edition.catalogueName;
+            model.title = edition.catalogueTitle;
+            Device own = d;
+            own.name = edition.name;
+            own.title = edition.title;
+            // The former name is the model's: its file is not the edition's.
+            own.oldname.clear();
+            files = {model, own};
+        }
+        for (const Device &file : qAsConst(files)) {
+            if (served.contains(file.name))
+                continue;
+            served << file.name;
+            offline.append(file);
+        }
     }
     return offline;
 }
@@ -237,7 +266,7 @@ QStringList MainWindow::macroUsers(int number) const
     const QString folder = dataPath + QStringLiteral("/xml");
     for (const Device &d : devicesOffline())
         lines += MacroBindings::describe(d.title.isEmpty() ? d.name : d.title,
-                                         MacroBindings::usesInFile(d, folder, number));
+                                         MacroBindings::usesInFile(d, folder, number, keyNamer(d, ui->pageMouse)));
     return lines;
 }
 

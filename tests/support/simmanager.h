@@ -14,6 +14,7 @@
 #include "core/hidlink.h"
 #include "core/product.h"
 #include "manager/devicemanager.h"
+#include "manager/keydevicemanager.h"
 #include "thread/datathread.h"
 
 #include "simhid.h"
@@ -83,6 +84,22 @@ inline int lastWriteStep(const SimHid::DevicePtr &d)
             step = static_cast<unsigned char>(r.bytes.at(3));
     }
     return step;
+}
+
+// Whether the manager's on-board writes are under way: the first write after
+// opening, a step awaiting the device's reply, or a write queued behind it.
+struct WriteProbe : KeyDeviceManager
+{
+    static bool busy(const KeyDeviceManager &m)
+    {
+        return m.*(&WriteProbe::initialWritePending) || (m.*(&WriteProbe::writeBusy))()
+            || bool(m.*(&WriteProbe::pendingWrite));
+    }
+};
+
+inline bool onboardWriteBusy(const KeyDeviceManager &m)
+{
+    return WriteProbe::busy(m);
 }
 
 // Sends a marker and waits until it arrived: every report queued before it

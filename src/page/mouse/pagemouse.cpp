@@ -488,7 +488,13 @@ void PageMouse::onMacroChanged(QList<int> edList)
 
 QStringList PageMouse::macroUsers(int number) const
 {
-    return PageManagers::macroUsers(managerList, number);
+    return PageManagers::macroUsers(managerList, number, buttonNamer());
+}
+
+MacroBindings::KeyNamer PageMouse::buttonNamer() const
+{
+    const DeviceMouse *picture = ui->device;
+    return [picture](int vkCode) { return picture->buttonName(vkCode); };
 }
 
 void PageMouse::releaseMacro(int number)

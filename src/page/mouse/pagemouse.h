@@ -20,6 +20,7 @@
 #include "core/device.h"
 #include "core/keyrecords.h"
 #include "core/lumera.h"
+#include "core/macrobindings.h"
 #include "core/settingsxml.h"
 #include "page/pagescale.h"
 
@@ -62,6 +63,9 @@ public:
     // The keys and buttons bound to a macro on the page's devices, one line
     // per device and profile for the user.
     QStringList macroUsers(int number) const;
+    // The buttons' names as the page's picture labels them; empty for a
+    // button without a name of its own.
+    MacroBindings::KeyNamer buttonNamer() const;
     // The macro is going: those keys and buttons get their own function back,
     // and the page shows its device so.
     void releaseMacro(int number);

@@ -154,14 +154,19 @@ int DeviceMouse::lastCheckedIndex() const
     return index;
 }
 
+QString DeviceMouse::buttonName(int vkCode) const
+{
+    const QString key = defaultTexts.value(vkCode);
+    return key.isEmpty() ? QString() : languageText(key).toUpper();
+}
+
 void DeviceMouse::setButtonTexts(const QMap<int, QString> &texts)
 {
     fnLayer = false;
     for (KeyButton *button : qAsConst(buttons)) {
         const KeyBtn key = button->keyBtn();
         const auto it = texts.constFind(key.index);
-        setButtonText(button, it != texts.constEnd() ? it.value()
-                                                     : languageText(defaultTexts.value(key.vkCode)).toUpper());
+        setButtonText(button, it != texts.constEnd() ? it.value() : buttonName(key.vkCode));
     }
     for (KeyButton *button : qAsConst(buttons)) {
         if (button->keyBtn().index == LeftButton) {

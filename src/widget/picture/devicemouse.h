@@ -40,6 +40,9 @@ public:
     void setButtonsVisible(bool visible);
     void clearSelection();
     KeyBtn checkedKeyBtn() const;
+    // A button's default text as its label shows it, in the current language;
+    // empty for a code without one.
+    QString buttonName(int vkCode) const;
 
     const QList<KeyButton *> &buttonList() const { return buttons; }
     const QList<QLabel *> &lineList() const { return lines; }
