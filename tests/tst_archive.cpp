@@ -818,9 +818,38 @@ private slots:
     }
 
     // What the earlier release left aside (the folder's mirror, without a
-    // journal) comes back as it did then: the old versions win.
+    // journal) comes back as it did then: the old versions win. The folder's
+    // own "journal", whatever it is, is one of them: a link there is not
+    // followed, and what it leads to stays.
+    void asideOfTheEarlierLayoutIsPutBack_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("no journal in the folder") << "";
+        QTest::newRow("a file named journal") << "file";
+        QTest::newRow("a folder named journal") << "folder";
+        QTest::newRow("a link named journal") << "link";
+        QTest::newRow("a broken link named journal") << "broken link";
+    }
+
     void asideOfTheEarlierLayoutIsPutBack()
     {
+        QFETCH(QString, journal);
+        Tree journalBack;
+        const QString outside = base + "/outside";
+        const QString saved = aside() + "/journal";
+        if (journal == "file") {
+            QVERIFY(SettingsTest::writeFile(saved, "my notes"));
+            journalBack = {{"journal", "my notes"}};
+        } else if (journal == "folder") {
+            QVERIFY(SettingsTest::writeFile(saved + "/x.txt", "x"));
+            journalBack = {{"journal", "/"}, {"journal/x.txt", "x"}};
+        } else if (journal.endsWith("link")) {
+            QVERIFY(SettingsTest::writeFile(outside + "/x.txt", "outside"));
+            QVERIFY(QDir().mkpath(aside()));
+            QVERIFY(QFile::link(journal == "link" ? outside + "/x.txt" : outside + "/gone", saved));
+            if (journal == "link")
+                journalBack = {{"journal", "outside"}};   // a broken one the snapshot does not see
+        }
         for (const auto &file : QList<QPair<QString, QByteArray>>{{"/a.png", "new a"}, {"/sub/b.png", "new b"},
                                                                  {"/sub/c.png", "new c"}})
             QVERIFY(SettingsTest::writeFile(target + file.first, file.second));
@@ -829,14 +858,17 @@ private slots:
             QVERIFY(SettingsTest::writeFile(aside() + file.first, file.second));
         QVERIFY(SettingsTest::writeFile(base + "/.target.unpacking/sub/c.png", "new c"));
         QVERIFY(Archive::recover(target));
-        QCOMPARE(snapshot(target), Tree({{"a.png", "old a"},
-                                         {"ads", "/"},
-                                         {"ads/old.png", "old picture"},
-                                         {"keep.txt", "kept"},
-                                         {"sub", "/"},
-                                         {"sub/b.png", "old b"},
-                                         {"sub/c.png", "new c"}}));
-        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"target"}));
+        Tree expected = {{"a.png", "old a"},       {"ads", "/"},         {"ads/old.png", "old picture"},
+                         {"keep.txt", "kept"},     {"sub", "/"},         {"sub/b.png", "old b"},
+                         {"sub/c.png", "new c"}};
+        for (auto it = journalBack.cbegin(); it != journalBack.cend(); ++it)
+            expected.insert(it.key(), it.value());
+        QCOMPARE(snapshot(target), expected);
+        if (journal.endsWith("link"))
+            QVERIFY(QFileInfo(target + "/journal").isSymLink());
+        QCOMPARE(snapshot(outside), journal.endsWith("link") ? Tree({{"x.txt", "outside"}}) : Tree());
+        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 journal.endsWith("link") ? QStringList({"outside", "target"}) : QStringList({"target"}));
     }
 
     // With nothing beside the folder, recovering looks at the two names and

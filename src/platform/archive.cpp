@@ -486,7 +486,10 @@ bool undo(const Beside &at, Trash &trash, QString &error)
     QByteArray text;
     bool ours = false;
     Journal journal;
-    if (look(at.journal(), info)) {
+    // Only a plain file there can be the journal: in the earlier layout the
+    // name is the folder's own, and may be a folder or a link, never followed.
+    const bool found = look(at.journal(), info);
+    if (found && S_ISREG(info.st_mode)) {
         QFile file(at.journal());
         if (!file.open(QIODevice::ReadOnly)) {
             error = QStringLiteral("%1: %2").arg(at.journal(), file.errorString());
@@ -497,7 +500,7 @@ bool undo(const Beside &at, Trash &trash, QString &error)
             error = QStringLiteral("%1 is not whole").arg(at.journal());
             return false;
         }
-    } else if (errno != ENOENT) {
+    } else if (!found && errno != ENOENT) {
         error = failedAt(at.journal());
         return false;
     }
