@@ -589,6 +589,44 @@ private slots:
         QVERIFY(nothingBeside());
     }
 
+    // A file the user makes, once an unpacking was taken back in part, at a
+    // name it had taken stays, even where the system gives it the number the
+    // unpacking's file had (file systems hand freed numbers out again).
+    void usersFileWhereAnUnpackingWasTakenBackStays()
+    {
+        useArchive(QuorTest::zipArchive({{"a.png", "new a"}, {"sub/b.png", "new b"}}));
+        ino_t newA = 0;
+        {
+            const RenameFault fault([&](const QString &from, const QString &to) {
+                struct stat info;
+                if (!newA && to == target + "/a.png" && ::lstat(QFile::encodeName(from).constData(), &info) == 0)
+                    newA = info.st_ino;
+                return to.startsWith(target + "/sub/") || from.startsWith(aside() + "/") ? EIO : 0;
+            });
+            QVERIFY(!Archive::unpack(archive, target));
+        }
+        QVERIFY(newA != 0);
+        QVERIFY(!QFile::exists(target + "/a.png"));
+        // The user's a.png, on the number the unpacking's a.png had where the
+        // system gives it out again.
+        QStringList made;
+        for (int i = 0; i < 1000; ++i) {
+            made << target + QStringLiteral("/mine-%1").arg(i);
+            QVERIFY(SettingsTest::writeFile(made.last(), "mine"));
+            struct stat info;
+            if (::lstat(QFile::encodeName(made.last()).constData(), &info) == 0 && info.st_ino == newA)
+                break;
+        }
+        QVERIFY(QFile::rename(made.takeLast(), target + "/a.png"));
+        for (const QString &path : qAsConst(made))
+            QVERIFY(QFile::remove(path));
+        QuorTest::LogCapture log;
+        QVERIFY(!Archive::recover(target));
+        QCOMPARE(readFile(target + "/a.png"), QByteArray("mine"));
+        QCOMPARE(readFile(aside() + "/old/a.png"), QByteArray("old a"));
+        QVERIFY(!log.messages().filter(target + "/a.png is in the way").isEmpty());
+    }
+
     // A link in the folder leads no entry out of it, whatever the checks of
     // the names say; once the link is cleared it leads nowhere any more.
     void linkInTheFolder_data()

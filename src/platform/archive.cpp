@@ -828,9 +828,11 @@ bool place(const QString &archive, const Beside &at, const QStringList &cleared,
         qWarning().noquote() << "archive: took back the unpacking of" << archive << "-"
                              << at.root + QStringLiteral(" is as it was") + restored;
     } else {
+        // The staging folder stays with it: its files hold the numbers the
+        // journal knows the unpacking's files by, which the system would
+        // otherwise give to other files.
         qWarning().noquote() << "archive:" << at.root << "is not as it was: what could not be put back waits in"
                              << at.aside << "-" << error;
-        removeTree(at.staging);
     }
     return false;
 }
