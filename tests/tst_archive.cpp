@@ -678,6 +678,18 @@ private slots:
                  Tree({{"a.png", "new a"}, {"sub", "/"}, {"sub/b.png", "old b"}, {"sub/c.png", "new c"}}));
     }
 
+    // What the caller names to clear is cleared however it is spelt, and
+    // whatever it names twice.
+    void clearingNamedTwice()
+    {
+        useArchive(QuorTest::zipArchive({{"a.png", "new a"}}));
+        QVERIFY(Archive::unpack(archive, target, [&] {
+            return QStringList{target + "/keep.txt", target + "/sub/../keep.txt", target + "//sub", target + "/sub/"};
+        }));
+        QCOMPARE(snapshot(target), Tree({{"a.png", "new a"}}));
+        QVERIFY(nothingBeside());
+    }
+
     // A disk that fills while an entry is written: the log says so in the
     // system's words.
     void fullDiskIsNamed()

@@ -668,6 +668,8 @@ bool judgeClearing(const QString &archive, const QString &root, const QList<Arch
     for (QString &path : clearing)
         path = QDir::cleanPath(path);
     std::sort(clearing.begin(), clearing.end());
+    // A path named twice goes once.
+    clearing.erase(std::unique(clearing.begin(), clearing.end()), clearing.end());
     const QSet<QString> cleared(clearing.cbegin(), clearing.cend());
     for (const QString &path : qAsConst(clearing)) {
         const QString parent = QFileInfo(path).path();
