@@ -589,6 +589,44 @@ private slots:
         QVERIFY(nothingBeside());
     }
 
+    // A file the user makes, once an unpacking was taken back in part, at a
+    // name it had taken stays, even where the system gives it the number the
+    // unpacking's file had (file systems hand freed numbers out again).
+    void usersFileWhereAnUnpackingWasTakenBackStays()
+    {
+        useArchive(QuorTest::zipArchive({{"a.png", "new a"}, {"sub/b.png", "new b"}}));
+        ino_t newA = 0;
+        {
+            const RenameFault fault([&](const QString &from, const QString &to) {
+                struct stat info;
+                if (!newA && to == target + "/a.png" && ::lstat(QFile::encodeName(from).constData(), &info) == 0)
+                    newA = info.st_ino;
+                return to.startsWith(target + "/sub/") || from.startsWith(aside() + "/") ? EIO : 0;
+            });
+            QVERIFY(!Archive::unpack(archive, target));
+        }
+        QVERIFY(newA != 0);
+        QVERIFY(!QFile::exists(target + "/a.png"));
+        // The user's a.png, on the number the unpacking's a.png had where the
+        // system gives it out again.
+        QStringList made;
+        for (int i = 0; i < 1000; ++i) {
+            made << target + QStringLiteral("/mine-%1").arg(i);
+            QVERIFY(SettingsTest::writeFile(made.last(), "mine"));
+            struct stat info;
+            if (::lstat(QFile::encodeName(made.last()).constData(), &info) == 0 && info.st_ino == newA)
+                break;
+        }
+        QVERIFY(QFile::rename(made.takeLast(), target + "/a.png"));
+        for (const QString &path : qAsConst(made))
+            QVERIFY(QFile::remove(path));
+        QuorTest::LogCapture log;
+        QVERIFY(!Archive::recover(target));
+        QCOMPARE(readFile(target + "/a.png"), QByteArray("mine"));
+        QCOMPARE(readFile(aside() + "/old/a.png"), QByteArray("old a"));
+        QVERIFY(!log.messages().filter(target + "/a.png is in the way").isEmpty());
+    }
+
     // A link in the folder leads no entry out of it, whatever the checks of
     // the names say; once the link is cleared it leads nowhere any more.
     void linkInTheFolder_data()
@@ -638,6 +676,18 @@ private slots:
         QVERIFY(Archive::unpack(archive, target, [&] { return QStringList{target + "/keep.txt"}; }));
         QCOMPARE(snapshot(real),
                  Tree({{"a.png", "new a"}, {"sub", "/"}, {"sub/b.png", "old b"}, {"sub/c.png", "new c"}}));
+    }
+
+    // What the caller names to clear is cleared however it is spelt, and
+    // whatever it names twice.
+    void clearingNamedTwice()
+    {
+        useArchive(QuorTest::zipArchive({{"a.png", "new a"}}));
+        QVERIFY(Archive::unpack(archive, target, [&] {
+            return QStringList{target + "/keep.txt", target + "/sub/../keep.txt", target + "//sub", target + "/sub/"};
+        }));
+        QCOMPARE(snapshot(target), Tree({{"a.png", "new a"}}));
+        QVERIFY(nothingBeside());
     }
 
     // A disk that fills while an entry is written: the log says so in the
@@ -818,9 +868,38 @@ private slots:
     }
 
     // What the earlier release left aside (the folder's mirror, without a
-    // journal) comes back as it did then: the old versions win.
+    // journal) comes back as it did then: the old versions win. The folder's
+    // own "journal", whatever it is, is one of them: a link there is not
+    // followed, and what it leads to stays.
+    void asideOfTheEarlierLayoutIsPutBack_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("no journal in the folder") << "";
+        QTest::newRow("a file named journal") << "file";
+        QTest::newRow("a folder named journal") << "folder";
+        QTest::newRow("a link named journal") << "link";
+        QTest::newRow("a broken link named journal") << "broken link";
+    }
+
     void asideOfTheEarlierLayoutIsPutBack()
     {
+        QFETCH(QString, journal);
+        Tree journalBack;
+        const QString outside = base + "/outside";
+        const QString saved = aside() + "/journal";
+        if (journal == "file") {
+            QVERIFY(SettingsTest::writeFile(saved, "my notes"));
+            journalBack = {{"journal", "my notes"}};
+        } else if (journal == "folder") {
+            QVERIFY(SettingsTest::writeFile(saved + "/x.txt", "x"));
+            journalBack = {{"journal", "/"}, {"journal/x.txt", "x"}};
+        } else if (journal.endsWith("link")) {
+            QVERIFY(SettingsTest::writeFile(outside + "/x.txt", "outside"));
+            QVERIFY(QDir().mkpath(aside()));
+            QVERIFY(QFile::link(journal == "link" ? outside + "/x.txt" : outside + "/gone", saved));
+            if (journal == "link")
+                journalBack = {{"journal", "outside"}};   // a broken one the snapshot does not see
+        }
         for (const auto &file : QList<QPair<QString, QByteArray>>{{"/a.png", "new a"}, {"/sub/b.png", "new b"},
                                                                  {"/sub/c.png", "new c"}})
             QVERIFY(SettingsTest::writeFile(target + file.first, file.second));
@@ -829,14 +908,17 @@ private slots:
             QVERIFY(SettingsTest::writeFile(aside() + file.first, file.second));
         QVERIFY(SettingsTest::writeFile(base + "/.target.unpacking/sub/c.png", "new c"));
         QVERIFY(Archive::recover(target));
-        QCOMPARE(snapshot(target), Tree({{"a.png", "old a"},
-                                         {"ads", "/"},
-                                         {"ads/old.png", "old picture"},
-                                         {"keep.txt", "kept"},
-                                         {"sub", "/"},
-                                         {"sub/b.png", "old b"},
-                                         {"sub/c.png", "new c"}}));
-        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"target"}));
+        Tree expected = {{"a.png", "old a"},       {"ads", "/"},         {"ads/old.png", "old picture"},
+                         {"keep.txt", "kept"},     {"sub", "/"},         {"sub/b.png", "old b"},
+                         {"sub/c.png", "new c"}};
+        for (auto it = journalBack.cbegin(); it != journalBack.cend(); ++it)
+            expected.insert(it.key(), it.value());
+        QCOMPARE(snapshot(target), expected);
+        if (journal.endsWith("link"))
+            QVERIFY(QFileInfo(target + "/journal").isSymLink());
+        QCOMPARE(snapshot(outside), journal.endsWith("link") ? Tree({{"x.txt", "outside"}}) : Tree());
+        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 journal.endsWith("link") ? QStringList({"outside", "target"}) : QStringList({"target"}));
     }
 
     // With nothing beside the folder, recovering looks at the two names and

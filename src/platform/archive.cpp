@@ -486,7 +486,10 @@ bool undo(const Beside &at, Trash &trash, QString &error)
     QByteArray text;
     bool ours = false;
     Journal journal;
-    if (look(at.journal(), info)) {
+    // Only a plain file there can be the journal: in the earlier layout the
+    // name is the folder's own, and may be a folder or a link, never followed.
+    const bool found = look(at.journal(), info);
+    if (found && S_ISREG(info.st_mode)) {
         QFile file(at.journal());
         if (!file.open(QIODevice::ReadOnly)) {
             error = QStringLiteral("%1: %2").arg(at.journal(), file.errorString());
@@ -497,7 +500,7 @@ bool undo(const Beside &at, Trash &trash, QString &error)
             error = QStringLiteral("%1 is not whole").arg(at.journal());
             return false;
         }
-    } else if (errno != ENOENT) {
+    } else if (!found && errno != ENOENT) {
         error = failedAt(at.journal());
         return false;
     }
@@ -665,6 +668,8 @@ bool judgeClearing(const QString &archive, const QString &root, const QList<Arch
     for (QString &path : clearing)
         path = QDir::cleanPath(path);
     std::sort(clearing.begin(), clearing.end());
+    // A path named twice goes once.
+    clearing.erase(std::unique(clearing.begin(), clearing.end()), clearing.end());
     const QSet<QString> cleared(clearing.cbegin(), clearing.cend());
     for (const QString &path : qAsConst(clearing)) {
         const QString parent = QFileInfo(path).path();
@@ -825,9 +830,11 @@ bool place(const QString &archive, const Beside &at, const QStringList &cleared,
         qWarning().noquote() << "archive: took back the unpacking of" << archive << "-"
                              << at.root + QStringLiteral(" is as it was") + restored;
     } else {
+        // The staging folder stays with it: its files hold the numbers the
+        // journal knows the unpacking's files by, which the system would
+        // otherwise give to other files.
         qWarning().noquote() << "archive:" << at.root << "is not as it was: what could not be put back waits in"
                              << at.aside << "-" << error;
-        removeTree(at.staging);
     }
     return false;
 }
