@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -840,6 +841,35 @@ private slots:
         qInfo("%d kill points while recovering", points);
         QVERIFY(points > 20);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, first: %2").arg(faults.size()).arg(faults.value(0))));
+    }
+
+    // A power cut keeps renames in no set order: the journal and its name
+    // are on the disk before its folder becomes the aside folder, that name
+    // before anything in the folder changes, and the aside folder's going
+    // before anything of it is removed.
+    void journalIsOnTheDiskBeforeItCounts()
+    {
+        useArchive(QuorTest::zipArchive(commonEntries()));
+        const QString preparing = base + "/.target.unpacking/replaced";
+        // Each change on disk, and whether the aside folder is there then;
+        // each folder synced.
+        QStringList events;
+        Archive::setSyncHook([&](const QString &folder) { events << "synced " + folder; });
+        {
+            const KillAt watch(-1, [&] { events << (QFileInfo::exists(aside()) ? "changing, aside" : "changing"); });
+            QVERIFY(Archive::unpack(archive, target, clearer("pictures")));
+        }
+        Archive::setSyncHook({});
+        const int opened = events.indexOf("changing, aside");
+        const int dropped = events.indexOf("changing", opened);
+        QVERIFY(opened > 0 && dropped > opened);
+        // The journal's folder before its rename, the folder beside after it,
+        // and the folder beside once more after the rename that drops it.
+        const int renamed = events.lastIndexOf(QRegularExpression("^changing"), opened - 1);
+        const int committed = events.lastIndexOf(QRegularExpression("^changing"), dropped - 1);
+        QVERIFY2(events.mid(0, renamed).contains("synced " + preparing), qPrintable(events.join('\n')));
+        QVERIFY2(events.mid(renamed, opened - renamed).contains("synced " + base), qPrintable(events.join('\n')));
+        QVERIFY2(events.mid(committed, dropped - committed).contains("synced " + base), qPrintable(events.join('\n')));
     }
 
     // The names a killed unpacking added go with it: the next archive finds

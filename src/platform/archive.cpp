@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,6 +58,12 @@ std::function<int(const QString &)> &lookFault()
 std::function<void()> &stepHook()
 {
     static std::function<void()> hook;
+    return hook;
+}
+
+std::function<void(const QString &)> &syncHook()
+{
+    static std::function<void(const QString &)> hook;
     return hook;
 }
 
@@ -127,6 +134,22 @@ bool namesIn(const QString &path, QStringList &names)
     ::closedir(dir);
     errno = error;
     return error == 0;
+}
+
+// fsync(2) of the folder at `path`: the names in it are on the disk, which a
+// power cut would otherwise leave in any order. False, errno set, when not.
+bool syncFolder(const QString &path)
+{
+    if (syncHook())
+        syncHook()(path);
+    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
 }
 
 bool makePath(const QString &path)
@@ -276,7 +299,8 @@ struct Beside
     explicit Beside(const QString &folder)
         : root(QDir::cleanPath(QDir(folder).absolutePath()))
     {
-        const QString prefix = QFileInfo(root).path() + QStringLiteral("/.") + QFileInfo(root).fileName();
+        beside = QFileInfo(root).path();
+        const QString prefix = beside + QStringLiteral("/.") + QFileInfo(root).fileName();
         staging = prefix + QStringLiteral(".unpacking");
         aside = prefix + QStringLiteral(".replaced");
     }
@@ -297,6 +321,7 @@ struct Beside
     QString preparing() const { return staging + QStringLiteral("/replaced"); }
 
     QString root;
+    QString beside;   // the folder holding it and the two names
     // Disposable at any time: the entries as they are written, the aside
     // folder while it is made, and whatever goes (see Trash).
     QString staging;
@@ -554,6 +579,12 @@ bool dropAside(const Beside &at, QString &error)
         error = failedAt(at.aside);
         return false;
     }
+    // Gone for good before anything of it is: a power cut must not find it
+    // there without what it held.
+    if (!syncFolder(at.beside)) {
+        error = failedAt(at.beside);
+        return false;
+    }
     if (!removeTree(at.staging)) {
         error = failedAt(at.staging);
         return false;
@@ -762,17 +793,32 @@ bool openAside(const QString &archive, const Beside &at, const Journal &journal)
         written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         if (written) {
             changing();
-            written = FileWrite::writeAll(file, journal.text(), why) && file.flush()
-                   && ::fsync(file.handle()) == 0;
+            written = FileWrite::writeAll(file, journal.text(), why) && file.flush();
+            if (written && ::fsync(file.handle()) != 0) {
+                written = false;
+                why = FileWrite::systemError(errno);
+            }
         }
         if (!written && why.isEmpty())
             why = file.errorString();
     } else {
         why = failedAt(at.preparing());
     }
+    // The journal whole and under its name on the disk before its folder
+    // counts, and that folder's new name before anything in the folder moves.
+    if (written && !syncFolder(at.preparing())) {
+        written = false;
+        why = failedAt(at.preparing());
+    }
     if (written && !move(at.preparing(), at.aside)) {
         written = false;
         why = failedAt(at.aside);
+    }
+    if (written && !syncFolder(at.beside)) {
+        written = false;
+        why = failedAt(at.beside);
+        QString ignored;
+        dropAside(at, ignored);
     }
     return written || refuse(archive, QStringLiteral("cannot write %1 - %2").arg(path, why));
 }
@@ -861,6 +907,11 @@ void setStepHook(std::function<void()> hook)
     stepHook() = std::move(hook);
 }
 
+void setSyncHook(std::function<void(const QString &)> hook)
+{
+    syncHook() = std::move(hook);
+}
+
 bool recover(const QString &folder)
 {
     QMutexLocker lock(&oneAtATime());
@@ -900,7 +951,9 @@ bool unpack(const QString &archive, const QString &folder, const std::function<Q
         || !judgeClearing(archive, at.root, entries, targets, toClear, clearing)
         || !plan(archive, at, entries, targets, clearing, cleared, replaced, journal)
         || !openAside(archive, at, journal)) {
-        removeTree(at.staging);
+        // Not while an aside folder waits: its journal knows the staged files.
+        if (kindAt(at.aside) != Kind::Folder)
+            removeTree(at.staging);
         return false;
     }
     return place(archive, at, cleared, replaced, journal);

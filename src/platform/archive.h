@@ -74,4 +74,9 @@ void setLookFault(std::function<int(const QString &path)> fault);
 // function removes it.
 void setStepHook(std::function<void()> hook);
 
+// Tests see each folder an unpacking syncs (fsync(2)), so that what is in it
+// is on the disk before the next change counts on it. An empty function
+// removes it.
+void setSyncHook(std::function<void(const QString &folder)> hook);
+
 } // namespace Archive
