@@ -55,10 +55,12 @@ void SimTranscript::record(const SimHid::Record &record)
 
 void SimTranscript::noteStartUpOver()
 {
+    // Before the lock: see the header.
+    const qint64 ms = clockUs() / 1000;
     const std::lock_guard<std::mutex> lock(m_lock);
     if (!m_file)
         return;
-    std::fprintf(m_file, "%lld start-up over\n", static_cast<long long>(clockUs() / 1000));
+    std::fprintf(m_file, "%lld start-up over\n", static_cast<long long>(ms));
     std::fflush(m_file);
 }
 

@@ -6,7 +6,10 @@
 // Only tallied: the app runs for as long as someone drives it, and every
 // report kept would grow its heap for good.
 //
-// record() is the bus's watcher: it runs under the bus's lock.
+// record() is the bus's watcher: it runs under the bus's lock and then takes
+// this object's own. So nothing here calls into the bus (its clock included)
+// while holding its own lock: a report recorded at that moment would wait
+// for it while it waits for the bus, and the window's thread with it.
 
 #include "simhid.h"
 
