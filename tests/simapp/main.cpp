@@ -73,6 +73,7 @@
 #include "simwindow.h"
 #include "simhid.h"
 #include "simmodels.h"
+#include "simtranscript.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -84,7 +85,6 @@
 #include <QListView>
 #include <QPainter>
 #include <QDir>
-#include <QHash>
 #include <QMap>
 #include <QSettings>
 #include <QStandardPaths>
@@ -93,8 +93,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
-#include <mutex>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -240,25 +238,6 @@ void scheduleClicks()
     }
 }
 
-// The last report of a colour frame: 00 03 18 <last> <this>, this = last.
-bool endsFrame(const QByteArray &bytes)
-{
-    return bytes.size() > 4 && bytes.at(1) == 0x03 && bytes.at(2) == 0x18 && bytes.at(3) == bytes.at(4);
-}
-
-// What each device has received, by device id. Only tallied: the app runs
-// for as long as someone drives it, and every report kept would grow its heap
-// for good.
-struct Tally
-{
-    qint64 frames = 0;
-    qint64 reports = 0;
-};
-std::mutex tallyLock;
-QHash<int, Tally> tallies;
-
-FILE *transcriptFile = nullptr;
-
 // The device's product id as QUOR_SIM_DEVICES names it.
 QString pidOf(int deviceId)
 {
@@ -269,34 +248,25 @@ QString pidOf(int deviceId)
     return QStringLiteral("?");
 }
 
+// Never destroyed: the bus shows it reports until the program's very end.
+SimTranscript &transcript()
+{
+    static auto *t = new SimTranscript(pidOf);
+    return *t;
+}
+
 void tallyReports()
 {
-    const QString transcript = qEnvironmentVariable("QUOR_SIM_TRANSCRIPT");
-    if (!transcript.isEmpty()) {
-        transcriptFile = std::fopen(QFile::encodeName(transcript).constData(), "w");
-        if (!transcriptFile)
-            qWarning() << "simulated devices: no transcript written to" << transcript;
-    }
-    SimHid::watchReports(
-        [](const SimHid::Record &r) {
-            const std::lock_guard<std::mutex> lock(tallyLock);
-            Tally &tally = tallies[r.device];
-            ++tally.reports;
-            if (endsFrame(r.bytes))
-                ++tally.frames;
-            if (transcriptFile) {
-                std::fprintf(transcriptFile, "%lld %s %s\n", static_cast<long long>(r.atMs),
-                             qPrintable(pidOf(r.device)), r.bytes.left(16).toHex().constData());
-                std::fflush(transcriptFile);
-            }
-        },
-        false);
+    const QString file = qEnvironmentVariable("QUOR_SIM_TRANSCRIPT");
+    if (!file.isEmpty() && !transcript().writeTo(file))
+        qWarning() << "simulated devices: no transcript written to" << file;
+    SimHid::watchReports([](const SimHid::Record &r) { transcript().record(r); }, false);
 }
 
 // Notes in the transcript when the start-up has handed the devices over.
 void watchStartUp()
 {
-    if (!transcriptFile)
+    if (!transcript().writing())
         return;
     auto *timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, qApp, [timer] {
@@ -304,9 +274,7 @@ void watchStartUp()
         if (!window || window->startingUp())
             return;
         timer->stop();
-        const std::lock_guard<std::mutex> lock(tallyLock);
-        std::fprintf(transcriptFile, "%lld start-up over\n", static_cast<long long>(SimHid::clockUs() / 1000));
-        std::fflush(transcriptFile);
+        transcript().noteStartUpOver();
     });
     timer->start(5);
 }
@@ -317,11 +285,7 @@ void writeFrameCounts(const QString &file)
     if (!out.open(QIODevice::Append | QIODevice::Text))
         return;
     for (auto it = devices().cbegin(); it != devices().cend(); ++it) {
-        Tally tally;
-        {
-            const std::lock_guard<std::mutex> lock(tallyLock);
-            tally = tallies.value(it.value()->id());
-        }
+        const SimTranscript::Tally tally = transcript().tally(it.value()->id());
         out.write(QStringLiteral("%1 %2 %3\n").arg(it.key()).arg(tally.frames).arg(tally.reports).toUtf8());
     }
     out.write(".\n");
