@@ -76,8 +76,10 @@ private slots:
             }
         }
         // A session's end sends SIGHUP right after SIGTERM: still the orderly
-        // end. A second Ctrl-C is a user who will not wait: ended at once.
-        for (const auto &[first, then] : {std::pair(SIGTERM, SIGHUP), std::pair(SIGINT, SIGINT)}) {
+        // end. A closed terminal's SIGHUP, then the session's SIGTERM: the
+        // orderly end too. A second Ctrl-C is a user who will not wait: ended
+        // at once.
+        for (const auto &[first, then] : {std::pair(SIGTERM, SIGHUP), std::pair(SIGHUP, SIGTERM), std::pair(SIGINT, SIGINT)}) {
             auto run = std::make_unique<SignalRun>();
             run->signal = first;
             run->then = then;
@@ -122,6 +124,10 @@ private slots:
                     fault = QStringLiteral("not ended by the second signal");
             } else if ((fault = run->app.verdict(moments)).isEmpty()) {
                 fault = run->app.quitVerdict(QStringLiteral("quit: %1 received").arg(signalName(run->signal)), quits);
+                // One after a SIGHUP is caught too, rather than left ignored.
+                const QString second = QStringLiteral("quit: %1 received").arg(signalName(run->then));
+                if (fault.isEmpty() && run->signal == SIGHUP && !run->app.log().contains(second))
+                    fault = QStringLiteral("no \"%1\" in the log").arg(second);
             }
             if (!fault.isEmpty())
                 failures << QStringLiteral("%1 (%2): %3").arg(run->name(), run->app.pids.join(QLatin1Char(',')), fault);
