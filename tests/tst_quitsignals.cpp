@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,67 +76,63 @@ private slots:
             }
         }
         // A session's end sends SIGHUP right after SIGTERM: still the orderly
-        // end. A second Ctrl-C is a user who will not wait: ended at once.
-        for (const int then : {SIGHUP, SIGINT}) {
+        // end. A closed terminal's SIGHUP, then the session's SIGTERM: the
+        // orderly end too. A second Ctrl-C is a user who will not wait: ended
+        // at once.
+        for (const auto &[first, then] : {std::pair(SIGTERM, SIGHUP), std::pair(SIGHUP, SIGTERM), std::pair(SIGINT, SIGINT)}) {
             auto run = std::make_unique<SignalRun>();
-            run->signal = then == SIGHUP ? SIGTERM : SIGINT;
+            run->signal = first;
             run->then = then;
             run->atMs = 250;
             run->app.pids = QStringList{QStringLiteral("0140"), QStringLiteral("0201"), QStringLiteral("0301")};
             runs.push_back(std::move(run));
         }
+        // Sends each run's signal at its moment, and the second one at the
+        // next look, while the quit's pause still runs.
+        const auto look = [&runs](size_t r) {
+            SignalRun &run = *runs[r];
+            if (run.sent) {
+                if (run.then && !run.thenSent)
+                    ::kill(pid_t(run.app.process.processId()), run.then);
+                run.thenSent = true;
+                return;
+            }
+            if (run.atMs >= 0 && !run.sinceHandOver.isValid() && run.app.handedOver())
+                run.sinceHandOver.start();
+            if (run.atMs < 0 ? run.app.settingUp()
+                             : run.sinceHandOver.isValid() && run.sinceHandOver.elapsed() >= run.atMs) {
+                ::kill(pid_t(run.app.process.processId()), run.signal);
+                run.sent = true;
+            }
+        };
+        QuorTest::SimAppRuns runner;
+        std::vector<QuorTest::SimAppRun *> apps;
+        for (const auto &run : runs)
+            apps.push_back(&run->app);
+        runner.runAll(apps, AtOnce, look);
         QStringList failures;
         QStringList moments;
-        for (size_t first = 0; first < runs.size(); first += AtOnce) {
-            const size_t end = qMin(runs.size(), first + AtOnce);
-            for (size_t r = first; r < end; ++r) {
-                runs[r]->app.start();
-                QVERIFY2(runs[r]->app.process.waitForStarted(int(QuorTest::speedLimitMs(30000))),
-                         qPrintable(runs[r]->app.process.errorString()));
+        QStringList quits;
+        for (const auto &run : runs) {
+            const QProcess &process = run->app.process;
+            QString fault = run->app.stopped;
+            if (!fault.isEmpty()) {
+            } else if (!run->sent) {
+                fault = QStringLiteral("ended before the signal");
+            } else if (run->then == SIGINT) {
+                if (process.exitStatus() != QProcess::CrashExit || process.exitCode() != SIGINT)
+                    fault = QStringLiteral("not ended by the second signal");
+            } else if ((fault = run->app.verdict(moments)).isEmpty()) {
+                fault = run->app.quitVerdict(QStringLiteral("quit: %1 received").arg(signalName(run->signal)), quits);
+                // One after a SIGHUP is caught too, rather than left ignored.
+                const QString second = QStringLiteral("quit: %1 received").arg(signalName(run->then));
+                if (fault.isEmpty() && run->signal == SIGHUP && !run->app.log().contains(second))
+                    fault = QStringLiteral("no \"%1\" in the log").arg(second);
             }
-            // Sends each run's signal at its moment and waits until all have ended.
-            const auto allEnded = [&] {
-                bool ended = true;
-                for (size_t r = first; r < end; ++r) {
-                    SignalRun &run = *runs[r];
-                    if (run.app.process.state() == QProcess::NotRunning)
-                        continue;
-                    ended = false;
-                    if (run.sent) {
-                        // At the next look, while the quit's pause still runs.
-                        if (run.then && !run.thenSent)
-                            ::kill(pid_t(run.app.process.processId()), run.then);
-                        run.thenSent = true;
-                        continue;
-                    }
-                    if (run.atMs >= 0 && !run.sinceHandOver.isValid() && run.app.handedOver())
-                        run.sinceHandOver.start();
-                    if (run.atMs < 0 ? run.app.settingUp()
-                                     : run.sinceHandOver.isValid() && run.sinceHandOver.elapsed() >= run.atMs) {
-                        ::kill(pid_t(run.app.process.processId()), run.signal);
-                        run.sent = true;
-                    }
-                }
-                return ended;
-            };
-            QTRY_VERIFY_WITH_TIMEOUT(allEnded(), int(QuorTest::speedLimitMs(90000)));
-            for (size_t r = first; r < end; ++r) {
-                SignalRun &run = *runs[r];
-                const QProcess &process = run.app.process;
-                QString fault;
-                if (!run.sent)
-                    fault = QStringLiteral("ended before the signal");
-                else if (run.then == SIGINT)
-                    fault = process.exitStatus() == QProcess::CrashExit && process.exitCode() == SIGINT
-                                ? QString()
-                                : QStringLiteral("not ended by the second signal");
-                else if ((fault = run.app.verdict(moments)).isEmpty()
-                         && !run.app.log().contains(QStringLiteral("quit: %1 received").arg(signalName(run.signal))))
-                    fault = QStringLiteral("the signal is not in the log");
-                if (!fault.isEmpty())
-                    failures << QStringLiteral("%1 (%2): %3").arg(run.name(), run.app.pids.join(QLatin1Char(',')), fault);
-            }
+            if (!fault.isEmpty())
+                failures << QStringLiteral("%1 (%2): %3").arg(run->name(), run->app.pids.join(QLatin1Char(',')), fault);
         }
+        qInfo().noquote() << "quits took (ms):" << quits.join(QLatin1Char(' '));
         qInfo().noquote() << "leave reports began:" << moments.join(QStringLiteral("; "));
         QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 runs:\n").arg(failures.size()).arg(runs.size())
                                                 + failures.join(QLatin1Char('\n'))));

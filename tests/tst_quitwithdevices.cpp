@@ -35,23 +35,23 @@ private slots:
                 run->pids << QStringLiteral("0110");
             runs.push_back(std::move(run));
         }
+        QuorTest::SimAppRuns runner;
+        std::vector<QuorTest::SimAppRun *> started;
+        for (const auto &run : runs)
+            started.push_back(run.get());
+        runner.runAll(started, AtOnce);
         QStringList failures;
         QStringList moments;
-        for (int first = 0; first < Runs; first += AtOnce) {
-            for (int i = first; i < first + AtOnce; ++i)
-                runs[i]->start();
-            for (int i = first; i < first + AtOnce; ++i) {
-                QuorTest::SimAppRun &run = *runs[i];
-                QVERIFY2(run.process.error() != QProcess::FailedToStart, qPrintable(run.process.errorString()));
-                // A start-up on a busy machine, the quit and the leave reports.
-                QVERIFY2(run.process.waitForFinished(int(QuorTest::speedLimitMs(90000))),
-                         qPrintable(QStringLiteral("%1: still running").arg(run.clicks.join(QLatin1Char(',')))));
-                const QString fault = run.verdict(moments);
-                if (!fault.isEmpty())
-                    failures << QStringLiteral("%1 (%2): %3")
-                                    .arg(run.clicks.join(QLatin1Char(',')), run.pids.join(QLatin1Char(',')), fault);
-            }
+        QStringList quits;
+        for (const auto &run : runs) {
+            QString fault = run->verdict(moments);
+            if (fault.isEmpty())
+                fault = run->quitVerdict(QStringLiteral("simulated devices: click btnQuit"), quits);
+            if (!fault.isEmpty())
+                failures << QStringLiteral("%1 (%2): %3")
+                                .arg(run->clicks.join(QLatin1Char(',')), run->pids.join(QLatin1Char(',')), fault);
         }
+        qInfo().noquote() << "quits took (ms):" << quits.join(QLatin1Char(' '));
         qInfo().noquote() << "leave reports began:" << moments.join(QStringLiteral("; "));
         QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 runs:\n").arg(failures.size()).arg(Runs)
                                                 + failures.join(QLatin1Char('\n'))));

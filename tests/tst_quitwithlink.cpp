@@ -10,9 +10,11 @@
 #include "simapprun.h"
 #include "speedlimit.h"
 
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <vector>
@@ -28,8 +30,7 @@ struct LinkRun
     int quitAfterMs = 0;
     bool bySignal = false;
     bool signalSent = false;
-    qint64 endedMs = 0;   // after the start, as the test saw it
-    QElapsedTimer clock;
+    qint64 clickedAtMs = -1;   // the store click's log line, wall-clock
     QuorTest::SimAppRun app;
 
     QString name() const
@@ -103,71 +104,68 @@ private slots:
             run->app.answerLimitMs = AnswerMs;
             run->app.clicks << QStringLiteral("%1:btnMall").arg(run->clickMs);
             if (!run->bySignal)
-                run->app.clicks << QStringLiteral("%1:btnQuit").arg(run->clickMs + run->quitAfterMs);
+                run->app.clicks << QStringLiteral("+%1:btnQuit").arg(run->quitAfterMs);
             runs.push_back(std::move(run));
         }
 
+        // SIGTERM goes quitAfterMs after the store click, once the handler
+        // has started (its browser is there).
+        const auto look = [&runs](size_t r) {
+            LinkRun &run = *runs[r];
+            if (!run.bySignal || run.signalSent)
+                return;
+            if (run.clickedAtMs < 0)
+                run.clickedAtMs = run.app.loggedAtMs(QStringLiteral("simulated devices: click btnMall"));
+            if (run.clickedAtMs >= 0 && QFile::exists(run.browserPidFile())
+                && QDateTime::currentMSecsSinceEpoch() >= run.clickedAtMs + run.quitAfterMs) {
+                ::kill(pid_t(run.app.process.processId()), SIGTERM);
+                run.signalSent = true;
+            }
+        };
+        QuorTest::SimAppRuns runner;
+        std::vector<QuorTest::SimAppRun *> apps;
+        for (const auto &run : runs)
+            apps.push_back(&run->app);
+        runner.runAll(apps, AtOnce, look);
+        // The handler writes the browser's pid soon after its start, which
+        // may come after a quit in the same instant.
+        static_cast<void>(QTest::qWaitFor(
+            [&runs] {
+                return std::all_of(runs.cbegin(), runs.cend(),
+                                   [](const auto &run) { return QFileInfo(run->browserPidFile()).size() > 0; });
+            },
+            int(qMin(QuorTest::speedLimitMs(10000), qMax<qint64>(0, runner.deadline.remainingTime())))));
+
         QStringList failures;
         QStringList leaveMoments;
-        for (size_t first = 0; first < runs.size(); first += AtOnce) {
-            const size_t end = qMin(runs.size(), first + AtOnce);
-            for (size_t r = first; r < end; ++r) {
-                runs[r]->app.start();
-                runs[r]->clock.start();
-                QVERIFY2(runs[r]->app.process.waitForStarted(int(QuorTest::speedLimitMs(30000))),
-                         qPrintable(runs[r]->app.process.errorString()));
-            }
-            const auto allEnded = [&] {
-                bool ended = true;
-                for (size_t r = first; r < end; ++r) {
-                    LinkRun &run = *runs[r];
-                    if (run.app.process.state() == QProcess::NotRunning)
-                        continue;
-                    ended = false;
-                    run.endedMs = run.clock.elapsed();
-                    // The handler has started once its browser is there.
-                    if (run.bySignal && !run.signalSent && QFile::exists(run.browserPidFile())
-                        && run.clock.elapsed() >= run.clickMs + run.quitAfterMs) {
-                        ::kill(pid_t(run.app.process.processId()), SIGTERM);
-                        run.signalSent = true;
-                    }
+        QStringList quits;
+        for (const auto &run : runs) {
+            QString fault = run->app.verdict(leaveMoments);
+            QFile pidFile(run->browserPidFile());
+            const pid_t browser = pidFile.open(QIODevice::ReadOnly) ? pid_t(pidFile.readAll().trimmed().toInt()) : 0;
+            if (browser > 0)
+                browsers << browser;
+            const QString log = run->app.log();
+            if (fault.isEmpty())
+                fault = run->app.quitVerdict(run->bySignal ? QStringLiteral("quit: SIGTERM received")
+                                                           : QStringLiteral("simulated devices: click btnQuit"),
+                                             quits);
+            if (!fault.isEmpty()) {
+            } else if (browser <= 0) {
+                fault = QStringLiteral("the handler never started its browser");
+            } else if (!alive(browser)) {
+                fault = QStringLiteral("the browser was ended with the program");
+            } else {
+                for (const char *told : {"no web browser opened", "URL handler found nothing",
+                                         "URL handler did not run", "QWidget:", "QProcess:"}) {
+                    if (log.contains(QLatin1String(told)))
+                        fault = QStringLiteral("logged \"%1\"").arg(QLatin1String(told));
                 }
-                return ended;
-            };
-            QTRY_VERIFY_WITH_TIMEOUT(allEnded(), int(QuorTest::speedLimitMs(90000)));
-            for (size_t r = first; r < end; ++r) {
-                LinkRun &run = *runs[r];
-                QString fault = run.app.verdict(leaveMoments);
-                // The handler writes the browser's pid soon after its start,
-                // which may come after a quit in the same instant.
-                QFile pidFile(run.browserPidFile());
-                QElapsedTimer wait;
-                wait.start();
-                while (pidFile.size() == 0 && wait.elapsed() < QuorTest::speedLimitMs(10000))
-                    QTest::qWait(20);
-                const pid_t browser = pidFile.open(QIODevice::ReadOnly) ? pid_t(pidFile.readAll().trimmed().toInt()) : 0;
-                if (browser > 0)
-                    browsers << browser;
-                const QString log = run.app.log();
-                const qint64 quitTookMs = run.endedMs - run.clickMs - run.quitAfterMs;
-                if (!fault.isEmpty()) {
-                } else if (quitTookMs > QuorTest::speedLimitMs(15000)) {
-                    fault = QStringLiteral("ended %1 ms after the quit").arg(quitTookMs);
-                } else if (browser <= 0) {
-                    fault = QStringLiteral("the handler never started its browser");
-                } else if (!alive(browser)) {
-                    fault = QStringLiteral("the browser was ended with the program");
-                } else {
-                    for (const char *told : {"no web browser opened", "URL handler found nothing",
-                                             "URL handler did not run", "QWidget:", "QProcess:"}) {
-                        if (log.contains(QLatin1String(told)))
-                            fault = QStringLiteral("logged \"%1\"").arg(QLatin1String(told));
-                    }
-                }
-                if (!fault.isEmpty())
-                    failures << QStringLiteral("%1 (%2): %3").arg(run.name(), run.app.pids.join(QLatin1Char(',')), fault);
             }
+            if (!fault.isEmpty())
+                failures << QStringLiteral("%1 (%2): %3").arg(run->name(), run->app.pids.join(QLatin1Char(',')), fault);
         }
+        qInfo().noquote() << "quits took (ms):" << quits.join(QLatin1Char(' '));
         qInfo().noquote() << "leave reports began:" << leaveMoments.join(QStringLiteral("; "));
         QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 runs:\n").arg(failures.size()).arg(runs.size())
                                                 + failures.join(QLatin1Char('\n'))));

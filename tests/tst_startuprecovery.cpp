@@ -177,6 +177,7 @@ class TestStartupRecovery : public QObject
 private slots:
     void killedUnpackingsAreFinishedAtStart()
     {
+        QuorTest::SimAppRuns runner;
         const QString savedPath = dataPath;
         // What each unpacking makes of the folder, and how many changes it takes.
         QMap<QString, Tree> after;
@@ -211,20 +212,15 @@ private slots:
         }
         dataPath = savedPath;
 
-        constexpr int AtOnce = 4;
+        std::vector<QuorTest::SimAppRun *> apps;
+        for (const auto &run : runs)
+            apps.push_back(&run->app);
+        runner.runAll(apps, 4);
         QStringList failures;
-        for (size_t first = 0; first < runs.size(); first += AtOnce) {
-            const size_t end = std::min(runs.size(), first + AtOnce);
-            for (size_t i = first; i < end; ++i)
-                runs[i]->app.start();
-            for (size_t i = first; i < end; ++i) {
-                Run &run = *runs[i];
-                QVERIFY2(run.app.process.waitForFinished(int(QuorTest::speedLimitMs(60000))),
-                         qPrintable(QStringLiteral("killed at %1: still running").arg(run.killAt)));
-                const QString fault = verdict(run, after);
-                if (!fault.isEmpty())
-                    failures << QStringLiteral("killed at %1: %2").arg(run.killAt).arg(fault);
-            }
+        for (const auto &run : runs) {
+            const QString fault = verdict(*run, after);
+            if (!fault.isEmpty())
+                failures << QStringLiteral("killed at %1: %2").arg(run->killAt).arg(fault);
         }
         QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 starts:\n").arg(failures.size()).arg(runs.size())
                                                 + failures.join(QLatin1Char('\n'))));

@@ -14,7 +14,6 @@ namespace {
 
 // [0] written by the handler, [1] read on the GUI thread.
 int caughtFds[2] = {-1, -1};
-volatile sig_atomic_t caughtOnce = 0;
 // Those this program catches: one ignored at the start (nohup) stays ignored.
 bool caughtTerm = false;
 bool caughtInt = false;
@@ -24,23 +23,33 @@ void setDisposition(int signal, void (*handler)(int))
 {
     struct sigaction action = {};
     action.sa_handler = handler;
+    // The handler runs alone: a second quit signal waits until the first one's
+    // dispositions are set, and then meets them.
     sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGTERM);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGHUP);
     // A read or write of another thread goes on rather than failing.
     action.sa_flags = SA_RESTART;
     sigaction(signal, &action, nullptr);
 }
 
+// Only async-signal-safe calls: sigaction and write.
 void onQuitSignal(int signal)
 {
     const int savedErrno = errno;
-    if (!caughtOnce) {
-        caughtOnce = 1;
+    // A hang-up never ends the program at once, and comes but once: the
+    // terminal is gone. A SIGTERM or SIGINT after it is the session ending
+    // in its order, and still lets the quit finish.
+    if (caughtHup)
+        setDisposition(SIGHUP, SIG_IGN);
+    // After a SIGTERM or SIGINT, the next of either is someone who will not
+    // wait: it ends the program at once.
+    if (signal != SIGHUP) {
         if (caughtInt)
             setDisposition(SIGINT, SIG_DFL);
         if (caughtTerm)
             setDisposition(SIGTERM, SIG_DFL);
-        if (caughtHup)
-            setDisposition(SIGHUP, SIG_IGN);
     }
     const char number = char(signal);
     [[maybe_unused]] const ssize_t written = write(caughtFds[0], &number, 1);

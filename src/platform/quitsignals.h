@@ -5,10 +5,13 @@
 // GUI thread: the handler only writes the signal's number to a socket, which
 // a notifier reads.
 //
-// After the first of them a second SIGINT or SIGTERM ends the program at once
-// (their default), for a user who will not wait; SIGHUP is ignored from then
-// on, as a session's end sends it right after SIGTERM. A signal ignored when
-// the program starts (nohup) stays ignored.
+// After a SIGINT or SIGTERM, the next SIGINT or SIGTERM ends the program at
+// once (their default), for a user who will not wait. A SIGHUP never does:
+// after any of them it is ignored, as a session's end sends it right after
+// SIGTERM, and a SIGINT or SIGTERM after a SIGHUP (the terminal closed, then
+// the session ends) is taken as the first and lets the quit finish. A signal
+// ignored when the program starts (nohup, a background job of a
+// non-interactive shell) stays ignored.
 
 #include <QObject>
 

@@ -29,7 +29,9 @@
 //                       of that product (device:0140 opens the keyboard page
 //                       on that keyboard); ms:owner/listName#row chooses that
 //                       row of a list as a click on it does
-//                       (pageMouse/listView1#10)
+//                       (pageMouse/listView1#10); +ms:... comes ms after the
+//                       click before it, however late that one came. Each
+//                       click is logged as it is made
 //   QUOR_SIM_EFFECT     ms:kind[:nomode]: at ms after start, every device of
 //                       the lighting editor's device row switched on, a light
 //                       mode created when there is none, all keys selected
@@ -93,6 +95,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
+#include <memory>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -182,16 +186,23 @@ void scheduleScreenshots()
 void scheduleClicks()
 {
     const QString clicks = qEnvironmentVariable("QUOR_SIM_CLICKS");
+    // Those chained after the click before them, carried by it.
+    std::shared_ptr<std::function<void()>> chain;
     for (const QString &entry : clicks.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const int colon = entry.indexOf(QLatin1Char(':'));
         bool ok = false;
-        const int at = entry.left(colon).toInt(&ok);
+        const bool afterLast = entry.startsWith(QLatin1Char('+'));
+        const int at = entry.mid(afterLast ? 1 : 0, colon - (afterLast ? 1 : 0)).toInt(&ok);
         const QString name = entry.mid(colon + 1).trimmed();
-        if (!ok || name.isEmpty()) {
+        if (!ok || name.isEmpty() || (afterLast && !chain)) {
             qWarning() << "simulated devices: click not understood:" << entry;
             continue;
         }
-        QTimer::singleShot(at, qApp, [name] {
+        const auto next = std::make_shared<std::function<void()>>();
+        const std::function<void()> click = [name, next] {
+            qInfo().noquote() << "simulated devices: click" << name;
+            if (*next)
+                (*next)();
             MainWindow *window = mainWindow();
             if (window && name.startsWith(QLatin1String("device:"))) {
                 if (PageHome *home = window->findChild<PageHome *>())
@@ -234,7 +245,12 @@ void scheduleClicks()
                 QTest::mouseClick(target, Qt::LeftButton);
             else
                 qWarning() << "simulated devices: no button" << name;
-        });
+        };
+        if (afterLast)
+            *chain = [at, click] { QTimer::singleShot(at, qApp, click); };
+        else
+            QTimer::singleShot(at, qApp, click);
+        chain = next;
     }
 }
 

@@ -1,9 +1,22 @@
 #include "simapprun.h"
 
+#include "speedlimit.h"
+
 #include <QCoreApplication>
-#include <QDirIterator>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <utility>
+
+#ifndef QUOR_WHOLE_PROGRAM_TIMEOUT_S
+#error "the build sets QUOR_WHOLE_PROGRAM_TIMEOUT_S (tests/CMakeLists.txt)"
+#endif
 
 namespace QuorTest {
 
@@ -53,6 +66,9 @@ void SimAppRun::start()
     env.insert(QStringLiteral("QUOR_SIM_CLICKS"), clicks.join(QLatin1Char(',')));
     env.insert(QStringLiteral("QUOR_SIM_TRANSCRIPT"), transcript());
     process.setProcessEnvironment(env);
+    QObject::connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
+                     [this] { endedAtMs = QDateTime::currentMSecsSinceEpoch(); });
+    startedAtMs = QDateTime::currentMSecsSinceEpoch();
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kestro-quor-engine-sim"), QStringList());
@@ -71,6 +87,10 @@ bool SimAppRun::handedOver() const
 
 QString SimAppRun::verdict(QStringList &moments) const
 {
+    if (!stopped.isEmpty())
+        return stopped;
+    if (process.error() == QProcess::FailedToStart)
+        return QStringLiteral("not started: ") + process.errorString();
     if (process.exitStatus() != QProcess::NormalExit)
         return QStringLiteral("ended by a signal");
     if (process.exitCode() != 0)
@@ -107,14 +127,208 @@ QString SimAppRun::verdict(QStringList &moments) const
 
 QString SimAppRun::log() const
 {
+    // One file an hour, in the order of their names.
     QString text;
-    QDirIterator logs(home.path(), {QStringLiteral("log(*).txt")}, QDir::Files, QDirIterator::Subdirectories);
-    while (logs.hasNext()) {
-        QFile file(logs.next());
+    const QDir logs(dataFolder() + QStringLiteral("/xml"));
+    for (const QFileInfo &info : logs.entryInfoList({QStringLiteral("log(*).txt")}, QDir::Files, QDir::Name)) {
+        QFile file(info.filePath());
         if (file.open(QIODevice::ReadOnly))
             text += QString::fromUtf8(file.readAll());
     }
     return text;
+}
+
+qint64 SimAppRun::loggedAtMs(const QString &text) const
+{
+    // "<level:> yyyy.MM.dd hh:mm:ss.zzz [file-->line] message"
+    const QStringList lines = log().split(QStringLiteral("\r\n"));
+    for (const QString &line : lines) {
+        if (!line.contains(text))
+            continue;
+        const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const int day = fields.value(0).endsWith(QLatin1Char(':')) ? 1 : 0;
+        const QDateTime at = QDateTime::fromString(fields.value(day) + QLatin1Char(' ') + fields.value(day + 1),
+                                                   QStringLiteral("yyyy.MM.dd hh:mm:ss.zzz"));
+        if (at.isValid())
+            return at.toMSecsSinceEpoch();
+    }
+    return -1;
+}
+
+QString SimAppRun::quitVerdict(const QString &askedText, QStringList &took) const
+{
+    const qint64 askedAtMs = loggedAtMs(askedText);
+    if (askedAtMs < 0 || endedAtMs == 0) {
+        took << QStringLiteral("-");
+        return QStringLiteral("no \"%1\" in the log").arg(askedText);
+    }
+    const qint64 ms = endedAtMs - askedAtMs;
+    took << QString::number(ms);
+    // The devices' leave reports and the quit's bounded waits take well
+    // under a second.
+    if (ms > speedLimitMs(15000))
+        return QStringLiteral("ended %1 ms after the quit").arg(ms);
+    return QString();
+}
+
+qint64 SimAppRun::outputSize() const
+{
+    qint64 size = QFileInfo(transcript()).size();
+    const QDir logs(dataFolder() + QStringLiteral("/xml"));
+    for (const QFileInfo &file : logs.entryInfoList({QStringLiteral("log(*).txt")}, QDir::Files))
+        size += file.size();
+    return size;
+}
+
+namespace {
+
+// How long a program has written nothing, less the time a loaded machine
+// kept it from a CPU meanwhile: the most any one of its threads waited on a
+// run queue. A program that waits on itself (a deadlock, a stopped process)
+// has no thread waiting there, and its silence counts in full.
+class Silence
+{
+public:
+    explicit Silence(qint64 pid)
+        : tasks(QStringLiteral("/proc/%1/task").arg(pid))
+    {
+        sinceLook.start();
+    }
+
+    // Since the output last moved; `size` is the output's size now.
+    qint64 lookMs(qint64 size)
+    {
+        const QHash<QString, qint64> waits = cpuWaitsNs();
+        const qint64 wallMs = sinceLook.restart();
+        if (size != lastSize) {
+            lastSize = size;
+            silentMs = 0;
+        } else {
+            qint64 mostNs = 0;
+            for (auto it = waits.cbegin(); it != waits.cend(); ++it)
+                mostNs = qMax(mostNs, it.value() - lastWaits.value(it.key()));
+            silentMs += qMax<qint64>(0, wallMs - mostNs / 1000000);
+        }
+        lastWaits = waits;
+        return silentMs;
+    }
+
+    qint64 sinceLookMs() const { return sinceLook.elapsed(); }
+
+private:
+    QHash<QString, qint64> cpuWaitsNs() const
+    {
+        QHash<QString, qint64> waits;
+        for (const QString &thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            waits.insert(thread, cpuWaitNs(tasks.filePath(thread + QStringLiteral("/schedstat"))));
+        return waits;
+    }
+
+    QDir tasks;
+    QElapsedTimer sinceLook;
+    QHash<QString, qint64> lastWaits;
+    qint64 lastSize = -1;
+    qint64 silentMs = 0;
+};
+
+} // namespace
+
+QDeadlineTimer SimAppRuns::wholeTestDeadline()
+{
+    // The margin holds the stacks of a run found silent at the last moment,
+    // and the verdicts.
+    return QDeadlineTimer(QUOR_WHOLE_PROGRAM_TIMEOUT_S * 1000 - speedLimitMs(60000));
+}
+
+SimAppRuns::SimAppRuns(QDeadlineTimer deadline)
+    : silenceMs(speedLimitMs(30000))
+    , stacksLimitMs(speedLimitMs(40000))
+    , deadline(deadline)
+{
+}
+
+void SimAppRuns::runAll(const std::vector<SimAppRun *> &runs, int atOnce, const std::function<void(size_t)> &look)
+{
+    std::vector<std::pair<size_t, Silence>> running;
+    size_t next = 0;
+    for (;;) {
+        while (int(running.size()) < atOnce && next < runs.size() && !deadline.hasExpired()) {
+            runs[next]->start();
+            running.emplace_back(next, Silence(runs[next]->process.processId()));
+            ++next;
+        }
+        for (auto it = running.begin(); it != running.end();) {
+            SimAppRun &run = *runs[it->first];
+            if (run.process.state() == QProcess::NotRunning) {
+                it = running.erase(it);
+                continue;
+            }
+            if (look)
+                look(it->first);
+            // The threads' statistics are read twice a second, not at every look.
+            Silence &silence = it->second;
+            const qint64 silentMs = silence.sinceLookMs() >= 500 ? silence.lookMs(run.outputSize()) : 0;
+            if (silentMs > silenceMs) {
+                qInfo().noquote() << QStringLiteral("run %1 (pid %2) wrote nothing for %3 ms (not counting its waits "
+                                                    "for a CPU); its stacks:")
+                                         .arg(it->first)
+                                         .arg(run.process.processId())
+                                         .arg(silentMs);
+                takeStacks(run);
+                run.stopped = QStringLiteral("stalled: no new log or transcript line for %1 s (its stacks are in the "
+                                             "test's output)")
+                                  .arg(silentMs / 1000.0, 0, 'f', 1);
+                run.process.kill();
+                run.process.waitForFinished(int(speedLimitMs(10000)));
+            }
+            ++it;
+        }
+        if (running.empty() && next == runs.size())
+            return;
+        if (deadline.hasExpired()) {
+            for (const auto &watched : running) {
+                SimAppRun &run = *runs[watched.first];
+                run.stopped = QStringLiteral("still running at the test's deadline, %1 s after its start")
+                                  .arg((QDateTime::currentMSecsSinceEpoch() - run.startedAtMs) / 1000);
+                run.process.kill();
+                run.process.waitForFinished(int(speedLimitMs(10000)));
+            }
+            for (; next < runs.size(); ++next)
+                runs[next]->stopped = QStringLiteral("not started: the test's deadline had passed");
+            return;
+        }
+        QTest::qWait(50);
+    }
+}
+
+void SimAppRuns::takeStacks(SimAppRun &run) const
+{
+    const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    if (gdb.isEmpty()) {
+        run.stacks = QStringLiteral("no stacks: gdb is not installed");
+        qInfo().noquote() << run.stacks;
+        return;
+    }
+    QProcess debugger;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DEBUGINFOD_URLS"));   // nothing fetched from the network
+    debugger.setProcessEnvironment(env);
+    debugger.setProcessChannelMode(QProcess::MergedChannels);
+    debugger.start(gdb, {QStringLiteral("-nx"), QStringLiteral("-batch"), QStringLiteral("-iex"),
+                         QStringLiteral("set debuginfod enabled off"), QStringLiteral("-p"),
+                         QString::number(run.process.processId()), QStringLiteral("-ex"),
+                         QStringLiteral("thread apply all bt")});
+    const bool done = debugger.waitForFinished(int(stacksLimitMs));
+    if (!done) {
+        debugger.kill();
+        debugger.waitForFinished();
+    }
+    run.stacks = QString::fromLocal8Bit(debugger.readAll());
+    if (debugger.error() == QProcess::FailedToStart)
+        run.stacks = QStringLiteral("no stacks: gdb did not start: ") + debugger.errorString();
+    else if (!done)
+        run.stacks += QStringLiteral("\n(gdb stopped after %1 ms)").arg(stacksLimitMs);
+    qInfo().noquote() << run.stacks;
 }
 
 } // namespace QuorTest

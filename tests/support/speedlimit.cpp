@@ -24,15 +24,15 @@ SpeedClock::SpeedClock()
 
 void SpeedClock::start()
 {
-    m_waitAtStartNs = waitNs();
+    m_waitAtStartNs = cpuWaitNs(m_schedstat);
     m_timer.start();
 }
 
 // The second field of the thread's schedstat: nanoseconds spent runnable on a
-// run queue, waiting for a CPU. 0 where the kernel keeps no such count.
-qint64 SpeedClock::waitNs() const
+// run queue, waiting for a CPU.
+qint64 cpuWaitNs(const QString &schedstat)
 {
-    QFile file(m_schedstat);
+    QFile file(schedstat);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     const QList<QByteArray> fields = file.readAll().simplified().split(' ');
@@ -41,7 +41,7 @@ qint64 SpeedClock::waitNs() const
 
 qint64 SpeedClock::cpuWaitMs() const
 {
-    return (waitNs() - m_waitAtStartNs) / 1000000;
+    return (cpuWaitNs(m_schedstat) - m_waitAtStartNs) / 1000000;
 }
 
 qint64 SpeedClock::elapsedMs() const

@@ -16,6 +16,11 @@ namespace QuorTest {
 // as long.
 qint64 speedLimitMs(qint64 ms);
 
+// How long the thread whose scheduler statistics `schedstat` holds
+// (/proc/<pid>/task/<tid>/schedstat) has waited for a CPU so far, in ns; 0
+// where the kernel keeps no such count.
+qint64 cpuWaitNs(const QString &schedstat);
+
 // Started on the thread whose time it measures (the test's own).
 class SpeedClock
 {
@@ -34,8 +39,6 @@ public:
     QString describe() const;
 
 private:
-    qint64 waitNs() const;
-
     QString m_schedstat;   // the thread's scheduler statistics
     QElapsedTimer m_timer;
     qint64 m_waitAtStartNs = 0;
