@@ -9,6 +9,7 @@
 
 #include "quortest.h"
 
+#include "cataloguetest.h"
 #include "logcapture.h"
 #include "processlimits.h"
 #include "settingstest.h"
@@ -16,6 +17,7 @@
 
 #include "core/filewrite.h"
 #include "platform/archive.h"
+#include "window/startup.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -1458,6 +1460,32 @@ private slots:
         QVERIFY(Archive::recover(target));
         const QString unsynced = unsyncedAtCommit(recovery.events, {}, {target, target + "/ads", target + "/sub"});
         QVERIFY2(unsynced.isEmpty(), qPrintable(unsynced));
+    }
+
+    // At start only the folders the program unpacks into are finished, and
+    // every removal says so in the log; a name of that form beside anything
+    // else is the user's, and stays.
+    void startFinishesOnlyTheProgramsFolders()
+    {
+        QVERIFY(QuorTest::installCatalogue());
+        const QStringList ours = {"/.image.unpacking", "/.driver.unpacking", "/.file.unpacking", "/bin/.tml.unpacking",
+                                  "/image/.kestro-k10.unpacking"};
+        const QStringList theirs = {"/.notes.unpacking", "/.notes.replaced", "/bin/.other.unpacking",
+                                    "/image/.holiday.unpacking", "/xml/.tml.unpacking"};
+        for (const QString &path : ours + theirs)
+            QVERIFY(SettingsTest::writeFile(dataPath + path + "/files/x.png", "x"));
+        QuorTest::LogCapture log;
+        finishInterruptedUnpackings();
+        for (const QString &path : ours) {
+            QVERIFY2(!QFileInfo::exists(dataPath + path), qPrintable(path));
+            QVERIFY2(log.messages().filter("removed " + dataPath + path + " ").size() == 1,
+                     qPrintable(path + "\n" + log.messages().join('\n')));
+        }
+        for (const QString &path : theirs) {
+            QCOMPARE(readFile(dataPath + path + "/files/x.png"), QByteArray("x"));
+            QVERIFY(QDir(dataPath + path).removeRecursively());
+        }
+        QuorTest::removeCatalogue();
     }
 
     void withoutTheModuleNothingIsUnpacked()
