@@ -1406,7 +1406,8 @@ private slots:
     {
         const QString trace = "\n" + events.join('\n');
         // Whole lines: a list matches a pattern only exactly.
-        const int commit = events.indexOf(QRegularExpression("rename " + QRegularExpression::escape(aside()) + " to .*"));
+        const int commit =
+            events.indexOf(QRegularExpression("rename " + QRegularExpression::escape(aside()) + " to .*"));
         const int named = events.lastIndexOf(
             QRegularExpression("rename .* to " + QRegularExpression::escape(target) + "(/.*)?"), commit);
         if (commit < 0 || named < 0)

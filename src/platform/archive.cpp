@@ -258,7 +258,8 @@ bool stage(const QString &archive, Unpacking &run, ArchiveBackend &backend)
         const Folder parent = run.files.below(entry.directory ? run.targets.at(i) : split.parent, true);
         QString error;
         if (!parent.isOpen())
-            return refuse(archive, QStringLiteral("the entry %1: cannot make the folder - %2").arg(entry.name, parent.why()));
+            return refuse(archive,
+                          QStringLiteral("the entry %1: cannot make the folder - %2").arg(entry.name, parent.why()));
         if (!entry.directory && !writeEntry(backend, i, entry.size, parent, split.name, error))
             return refuse(archive, QStringLiteral("the entry %1: %2").arg(entry.name, error));
     }

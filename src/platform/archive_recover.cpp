@@ -102,7 +102,8 @@ bool readJournal(const Folder &aside, QByteArray &text, QString &why)
         return false;
     }
     QFile file;
-    if (!S_ISREG(info.st_mode) || info.st_size > JournalCap || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!S_ISREG(info.st_mode) || info.st_size > JournalCap
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         why = QStringLiteral("%1 is not a journal").arg(path);
         return false;
@@ -273,7 +274,8 @@ bool nothingWaits(const Folder &folder, const QString &prefix, const QSet<QStrin
         if (kind == Kind::Unknown)
             return refused(why, failedAt(folder.pathOf(name)));
         if (kind != Kind::Folder)
-            return refused(why, QStringLiteral("%1 waits aside, and nothing says where it goes").arg(folder.pathOf(name)));
+            return refused(why,
+                           QStringLiteral("%1 waits aside, and nothing says where it goes").arg(folder.pathOf(name)));
         if (!nothingWaits(folder.child(name), relative, named, why))
             return false;
     }
@@ -460,7 +462,8 @@ bool recoverLocked(const Beside &at, QString &why)
     if (kinds[0] == Kind::Folder) {
         QString error;
         if (!undoAndDrop(at, beside, error))
-            return refused(why, QStringLiteral("%1 holds what an earlier unpacking set aside, and it cannot be put back - %2")
+            return refused(why, QStringLiteral("%1 holds what an earlier unpacking set aside, and it cannot be put "
+                                               "back - %2")
                                     .arg(at.aside(), error));
         qWarning().noquote() << "archive: put back in" << at.root
                              << "what an interrupted unpacking had set aside, and removed" << at.aside()
