@@ -9,6 +9,7 @@
 
 #include "quortest.h"
 
+#include "cataloguetest.h"
 #include "logcapture.h"
 #include "processlimits.h"
 #include "settingstest.h"
@@ -16,6 +17,7 @@
 
 #include "core/filewrite.h"
 #include "platform/archive.h"
+#include "window/startup.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -47,6 +49,40 @@ Tree snapshot(const QString &folder)
         found.insert(QDir(folder).relativeFilePath(path), it.fileInfo().isDir() ? QByteArray("/") : readFile(path));
     }
     return found;
+}
+
+// Every file, folder, link and other thing below `folder`, links not
+// followed: a file's contents, "/" for a folder, "-> <target>" for a link,
+// "special" for anything else.
+Tree everythingBelow(const QString &folder)
+{
+    Tree found;
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QFileInfo &info : QDir(folder).entryInfoList(all)) {
+        const QString name = info.fileName();
+        struct stat there;
+        if (::lstat(QFile::encodeName(info.filePath()).constData(), &there) != 0) {
+            found.insert(name, "unreadable");
+        } else if (S_ISLNK(there.st_mode)) {
+            found.insert(name, "-> " + QFile::encodeName(info.symLinkTarget()));
+        } else if (S_ISDIR(there.st_mode)) {
+            found.insert(name, "/");
+            const Tree inside = everythingBelow(info.filePath());
+            for (auto it = inside.cbegin(); it != inside.cend(); ++it)
+                found.insert(name + "/" + it.key(), it.value());
+        } else {
+            found.insert(name, S_ISREG(there.st_mode) ? readFile(info.filePath()) : QByteArray("special"));
+        }
+    }
+    return found;
+}
+
+// The tree without `path` and what is below it.
+Tree without(Tree tree, const QString &path)
+{
+    for (auto it = tree.begin(); it != tree.end();)
+        it = it.key() == path || it.key().startsWith(path + "/") ? tree.erase(it) : std::next(it);
+    return tree;
 }
 
 bool zipLibraryMapped()
@@ -144,6 +180,27 @@ struct LookFault
 {
     explicit LookFault(std::function<int(const QString &)> fault) { Archive::setLookFault(std::move(fault)); }
     ~LookFault() { Archive::setLookFault({}); }
+};
+
+// Each sync and rename an unpacking or a recovery makes, while it lives.
+struct SyncTrace
+{
+    SyncTrace()
+        : renames([this](const QString &from, const QString &to) {
+            events << "rename " + from + " to " + to;
+            return 0;
+        })
+    {
+        Archive::setSyncHook([this](Archive::Synced what, const QString &path) {
+            events << (what == Archive::Synced::File     ? "file "
+                       : what == Archive::Synced::Folder ? "folder "
+                                                         : "file system ")
+                          + path;
+        });
+    }
+    ~SyncTrace() { Archive::setSyncHook({}); }
+    QStringList events;
+    RenameFault renames;
 };
 
 // The archive of the kill sweeps: it replaces files, adds some, and adds
@@ -299,6 +356,47 @@ class TestArchive : public QObject
     {
         return QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                == QStringList({"in.zip", "target"});
+    }
+
+    // Kills an unpacking of the common archive just before its commit: every
+    // entry in place, the old versions aside. The folder also holds a file of
+    // the user's named "journal". Returns the folder as it was before.
+    Tree killedBeforeCommit(const QString &clearing)
+    {
+        startOver(QuorTest::zipArchive(commonEntries()));
+        SettingsTest::writeFile(target + "/journal", "my own journal");
+        const Tree old = everythingBelow(target);
+        const RenameFault atCommit([&](const QString &from, const QString &) {
+            if (from == aside())
+                throw Killed();
+            return 0;
+        });
+        try {
+            Archive::unpack(archive, target, clearer(clearing));
+        } catch (const Killed &) {
+        }
+        return old;
+    }
+
+    QList<QByteArray> journalLines() const { return readFile(aside() + "/journal").split('\n'); }
+    bool writeJournal(const QList<QByteArray> &lines) const
+    {
+        return SettingsTest::writeFile(aside() + "/journal", lines.join('\n'));
+    }
+
+    // A journal line that places the file at `path` (below the folder) as
+    // the journal's version writes it.
+    QByteArray placedLine(const QString &relative, const QString &path) const
+    {
+        struct stat info;
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            return QByteArray();
+        QByteArray line = "placed " + QByteArray::number(quint64(info.st_dev)) + ' '
+                          + QByteArray::number(quint64(info.st_ino)) + ' ';
+        if (journalLines().value(0) != "quor-unpacking 1")
+            line += QByteArray::number(qint64(info.st_mtim.tv_sec)) + ' '
+                    + QByteArray::number(qint64(info.st_mtim.tv_nsec)) + ' ';
+        return line + QFile::encodeName(relative).toPercentEncoding();
     }
 
 private slots:
@@ -854,7 +952,10 @@ private slots:
         // Each change on disk, and whether the aside folder is there then;
         // each folder synced.
         QStringList events;
-        Archive::setSyncHook([&](const QString &folder) { events << "synced " + folder; });
+        Archive::setSyncHook([&](Archive::Synced what, const QString &path) {
+            if (what == Archive::Synced::Folder)
+                events << "synced " + path;
+        });
         {
             const KillAt watch(-1, [&] { events << (QFileInfo::exists(aside()) ? "changing, aside" : "changing"); });
             QVERIFY(Archive::unpack(archive, target, clearer("pictures")));
@@ -899,8 +1000,9 @@ private slots:
 
     // What the earlier release left aside (the folder's mirror, without a
     // journal) comes back as it did then: the old versions win. The folder's
-    // own "journal", whatever it is, is one of them: a link there is not
-    // followed, and what it leads to stays.
+    // own "journal", a file or a folder, is one of them; a link there (which
+    // that release knew by its name alone) is refused, not followed, and
+    // nothing moves.
     void asideOfTheEarlierLayoutIsPutBack_data()
     {
         QTest::addColumn<QString>("journal");
@@ -927,8 +1029,6 @@ private slots:
             QVERIFY(SettingsTest::writeFile(outside + "/x.txt", "outside"));
             QVERIFY(QDir().mkpath(aside()));
             QVERIFY(QFile::link(journal == "link" ? outside + "/x.txt" : outside + "/gone", saved));
-            if (journal == "link")
-                journalBack = {{"journal", "outside"}};   // a broken one the snapshot does not see
         }
         for (const auto &file : QList<QPair<QString, QByteArray>>{{"/a.png", "new a"}, {"/sub/b.png", "new b"},
                                                                  {"/sub/c.png", "new c"}})
@@ -937,6 +1037,15 @@ private slots:
                                                                  {"/ads/old.png", "old picture"}})
             QVERIFY(SettingsTest::writeFile(aside() + file.first, file.second));
         QVERIFY(SettingsTest::writeFile(base + "/.target.unpacking/sub/c.png", "new c"));
+        if (journal.endsWith("link")) {
+            // It knew its files by their names alone: a link there is refused.
+            const Tree before = everythingBelow(base);
+            QuorTest::LogCapture log;
+            QVERIFY(!Archive::recover(target));
+            QCOMPARE(everythingBelow(base), before);
+            QVERIFY2(!log.messages().filter(saved + " is a link").isEmpty(), qPrintable(log.messages().join('\n')));
+            return;
+        }
         QVERIFY(Archive::recover(target));
         Tree expected = {{"a.png", "old a"},       {"ads", "/"},         {"ads/old.png", "old picture"},
                          {"keep.txt", "kept"},     {"sub", "/"},         {"sub/b.png", "old b"},
@@ -944,11 +1053,7 @@ private slots:
         for (auto it = journalBack.cbegin(); it != journalBack.cend(); ++it)
             expected.insert(it.key(), it.value());
         QCOMPARE(snapshot(target), expected);
-        if (journal.endsWith("link"))
-            QVERIFY(QFileInfo(target + "/journal").isSymLink());
-        QCOMPARE(snapshot(outside), journal.endsWith("link") ? Tree({{"x.txt", "outside"}}) : Tree());
-        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 journal.endsWith("link") ? QStringList({"outside", "target"}) : QStringList({"target"}));
+        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"target"}));
     }
 
     // With nothing beside the folder, recovering looks at the two names and
@@ -1086,6 +1191,302 @@ private slots:
         // Refused, the path in the way named.
         QVERIFY(!recovered);
         QVERIFY2(log.messages().filter(there).size() >= 2, qPrintable(log.messages().join('\n')));
+    }
+
+    // What may stand inside the aside folder or the folder between a kill and
+    // the next start: a link deeper down, a journal that is not whole or that
+    // names another path, a user's file on the number the killed unpacking's
+    // file had. The recovery refuses before it changes anything, with the
+    // path in the log, and nothing outside the folder is read or changed;
+    // the user's own file named "journal" stays.
+    void deeperOddLeftoversAreRefused_data()
+    {
+        QTest::addColumn<QString>("odd");
+        QTest::addColumn<QString>("named");   // what the log names, below the base folder
+        QTest::newRow("link in old/ to a folder outside") << "old folder link" << ".target.replaced/old/sub";
+        QTest::newRow("link as an old file") << "old file link" << ".target.replaced/old/a.png";
+        QTest::newRow("sub-folder swapped for a link outside") << "folder link" << "target/sub";
+        QTest::newRow("journal naming a path through a link") << "journal through link" << "target/out";
+        QTest::newRow("journal's first line cut") << "head cut" << ".target.replaced/journal";
+        QTest::newRow("journal's first line changed") << "head changed" << ".target.replaced/journal";
+        QTest::newRow("empty journal") << "empty" << ".target.replaced/journal";
+        QTest::newRow("folder at the journal") << "journal folder" << ".target.replaced/journal";
+        QTest::newRow("link at the journal") << "journal link" << ".target.replaced/journal";
+        QTest::newRow("FIFO at the journal") << "journal fifo" << ".target.replaced/journal";
+        QTest::newRow("journal line of an old file left out") << "saved left out" << ".target.replaced/old/a.png";
+        QTest::newRow("journal line of an old file naming another") << "saved renamed" << ".target.replaced/old/a.png";
+        QTest::newRow("user's file on the number of a placed one") << "reused number" << "target/a.png";
+        QTest::newRow("old/ that cannot be searched") << "unsearchable old" << ".target.replaced/old/";
+    }
+
+    void deeperOddLeftoversAreRefused()
+    {
+        QFETCH(QString, odd);
+        QFETCH(QString, named);
+        useMemory();
+        QVERIFY(inMemory->isValid());
+        killedBeforeCommit("pictures");
+        QVERIFY(QFileInfo(aside() + "/old/sub/b.png").isFile());
+        const QString outside = inMemory->path() + "/outside";
+        QVERIFY(SettingsTest::writeFile(outside + "/b.png", "outside's b"));
+        QVERIFY(SettingsTest::writeFile(outside + "/mine.txt", "mine"));
+        const QString journal = aside() + "/journal";
+        QList<QByteArray> lines = journalLines();
+        QVERIFY(lines.size() > 3);
+        const auto lineOf = [&](const QByteArray &kind, const QByteArray &path) {
+            for (int i = 0; i < lines.size(); ++i) {
+                if (lines.at(i).startsWith(kind + ' ') && lines.at(i).endsWith(' ' + path))
+                    return i;
+            }
+            return -1;
+        };
+        std::unique_ptr<LookFault> unsearchable;
+        if (odd == "old folder link") {
+            QVERIFY(QDir(aside() + "/old/sub").removeRecursively());
+            QVERIFY(QFile::link(outside, aside() + "/old/sub"));
+        } else if (odd == "old file link") {
+            QVERIFY(QFile::remove(aside() + "/old/a.png"));
+            QVERIFY(QFile::link(outside + "/mine.txt", aside() + "/old/a.png"));
+        } else if (odd == "folder link") {
+            QVERIFY(QDir().rename(target + "/sub", inMemory->path() + "/moved-sub"));
+            QVERIFY(QFile::link(outside, target + "/sub"));
+        } else if (odd == "journal through link") {
+            QVERIFY(QFile::link(outside, target + "/out"));
+            lines.insert(lines.size() - 2, placedLine("out/mine.txt", outside + "/mine.txt"));
+            QVERIFY(writeJournal(lines));
+        } else if (odd == "head cut" || odd == "head changed") {
+            lines[0] = odd == "head cut" ? QByteArray("quor-unpa") : QByteArray("quor-unpacking 9");
+            QVERIFY(writeJournal(lines));
+        } else if (odd == "empty") {
+            QVERIFY(SettingsTest::writeFile(journal, ""));
+        } else if (odd.startsWith("journal ")) {
+            QVERIFY(QFile::rename(journal, outside + "/journal"));
+            if (odd == "journal folder")
+                QVERIFY(QDir().mkpath(journal));
+            else if (odd == "journal link")
+                QVERIFY(QFile::link(outside + "/journal", journal));
+            else
+                QCOMPARE(::mkfifo(QFile::encodeName(journal).constData(), 0644), 0);
+        } else if (odd == "saved left out" || odd == "saved renamed") {
+            const int saved = lineOf("saved", "a.png");
+            QVERIFY(saved > 0);
+            if (odd == "saved left out")
+                lines.removeAt(saved);
+            else
+                lines[saved].replace(lines.at(saved).size() - 5, 5, "gone.png");
+            QVERIFY(writeJournal(lines));
+        } else if (odd == "reused number") {
+            // The user removed the unpacking's a.png and wrote one of theirs,
+            // which the system gave the same number.
+            QVERIFY(QFile::remove(target + "/a.png"));
+            QVERIFY(SettingsTest::writeFile(target + "/a.png", "mine"));
+            QFile mine(target + "/a.png");
+            QVERIFY(mine.open(QIODevice::ReadWrite));
+            QVERIFY(mine.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+            mine.close();
+            const int placed = lineOf("placed", "a.png");
+            QVERIFY(placed > 0);
+            QList<QByteArray> words = lines.at(placed).split(' ');
+            const QList<QByteArray> reused = placedLine("a.png", target + "/a.png").split(' ');
+            words[1] = reused.at(1);
+            words[2] = reused.at(2);
+            lines[placed] = words.join(' ');
+            QVERIFY(writeJournal(lines));
+        } else {
+            const QString old = aside() + "/old/";
+            unsearchable = std::make_unique<LookFault>(
+                [old](const QString &path) { return path.startsWith(old) ? EACCES : 0; });
+        }
+        const Tree before = everythingBelow(inMemory->path());
+        QuorTest::LogCapture log;
+        const bool recovered = Archive::recover(target);
+        unsearchable.reset();
+        QVERIFY(!recovered);
+        QCOMPARE(everythingBelow(inMemory->path()), before);
+        QCOMPARE(readFile(target + "/journal"), QByteArray("my own journal"));
+        QVERIFY2(!log.messages().filter(base + "/" + named).isEmpty(), qPrintable(log.messages().join('\n')));
+    }
+
+    // A link, a file where a folder was (or a folder where a file was), or
+    // something that cannot be looked at, at any depth of the folder or of
+    // what waits aside after a kill: the recovery follows no link and changes
+    // nothing outside the folder; it refuses, logged, before it changes
+    // anything, or it puts back every old file (but what was changed) and
+    // leaves nothing beside the folder.
+    void oddThingAtEveryDepth_data()
+    {
+        QTest::addColumn<QString>("clearing");
+        QTest::newRow("pictures' clearing") << "pictures";
+        QTest::newRow("update page's clearing") << "everything";
+    }
+
+    void oddThingAtEveryDepth()
+    {
+        QFETCH(QString, clearing);
+        useMemory();
+        QVERIFY(inMemory->isValid());
+        killedBeforeCommit(clearing);
+        const QString old = ".target.replaced/old";
+        QStringList paths{old};
+        for (const QString &path : everythingBelow(target).keys())
+            paths << "target/" + path;
+        for (const QString &path : everythingBelow(aside() + "/old").keys())
+            paths << old + "/" + path;
+        const QString outside = inMemory->path() + "/outside";
+        int refused = 0, recovered = 0;
+        QStringList faults;
+        for (const QString &path : qAsConst(paths)) {
+            for (const QString odd : {"link", "other form", "unreadable"}) {
+                const Tree was = killedBeforeCommit(clearing);
+                QDir(outside).removeRecursively();
+                for (const char *name : {"a.png", "b.png", "old.png", "same.png", "deeper/c.png"})
+                    SettingsTest::writeFile(outside + "/folder/" + name, "outside");
+                SettingsTest::writeFile(outside + "/file", "outside");
+                const Tree outsideBefore = everythingBelow(outside);
+                const QString full = base + "/" + path;
+                const bool folder = QFileInfo(full).isDir();
+                std::unique_ptr<LookFault> unreadable;
+                if (odd == "unreadable") {
+                    unreadable = std::make_unique<LookFault>([full](const QString &looked) {
+                        return looked == full || looked.startsWith(full + "/") ? EACCES : 0;
+                    });
+                } else {
+                    QVERIFY(folder ? QDir(full).removeRecursively() : QFile::remove(full));
+                    if (odd == "link")
+                        QVERIFY(QFile::link(outside + (folder ? "/folder" : "/file"), full));
+                    else if (folder)
+                        QVERIFY(SettingsTest::writeFile(full, "now a file"));
+                    else
+                        QVERIFY(QDir().mkpath(full));
+                }
+                const Tree before = everythingBelow(inMemory->path());
+                QuorTest::LogCapture log;
+                const bool done = Archive::recover(target);
+                unreadable.reset();
+                const QString where = path + ", " + odd;
+                if (everythingBelow(outside) != outsideBefore)
+                    faults << where + ": changed outside the folder";
+                if (!done) {
+                    ++refused;
+                    if (everythingBelow(inMemory->path()) != before)
+                        faults << where + ": refused after changing the disk";
+                    if (log.messages().filter("could not recover " + target + " - ").isEmpty())
+                        faults << where + ": refused without a word";
+                    continue;
+                }
+                ++recovered;
+                const QString changed = path.startsWith("target/") ? path.mid(7) : path.mid(old.size() + 1);
+                const Tree now = without(everythingBelow(target), changed);
+                for (auto it = was.cbegin(); it != was.cend(); ++it) {
+                    if (!changed.isEmpty() && (it.key() == changed || it.key().startsWith(changed + "/")))
+                        continue;
+                    if (now.value(it.key()) != it.value())
+                        faults << where + ": lost " + it.key();
+                }
+                for (auto it = now.cbegin(); it != now.cend(); ++it) {
+                    if (it.value().startsWith("-> "))
+                        faults << where + ": left a link at " + it.key();
+                }
+                if (!nothingBeside())
+                    faults << where + ": left something beside the folder";
+            }
+        }
+        qInfo("%lld odd things: %d refused, %d recovered", qint64(paths.size()) * 3, refused, recovered);
+        QVERIFY(refused > 10 && recovered > 10);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults:\n").arg(faults.size()) + faults.join('\n')));
+    }
+
+    // What of `files` (written) and of the names given in `folders` the trace
+    // does not show on the disk before the commit (the rename that takes the
+    // aside folder away): either one sync of the folder's file system once
+    // the last name was given in the folder, or a sync of every file before
+    // the commit and of every folder after it was given its last name. Empty
+    // when all is.
+    QString unsyncedAtCommit(const QStringList &events, const QStringList &files, const QStringList &folders) const
+    {
+        const QString trace = "\n" + events.join('\n');
+        // Whole lines: a list matches a pattern only exactly.
+        const int commit =
+            events.indexOf(QRegularExpression("rename " + QRegularExpression::escape(aside()) + " to .*"));
+        const int named = events.lastIndexOf(
+            QRegularExpression("rename .* to " + QRegularExpression::escape(target) + "(/.*)?"), commit);
+        if (commit < 0 || named < 0)
+            return "no commit, or no name given before it:" + trace;
+        const auto device = [](const QString &path) {
+            struct stat info;
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_dev : dev_t(-1);
+        };
+        const QStringList last = events.mid(named + 1, commit - named - 1);
+        if (std::any_of(last.cbegin(), last.cend(), [&](const QString &event) {
+                return event.startsWith("file system ") && device(event.mid(12)) == device(target);
+            }))
+            return QString();
+        for (const QString &file : files) {
+            if (!events.mid(0, commit).contains("file " + file))
+                return file + " is not synced before the commit:" + trace;
+        }
+        for (const QString &folder : folders) {
+            if (!last.contains("folder " + folder))
+                return folder + " is not synced before the commit:" + trace;
+        }
+        return QString();
+    }
+
+    // A power cut soon after an unpacking finds every file it wrote whole:
+    // the data of each, and each name it gave, are on the disk before its
+    // commit counts on them.
+    void everyFileIsOnTheDiskBeforeTheCommit()
+    {
+        QList<QPair<QString, QByteArray>> entries{{"a.png", "new a"}, {"sub/b.png", "new b"}};
+        for (int i = 0; i < 19; ++i)
+            entries.append({QStringLiteral("d%1/f%2.png").arg(i % 3).arg(i), QByteArray(100 + i, 'x')});
+        useArchive(QuorTest::zipArchive(entries));
+        QStringList written;
+        for (const auto &entry : entries)
+            written << base + "/.target.unpacking/files/" + entry.first;
+        const SyncTrace unpacking;
+        QVERIFY(Archive::unpack(archive, target));
+        const QString unsynced = unsyncedAtCommit(unpacking.events, written, {target, target + "/sub"});
+        QVERIFY2(unsynced.isEmpty(), qPrintable(unsynced));
+    }
+
+    // So does one after a recovery: every old version it puts back has its
+    // name on the disk before the aside folder goes.
+    void everyNameGivenBackIsOnTheDiskBeforeTheAsideGoes()
+    {
+        useMemory();
+        QVERIFY(inMemory->isValid());
+        killedBeforeCommit("pictures");
+        const SyncTrace recovery;
+        QVERIFY(Archive::recover(target));
+        const QString unsynced = unsyncedAtCommit(recovery.events, {}, {target, target + "/ads", target + "/sub"});
+        QVERIFY2(unsynced.isEmpty(), qPrintable(unsynced));
+    }
+
+    // At start only the folders the program unpacks into are finished, and
+    // every removal says so in the log; a name of that form beside anything
+    // else is the user's, and stays.
+    void startFinishesOnlyTheProgramsFolders()
+    {
+        QVERIFY(QuorTest::installCatalogue());
+        const QStringList ours = {"/.image.unpacking", "/.driver.unpacking", "/.file.unpacking", "/bin/.tml.unpacking",
+                                  "/image/.kestro-k10.unpacking"};
+        const QStringList theirs = {"/.notes.unpacking", "/.notes.replaced", "/bin/.other.unpacking",
+                                    "/image/.holiday.unpacking", "/xml/.tml.unpacking"};
+        for (const QString &path : ours + theirs)
+            QVERIFY(SettingsTest::writeFile(dataPath + path + "/files/x.png", "x"));
+        QuorTest::LogCapture log;
+        finishInterruptedUnpackings();
+        for (const QString &path : ours) {
+            QVERIFY2(!QFileInfo::exists(dataPath + path), qPrintable(path));
+            QVERIFY2(log.messages().filter("removed " + dataPath + path + " ").size() == 1,
+                     qPrintable(path + "\n" + log.messages().join('\n')));
+        }
+        for (const QString &path : theirs) {
+            QCOMPARE(readFile(dataPath + path + "/files/x.png"), QByteArray("x"));
+            QVERIFY(QDir(dataPath + path).removeRecursively());
+        }
+        QuorTest::removeCatalogue();
     }
 
     void withoutTheModuleNothingIsUnpacked()

@@ -16,6 +16,7 @@
 #include "platform/archive.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 
 #include <functional>
 #include <memory>
@@ -157,7 +158,7 @@ QString verdict(Run &run, const QMap<QString, Tree> &after)
     for (int i = 0; i < lines.size(); ++i) {
         if (firstWindowLine < 0 && lines.at(i).contains(QLatin1String("created")))
             firstWindowLine = i;
-        if (lines.at(i).contains(QLatin1String("archive.cpp")))
+        if (lines.at(i).contains(QRegularExpression(QStringLiteral("archive(_\\w+)?\\.cpp"))))
             lastArchiveLine = i;
     }
     if (firstWindowLine < 0)

@@ -1,5 +1,6 @@
 #include "platform/archive.h"
 
+#include "platform/archive_files.h"
 #include "platform/archivebackend.h"
 
 #include "core/filewrite.h"
@@ -12,19 +13,17 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
-#include <QVector>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace Archive {
+
+using namespace Files;
 
 namespace {
 
@@ -43,165 +42,16 @@ ArchiveBackend *makeBackend()
     return factory ? factory() : nullptr;
 }
 
-std::function<int(const QString &, const QString &)> &renameFault()
+QMutex &oneAtATime()
 {
-    static std::function<int(const QString &, const QString &)> fault;
-    return fault;
-}
-
-std::function<int(const QString &)> &lookFault()
-{
-    static std::function<int(const QString &)> fault;
-    return fault;
-}
-
-std::function<void()> &stepHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
-std::function<void(const QString &)> &syncHook()
-{
-    static std::function<void(const QString &)> hook;
-    return hook;
-}
-
-// Called before every change on disk, where a test may stop the unpacking.
-void changing()
-{
-    if (stepHook())
-        stepHook()();
-}
-
-QByteArray encoded(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
-// lstat(2), which tests can make fail. False with errno set when nothing is
-// there (ENOENT) or it cannot be looked at (anything else).
-bool look(const QString &path, struct stat &info)
-{
-    if (lookFault()) {
-        if (const int error = lookFault()(path)) {
-            errno = error;
-            return false;
-        }
-    }
-    return ::lstat(encoded(path).constData(), &info) == 0;
-}
-
-enum class Kind { None, Folder, Link, Other, Unknown };
-
-// What is at `path`, links not followed; Unknown, errno set, when it cannot
-// be told.
-Kind kindAt(const QString &path)
-{
-    struct stat info;
-    if (!look(path, info))
-        return errno == ENOENT ? Kind::None : Kind::Unknown;
-    return S_ISLNK(info.st_mode) ? Kind::Link : S_ISDIR(info.st_mode) ? Kind::Folder : Kind::Other;
-}
-
-QString kindName(Kind kind)
-{
-    return kind == Kind::Link ? QStringLiteral("a link") : QStringLiteral("not a folder");
-}
-
-// The names in the folder at `path`; false, errno set, when it cannot be read
-// whole (QDir would answer an empty list).
-bool namesIn(const QString &path, QStringList &names)
-{
-    if (lookFault()) {
-        if (const int error = lookFault()(path)) {
-            errno = error;
-            return false;
-        }
-    }
-    DIR *dir = ::opendir(encoded(path).constData());
-    if (!dir)
-        return false;
-    names.clear();
-    errno = 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names << QFile::decodeName(name);
-        errno = 0;
-    }
-    const int error = errno;
-    ::closedir(dir);
-    errno = error;
-    return error == 0;
-}
-
-// fsync(2) of the folder at `path`: the names in it are on the disk, which a
-// power cut would otherwise leave in any order. False, errno set, when not.
-bool syncFolder(const QString &path)
-{
-    if (syncHook())
-        syncHook()(path);
-    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return synced;
-}
-
-bool makePath(const QString &path)
-{
-    changing();
-    return QDir().mkpath(path);
-}
-
-// Removes what is at `path` with everything below it. A link, at the top or
-// below, is removed itself and never followed: what it leads to stays.
-bool removeTree(const QString &path)
-{
-    struct stat info;
-    if (!look(path, info))
-        return errno == ENOENT;
-    if (S_ISDIR(info.st_mode)) {
-        QStringList names;
-        if (!namesIn(path, names))
-            return false;
-        bool whole = true;
-        for (const QString &name : qAsConst(names))
-            whole = removeTree(path + QLatin1Char('/') + name) && whole;
-        changing();
-        return whole && ::rmdir(encoded(path).constData()) == 0;
-    }
-    changing();
-    return ::unlink(encoded(path).constData()) == 0;
-}
-
-// rename(2), which tests can make fail.
-bool move(const QString &from, const QString &to)
-{
-    changing();
-    if (renameFault()) {
-        if (const int error = renameFault()(from, to)) {
-            errno = error;
-            return false;
-        }
-    }
-    return std::rename(encoded(from).constData(), encoded(to).constData()) == 0;
+    static QMutex one;
+    return one;
 }
 
 bool refuse(const QString &archive, const QString &why)
 {
     qWarning().noquote() << "archive: refused the archive" << archive << "-" << why;
     return false;
-}
-
-// "<path>: <the system's reason>" for the errno of a failed call.
-QString failedAt(const QString &path)
-{
-    return QStringLiteral("%1: %2").arg(path, FileWrite::systemError(errno));
 }
 
 bool isControl(QChar c)
@@ -218,25 +68,35 @@ QString printable(const QString &name)
     return shown;
 }
 
-// Where an entry lands below `root`; empty when it would land anywhere else.
+// Where an entry lands below `root`, relative to it; empty when it would
+// land anywhere else.
 QString landing(const QString &root, const ArchiveBackend::Entry &entry)
 {
     if (entry.name.isEmpty() || QDir::isAbsolutePath(entry.name))
         return QString();
     const QString path = QDir::cleanPath(root + QLatin1Char('/') + entry.name);
-    return path.startsWith(root + QLatin1Char('/')) ? path : QString();
+    return path.startsWith(root + QLatin1Char('/')) ? path.mid(root.size() + 1) : QString();
 }
 
-// Writes one entry to `path`, no more bytes than the archive announced for it.
-bool writeEntry(ArchiveBackend &backend, int index, qint64 announced, const QString &path, QString &error)
+// Creates `name` in `folder` for writing, never through a link.
+int create(const Folder &folder, const QString &name)
 {
-    if (!QDir().mkpath(QFileInfo(path).path())) {
-        error = QStringLiteral("cannot make the folder of %1").arg(path);
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        error = file.errorString();
+    changing();
+    return ::openat(folder.fd(), QFile::encodeName(name).constData(),
+                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+// Writes one entry to `name` in `folder`, no more bytes than the archive
+// announced for it.
+bool writeEntry(ArchiveBackend &backend, int index, qint64 announced, const Folder &folder, const QString &name,
+                QString &error)
+{
+    const int fd = create(folder, name);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        error = FileWrite::systemError(errno);
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
     qint64 written = 0;
@@ -267,423 +127,141 @@ bool writeEntry(ArchiveBackend &backend, int index, qint64 announced, const QStr
     return true;
 }
 
-// What keeps an entry from its place at `path` below `root` once what is
+// What stands at `relative` below `base`, every folder on the way opened
+// without following a link; None when a folder on the way is missing, Unknown
+// (`why` set) when the way is blocked.
+Kind kindBelow(const Folder &base, const QString &relative, struct stat &info, QString &why)
+{
+    const Split split(relative);
+    const Folder parent = base.below(split.parent);
+    if (!parent.isOpen()) {
+        why = parent.why();
+        return parent.missing() ? Kind::None : Kind::Unknown;
+    }
+    if (!parent.look(split.name, info)) {
+        why = failedAt(parent.pathOf(split.name));
+        return errno == ENOENT ? Kind::None : Kind::Unknown;
+    }
+    return kindOf(info);
+}
+
+// What keeps an entry from its place at `relative` below `root` once what is
 // `cleared` has gone: a link or a file at a level where a folder must be (a
 // link could lead the entry out of the folder), or a folder where a file
 // would go. Empty when nothing does.
-QString inTheWay(const QString &root, const QString &path, bool directory, const QSet<QString> &cleared)
+QString inTheWay(const Folder &root, const QString &relative, bool directory, const QSet<QString> &cleared)
 {
-    for (int slash = root.size(); slash >= 0;) {
-        slash = path.indexOf(QLatin1Char('/'), slash + 1);
-        const QString level = path.left(slash);
-        const Kind kind = cleared.contains(level) ? Kind::None : kindAt(level);
+    if (!root.isOpen())
+        return root.missing() ? QString() : root.why();
+    const QStringList names = relative.split(QLatin1Char('/'));
+    Folder folder = root;
+    QString level;
+    for (int i = 0; i < names.size(); ++i) {
+        level = i ? level + QLatin1Char('/') + names.at(i) : names.at(i);
+        const QString path = folder.pathOf(names.at(i));
+        const Kind kind = cleared.contains(level) ? Kind::None : folder.kindAt(names.at(i));
         if (kind == Kind::None)
             return QString();   // nor anything below it
         if (kind == Kind::Unknown)
-            return failedAt(level);
-        if (slash < 0 && !directory)
-            return kind == Kind::Folder ? QStringLiteral("%1 is a folder").arg(level) : QString();
+            return failedAt(path);
+        const bool last = i == names.size() - 1;
+        if (last && !directory)
+            return kind == Kind::Folder ? QStringLiteral("%1 is a folder").arg(path) : QString();
         if (kind == Kind::Link)
-            return QStringLiteral("%1 is a link").arg(level);
-        if (kind == Kind::Other)
-            return QStringLiteral("%1 is not a folder").arg(level);
+            return QStringLiteral("%1 is a link").arg(path);
+        if (kind != Kind::Folder)
+            return QStringLiteral("%1 is not a folder").arg(path);
+        if (last)
+            return QString();
+        folder = folder.child(names.at(i));
+        if (!folder.isOpen())
+            return folder.why();
     }
     return QString();
 }
 
-// The two names an unpacking keeps beside its folder, where clearing the
-// folder leaves them alone. Both are the program's only while they are real
-// folders: anything else there (a link, a file) is someone else's and stays.
-struct Beside
+// One unpacking: where, and the folders it works in.
+struct Unpacking
 {
-    explicit Beside(const QString &folder)
-        : root(QDir::cleanPath(QDir(folder).absolutePath()))
+    explicit Unpacking(const QString &folder)
+        : at(folder)
     {
-        beside = QFileInfo(root).path();
-        const QString prefix = beside + QStringLiteral("/.") + QFileInfo(root).fileName();
-        staging = prefix + QStringLiteral(".unpacking");
-        aside = prefix + QStringLiteral(".replaced");
     }
 
-    QString inFolder(const QString &relative) const
-    {
-        return relative == QLatin1String(".") ? root : root + QLatin1Char('/') + relative;
-    }
-    QString relative(const QString &path) const
-    {
-        return path == root ? QStringLiteral(".") : path.mid(root.size() + 1);
-    }
-    // Where the old version of `relative` waits while the unpacking is under way.
-    QString saved(const QString &relative) const { return aside + QStringLiteral("/old/") + relative; }
-    QString journal() const { return aside + QStringLiteral("/journal"); }
-    // The staged entries, and the aside folder while it is made.
-    QString files() const { return staging + QStringLiteral("/files"); }
-    QString preparing() const { return staging + QStringLiteral("/replaced"); }
-
-    QString root;
-    QString beside;   // the folder holding it and the two names
-    // Disposable at any time: the entries as they are written, the aside
-    // folder while it is made, and whatever goes (see Trash).
-    QString staging;
-    // While an unpacking places its entries: its journal and, below "old",
-    // what it replaces. Made whole by one rename and gone by one rename, so
-    // that a kill finds either all of it or none.
-    QString aside;
+    Beside at;
+    Folder beside;
+    Folder root;      // invalid while the folder is missing
+    Folder staging;
+    Folder files;     // the staged entries
+    QList<ArchiveBackend::Entry> entries;
+    QStringList targets;   // where each entry lands, relative to the folder
 };
-
-// What an unpacking changes in its folder, written before the first change:
-// the paths whose old versions wait aside (what is cleared, and each file
-// replaced), and what it renames into the folder from the staging folder, each
-// topmost new file or folder with the identity it has there (below a new
-// folder everything is new). Undoing it takes away what is in the folder with
-// such an identity and puts the old versions back; a kill at any step of that
-// leaves it to do again, and a name the unpacking never took stays.
-struct Journal
-{
-    static QByteArray head() { return QByteArrayLiteral("quor-unpacking 1"); }
-
-    struct Placed
-    {
-        QString path;     // relative to the folder; "." is the folder itself
-        dev_t device = 0;
-        ino_t inode = 0;
-    };
-    QStringList saved;   // relative to the folder
-    QVector<Placed> placed;
-
-    QByteArray text() const
-    {
-        QByteArray out = head() + '\n';
-        for (const QString &path : saved)
-            out += "saved " + encoded(path).toPercentEncoding() + '\n';
-        for (const Placed &top : placed)
-            out += "placed " + QByteArray::number(quint64(top.device)) + ' ' + QByteArray::number(quint64(top.inode))
-                 + ' ' + encoded(top.path).toPercentEncoding() + '\n';
-        return out + "end\n";
-    }
-
-    // False when `text` is not a whole journal; then `ours` says whether it
-    // is one at all (a file the folder held, in the earlier layout, is not).
-    bool read(const QByteArray &text, const Beside &at, bool &ours)
-    {
-        const QList<QByteArray> lines = text.split('\n');
-        ours = lines.value(0) == head();
-        for (int i = 1; ours && i < lines.size(); ++i) {
-            if (lines.at(i) == "end")
-                return i == lines.size() - 2 && lines.last().isEmpty();
-            const QList<QByteArray> words = lines.at(i).split(' ');
-            const QString path = QFile::decodeName(QByteArray::fromPercentEncoding(words.last()));
-            // Only what lies in the folder, however the journal came to be.
-            const QString full = at.inFolder(path);
-            if (path.isEmpty() || QDir::cleanPath(full) != full)
-                return false;
-            if (words.size() == 2 && words.first() == "saved" && path != QLatin1String(".")) {
-                saved << path;
-                continue;
-            }
-            bool device = false, inode = false;
-            const quint64 deviceNumber = words.value(1).toULongLong(&device);
-            const quint64 inodeNumber = words.value(2).toULongLong(&inode);
-            if (words.size() != 4 || words.first() != "placed" || !device || !inode)
-                return false;
-            placed.append({path, dev_t(deviceNumber), ino_t(inodeNumber)});
-        }
-        return false;
-    }
-};
-
-// Whatever goes out of the folder while an unpacking is undone waits here
-// until the undoing is done: nothing is removed before what replaces it is
-// in place.
-class Trash
-{
-public:
-    explicit Trash(const QString &staging)
-        : staging(staging)
-    {
-    }
-
-    bool take(const QString &path)
-    {
-        if (kindAt(staging) == Kind::None) {
-            changing();
-            if (::mkdir(encoded(staging).constData(), 0777) != 0)
-                return false;
-        }
-        for (;;) {
-            const QString bin = staging + QStringLiteral("/trash-%1").arg(++count);
-            const Kind kind = kindAt(bin);
-            if (kind == Kind::Unknown)
-                return false;
-            if (kind == Kind::None)
-                return move(path, bin);
-        }
-    }
-
-private:
-    QString staging;
-    int count = 0;
-};
-
-// Puts the old version waiting at `saved` back at `path`. Nothing at `saved`:
-// put back already, or never set aside. What else is at `path` goes to the
-// trash when `displace`, and is in the way otherwise.
-bool putBack(const QString &saved, const QString &path, Trash &trash, bool displace, QString &error)
-{
-    struct stat old, now;
-    if (!look(saved, old)) {
-        if (errno == ENOENT)
-            return true;
-        error = failedAt(saved);
-        return false;
-    }
-    const bool taken = look(path, now);
-    if (!taken && errno != ENOENT) {
-        error = failedAt(path);
-        return false;
-    }
-    if (taken && now.st_dev == old.st_dev && now.st_ino == old.st_ino) {
-        // Killed between giving the old file its second name and replacing
-        // it: both names are the old file, and rename(2) would leave both.
-        changing();
-        if (::unlink(encoded(saved).constData()) == 0)
-            return true;
-        error = failedAt(saved);
-        return false;
-    }
-    if (taken && !displace) {
-        error = QStringLiteral("%1 is in the way").arg(path);
-        return false;
-    }
-    // A file replaces a file in one rename; a folder needs the place empty.
-    if (taken && (S_ISDIR(old.st_mode) || S_ISDIR(now.st_mode)) && !trash.take(path)) {
-        error = failedAt(path);
-        return false;
-    }
-    if (move(saved, path))
-        return true;
-    error = failedAt(saved);
-    return false;
-}
-
-// An aside folder of the earlier layout, without a journal: the folder's
-// mirror. Its old versions win, folder by folder, over what the killed
-// unpacking put there.
-bool putBackMirror(const QString &saved, const QString &path, Trash &trash, QString &error)
-{
-    if (kindAt(saved) == Kind::Folder && kindAt(path) == Kind::Folder) {
-        QStringList names;
-        if (!namesIn(saved, names)) {
-            error = failedAt(saved);
-            return false;
-        }
-        for (const QString &name : qAsConst(names)) {
-            if (!putBackMirror(saved + QLatin1Char('/') + name, path + QLatin1Char('/') + name, trash, error))
-                return false;
-        }
-        changing();
-        if (::rmdir(encoded(saved).constData()) == 0)
-            return true;
-        error = failedAt(saved);
-        return false;
-    }
-    return putBack(saved, path, trash, true, error);
-}
-
-// Makes the folder when what waits aside needs it.
-bool folderFor(const Beside &at, QString &error)
-{
-    const Kind kind = kindAt(at.root);
-    if (kind == Kind::Folder || (kind == Kind::Link && QFileInfo(at.root).isDir()))
-        return true;
-    changing();
-    if (kind == Kind::None && ::mkdir(encoded(at.root).constData(), 0777) == 0)
-        return true;
-    error = failedAt(at.root);
-    return false;
-}
-
-// Undoes what the journal in the aside folder records (or puts back the
-// mirror of the earlier layout), each failure logged; `error` names the first.
-bool undo(const Beside &at, Trash &trash, QString &error)
-{
-    struct stat info;
-    QByteArray text;
-    bool ours = false;
-    Journal journal;
-    // Only a plain file there can be the journal: in the earlier layout the
-    // name is the folder's own, and may be a folder or a link, never followed.
-    const bool found = look(at.journal(), info);
-    if (found && S_ISREG(info.st_mode)) {
-        QFile file(at.journal());
-        if (!file.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("%1: %2").arg(at.journal(), file.errorString());
-            return false;
-        }
-        text = file.readAll();
-        if (!journal.read(text, at, ours) && ours) {
-            error = QStringLiteral("%1 is not whole").arg(at.journal());
-            return false;
-        }
-    } else if (!found && errno != ENOENT) {
-        error = failedAt(at.journal());
-        return false;
-    }
-    if (!ours) {
-        QStringList names;
-        if (!namesIn(at.aside, names)) {
-            error = failedAt(at.aside);
-            return false;
-        }
-        if (!names.isEmpty() && !folderFor(at, error))
-            return false;
-        for (const QString &name : qAsConst(names)) {
-            if (!putBackMirror(at.aside + QLatin1Char('/') + name, at.root + QLatin1Char('/') + name, trash, error))
-                return false;
-        }
-        return true;
-    }
-
-    bool whole = true;
-    const auto failed = [&](const QString &path, const QString &why) {
-        qWarning().noquote() << "archive: could not take back" << path << "-" << why;
-        if (whole)
-            error = why;
-        whole = false;
-    };
-    for (const Journal::Placed &top : qAsConst(journal.placed)) {
-        const QString path = at.inFolder(top.path);
-        if (look(path, info) ? info.st_dev == top.device && info.st_ino == top.inode && !trash.take(path)
-                             : errno != ENOENT)
-            failed(path, failedAt(path));
-    }
-    QString why;
-    if (!journal.saved.isEmpty() && !folderFor(at, why))
-        failed(at.root, why);
-    for (const QString &path : qAsConst(journal.saved)) {
-        if (!putBack(at.saved(path), at.inFolder(path), trash, false, why))
-            failed(at.inFolder(path), why);
-    }
-    return whole;
-}
-
-// Takes the aside folder away in one rename (the commit of an unpacking, or
-// of its undoing) and removes the staging folder with it.
-bool dropAside(const Beside &at, QString &error)
-{
-    const bool staged = kindAt(at.staging) == Kind::Folder;
-    QString bin = staged ? at.staging + QStringLiteral("/done") : at.staging;
-    if (staged && kindAt(bin) != Kind::None)
-        removeTree(bin);
-    if (!move(at.aside, bin)) {
-        error = failedAt(at.aside);
-        return false;
-    }
-    // Gone for good before anything of it is: a power cut must not find it
-    // there without what it held.
-    if (!syncFolder(at.beside)) {
-        error = failedAt(at.beside);
-        return false;
-    }
-    if (!removeTree(at.staging)) {
-        error = failedAt(at.staging);
-        return false;
-    }
-    return true;
-}
-
-// Undoes the unpacking the aside folder belongs to and removes it.
-bool undoAndDrop(const Beside &at, QString &error)
-{
-    Trash trash(at.staging);
-    return undo(at, trash, error) && dropAside(at, error);
-}
-
-QMutex &oneAtATime()
-{
-    static QMutex one;
-    return one;
-}
-
-// A kill (a crash, a power cut) may have stopped an earlier unpacking
-// half-way: what it set aside comes back and what it added goes, so that the
-// folder is as it was before it; past its commit only its staging folder is
-// left, and goes.
-bool recoverLocked(const Beside &at, QString &why)
-{
-    const Kind aside = kindAt(at.aside);
-    const Kind staging = kindAt(at.staging);
-    // Anything but a real folder at either name is not the program's: an
-    // unpacking neither uses it nor removes it.
-    for (const auto &[path, kind] : {std::make_pair(at.aside, aside), std::make_pair(at.staging, staging)}) {
-        if (kind == Kind::Unknown) {
-            why = failedAt(path);
-            return false;
-        }
-        if (kind == Kind::Link || kind == Kind::Other) {
-            why = QStringLiteral("%1 is in the way: %2, not a folder of this program's").arg(path, kindName(kind));
-            return false;
-        }
-    }
-    if (aside == Kind::Folder) {
-        QString error;
-        if (!undoAndDrop(at, error)) {
-            why = QStringLiteral("%1 holds what an earlier unpacking set aside, and it cannot be put back - %2")
-                      .arg(at.aside, error);
-            return false;
-        }
-        qWarning().noquote() << "archive: put back in" << at.root << "what an interrupted unpacking had set aside";
-    } else if (staging == Kind::Folder && !removeTree(at.staging)) {
-        why = QStringLiteral("cannot remove %1").arg(failedAt(at.staging));
-        return false;
-    }
-    return true;
-}
 
 // Everything is judged before a byte is written: the archive's size, its
-// entries' names, sizes and count. Fills `targets` with where each entry lands.
-bool judge(const QString &archive, const QString &root, const Limits &limits, ArchiveBackend &backend,
-           QList<ArchiveBackend::Entry> &entries, QStringList &targets)
+// entries' names, sizes and count. Fills the targets with where each lands.
+bool judge(const QString &archive, Unpacking &run, const Limits &limits, ArchiveBackend &backend)
 {
     QString error;
-    if (!backend.open(archive, limits.entries, entries, error))
+    if (!backend.open(archive, limits.entries, run.entries, error))
         return refuse(archive, error);
     qint64 total = 0;
-    for (const ArchiveBackend::Entry &entry : qAsConst(entries)) {
+    for (const ArchiveBackend::Entry &entry : qAsConst(run.entries)) {
         // The system reads a name only up to a NUL: what is judged must be what is written.
         if (std::any_of(entry.name.cbegin(), entry.name.cend(), isControl))
             return refuse(archive, QStringLiteral("for the entry %1: a control character in its name")
                                        .arg(printable(entry.name)));
-        const QString target = landing(root, entry);
+        const QString target = landing(run.at.root, entry);
         // A link could lead a later entry out of the folder.
         if (target.isEmpty() || entry.link)
             return refuse(archive, QStringLiteral("for the entry %1").arg(entry.name));
         if (entry.size < 0 || entry.size > limits.unpackedBytes - total)
             return refuse(archive, QStringLiteral("unpacks to more than %1 bytes").arg(limits.unpackedBytes));
         total += entry.size;
-        targets << target;
+        run.targets << target;
     }
-    if (entries.isEmpty())
+    if (run.entries.isEmpty())
         return refuse(archive, QStringLiteral("nothing in it"));
     return true;
 }
 
-// Writes every entry below the staging folder.
-bool stage(const QString &archive, const Beside &at, ArchiveBackend &backend,
-           const QList<ArchiveBackend::Entry> &entries, const QStringList &targets)
+// Opens the folder beside, made when missing, and the folder itself, which
+// must be a folder (it may be reached through a link) or missing.
+bool openFolders(const QString &archive, Unpacking &run)
 {
-    QString error;
-    const auto staged = [&](int i) { return at.files() + targets.at(i).mid(at.root.size()); };
-    if (!makePath(at.files()))
-        return refuse(archive, QStringLiteral("cannot make the folder %1").arg(at.files()));
-    for (int i = 0; i < entries.size(); ++i) {
+    run.beside = Folder::open(run.at.beside);
+    if (!run.beside.isOpen() && run.beside.missing()) {
         changing();
-        if (entries.at(i).directory) {
-            if (!QDir().mkpath(staged(i)))
-                return refuse(archive, QStringLiteral("the entry %1: cannot make the folder").arg(entries.at(i).name));
-        } else if (!writeEntry(backend, i, entries.at(i).size, staged(i), error)) {
-            return refuse(archive, QStringLiteral("the entry %1: %2").arg(entries.at(i).name, error));
-        }
+        QDir().mkpath(run.at.beside);
+        run.beside = Folder::open(run.at.beside);
+    }
+    if (!run.beside.isOpen())
+        return refuse(archive, run.beside.why());
+    run.root = Folder::openFollowing(run.beside, run.at.name);
+    if (!run.root.isOpen() && !(run.root.missing() && run.beside.kindAt(run.at.name) == Kind::None))
+        return refuse(archive, QStringLiteral("%1 is not a folder").arg(run.at.root));
+    return true;
+}
+
+// Writes every entry below the staging folder.
+bool stage(const QString &archive, Unpacking &run, ArchiveBackend &backend)
+{
+    if (!run.beside.makeFolder(run.at.stagingName))
+        return refuse(archive, QStringLiteral("cannot make the folder %1").arg(failedAt(run.at.staging())));
+    run.staging = run.beside.child(run.at.stagingName);
+    run.files = run.staging.child(QStringLiteral("files"), true);
+    if (!run.files.isOpen())
+        return refuse(archive, QStringLiteral("cannot make the folder %1").arg(run.files.why()));
+    for (int i = 0; i < run.entries.size(); ++i) {
+        const ArchiveBackend::Entry &entry = run.entries.at(i);
+        changing();
+        const Split split(run.targets.at(i));
+        const Folder parent = run.files.below(entry.directory ? run.targets.at(i) : split.parent, true);
+        QString error;
+        if (!parent.isOpen())
+            return refuse(archive,
+                          QStringLiteral("the entry %1: cannot make the folder - %2").arg(entry.name, parent.why()));
+        if (!entry.directory && !writeEntry(backend, i, entry.size, parent, split.name, error))
+            return refuse(archive, QStringLiteral("the entry %1: %2").arg(entry.name, error));
     }
     return true;
 }
@@ -691,87 +269,93 @@ bool stage(const QString &archive, const Beside &at, ArchiveBackend &backend,
 // What goes, parents first so that nothing is moved twice; each must lie in
 // the folder, and not beyond a link. An entry whose place the folder, once
 // cleared, holds in another form (a file where it needs a folder, a folder
-// where it puts a file) could not take it.
-bool judgeClearing(const QString &archive, const QString &root, const QList<ArchiveBackend::Entry> &entries,
-                   const QStringList &targets, const std::function<QStringList()> &toClear, QStringList &clearing)
+// where it puts a file) could not take it. Fills `clearing` with the paths
+// relative to the folder.
+bool judgeClearing(const QString &archive, const Unpacking &run, const std::function<QStringList()> &toClear,
+                   QStringList &clearing)
 {
-    clearing = toClear ? toClear() : QStringList();
-    for (QString &path : clearing)
-        path = QDir::cleanPath(path);
+    const QString &root = run.at.root;
+    const QStringList named = toClear ? toClear() : QStringList();
+    clearing.clear();
+    for (const QString &path : named) {
+        const QString clean = QDir::cleanPath(path);
+        if (!clean.startsWith(root + QLatin1Char('/')))
+            return refuse(archive, QStringLiteral("cannot clear %1: outside the folder").arg(clean));
+        clearing << clean.mid(root.size() + 1);
+    }
     std::sort(clearing.begin(), clearing.end());
     // A path named twice goes once.
     clearing.erase(std::unique(clearing.begin(), clearing.end()), clearing.end());
-    const QSet<QString> cleared(clearing.cbegin(), clearing.cend());
     for (const QString &path : qAsConst(clearing)) {
-        const QString parent = QFileInfo(path).path();
-        const QString blocked = !path.startsWith(root + QLatin1Char('/'))
-                                    ? QStringLiteral("outside the folder")
-                                    : parent == root ? QString() : inTheWay(root, parent, true, QSet<QString>());
+        const QString parent = Split(path).parent;
+        const QString blocked = parent.isEmpty() ? QString() : inTheWay(run.root, parent, true, QSet<QString>());
         if (!blocked.isEmpty())
-            return refuse(archive, QStringLiteral("cannot clear %1: %2").arg(path, blocked));
+            return refuse(archive, QStringLiteral("cannot clear %1: %2").arg(run.at.inFolder(path), blocked));
     }
-    const QFileInfo rootInfo(root);
-    if ((rootInfo.exists() || rootInfo.isSymLink()) && !rootInfo.isDir())
-        return refuse(archive, QStringLiteral("%1 is not a folder").arg(root));
-    for (int i = 0; i < entries.size(); ++i) {
-        const QString blocked = inTheWay(root, targets.at(i), entries.at(i).directory, cleared);
+    const QSet<QString> cleared(clearing.cbegin(), clearing.cend());
+    for (int i = 0; i < run.entries.size(); ++i) {
+        const QString blocked = inTheWay(run.root, run.targets.at(i), run.entries.at(i).directory, cleared);
         if (!blocked.isEmpty())
-            return refuse(archive, QStringLiteral("the entry %1: %2").arg(entries.at(i).name, blocked));
+            return refuse(archive, QStringLiteral("the entry %1: %2").arg(run.entries.at(i).name, blocked));
     }
     return true;
 }
 
 // What the placing will change, read from the folder before it changes: the
 // paths cleared that are there, the files replaced, and the topmost new files
-// and folders, which take their places whole from the staging folder.
-bool plan(const QString &archive, const Beside &at, const QList<ArchiveBackend::Entry> &entries,
-          const QStringList &targets, const QStringList &clearing, QStringList &cleared, QStringList &replaced,
-          Journal &journal)
+// and folders, which take their places whole from the staging folder; each
+// with who it is, for the journal.
+bool plan(const QString &archive, const Unpacking &run, const QStringList &clearing, QStringList &cleared,
+          QStringList &replaced, Journal &journal)
 {
-    QSet<QString> done;
+    QString why;
+    struct stat info;
     for (const QString &path : clearing) {
-        const Kind kind = kindAt(path);
+        const Kind kind = kindBelow(run.root, path, info, why);
         if (kind == Kind::Unknown)
-            return refuse(archive, QStringLiteral("cannot clear %1").arg(failedAt(path)));
+            return refuse(archive, QStringLiteral("cannot clear %1").arg(why));
         // Gone already, or with a folder above it.
         if (kind == Kind::None || std::any_of(cleared.cbegin(), cleared.cend(), [&](const QString &above) {
                 return path.startsWith(above + QLatin1Char('/'));
             }))
             continue;
         cleared << path;
-        journal.saved << at.relative(path);
+        journal.saved.append({path, Identity::of(info, false)});
     }
     const QSet<QString> gone(cleared.cbegin(), cleared.cend());
+    QSet<QString> done;
     const auto placeWhole = [&](const QString &path) {
         done.insert(path);
-        const QString staged = at.files() + path.mid(at.root.size());
-        struct stat info;
-        if (!look(staged, info))
-            return refuse(archive, QStringLiteral("cannot stage %1").arg(failedAt(staged)));
-        journal.placed.append({at.relative(path), info.st_dev, info.st_ino});
+        struct stat staged;
+        const Kind kind = path == QLatin1String(".") ? (run.staging.look(QStringLiteral("files"), staged)
+                                                             ? Kind::Folder
+                                                             : Kind::Unknown)
+                                                      : kindBelow(run.files, path, staged, why);
+        if (kind == Kind::None || kind == Kind::Unknown)
+            return refuse(archive, QStringLiteral("cannot stage %1").arg(run.at.inFolder(path)));
+        journal.placed.append({path, Identity::of(staged, true)});
         return true;
     };
-    const Kind folder = kindAt(at.root);
-    if (folder == Kind::None)
-        return placeWhole(at.root);
-    for (int i = 0; i < entries.size(); ++i) {
-        const QString &target = targets.at(i);
-        for (int slash = at.root.size(); slash >= 0;) {
+    if (!run.root.isOpen())
+        return placeWhole(QStringLiteral("."));
+    for (int i = 0; i < run.entries.size(); ++i) {
+        const QString &target = run.targets.at(i);
+        for (int slash = 0; slash >= 0;) {
             slash = target.indexOf(QLatin1Char('/'), slash + 1);
             const QString level = target.left(slash);
             if (done.contains(level))
                 break;
-            const Kind kind = gone.contains(level) ? Kind::None : kindAt(level);
+            const Kind kind = gone.contains(level) ? Kind::None : kindBelow(run.root, level, info, why);
             if (kind == Kind::Unknown)
-                return refuse(archive, QStringLiteral("the entry %1: %2").arg(entries.at(i).name, failedAt(level)));
+                return refuse(archive, QStringLiteral("the entry %1: %2").arg(run.entries.at(i).name, why));
             if (kind == Kind::None) {
                 if (!placeWhole(level))
                     return false;
                 break;
             }
-            if (slash < 0 && !entries.at(i).directory) {
+            if (slash < 0 && !run.entries.at(i).directory) {
                 replaced << level;
-                journal.saved << at.relative(level);
+                journal.saved.append({level, Identity::of(info, false)});
                 if (!placeWhole(level))
                     return false;
             }
@@ -782,105 +366,131 @@ bool plan(const QString &archive, const Beside &at, const QList<ArchiveBackend::
 
 // Writes the journal into the aside folder being made and gives that folder
 // its name: from this rename on, a kill is undone.
-bool openAside(const QString &archive, const Beside &at, const Journal &journal)
+bool openAside(const QString &archive, const Unpacking &run, const Journal &journal)
 {
-    const QString path = at.preparing() + QStringLiteral("/journal");
+    const Folder preparing = run.staging.child(QStringLiteral("replaced"), true);
+    const QString path = preparing.pathOf(QStringLiteral("journal"));
     QString why;
-    bool written = makePath(at.preparing());
+    bool written = preparing.isOpen();
     if (written) {
-        changing();
-        QFile file(path);
-        written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        if (written) {
+        const int fd = create(preparing, QStringLiteral("journal"));
+        QFile file;
+        written = fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+        if (!written) {
+            why = FileWrite::systemError(errno);
+            if (fd >= 0)
+                ::close(fd);
+        } else {
             changing();
-            written = FileWrite::writeAll(file, journal.text(), why) && file.flush();
+            written = FileWrite::writeAll(file, journal.text(), why);
+            if (syncHook())
+                syncHook()(Synced::File, path);
             if (written && ::fsync(file.handle()) != 0) {
                 written = false;
                 why = FileWrite::systemError(errno);
             }
         }
-        if (!written && why.isEmpty())
-            why = file.errorString();
     } else {
-        why = failedAt(at.preparing());
+        why = preparing.why();
     }
     // The journal whole and under its name on the disk before its folder
     // counts, and that folder's new name before anything in the folder moves.
-    if (written && !syncFolder(at.preparing())) {
+    if (written && !preparing.sync()) {
         written = false;
-        why = failedAt(at.preparing());
+        why = failedAt(preparing.path());
     }
-    if (written && !move(at.preparing(), at.aside)) {
+    if (written && !move(run.staging, QStringLiteral("replaced"), run.beside, run.at.asideName)) {
         written = false;
-        why = failedAt(at.aside);
+        why = failedAt(run.at.aside());
     }
-    if (written && !syncFolder(at.beside)) {
+    if (written && !run.beside.sync()) {
         written = false;
-        why = failedAt(at.beside);
+        why = failedAt(run.at.beside);
         QString ignored;
-        dropAside(at, ignored);
+        dropAside(run.at, run.beside, ignored);
     }
     return written || refuse(archive, QStringLiteral("cannot write %1 - %2").arg(path, why));
 }
 
 // Moves what is cleared aside, keeps a second name of each file replaced
-// aside, and renames the new files and folders in; undoes it all when one
-// cannot take its place.
-bool place(const QString &archive, const Beside &at, const QStringList &cleared, const QStringList &replaced,
+// aside, renames the new files and folders in, and puts all of it on the
+// disk before the commit; undoes it all when one cannot take its place.
+bool place(const QString &archive, const Unpacking &run, const QStringList &cleared, const QStringList &replaced,
            const Journal &journal)
 {
+    const Beside &at = run.at;
     bool placed = true;
-    const auto failed = [&](const char *what, const QString &path) {
-        qWarning().noquote() << "archive: could not" << what << path << "for" << archive << "-"
-                             << FileWrite::systemError(errno);
+    const auto failed = [&](const char *what, const QString &path, const QString &why) {
+        qWarning().noquote() << "archive: could not" << what << path << "for" << archive << "-" << why;
         placed = false;
     };
+    Folder old;
+    // The folders of `relative` in the folder and aside, both open, or the failure logged.
+    const auto folders = [&](const char *what, const QString &relative, Folder &from, Folder &to) {
+        const QString parent = Split(relative).parent;
+        if (!old.isOpen())
+            old = run.beside.child(at.asideName).child(QStringLiteral("old"), true);
+        from = run.root.below(parent);
+        to = from.isOpen() ? old.below(parent, true) : from;
+        if (!to.isOpen())
+            failed(what, at.inFolder(relative), to.why());
+        return to.isOpen();
+    };
+    Folder from, to;
     for (const QString &path : cleared) {
-        const QString saved = at.saved(at.relative(path));
-        if (!makePath(QFileInfo(saved).path()) || !move(path, saved)) {
-            failed("clear", path);
+        if (!folders("clear", path, from, to))
+            break;
+        if (!move(from, Split(path).name, to, Split(path).name)) {
+            failed("clear", at.inFolder(path), FileWrite::systemError(errno));
             break;
         }
     }
     for (int i = 0; placed && i < replaced.size(); ++i) {
-        const QString &path = replaced.at(i);
-        const QString saved = at.saved(at.relative(path));
         // A second name keeps the old file while rename(2) still replaces it
         // in one step; without hard links it moves aside.
-        bool kept = makePath(QFileInfo(saved).path());
-        if (kept) {
-            changing();
-            kept = ::link(encoded(path).constData(), encoded(saved).constData()) == 0 || move(path, saved);
-        }
-        if (!kept)
-            failed("keep", path);
+        const QString name = Split(replaced.at(i)).name;
+        if (folders("keep", replaced.at(i), from, to) && !link(from, name, to, name) && !move(from, name, to, name))
+            failed("keep", at.inFolder(replaced.at(i)), FileWrite::systemError(errno));
     }
     for (int i = 0; placed && i < journal.placed.size(); ++i) {
-        const QString path = at.inFolder(journal.placed.at(i).path);
-        if (!move(at.files() + path.mid(at.root.size()), path))
-            failed("place", path);
+        const QString &path = journal.placed.at(i).path;
+        const Split split(path);
+        bool moved = false;
+        if (path == QLatin1String("."))
+            moved = move(run.staging, QStringLiteral("files"), run.beside, at.name);
+        else if ((from = run.files.below(split.parent)).isOpen() && (to = run.root.below(split.parent)).isOpen())
+            moved = move(from, split.name, to, split.name);
+        else
+            errno = from.isOpen() ? to.errorNumber() : from.errorNumber();
+        if (!moved)
+            failed("place", at.inFolder(path), FileWrite::systemError(errno));
     }
+    // Every file written, and every name given, is on the disk before the
+    // commit counts on it: one sync of the file system they are all on (a
+    // rename cannot cross file systems), which costs far less than a sync of
+    // each file.
+    if (placed && !run.beside.syncFileSystem())
+        failed("sync", at.beside, FileWrite::systemError(errno));
     QString error;
     // The commit: from here on the folder is as the archive makes it.
-    if (placed && dropAside(at, error))
+    if (placed && dropAside(at, run.beside, error))
         return true;
     if (placed) {
-        if (kindAt(at.aside) != Kind::Folder) {
+        if (run.beside.kindAt(at.asideName) != Kind::Folder) {
             qWarning().noquote() << "archive: unpacked" << archive << "but could not remove" << error;
             return true;
         }
         qWarning().noquote() << "archive: could not finish" << archive << "-" << error;
     }
-    if (undoAndDrop(at, error)) {
+    if (undoAndDrop(at, run.beside, error)) {
         const QString restored = cleared.isEmpty() ? QString() : QStringLiteral(", what was cleared from it put back");
         qWarning().noquote() << "archive: took back the unpacking of" << archive << "-"
                              << at.root + QStringLiteral(" is as it was") + restored;
     } else {
-        // The staging folder stays with it: its files hold the numbers the
-        // journal knows the unpacking's files by, which the system would
-        // otherwise give to other files.
+        // The staging folder stays with it: its files are the ones the
+        // journal knows the unpacking's files by.
         qWarning().noquote() << "archive:" << at.root << "is not as it was: what could not be put back waits in"
-                             << at.aside << "-" << error;
+                             << at.aside() << "-" << error;
     }
     return false;
 }
@@ -907,7 +517,7 @@ void setStepHook(std::function<void()> hook)
     stepHook() = std::move(hook);
 }
 
-void setSyncHook(std::function<void(const QString &)> hook)
+void setSyncHook(std::function<void(Synced, const QString &)> hook)
 {
     syncHook() = std::move(hook);
 }
@@ -916,9 +526,10 @@ bool recover(const QString &folder)
 {
     QMutexLocker lock(&oneAtATime());
     QString why;
-    if (recoverLocked(Beside(folder), why))
+    const Beside at(folder);
+    if (recoverLocked(at, why))
         return true;
-    qWarning().noquote() << "archive: could not recover" << QDir::cleanPath(folder) << "-" << why;
+    qWarning().noquote() << "archive: could not recover" << at.root << "-" << why;
     return false;
 }
 
@@ -926,9 +537,9 @@ bool unpack(const QString &archive, const QString &folder, const std::function<Q
             const Limits &limits)
 {
     QMutexLocker lock(&oneAtATime());
-    const Beside at(folder);
+    Unpacking run(folder);
     QString why;
-    if (!recoverLocked(at, why))
+    if (!recoverLocked(run.at, why))
         return refuse(archive, why);
 
     const QFileInfo packed(archive);
@@ -941,22 +552,18 @@ bool unpack(const QString &archive, const QString &folder, const std::function<Q
         qWarning().noquote() << "archive: no zip module, not unpacked:" << archive;
         return false;
     }
-    QList<ArchiveBackend::Entry> entries;
-    QStringList targets;
-    if (!judge(archive, at.root, limits, *backend, entries, targets))
+    if (!judge(archive, run, limits, *backend) || !openFolders(archive, run))
         return false;
     QStringList clearing, cleared, replaced;
     Journal journal;
-    if (!stage(archive, at, *backend, entries, targets)
-        || !judgeClearing(archive, at.root, entries, targets, toClear, clearing)
-        || !plan(archive, at, entries, targets, clearing, cleared, replaced, journal)
-        || !openAside(archive, at, journal)) {
+    if (!stage(archive, run, *backend) || !judgeClearing(archive, run, toClear, clearing)
+        || !plan(archive, run, clearing, cleared, replaced, journal) || !openAside(archive, run, journal)) {
         // Not while an aside folder waits: its journal knows the staged files.
-        if (kindAt(at.aside) != Kind::Folder)
-            removeTree(at.staging);
+        if (run.beside.kindAt(run.at.asideName) != Kind::Folder)
+            run.beside.removeTree(run.at.stagingName);
         return false;
     }
-    return place(archive, at, cleared, replaced, journal);
+    return place(archive, run, cleared, replaced, journal);
 }
 
 } // namespace Archive

@@ -4,20 +4,24 @@
 // were written whole do they take their places in the target folder. What the
 // archive replaces (files it overwrites, and what the caller names to clear)
 // waits in a second folder beside it, with a journal of what the unpacking
-// adds, until every entry is in; when one cannot take its place, what it added
-// goes and the old versions come back. The journal and that folder appear in
-// one rename and go in one rename (the unpacking's commit), so that a kill at
-// any moment leaves the folder either to be put back exactly as it was or as
-// the archive makes it. An archive too large, with too many entries,
-// unpacking to too much, with an entry that would land outside the folder, is
-// a link, has a control character in its name, or would pass through a link
-// in the folder, or one that cannot be read leaves the target folder as it
-// was, with a log line naming it. The folder itself may be reached through a
-// link. The two names beside it (".<folder>.unpacking", ".<folder>.replaced")
-// are the program's only as real folders: a link or a file there is left as
-// it is, and the unpacking refuses. Should something not come back, what is
-// left waits beside the folder (logged); the next unpacking (or recover())
-// puts it back first, and takes no archive while it cannot.
+// adds and sets aside, until every entry is in; when one cannot take its
+// place, what it added goes and the old versions come back. The journal and
+// that folder appear in one rename and go in one rename (the unpacking's
+// commit), and every file written is on the disk before the commit, so that
+// a kill or a power cut at any moment leaves the folder either to be put back
+// exactly as it was or as the archive makes it. An archive too large, with
+// too many entries, unpacking to too much, with an entry that would land
+// outside the folder, is a link, has a control character in its name, or
+// would pass through a link in the folder, or one that cannot be read leaves
+// the target folder as it was, with a log line naming it.
+//
+// The folder itself may be reached through a link; below it, and below the
+// two names beside it (".<folder>.unpacking", ".<folder>.replaced"), no link
+// is ever followed. Those two are the program's only as real folders: a link
+// or a file there is left as it is, and the unpacking refuses. Should
+// something not come back, what is left waits beside the folder (logged); the
+// next unpacking (or recover()) puts it back first, and takes no archive while
+// it cannot.
 //
 // The zip library lives in the module "quor_archive" beside the executable,
 // loaded on the first unpacking; without it nothing is unpacked (logged).
@@ -41,9 +45,12 @@ struct Limits
 
 // Finishes what an unpacking into `folder` left behind when it was stopped
 // half-way (a kill, a power cut): what it set aside comes back in place of
-// what it added. True when nothing of it is left beside the folder (also when
-// there was nothing); false, logged, when something could not be finished or
-// is in the way. Unpacking calls it first.
+// what it added. Everything is judged before anything changes: a link or a
+// file where a folder belongs, something aside that is not what was set
+// aside, a damaged journal or a folder that cannot be read leaves all as it
+// is. True when nothing of it is left beside the folder (also when there was
+// nothing); false, logged with the path, when something could not be finished
+// or is in the way. Unpacking calls it first.
 bool recover(const QString &folder);
 
 // Unpacks `archive` into `folder` (made when missing). `toClear` is asked
@@ -74,9 +81,11 @@ void setLookFault(std::function<int(const QString &path)> fault);
 // function removes it.
 void setStepHook(std::function<void()> hook);
 
-// Tests see each folder an unpacking syncs (fsync(2)), so that what is in it
-// is on the disk before the next change counts on it. An empty function
-// removes it.
-void setSyncHook(std::function<void(const QString &folder)> hook);
+// Tests see each sync an unpacking makes: of a folder (fsync(2), so that
+// the names in it are on the disk before the next change counts on them), of
+// a file, or of the file system a folder is on (syncfs(2)), with its path.
+// An empty function removes it.
+enum class Synced { Folder, File, FileSystem };
+void setSyncHook(std::function<void(Synced what, const QString &path)> hook);
 
 } // namespace Archive

@@ -1,6 +1,7 @@
 #include "window/startup.h"
 
 #include "core/barelog.h"
+#include "core/catalogue.h"
 #include "core/global.h"
 #include "core/product.h"
 #include "platform/archive.h"
@@ -11,6 +12,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -18,7 +20,9 @@
 #include <limits>
 #include <memory>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -135,29 +139,47 @@ void finishInterruptedUnpackings()
 {
     if (dataPath.isEmpty())
         return;
-    // Where the folders the program unpacks into stand: the data folder
-    // (image, driver, bin, file), bin (the catalogue) and image (each
-    // device's pictures). An unpacking keeps its work beside its folder as
-    // ".<folder>.unpacking" and ".<folder>.replaced"; with nothing there this
-    // is three folder listings.
-    const QLatin1String suffixes[] = {QLatin1String(".unpacking"), QLatin1String(".replaced")};
-    for (const QString &parent : {dataPath, dataPath + QStringLiteral("/bin"), dataPath + QStringLiteral("/image")}) {
-        const QStringList names = QDir(parent).entryList({QStringLiteral(".*.unpacking"), QStringLiteral(".*.replaced")},
-                                                         QDir::AllEntries | QDir::Hidden | QDir::System);
-        QSet<QString> folders;
-        for (const QString &name : names) {
-            for (const QLatin1String &suffix : suffixes) {
-                if (!name.endsWith(suffix))
-                    continue;
-                const QString folder = name.mid(1, name.size() - 1 - suffix.size());
-                if (!folder.isEmpty() && folder != QLatin1String(".") && folder != QLatin1String(".."))
-                    folders.insert(folder);
-            }
+    // A stopped unpacking leaves ".<folder>.unpacking" or ".<folder>.replaced"
+    // beside its folder. Only the folders the program unpacks into are
+    // finished: the catalogue's first (the device pictures' names come from
+    // it), the carousel's, the drivers' and the update's, and then each
+    // device's pictures. Whatever else has such a name is not the program's,
+    // and stays. With nothing left over this is eight look-ups and one
+    // listing.
+    const auto leftOver = [](const QString &folder) {
+        const QFileInfo info(folder);
+        for (const QLatin1String &suffix : {QLatin1String(".unpacking"), QLatin1String(".replaced")}) {
+            struct stat there;
+            const QString path = info.path() + QStringLiteral("/.") + info.fileName() + suffix;
+            if (::lstat(QFile::encodeName(path).constData(), &there) == 0 || errno != ENOENT)
+                return true;
         }
+        return false;
+    };
+    const QString images = dataPath + QStringLiteral("/image");
+    for (const QString &folder : {Catalogue::folder(), images, dataPath + QStringLiteral("/driver"),
+                                  dataPath + QStringLiteral("/file")}) {
         // What cannot be finished is logged, and waits for the folder's next unpacking.
-        for (const QString &folder : qAsConst(folders))
-            Archive::recover(parent + QLatin1Char('/') + folder);
+        if (leftOver(folder))
+            Archive::recover(folder);
     }
+    const QStringList names = QDir(images).entryList({QStringLiteral(".*.unpacking"), QStringLiteral(".*.replaced")},
+                                                     QDir::AllEntries | QDir::Hidden | QDir::System);
+    if (names.isEmpty())
+        return;
+    QSet<QString> devices;
+    for (const QString &file : {QStringLiteral("/keyboard.tml"), QStringLiteral("/mouse.tml")}) {
+        for (const Device &device : Catalogue::readDevices(Catalogue::folder() + file))
+            devices.insert(device.name);
+    }
+    QSet<QString> folders;
+    for (const QString &name : names) {
+        const QString folder = name.mid(1, name.lastIndexOf(QLatin1Char('.')) - 1);
+        if (devices.contains(folder))
+            folders.insert(folder);
+    }
+    for (const QString &folder : qAsConst(folders))
+        Archive::recover(images + QLatin1Char('/') + folder);
 }
 
 bool isFirstInstance()

@@ -32,8 +32,9 @@ void removeOldLogs();
 // Finishes what unpackings into the data folder left half-way when the
 // program was killed (the catalogue, the carousel's pictures, the device
 // pictures, the drivers, an update): each such folder is put back as it was
-// before, or as its archive makes it, and nothing is left beside it. Call
-// once this copy holds the one-copy lock, before anything reads the folders.
+// before, or as its archive makes it, and nothing is left beside it. Names of
+// that form beside any other folder are left alone. Call once this copy holds
+// the one-copy lock, before anything reads the folders.
 void finishInterruptedUnpackings();
 
 // True unless another copy of the program already runs for this user. The

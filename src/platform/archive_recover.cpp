@@ -1,0 +1,480 @@
+// Undoing an unpacking: after a kill (at the next start, or before the next
+// unpacking into the folder), or when one of its entries cannot take its
+// place. Everything is judged before anything changes: what the journal
+// says the unpacking added is taken away only where it still stands, known by
+// its device, number and time; what waits aside comes back only when it is
+// what the unpacking set aside, and only into real folders of the folder; and
+// the aside folder goes only when nothing waits in it any more. Whatever
+// would pass a link, or is not what the journal says, stops the undoing
+// before it starts, with a log line naming the path.
+
+#include "platform/archive_files.h"
+
+#include "core/filewrite.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSet>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Archive::Files {
+
+namespace {
+
+const QString JournalName = QStringLiteral("journal");
+const QString OldName = QStringLiteral("old");
+
+// Larger than any journal of 10,000 entries.
+constexpr qint64 JournalCap = 64 * 1024 * 1024;
+
+// Whatever goes out of the folder while an unpacking is undone waits in the
+// staging folder until the undoing is done: nothing is removed before what
+// replaces it is in place.
+class Trash
+{
+public:
+    Trash(const Beside &at, const Folder &beside)
+        : at(at)
+        , beside(beside)
+    {
+    }
+
+    bool take(const Folder &from, const QString &name)
+    {
+        if (!bin.isOpen()) {
+            bin = beside.child(at.stagingName, true);
+            if (!bin.isOpen())
+                return false;
+        }
+        for (;;) {
+            const QString slot = QStringLiteral("trash-%1").arg(++count);
+            const Kind kind = bin.kindAt(slot);
+            if (kind == Kind::Unknown)
+                return false;
+            if (kind == Kind::None)
+                return move(from, name, bin, slot);
+        }
+    }
+
+private:
+    const Beside &at;
+    const Folder &beside;
+    Folder bin;
+    int count = 0;
+};
+
+// The undoing, judged before it starts.
+struct Undo
+{
+    // What the unpacking added and still stands in the folder ("." the
+    // folder), in the journal's order.
+    QStringList taken;
+    QSet<QString> isTaken;
+    struct Back
+    {
+        QString path;             // relative to the folder, and to where it waits
+        bool secondName = false;  // the folder holds the same file: only the name aside goes
+        bool displace = false;    // what stands in the folder goes to the trash first
+    };
+    QVector<Back> back;
+};
+
+bool refused(QString &why, const QString &text)
+{
+    why = text;
+    return false;
+}
+
+// Reads the journal, a plain file and nothing else (a FIFO is never opened
+// for reading, which would wait).
+bool readJournal(const Folder &aside, QByteArray &text, QString &why)
+{
+    const QString path = aside.pathOf(JournalName);
+    const int fd = ::openat(aside.fd(), "journal", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        why = failedAt(path);
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    QFile file;
+    if (!S_ISREG(info.st_mode) || info.st_size > JournalCap
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        why = QStringLiteral("%1 is not a journal").arg(path);
+        return false;
+    }
+    text = file.read(JournalCap + 1);
+    if (file.error() != QFileDevice::NoError)
+        return refused(why, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    return true;
+}
+
+// Where an old version goes back: every folder on the way must be a real one
+// of the folder's, or be missing (then it is made), or be one the undoing
+// takes away. Fills `back` with what happens at the place itself.
+bool judgePlace(const Folder &root, const QString &relative, const struct stat &old, const QSet<QString> &taken,
+                Undo::Back &back, bool displace, QString &why)
+{
+    if (!root.isOpen())
+        return true;   // missing: made with everything on the way
+    const QStringList names = relative.split(QLatin1Char('/'));
+    Folder folder = root;
+    QString level;
+    for (int i = 0; i < names.size(); ++i) {
+        level = i ? level + QLatin1Char('/') + names.at(i) : names.at(i);
+        if (taken.contains(level))
+            return true;
+        struct stat info;
+        if (!folder.look(names.at(i), info))
+            return errno == ENOENT || refused(why, failedAt(folder.pathOf(names.at(i))));
+        const QString path = folder.pathOf(names.at(i));
+        if (i == names.size() - 1) {
+            back.secondName = info.st_dev == old.st_dev && info.st_ino == old.st_ino;
+            back.displace = !back.secondName;
+            return back.secondName || displace || refused(why, QStringLiteral("%1 is in the way").arg(path));
+        }
+        if (S_ISLNK(info.st_mode))
+            return refused(why, QStringLiteral("%1 is a link").arg(path));
+        if (!S_ISDIR(info.st_mode))
+            return refused(why, QStringLiteral("%1 is not a folder").arg(path));
+        folder = folder.child(names.at(i));
+        if (!folder.isOpen())
+            return refused(why, folder.why());
+    }
+    return true;
+}
+
+// The root, open, or why it is neither open nor missing.
+Folder rootOf(const Beside &at, const Folder &beside, QString &why)
+{
+    const Folder root = Folder::openFollowing(beside, at.name);
+    if (!root.isOpen() && root.missing() && beside.kindAt(at.name) != Kind::None)
+        why = QStringLiteral("%1 is a link that leads nowhere").arg(at.root);
+    else if (!root.isOpen() && !root.missing())
+        why = root.why();
+    return root;
+}
+
+// An undoing from a journal: what it placed, where it still stands, goes; what
+// it saved, where it still waits and is what it saved, comes back.
+bool judgeJournal(const Beside &at, const Folder &beside, const Folder &old, const Journal &journal, Undo &undo,
+                  QString &why)
+{
+    const Folder root = rootOf(at, beside, why);
+    if (!why.isEmpty())
+        return false;
+    for (const Journal::Entry &top : journal.placed) {
+        struct stat info;
+        const Split split(top.path);
+        const Folder parent = top.path == QLatin1String(".") ? beside : root.below(split.parent);
+        const QString name = top.path == QLatin1String(".") ? at.name : split.name;
+        if (!parent.isOpen()) {
+            if (parent.missing())
+                continue;
+            return refused(why, parent.why());
+        }
+        if (!parent.look(name, info)) {
+            if (errno == ENOENT)
+                continue;
+            return refused(why, failedAt(parent.pathOf(name)));
+        }
+        if (top.identity.matches(info) && !undo.isTaken.contains(top.path)) {
+            undo.taken << top.path;
+            undo.isTaken.insert(top.path);
+        }
+    }
+    for (const Journal::Entry &saved : journal.saved) {
+        if (!old.isOpen())
+            break;   // nothing was set aside yet
+        const Split split(saved.path);
+        const Folder from = old.below(split.parent);
+        struct stat info;
+        if (!from.isOpen()) {
+            if (from.missing())
+                continue;
+            return refused(why, from.why());
+        }
+        if (!from.look(split.name, info)) {
+            if (errno == ENOENT)
+                continue;   // back already
+            return refused(why, failedAt(from.pathOf(split.name)));
+        }
+        const Kind kind = kindOf(info);
+        // The release before knew what it set aside by its name alone: of
+        // that, only files and folders come back.
+        if (journal.version < 2 ? kind != Kind::File && kind != Kind::Folder : !saved.identity.matches(info))
+            return refused(why, QStringLiteral("%1 is %2, not what the unpacking set aside")
+                                    .arg(from.pathOf(split.name), kindName(kind)));
+        Undo::Back back{saved.path};
+        if (!judgePlace(root, saved.path, info, undo.isTaken, back, false, why))
+            return false;
+        undo.back.append(back);
+    }
+    return true;
+}
+
+// An aside folder of the earlier layout, without a journal: the folder's
+// mirror. Its old versions win, folder by folder, over what the stopped
+// unpacking put there; it knew its files by their names alone, so only files
+// and folders come back.
+bool judgeMirror(const Folder &saved, const QString &prefix, const Folder &folder, Undo &undo, QString &why)
+{
+    QStringList names;
+    if (!saved.names(names))
+        return refused(why, failedAt(saved.path()));
+    for (const QString &name : qAsConst(names)) {
+        const QString relative = prefix.isEmpty() ? name : prefix + QLatin1Char('/') + name;
+        struct stat info;
+        if (!saved.look(name, info))
+            return refused(why, failedAt(saved.pathOf(name)));
+        const Kind kind = kindOf(info);
+        if (kind != Kind::File && kind != Kind::Folder)
+            return refused(why, QStringLiteral("%1 is %2: only files and folders are put back")
+                                    .arg(saved.pathOf(name), kindName(kind)));
+        const Kind there = folder.isOpen() ? folder.kindAt(name) : Kind::None;
+        if (there == Kind::Unknown)
+            return refused(why, failedAt(folder.pathOf(name)));
+        if (kind == Kind::Folder && there == Kind::Folder) {
+            const Folder inside = saved.child(name);
+            const Folder placeInside = folder.child(name);
+            if (!inside.isOpen() || !placeInside.isOpen())
+                return refused(why, inside.isOpen() ? placeInside.why() : inside.why());
+            if (!judgeMirror(inside, relative, placeInside, undo, why))
+                return false;
+            continue;
+        }
+        Undo::Back back{relative};
+        if (there != Kind::None && !judgePlace(folder, name, info, {}, back, true, why))
+            return false;
+        undo.back.append(back);
+    }
+    return true;
+}
+
+// The first thing below `folder` that is not a folder and not at or below one
+// of the `named` paths: what would be lost with the aside folder. False,
+// `why` set, when one is found or a folder cannot be read.
+bool nothingWaits(const Folder &folder, const QString &prefix, const QSet<QString> &named, QString &why)
+{
+    if (!folder.isOpen())
+        return folder.missing() || refused(why, folder.why());
+    QStringList names;
+    if (!folder.names(names))
+        return refused(why, failedAt(folder.path()));
+    for (const QString &name : qAsConst(names)) {
+        const QString relative = prefix.isEmpty() ? name : prefix + QLatin1Char('/') + name;
+        if (named.contains(relative))
+            continue;
+        const Kind kind = folder.kindAt(name);
+        if (kind == Kind::Unknown)
+            return refused(why, failedAt(folder.pathOf(name)));
+        if (kind != Kind::Folder)
+            return refused(why,
+                           QStringLiteral("%1 waits aside, and nothing says where it goes").arg(folder.pathOf(name)));
+        if (!nothingWaits(folder.child(name), relative, named, why))
+            return false;
+    }
+    return true;
+}
+
+void tookAway(const QString &path)
+{
+    qWarning().noquote() << "archive: took away" << path << "- the unpacking being undone had put it there";
+}
+
+// Carries out what was judged; each failure logged, `error` the first.
+bool carryOut(const Beside &at, const Folder &beside, const Folder &from, const Undo &undo, QString &error)
+{
+    Trash trash(at, beside);
+    bool whole = true;
+    const auto failed = [&](const QString &path, const QString &why) {
+        qWarning().noquote() << "archive: could not take back" << path << "-" << why;
+        if (whole)
+            error = why;
+        whole = false;
+    };
+    Folder root = Folder::openFollowing(beside, at.name);
+    for (const QString &top : undo.taken) {
+        if (top == QLatin1String(".")) {
+            if (trash.take(beside, at.name))
+                tookAway(at.root);
+            else
+                failed(at.root, failedAt(at.root));
+            root = Folder();
+            continue;
+        }
+        const Split split(top);
+        const Folder parent = root.below(split.parent);
+        if (parent.isOpen() && trash.take(parent, split.name))
+            tookAway(parent.pathOf(split.name));
+        else
+            failed(at.inFolder(top), parent.isOpen() ? failedAt(at.inFolder(top)) : parent.why());
+    }
+    if (!undo.back.isEmpty() && !root.isOpen()) {
+        if (beside.kindAt(at.name) == Kind::None && beside.makeFolder(at.name))
+            root = Folder::openFollowing(beside, at.name);
+        if (!root.isOpen()) {
+            failed(at.root, failedAt(at.root));
+            return false;
+        }
+    }
+    for (const Undo::Back &back : undo.back) {
+        const Split split(back.path);
+        const Folder source = from.below(split.parent);
+        struct stat info;
+        if (!source.isOpen()) {
+            if (!source.missing())
+                failed(at.inFolder(back.path), source.why());
+            continue;
+        }
+        if (!source.look(split.name, info)) {
+            if (errno != ENOENT)
+                failed(at.inFolder(back.path), failedAt(source.pathOf(split.name)));
+            continue;
+        }
+        const Folder place = root.below(split.parent, true);
+        if (!place.isOpen()) {
+            failed(at.inFolder(back.path), place.why());
+            continue;
+        }
+        if (back.secondName) {
+            if (!source.removeFile(split.name))
+                failed(at.inFolder(back.path), failedAt(source.pathOf(split.name)));
+            continue;
+        }
+        if (back.displace && place.kindAt(split.name) != Kind::None) {
+            if (!trash.take(place, split.name)) {
+                failed(at.inFolder(back.path), failedAt(place.pathOf(split.name)));
+                continue;
+            }
+            tookAway(place.pathOf(split.name));
+        }
+        if (!move(source, split.name, place, split.name))
+            failed(at.inFolder(back.path), failedAt(source.pathOf(split.name)));
+    }
+    return whole;
+}
+
+} // namespace
+
+bool undoAndDrop(const Beside &at, const Folder &beside, QString &error)
+{
+    const Folder aside = beside.child(at.asideName);
+    QStringList names;
+    if (!aside.isOpen())
+        return refused(error, aside.why());
+    if (!aside.names(names))
+        return refused(error, failedAt(aside.path()));
+    // This layout holds its journal and "old", nothing else; the earlier
+    // one mirrors the folder, and a "journal" there is the folder's own.
+    const QString journalPath = aside.pathOf(JournalName);
+    const Kind journalKind = names.contains(JournalName) ? aside.kindAt(JournalName) : Kind::None;
+    if (journalKind == Kind::Unknown)
+        return refused(error, failedAt(journalPath));
+    QByteArray text;
+    if (journalKind == Kind::File && !readJournal(aside, text, error))
+        return false;
+    const bool onlyOurs = std::all_of(names.cbegin(), names.cend(),
+                                      [](const QString &name) { return name == JournalName || name == OldName; });
+    const bool journaled = journalKind != Kind::None && (onlyOurs || Journal::looksLikeOne(text));
+
+    Undo undo;
+    Folder from = aside;
+    QSet<QString> named;
+    if (journaled) {
+        Journal journal;
+        QString damage;
+        if (journalKind != Kind::File)
+            damage = QStringLiteral("%1 stands there").arg(kindName(journalKind));
+        else if (!onlyOurs)
+            damage = QStringLiteral("beside it in %1 is what no unpacking puts there").arg(aside.path());
+        else
+            journal.read(text, damage);
+        if (!damage.isEmpty())
+            return refused(error, QStringLiteral("the journal %1 is damaged: %2").arg(journalPath, damage));
+        from = aside.child(OldName);
+        if (!from.isOpen() && !from.missing())
+            return refused(error, from.why());
+        if (!judgeJournal(at, beside, from, journal, undo, error))
+            return false;
+        for (const Journal::Entry &saved : qAsConst(journal.saved))
+            named.insert(saved.path);
+    } else {
+        QString why;
+        const Folder root = rootOf(at, beside, why);
+        if (!why.isEmpty() || !judgeMirror(aside, QString(), root, undo, why))
+            return refused(error, why);
+        for (const Undo::Back &back : qAsConst(undo.back))
+            named.insert(back.path);
+    }
+    // Never lose what waits aside to be put back.
+    if (!nothingWaits(from, QString(), named, error))
+        return false;
+
+    if (!carryOut(at, beside, from, undo, error) || !nothingWaits(from, QString(), {}, error))
+        return false;
+    // Every name given back is on the disk before the aside folder goes.
+    if (!beside.syncFileSystem())
+        return refused(error, failedAt(at.beside));
+    return dropAside(at, beside, error);
+}
+
+bool dropAside(const Beside &at, const Folder &beside, QString &error)
+{
+    const bool staged = beside.kindAt(at.stagingName) == Kind::Folder;
+    const Folder staging = staged ? beside.child(at.stagingName) : beside;
+    const QString bin = staged ? QStringLiteral("done") : at.stagingName;
+    if (staged && staging.kindAt(bin) != Kind::None)
+        staging.removeTree(bin);
+    if (!move(beside, at.asideName, staging, bin))
+        return refused(error, failedAt(at.aside()));
+    // Gone for good before anything of it is: a power cut must not find it
+    // there without what it held.
+    if (!beside.sync())
+        return refused(error, failedAt(at.beside));
+    if (!beside.removeTree(at.stagingName))
+        return refused(error, failedAt(at.staging()));
+    return true;
+}
+
+bool recoverLocked(const Beside &at, QString &why)
+{
+    const Folder beside = Folder::open(at.beside);
+    if (!beside.isOpen())
+        return beside.missing() || refused(why, beside.why());
+    Kind kinds[2] = {};
+    const QString paths[2] = {at.aside(), at.staging()};
+    const QString names[2] = {at.asideName, at.stagingName};
+    // Anything but a real folder at either name is not the program's: an
+    // unpacking neither uses it nor removes it.
+    for (int i = 0; i < 2; ++i) {
+        kinds[i] = beside.kindAt(names[i]);
+        if (kinds[i] == Kind::Unknown)
+            return refused(why, failedAt(paths[i]));
+        if (kinds[i] != Kind::None && kinds[i] != Kind::Folder)
+            return refused(why, QStringLiteral("%1 is in the way: it is %2").arg(paths[i], kindName(kinds[i])));
+    }
+    if (kinds[0] == Kind::Folder) {
+        QString error;
+        if (!undoAndDrop(at, beside, error))
+            return refused(why, QStringLiteral("%1 holds what an earlier unpacking set aside, and it cannot be put "
+                                               "back - %2")
+                                    .arg(at.aside(), error));
+        qWarning().noquote() << "archive: put back in" << at.root
+                             << "what an interrupted unpacking had set aside, and removed" << at.aside()
+                             << (kinds[1] == Kind::Folder ? QStringLiteral("and ") + at.staging() : QString());
+    } else if (kinds[1] == Kind::Folder) {
+        if (!beside.removeTree(at.stagingName))
+            return refused(why, QStringLiteral("cannot remove %1").arg(failedAt(at.staging())));
+        qWarning().noquote() << "archive: removed" << at.staging() << "- what an interrupted unpacking had written"
+                             << "before it changed" << at.root;
+    }
+    return true;
+}
+
+} // namespace Archive::Files
