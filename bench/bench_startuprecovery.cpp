@@ -1,5 +1,6 @@
 // What a start spends finishing unpackings a kill left half-way: with none
-// left, in a data folder of a user with many devices' pictures; and with a
+// left, in a data folder of a user with many devices' pictures (the first
+// call of a process, as at a start, and calls repeated); and with a
 // release of 300 files killed while it took its place over 350 old ones.
 
 #include <benchmark/benchmark.h>
@@ -15,17 +16,38 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace {
+
+// A data folder with nothing left over and `pictures` device picture folders.
+void makeDataFolder(const QString &path, int pictures)
+{
+    dataPath = path;
+    for (const char *folder : {"bin/tml", "driver", "file", "xml"})
+        QDir().mkpath(dataPath + QLatin1Char('/') + QLatin1String(folder));
+    for (int i = 0; i < pictures; ++i) {
+        const QString folder = dataPath + QStringLiteral("/image/device-%1").arg(i);
+        QDir().mkpath(folder);
+        QFile(folder + QStringLiteral("/device.png")).open(QIODevice::WriteOnly);
+    }
+}
+
+} // namespace
+
+// A start calls it once, in a process that has not looked at the disk yet:
+// run this alone (--benchmark_filter=FirstCall), a process each time.
+static void BM_NothingLeftOverFirstCall(benchmark::State &state)
+{
+    QTemporaryDir data;
+    makeDataFolder(data.path(), int(state.range(0)));
+    for (auto _ : state)
+        finishInterruptedUnpackings();
+}
+BENCHMARK(BM_NothingLeftOverFirstCall)->Arg(60)->Iterations(1)->Unit(benchmark::kMicrosecond);
+
 static void BM_NothingLeftOver(benchmark::State &state)
 {
     QTemporaryDir data;
-    dataPath = data.path();
-    for (const char *folder : {"bin/tml", "driver", "file", "xml"})
-        QDir().mkpath(dataPath + QLatin1Char('/') + QLatin1String(folder));
-    for (int i = 0; i < state.range(0); ++i) {
-        const QString pictures = dataPath + QStringLiteral("/image/device-%1").arg(i);
-        QDir().mkpath(pictures);
-        QFile(pictures + QStringLiteral("/device.png")).open(QIODevice::WriteOnly);
-    }
+    makeDataFolder(data.path(), int(state.range(0)));
     for (auto _ : state)
         finishInterruptedUnpackings();
 }
