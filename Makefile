@@ -1,5 +1,7 @@
 # Top-level entry points: `make run` and `make test` install what is missing,
 # configure, build and then start the application or run every test.
+# A build folder is configured once (again only for another BUILD_TYPE); after
+# that its build step configures again by itself when a CMakeLists.txt changes.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -13,8 +15,15 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
+# Configures folder $(1) with the cache entries $(2) (NAME:TYPE=value, as its
+# cache writes them), unless its cache holds them all already and its build
+# files were generated (a configure that failed leaves a cache but no
+# CMakeFiles/TargetDirectories.txt).
+configure_once = { $(foreach e,$(2),grep -qx '$(e)' $(1)/CMakeCache.txt 2>/dev/null &&) \
+	test -f $(1)/CMakeFiles/TargetDirectories.txt; } || cmake -S . -B $(1) $(foreach e,$(2),-D$(e)) >/dev/null
+
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@$(call configure_once,$(BUILD_DIR),CMAKE_BUILD_TYPE:STRING=$(BUILD_TYPE))
 
 build: configure
 	@cmake --build $(BUILD_DIR) --parallel $(JOBS)
@@ -32,7 +41,7 @@ test: build
 # The suite under AddressSanitizer and UndefinedBehaviorSanitizer, leak
 # detection on, in a build folder of its own.
 test-asan: deps
-	@cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON >/dev/null
+	@$(call configure_once,$(ASAN_BUILD_DIR),CMAKE_BUILD_TYPE:STRING=Debug QUOR_SANITIZE:BOOL=ON)
 	@cmake --build $(ASAN_BUILD_DIR) --parallel $(JOBS)
 	cd $(ASAN_BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
 

@@ -15,7 +15,8 @@
 // A wake-up is a context switch of a thread (voluntary or not, from
 // /proc/PID/task/TID/status); CPU time comes from each thread's schedstat.
 // Threads are listed by name: "data <device>" and "read <device>" are the
-// device threads.
+// device threads. The program runs without the toolkit's GL integration, as
+// the tests on an X server do: nothing it shows draws with OpenGL.
 //
 // Environment:
 //   QUOR_BENCH_SECONDS         length of each measurement (20)
@@ -157,7 +158,7 @@ bool run(const Scenario &scenario, const char *program, VirtualDisplay &display,
     Sandbox sandbox;
     const QString framesFile = sandbox.path() + QStringLiteral("/frames.txt");
     QStringList env = scenario.extraEnv;
-    env << QStringLiteral("QUOR_SIM_FRAMES=") + framesFile;
+    env << QStringLiteral("QUOR_SIM_FRAMES=") + framesFile << QStringLiteral("QT_XCB_GL_INTEGRATION=none");
     if (!scenario.noDevice)
         seed.copyInto(sandbox, program, scenario.extraEnv, display);
     display.drain();

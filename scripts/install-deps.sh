@@ -3,16 +3,23 @@
 # Runs apt-get only when something is missing, as root or through sudo.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-missing=()
+wanted=()
 while read -r pkg; do
     pkg="${pkg%%#*}"
-    pkg="$(echo "$pkg" | tr -d '[:space:]')"
-    [ -n "$pkg" ] || continue
-    status="$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)"
-    if [ "$status" != "install ok installed" ]; then
-        missing+=("$pkg")
-    fi
+    pkg="${pkg//[[:space:]]/}"
+    [ -n "$pkg" ] && wanted+=("$pkg")
 done < "$here/packages.txt"
+
+# One query for the whole list: `make run` and `make test` check it on every
+# call. A package dpkg has never heard of is not listed at all.
+declare -A installed=()
+while read -r name status; do
+    [ "$status" = "install ok installed" ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null || true)
+missing=()
+for pkg in "${wanted[@]}"; do
+    [ -n "${installed[$pkg]:-}" ] || missing+=("$pkg")
+done
 
 [ "${#missing[@]}" -eq 0 ] && exit 0
 

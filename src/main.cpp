@@ -9,8 +9,11 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QNetworkAccessManager>
 #include <QScreen>
 #include <QStandardPaths>
+
+#include <utility>
 
 int main(int argc, char *argv[])
 {
@@ -59,5 +62,10 @@ int main(int argc, char *argv[])
     // The window let the devices go as it went; their workers send the leave
     // reports now, and end before anything they use is destroyed.
     DataThread::awaitReleased();
+    // The network manager's own thread ends while the application object
+    // still stands: a request left there would otherwise go on after it,
+    // its name look-ups reaching for the application that is gone.
+    networkManagerOnFirstUse = false;
+    delete std::exchange(networkManager, nullptr);
     return result;
 }

@@ -57,6 +57,7 @@ const QString Q150Halvet = QStringLiteral("kestro-q150-halvet");
 const QString M6 = QStringLiteral("kestro-m6");
 const QString M10 = QStringLiteral("kestro-m10");
 enum : int { VkA = 65, VkF1 = 112, VkF2 = 113, VkF3 = 114, VkMouseBtn4 = 235, VkMouseBtn5 = 236, RowMacro = 1 };
+constexpr int RowDisable = 8;
 
 QString settingsPath(const QString &name)
 {
@@ -156,7 +157,8 @@ QStringList usesIn(const QStringList &seen)
     return seen.isEmpty() ? QStringList() : seen.first().split('\n').filter(QRegularExpression(QStringLiteral(" / ")));
 }
 
-// On-board writes in order: profile number and slot (1 to 4).
+// On-board writes in order: profile number (0: the working profile as it is
+// at the end) and slot (1 to 4).
 using Written = QList<QPair<int, int>>;
 
 // The consumer usages of the layout's media keys, as the managers hold them.
@@ -212,6 +214,11 @@ QStringList onboardWriteOfMouseSlot(const DMManager &m, const DeviceConfig &prof
 QStringList keysAndMemory(const QStringList &reports)
 {
     return reports.filter(QRegularExpression(QStringLiteral("^(F 02 01|O 00 03 05) ")));
+}
+
+QStringList onboardWrites(const QStringList &reports)
+{
+    return reports.filter(QRegularExpression(QStringLiteral("^O 00 03 05 ")));
 }
 
 // The last complete set of key-table reports in a device's reports.
@@ -560,6 +567,7 @@ private slots:
         QTest::addColumn<QList<Saved>>("saved");
         QTest::addColumn<QList<int>>("held");
         QTest::addColumn<QStringList>("uses");
+        QTest::addColumn<bool>("thenSave");
         QTest::addColumn<Written>("written");
 
         KeyAssignment typesB = macroKey(Q140, VkA, 0);
@@ -567,7 +575,7 @@ private slots:
         typesB.value = QStringLiteral("66");
         // The keyboard with one on-board profile: MR1.
         QTest::newRow("keyboard") << Q140 << QList<Saved>{{0, false, typesB}, {1, false, macroKey(Q140, VkF3, 1)}}
-                                  << QList<int>{2} << QStringList{"KESTRO Q140 / P2: F3"}
+                                  << QList<int>{2} << QStringList{"KESTRO Q140 / P2: F3"} << false
                                   << Written{{2, 1}};
 
         // The mouse that chooses its slots by command, P2 in MR1 and MR3, P3
@@ -576,27 +584,32 @@ private slots:
         KeyAssignment backTypesB = macroKey(M6, VkMouseBtn4, 0);
         backTypesB.type = FeatureRemap;
         backTypesB.value = QStringLiteral("66");
-        QTest::newRow("model-6 mouse")
-            << M6
-            << QList<Saved>{{0, false, backTypesB},
-                            {1, false, macroKey(M6, VkMouseBtn4, 1)},
-                            {2, false, backTypesB},
-                            {2, false, macroKey(M6, VkMouseBtn5, 1)}}
-            << QList<int>{2, 3, 2} << QStringList{"KESTRO M6 / P2: BACKWARD", "KESTRO M6 / P3: FORWARD"}
-            << Written{{2, 1}, {2, 3}, {3, 2}};
+        const QList<Saved> mouseSaved = {{0, false, backTypesB},
+                                         {1, false, macroKey(M6, VkMouseBtn4, 1)},
+                                         {2, false, backTypesB},
+                                         {2, false, macroKey(M6, VkMouseBtn5, 1)}};
+        const QStringList mouseUses = {"KESTRO M6 / P2: BACKWARD", "KESTRO M6 / P3: FORWARD"};
+        QTest::newRow("model-6 mouse") << M6 << mouseSaved << QList<int>{2, 3, 2} << mouseUses << false
+                                       << Written{{2, 1}, {2, 3}, {3, 2}};
+        // A button of P1 saved while the first slot is written: its key
+        // tables go at once, its copy in MR1 after the slots waiting already.
+        QTest::newRow("model-6 mouse, a button saved right after")
+            << M6 << mouseSaved << QList<int>{2, 3, 2} << mouseUses << true
+            << Written{{2, 1}, {2, 3}, {3, 2}, {0, 1}};
     }
 
     // A device holds on board profiles other than the working one P1 (its
     // button or key A typing B): those that called the macro are written
     // again where they are held, as an assignment on them would write them,
-    // now without the macro; the working profile did not change and nothing
-    // else is sent.
+    // now without the macro, also when a button is saved meanwhile; the
+    // working profile did not change and nothing else is sent.
     void onboardCopyOfAnotherProfileIsWrittenAgain()
     {
         QFETCH(QString, name);
         QFETCH(QList<Saved>, saved);
         QFETCH(QList<int>, held);
         QFETCH(QStringList, uses);
+        QFETCH(bool, thenSave);
         QFETCH(Written, written);
         const bool isMouse = name == M6;
         QVERIFY(writeProfiles(name, {"P1", "P2", "P3"}, saved, held));
@@ -617,6 +630,15 @@ private slots:
         deleteMacroRow(0);
         QCOMPARE(usesIn(answerer.seen), uses);
         QCOMPARE(macroKeysInFile(name), QStringList());
+        if (thenSave) {
+            QVERIFY(QuorTest::onboardWriteBusy(*m));
+            parts->btnMouse->click();
+            mouseButton(VkMouseBtn5)->click();
+            auto *rows = part<QListView>(parts->pageMouse, "listViewZdy");
+            emit rows->clicked(rows->model()->index(RowDisable, 0));
+            part<QPushButton>(parts->pageMouse, "btnKeySave")->click();
+            QCOMPARE(m->currentConfig.keySet.value(keyIndex(M6, VkMouseBtn5)).type, int(FeatureDisable));
+        }
 
         QStringList expected;
         for (const auto &[profile, slot] : written) {
@@ -625,18 +647,23 @@ private slots:
                 continue;
             }
             // The profile as saved, less the macro's button.
-            DeviceConfig config = m->device.configs.at(profile - 1);
-            config.keySet.clear();
-            for (const Saved &s : saved) {
-                if (s.profile == profile - 1 && s.assignment.type != FeatureMacro)
-                    config.keySet.insert(s.assignment.keyIndex, s.assignment);
+            DeviceConfig config = profile == 0 ? m->currentConfig : m->device.configs.at(profile - 1);
+            if (profile != 0) {
+                config.keySet.clear();
+                for (const Saved &s : saved) {
+                    if (s.profile == profile - 1 && s.assignment.type != FeatureMacro)
+                        config.keySet.insert(s.assignment.keyIndex, s.assignment);
+                }
             }
             expected += onboardWriteOfMouseSlot(*ms(), config, slot == 1);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(keysAndMemory(QuorTest::describedReports(sim)).size() >= expected.size(),
-                                 QuorTest::speedLimitMs(10000));
-        // P1 did not change: no key tables go as reports.
-        QCOMPARE(keysAndMemory(QuorTest::settledReports(*m, sim)), expected);
+        // A write that never comes shows in the comparison.
+        (void)QTest::qWaitFor([&] { return onboardWrites(QuorTest::describedReports(sim)).size() >= expected.size(); },
+                              int(QuorTest::speedLimitMs(10000)));
+        const QStringList reports = QuorTest::settledReports(*m, sim);
+        QCOMPARE(onboardWrites(reports), expected);
+        // P1 changed only by the button saved: key tables went for that alone.
+        QCOMPARE(keysAndMemory(reports).size() - expected.size(), thenSave ? int(MsTables) : 0);
     }
 };
 

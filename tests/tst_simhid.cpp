@@ -170,6 +170,41 @@ private slots:
         hid_close(second);
     }
 
+    // The products of the simulated-devices application: a keyboard's second
+    // number is its edition, which its information reply carries; a mouse
+    // takes none.
+    void productsOfKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<int>("edition2");   // -1: no product
+        QTest::newRow("keyboard") << "keyboard" << 0 << 0;
+        QTest::newRow("keyboard of edition 3") << "keyboard" << 3 << 3;
+        QTest::newRow("mouse") << "mouse" << 0 << 0;
+        QTest::newRow("mouse with a second number") << "mouse" << 2 << -1;
+    }
+
+    void productsOfKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, second);
+        QFETCH(int, edition2);
+        const DevicePtr device = productOfKind(kind, 0x0140, (unsigned short)second);
+        QCOMPARE(bool(device), edition2 >= 0);
+        if (!device)
+            return;
+        plug(device);
+        hid_device *h = openInterface(device, 2);
+        const QByteArray query = bytes("00 03 03 8F");
+        QCOMPARE(hid_write(h, reinterpret_cast<const uchar *>(query.constData()), 65), 65);
+        unsigned char buf[65] = {};
+        QCOMPARE(hid_read_timeout(h, buf, sizeof buf, 100), 65);
+        ProductInfo expected;
+        expected.edition2 = edition2;
+        QCOMPARE(QByteArray(reinterpret_cast<char *>(buf), 65), ProductModel::infoReply(expected));
+        hid_close(h);
+    }
+
     // A mouse with on-board memory echoes each write report with its answer
     // in byte 7; page 0 begins an image anew, also without a start command.
     // A dongle whose mouse is connected answers for it; without one, nothing.

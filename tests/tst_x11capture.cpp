@@ -119,10 +119,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     QuorTest::PrivateHome home(argv[0]);
-    const QByteArray display = QuorTest::startXServer();
-    qputenv("QT_QPA_PLATFORM", display.isEmpty() ? "offscreen" : "xcb");
-    if (!display.isEmpty())
-        qputenv("DISPLAY", display);
+    QuorTest::runOnXServer();
     int result = 0;
     {
         QApplication app(argc, argv);

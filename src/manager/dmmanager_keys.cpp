@@ -107,10 +107,13 @@ void DMManager::rewriteHeldProfile(int number)
         if (held[n - 1] != number)
             continue;
         // Each slot as the slot pop-up writes it (MR1 is cursor 0, which the
-        // macros follow), one write after the other.
-        const int slot = n == 1 ? 0 : n;
-        queueWrite([this, slot, number] {
-            curMrIndex = slot;
+        // macros follow), one write after the other; a slot given another
+        // profile or cleared meanwhile keeps what it got.
+        queueSlotRewrite(n, [this, n, number] {
+            const int nowHeld[4] = {device.mr1, device.mr2, device.mr3, device.mr4};
+            if (nowHeld[n - 1] != number)
+                return;
+            curMrIndex = n == 1 ? 0 : n;
             startOnboardWriteOf(1, number);
         });
     }

@@ -150,16 +150,18 @@ protected:
     void sendWriteReport(const QByteArray &head, const QByteArray &payload, bool delay, WriteStep awaits);
     // A command of the write that the device does not answer.
     void sendWriteCommand(const QByteArray &head, const QByteArray &payload, bool delay);
-    // A write asked for while one runs is kept (the latest only) and run once
-    // it ends: interleaved pages would corrupt the device's memory. True when
-    // `start` was kept for later.
+    // A write asked for while one runs is kept and run once it ends:
+    // interleaved pages would corrupt the device's memory. Of these writes
+    // only the latest is kept. True when `start` was kept for later.
     bool deferWrite(std::function<void()> start);
-    // As deferWrite, but `start` waits behind a write already kept instead of
-    // taking its place; with no write running it starts at once.
-    void queueWrite(std::function<void()> start);
+    // The rewrite of on-board slot `slot` (1 to 4): kept as deferWrite keeps a
+    // write, but beside the other kept writes, so that a later write of any
+    // other kind does not drop it; a later rewrite of the same slot replaces
+    // it. With no write running it starts at once.
+    void queueSlotRewrite(int slot, std::function<void()> start);
     // The write is over: no reply is awaited any more.
     void finishWrite();
-    // Runs the write kept by deferWrite, if any.
+    // Starts the kept writes in the order they were asked for, until one runs.
     void runPendingWrite();
     bool writeBusy() const { return writeStep != WriteStep::Idle; }
     // The images and macros of the write, by the slot keys of mrMap.
@@ -216,11 +218,21 @@ protected:
     QByteArray imageBuffer;
     WriteStep writeStep = WriteStep::Idle;
     QTimer replyTimer;
-    std::function<void()> pendingWrite;
+    // Writes kept while one runs, oldest first; `kind` is the slot of a
+    // rewrite, AnyWrite for what deferWrite keeps.
+    struct PendingWrite
+    {
+        int kind;
+        std::function<void()> start;
+    };
+    static constexpr int AnyWrite = 0;
+    QList<PendingWrite> pendingWrites;
     // The profile an on-board write outside slot images carries; 0: the working one.
     int onboardProfile = 0;
 
 private:
+    // Keeps `start` last among the kept writes, in place of one of its kind.
+    void keepWrite(int kind, std::function<void()> start);
     // The rest of a key's save: its slot images and their write, or its
     // key-table reports.
     void keysToSlots(QList<int> &fnKeys);

@@ -1,5 +1,5 @@
 // What the keyboard and mouse managers share of the acknowledged on-board
-// write: the reports, the reply wait, the queue of one waiting write, the
+// write: the reports, the reply wait, the writes kept behind it, the
 // slot images and the 50-byte macro pages.
 
 #include "manager/keydevicemanager.h"
@@ -39,25 +39,28 @@ bool KeyDeviceManager::deferWrite(std::function<void()> start)
     if (!writeBusy())
         return false;
     qDebug().noquote() << "on-board write queued behind the running one";
-    pendingWrite = std::move(start);
+    keepWrite(AnyWrite, std::move(start));
     return true;
 }
 
-void KeyDeviceManager::queueWrite(std::function<void()> start)
+void KeyDeviceManager::queueSlotRewrite(int slot, std::function<void()> start)
 {
     if (!writeBusy()) {
         start();
         return;
     }
-    if (!pendingWrite) {
-        pendingWrite = std::move(start);
-        return;
+    keepWrite(slot, std::move(start));
+}
+
+void KeyDeviceManager::keepWrite(int kind, std::function<void()> start)
+{
+    for (int i = 0; i < pendingWrites.size(); ++i) {
+        if (pendingWrites.at(i).kind == kind) {
+            pendingWrites.removeAt(i);
+            break;
+        }
     }
-    // Behind the waiting write: each is started once the one before it is over.
-    pendingWrite = [this, before = std::move(pendingWrite), start = std::move(start)] {
-        before();
-        queueWrite(start);
-    };
+    pendingWrites.append({kind, std::move(start)});
 }
 
 void KeyDeviceManager::finishWrite()
@@ -69,16 +72,16 @@ void KeyDeviceManager::finishWrite()
 void KeyDeviceManager::dropPendingWork()
 {
     finishWrite();
-    pendingWrite = nullptr;
+    pendingWrites.clear();
 }
 
 void KeyDeviceManager::runPendingWrite()
 {
-    if (writeBusy() || !pendingWrite)
-        return;
-    std::function<void()> start = std::move(pendingWrite);
-    pendingWrite = nullptr;
-    start();
+    // A kept write that finds nothing to do starts no write: the next goes.
+    while (!writeBusy() && !pendingWrites.isEmpty()) {
+        const std::function<void()> start = pendingWrites.takeFirst().start;
+        start();
+    }
 }
 
 void KeyDeviceManager::onReplyTimeout()

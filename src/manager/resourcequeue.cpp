@@ -101,7 +101,8 @@ void ResourceJob::stopWaiting()
         reply->deleteLater();
     }
     delete timer.data();
-    // A download goes on: it deletes itself and leaves its file whole.
+    // A download goes on: it deletes itself and leaves its file whole; only
+    // endAll stops it.
 }
 
 // ---- the queue ----------------------------------------------------------------
@@ -145,9 +146,19 @@ void ResourceQueue::add(const Options &options, ResourceJob::Step start)
 
 void ResourceQueue::abandon(const QObject *owner)
 {
-    if (!owner)
-        return;
-    const auto gone = [owner](const std::shared_ptr<ResourceJob> &job) { return job->ownerKey == owner; };
+    if (owner)
+        abandonWhere([owner](const std::shared_ptr<ResourceJob> &job) { return job->ownerKey == owner; });
+}
+
+void ResourceQueue::endAll()
+{
+    abandonWhere([](const std::shared_ptr<ResourceJob> &) { return true; });
+    // Each aborts its reply and removes its temporary file as it goes.
+    qDeleteAll(findChildren<FileManager *>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+void ResourceQueue::abandonWhere(const std::function<bool(const std::shared_ptr<ResourceJob> &)> &gone)
+{
     for (auto it = m_waiting.begin(); it != m_waiting.end();) {
         if (!gone(*it)) {
             ++it;

@@ -10,7 +10,8 @@
 // is gone, or no longer wants the job (`stillWanted`), the job ends as
 // Abandoned at its next step without touching the owner, and its request is
 // aborted. A download already started goes on by itself: its file and its
-// stored time stay whole either way. GUI thread only.
+// stored time stay whole either way; only the program's end stops it. GUI
+// thread only.
 
 #include "manager/resourcesync.h"
 
@@ -88,6 +89,10 @@ public:
     void add(const Options &options, ResourceJob::Step start);
     // Ends the owner's jobs at once as Abandoned (a device let go).
     void abandon(const QObject *owner);
+    // The program ends: every job ends at once as Abandoned, and the
+    // downloads they started (children of the queue, which outlive their
+    // jobs) go with their partial files. Jobs added later run as usual.
+    void endAll();
     // Jobs waiting or running.
     int pending() const;
 
@@ -97,6 +102,7 @@ signals:
 private:
     friend class ResourceJob;
     explicit ResourceQueue(QObject *parent);
+    void abandonWhere(const std::function<bool(const std::shared_ptr<ResourceJob> &)> &gone);
     void scheduleNext();
     void runNext();
     void end(ResourceJob &job, ResourceSync::Outcome outcome);

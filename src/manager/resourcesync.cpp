@@ -122,7 +122,7 @@ ResourceSync::Decision ResourceSync::decide(const QByteArray &answer) const
 
 FileManager *ResourceSync::startDownload(const QDateTime &serverTime) const
 {
-    auto *files = new FileManager;
+    auto *files = new FileManager(ResourceQueue::instance());
     files->setImageName(owner);
     QObject::connect(files, &FileManager::finished, files, &QObject::deleteLater);
     files->download(fileName, serviceFolder, localFolder);
@@ -194,7 +194,7 @@ void ArchiveSync::enqueue(const QObject *owner, const std::function<void(Resourc
             const auto server = Catalogue::newerArchiveTime(answer, stored, sync.floor);
             if (!server)
                 return asked.finish(ResourceSync::UpToDate);
-            auto *files = new FileManager;
+            auto *files = new FileManager(ResourceQueue::instance());
             if (!sync.imageName.isEmpty())
                 files->setImageName(sync.imageName);
             QObject::connect(files, &FileManager::finished, files, &QObject::deleteLater);

@@ -76,8 +76,8 @@ struct ResourceSync
         QDateTime serverTime;
     };
     Decision decide(const QByteArray &answer) const;
-    // Starts the download and stores the service's time; the FileManager
-    // deletes itself once finished.
+    // Starts the download and stores the service's time; the FileManager, a
+    // child of the ResourceQueue, deletes itself once finished.
     FileManager *startDownload(const QDateTime &serverTime) const;
 
     // How long the managers pause before a download starts; tests shorten it.

@@ -6,6 +6,7 @@
 #include "core/product.h"
 #include "core/quorbroadcast.h"
 #include "manager/dongleset.h"
+#include "manager/resourcequeue.h"
 #include "widget/formslots.h"
 #include "widget/mstackedwidget.h"
 #include "widget/popup/firmwaredialog.h"
@@ -350,6 +351,8 @@ void MainWindow::endQuitWhenDone()
         return;
     quitEnded = true;
     quitDeadline->stop();
+    // Nothing more is fetched; a download on its way goes with its partial file.
+    ResourceQueue::instance()->endAll();
     QCoreApplication::quit();
 }
 

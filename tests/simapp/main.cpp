@@ -3,13 +3,16 @@
 // installed. Set up through the environment:
 //
 //   QUOR_SIM_DEVICES    devices plugged at start, comma-separated kind:pid with
-//                       kind keyboard, mouse, headset or dongle; a dongle may
-//                       name the device it has paired and connected:
-//                       dongle:0D01/0202; a bootloader names the product it
-//                       belongs to and its firmware kind, and is known by the
-//                       bootloader's product id (F0B0) in QUOR_SIM_EVENTS:
-//                       bootloader:0140/1 (it takes the firmware file
-//                       bin/<name>_<kind>.bin of the data folder)
+//                       kind keyboard, mouse, headset or dongle; a keyboard
+//                       may name its edition (its information reply's byte
+//                       18, in hex): keyboard:0140/3 is the KESTRO Q140
+//                       Halvet; a dongle may name the device it has paired
+//                       and connected: dongle:0D01/0202; a bootloader names
+//                       the product it belongs to and its firmware kind, and
+//                       is known by the bootloader's product id (F0B0) in
+//                       QUOR_SIM_EVENTS: bootloader:0140/1 (it takes the
+//                       firmware file bin/<name>_<kind>.bin of the data
+//                       folder)
 //   QUOR_SIM_CATALOGUE  folder whose dongle.tml, keyboard.tml and mouse.tml
 //                       replace the data folder's catalogue, "fixture" for the
 //                       test fixture catalogue; its devices then also get

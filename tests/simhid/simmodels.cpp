@@ -402,8 +402,18 @@ DevicePtr bootloader(const BootInfo &info)
 
 DevicePtr productOfKind(const QString &kind, unsigned short pid, unsigned short second)
 {
-    if (kind == QLatin1String("keyboard") || kind == QLatin1String("mouse"))
-        return onboardDevice(kind == QLatin1String("mouse"), pid);
+    if (kind == QLatin1String("mouse"))
+        return second ? nullptr : onboardDevice(true, pid);
+    if (kind == QLatin1String("keyboard")) {
+        const DevicePtr device = onboardDevice(false, pid);
+        if (second) {
+            auto &model = static_cast<ProductModel &>(device->model());
+            ProductInfo info = model.info.get();
+            info.edition2 = second;
+            model.info.set(info);
+        }
+        return device;
+    }
     if (kind == QLatin1String("headset"))
         return headset(pid);
     if (kind == QLatin1String("dongle"))

@@ -216,11 +216,12 @@ DevicePtr onboardDevice(bool mouse, unsigned short pid, const OnboardScript &scr
 DevicePtr pairedDongle(unsigned short pid, unsigned short pairedPid);
 
 // A product as the simulated-devices application plugs it, by kind:
-// "keyboard" and "mouse" answer the on-board write as the maker's do (their
+// "keyboard" (`second`: its edition, byte 18 of its information reply, if
+// any) and "mouse" answer the on-board write as the maker's do (their
 // managers write one when they take the device over), "headset", "dongle"
 // (`second`: the device it has paired and connected, if any) and
 // "bootloader" (`pid`: the product it belongs to, `second`: its firmware
-// kind). Null for any other kind.
+// kind). Null for any other kind, and for a mouse with a `second`.
 DevicePtr productOfKind(const QString &kind, unsigned short pid, unsigned short second = 0);
 
 // The maker's vendor id, the one every factory above uses.

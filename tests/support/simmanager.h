@@ -93,7 +93,7 @@ struct WriteProbe : KeyDeviceManager
     static bool busy(const KeyDeviceManager &m)
     {
         return m.*(&WriteProbe::initialWritePending) || (m.*(&WriteProbe::writeBusy))()
-            || bool(m.*(&WriteProbe::pendingWrite));
+            || !(m.*(&WriteProbe::pendingWrites)).isEmpty();
     }
 };
 

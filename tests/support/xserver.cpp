@@ -45,6 +45,16 @@ QByteArray startXServer()
     return number.endsWith('\n') ? ':' + number.trimmed() : QByteArray();
 }
 
+QByteArray runOnXServer()
+{
+    const QByteArray display = startXServer();
+    qputenv("QT_QPA_PLATFORM", display.isEmpty() ? "offscreen" : "xcb");
+    if (!display.isEmpty())
+        qputenv("DISPLAY", display);
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    return display;
+}
+
 void stopXServer()
 {
     if (xServer > 0) {

@@ -11,4 +11,11 @@ namespace QuorTest {
 QByteArray startXServer();
 void stopXServer();
 
+// Starts the server and sets the environment so that the application made
+// next runs on it, else offscreen; returns what startXServer returned. The
+// toolkit's GL integration stays off: nothing a test shows needs OpenGL, and
+// the system's GLX library, which it would load with the first window, keeps
+// memory it never frees, a leak the sanitizer run would lay at the test's door.
+QByteArray runOnXServer();
+
 } // namespace QuorTest
