@@ -562,6 +562,25 @@ private slots:
         QCOMPARE(m.curMrIndex, 0);
     }
 
+    // Slots assigned while a write runs are each written after it, none
+    // dropped for a later one.
+    void mouseSlotAssignmentsDuringAWrite()
+    {
+        const DevicePtr sim = onboardDevice(true, 0x0240);
+        Mouse m;
+        takeOver(m, sim, M6, {profile(1), profile(2)}, false, {16, -1, -1});
+        m.device.mr1 = 1;
+        m.setMrConfig(3, 2);
+        m.setMrConfig(4, 2);
+        m.setMrConfig(2, 1);
+        m.setMrConfig(4, 1);   // replaces the waiting write of MR4
+        const QStringList sent = finishedWrite(m, sim, [&] { return m.writeBusy(); });
+        QStringList slotWrite{"03 05 80 04 FF 01"};
+        slotWrite << pageHeads("03 05 81 03", 4);
+        QCOMPARE(heads(sent), slotWrite + slotWrite + slotWrite);
+        QCOMPARE(m.device.mr4, 1);
+    }
+
     // Replies in no matching state, pages past the last and an empty map send nothing.
     void strayReplies()
     {

@@ -109,7 +109,7 @@ void DMManager::rewriteHeldProfile(int number)
         // Each slot as the slot pop-up writes it (MR1 is cursor 0, which the
         // macros follow), one write after the other; a slot given another
         // profile or cleared meanwhile keeps what it got.
-        queueSlotRewrite(n, [this, n, number] {
+        queueSlotWrite(n, [this, n, number] {
             const int nowHeld[4] = {device.mr1, device.mr2, device.mr3, device.mr4};
             if (nowHeld[n - 1] != number)
                 return;

@@ -78,8 +78,7 @@ void DMManager::setMrConfig(int mr, int number)
                 curMrIndex = mr == 1 ? 0 : mr;
                 startOnboardWrite(1);
             };
-            if (!deferWrite(write))
-                write();
+            queueSlotWrite(mr, write);
         } else if (mr >= 2 && mr <= 4) {
             clearDeviceData(mr);
         }

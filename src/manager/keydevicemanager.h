@@ -154,11 +154,12 @@ protected:
     // interleaved pages would corrupt the device's memory. Of these writes
     // only the latest is kept. True when `start` was kept for later.
     bool deferWrite(std::function<void()> start);
-    // The rewrite of on-board slot `slot` (1 to 4): kept as deferWrite keeps a
-    // write, but beside the other kept writes, so that a later write of any
-    // other kind does not drop it; a later rewrite of the same slot replaces
-    // it. With no write running it starts at once.
-    void queueSlotRewrite(int slot, std::function<void()> start);
+    // A write of on-board slot `slot` (1 to 4), an assignment or a rewrite:
+    // kept as deferWrite keeps a write, but beside the other kept writes, so
+    // that a later write of another slot or of any other kind does not drop
+    // it; a later write of the same slot replaces it. With no write running it
+    // starts at once.
+    void queueSlotWrite(int slot, std::function<void()> start);
     // The write is over: no reply is awaited any more.
     void finishWrite();
     // Starts the kept writes in the order they were asked for, until one runs.

@@ -43,7 +43,7 @@ bool KeyDeviceManager::deferWrite(std::function<void()> start)
     return true;
 }
 
-void KeyDeviceManager::queueSlotRewrite(int slot, std::function<void()> start)
+void KeyDeviceManager::queueSlotWrite(int slot, std::function<void()> start)
 {
     if (!writeBusy()) {
         start();
