@@ -33,17 +33,6 @@ void makeDataFolder(const QString &path, int pictures)
 
 } // namespace
 
-// A start calls it once, in a process that has not looked at the disk yet:
-// run this alone (--benchmark_filter=FirstCall), a process each time.
-static void BM_NothingLeftOverFirstCall(benchmark::State &state)
-{
-    QTemporaryDir data;
-    makeDataFolder(data.path(), int(state.range(0)));
-    for (auto _ : state)
-        finishInterruptedUnpackings();
-}
-BENCHMARK(BM_NothingLeftOverFirstCall)->Arg(60)->Iterations(1)->Unit(benchmark::kMicrosecond);
-
 static void BM_NothingLeftOver(benchmark::State &state)
 {
     QTemporaryDir data;
@@ -51,6 +40,9 @@ static void BM_NothingLeftOver(benchmark::State &state)
     for (auto _ : state)
         finishInterruptedUnpackings();
 }
+// A start calls it once, in a process that has not looked at the disk yet:
+// the first, run alone, a process each time (--benchmark_filter=iterations:1).
+BENCHMARK(BM_NothingLeftOver)->Arg(60)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NothingLeftOver)->Arg(0)->Arg(60)->Unit(benchmark::kMicrosecond);
 
 namespace {
