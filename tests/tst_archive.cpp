@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,6 +137,33 @@ private:
     }
 
     QByteArray path;
+    bool set = false;
+};
+
+// While it lives, this process may hold no more than `count` descriptors
+// open, as a desktop session's usual limit has it.
+class DescriptorLimit
+{
+public:
+    explicit DescriptorLimit(rlim_t count)
+    {
+        struct rlimit lowered;
+        set = ::getrlimit(RLIMIT_NOFILE, &saved) == 0 && saved.rlim_cur > count;
+        lowered = saved;
+        lowered.rlim_cur = count;
+        set = set && ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~DescriptorLimit()
+    {
+        if (set)
+            ::setrlimit(RLIMIT_NOFILE, &saved);
+    }
+    DescriptorLimit(const DescriptorLimit &) = delete;
+    DescriptorLimit &operator=(const DescriptorLimit &) = delete;
+    bool active() const { return set; }
+
+private:
+    struct rlimit saved = {};
     bool set = false;
 };
 
@@ -831,6 +859,33 @@ private slots:
         QVERIFY(!Archive::unpack(archive, target));
         QVERIFY(QuorTest::bytesWritten() - writtenBefore < 1024 * 1024);
         QCOMPARE(snapshot(target), before);
+    }
+
+    // An archive nesting its folders deeper than a program can hold folders
+    // open is refused before anything is written: neither its staging folder
+    // nor, once placed, what it made could be removed again, and every later
+    // archive for the folder would be refused. The update page's next
+    // release, clearing everything, then takes its place.
+    void deeplyNestedArchiveIsRefused()
+    {
+        const DescriptorLimit session(1024);
+        if (!session.active())
+            QSKIP("the limit of open descriptors cannot be lowered here");
+        QString deep;
+        for (int i = 0; i < 1100; ++i)
+            deep += "d/";
+        useArchive(QuorTest::zipArchive({{"a.png", "new a"}, {deep + "x.png", "deep"}}));
+        const Tree before = snapshot(target);
+        QuorTest::LogCapture log;
+        QVERIFY(!Archive::unpack(archive, target, [&] { return everythingIn(target); }));
+        QCOMPARE(snapshot(target), before);
+        QVERIFY(nothingBeside());
+        QCOMPARE(log.messages().filter("more than 256 names deep").size(), 1);
+
+        useArchive(QuorTest::zipArchive({{"a.png", "newer a"}}));
+        QVERIFY(Archive::unpack(archive, target, [&] { return everythingIn(target); }));
+        QCOMPARE(snapshot(target), Tree({{"a.png", "newer a"}}));
+        QVERIFY(nothingBeside());
     }
 
     // The three ways callers clear: the update page everything the folder

@@ -42,6 +42,11 @@ ArchiveBackend *makeBackend()
     return factory ? factory() : nullptr;
 }
 
+// The most names an entry's path may have. Folders are removed holding each
+// one on the way open, and a session allows a program about a thousand open
+// files: a deeper tree could be written but never removed again.
+constexpr int MostNames = 256;
+
 QMutex &oneAtATime()
 {
     static QMutex one;
@@ -214,6 +219,9 @@ bool judge(const QString &archive, Unpacking &run, const Limits &limits, Archive
         // A link could lead a later entry out of the folder.
         if (target.isEmpty() || entry.link)
             return refuse(archive, QStringLiteral("for the entry %1").arg(entry.name));
+        if (target.count(QLatin1Char('/')) >= MostNames)
+            return refuse(archive,
+                          QStringLiteral("the entry %1 is more than %2 names deep").arg(entry.name).arg(MostNames));
         if (entry.size < 0 || entry.size > limits.unpackedBytes - total)
             return refuse(archive, QStringLiteral("unpacks to more than %1 bytes").arg(limits.unpackedBytes));
         total += entry.size;
