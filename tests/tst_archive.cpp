@@ -412,6 +412,16 @@ class TestArchive : public QObject
         return SettingsTest::writeFile(aside() + "/journal", lines.join('\n'));
     }
 
+    // A journal line that sets aside the file at `path` as `relative`.
+    QByteArray savedLine(const QString &relative, const QString &path) const
+    {
+        struct stat info;
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            return QByteArray();
+        return "saved " + QByteArray::number(quint64(info.st_dev)) + ' ' + QByteArray::number(quint64(info.st_ino)) + ' '
+               + QFile::encodeName(relative).toPercentEncoding();
+    }
+
     // A journal line that places the file at `path` (below the folder) as
     // the journal's version writes it.
     QByteArray placedLine(const QString &relative, const QString &path) const
@@ -1249,9 +1259,10 @@ private slots:
     }
 
     // What may stand inside the aside folder or the folder between a kill and
-    // the next start: a link deeper down, a journal that is not whole or that
-    // names another path, a user's file on the number the killed unpacking's
-    // file had. The recovery refuses before it changes anything, with the
+    // the next start: a link deeper down, a journal that is not whole, that
+    // names another path or one path below another (no unpacking writes
+    // that, and undoing the one would move what the other names), a user's
+    // file on the number the killed unpacking's file had. The recovery refuses before it changes anything, with the
     // path in the log, and nothing outside the folder is read or changed;
     // the user's own file named "journal" stays.
     void deeperOddLeftoversAreRefused_data()
@@ -1270,6 +1281,8 @@ private slots:
         QTest::newRow("FIFO at the journal") << "journal fifo" << ".target.replaced/journal";
         QTest::newRow("journal line of an old file left out") << "saved left out" << ".target.replaced/old/a.png";
         QTest::newRow("journal line of an old file naming another") << "saved renamed" << ".target.replaced/old/a.png";
+        QTest::newRow("journal line of a new file below a new folder") << "placed below" << ".target.replaced/journal";
+        QTest::newRow("journal line of an old file before its folder's") << "saved below" << ".target.replaced/journal";
         QTest::newRow("user's file on the number of a placed one") << "reused number" << "target/a.png";
         QTest::newRow("old/ that cannot be searched") << "unsearchable old" << ".target.replaced/old/";
     }
@@ -1329,6 +1342,20 @@ private slots:
                 lines.removeAt(saved);
             else
                 lines[saved].replace(lines.at(saved).size() - 5, 5, "gone.png");
+            QVERIFY(writeJournal(lines));
+        } else if (odd == "placed below") {
+            const int folder = lineOf("placed", "sub%2Fdeeper");
+            QVERIFY(folder > 0);
+            lines.insert(folder + 1, placedLine("sub/deeper/c.png", target + "/sub/deeper/c.png"));
+            QVERIFY(writeJournal(lines));
+        } else if (odd == "saved below") {
+            // Old versions of the new folder sub/deeper and of a file in it,
+            // the file first: put back, it would leave no place for its folder.
+            QVERIFY(SettingsTest::writeFile(aside() + "/old/sub/deeper/x.txt", "x"));
+            const int b = lineOf("saved", "sub%2Fb.png");
+            QVERIFY(b > 0);
+            lines.insert(b + 1, savedLine("sub/deeper", aside() + "/old/sub/deeper"));
+            lines.insert(b + 1, savedLine("sub/deeper/x.txt", aside() + "/old/sub/deeper/x.txt"));
             QVERIFY(writeJournal(lines));
         } else if (odd == "reused number") {
             // The user removed the unpacking's a.png and wrote one of theirs,

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 #include <cstdio>
@@ -357,6 +358,24 @@ bool inFolder(const QString &path)
     return QDir::cleanPath(spelt) == spelt;
 }
 
+// The first path of `entries` below another of them ("." holds all): no
+// unpacking writes that, and undoing the one would move what the other
+// names. Empty when there is none.
+QString nestedIn(const QVector<Journal::Entry> &entries)
+{
+    QSet<QString> paths;
+    for (const Journal::Entry &entry : entries)
+        paths.insert(entry.path);
+    for (const Journal::Entry &entry : entries) {
+        for (QString above = entry.path; above != QLatin1String(".");) {
+            above = above.contains(QLatin1Char('/')) ? Split(above).parent : QStringLiteral(".");
+            if (paths.contains(above))
+                return entry.path;
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 // Version 2: "saved <device> <number> <path>" and "placed <device> <number>
@@ -392,9 +411,16 @@ bool Journal::read(const QByteArray &text, QString &why)
     }
     for (int i = 1; i < lines.size(); ++i) {
         if (lines.at(i) == "end") {
-            if (i == lines.size() - 2 && lines.last().isEmpty())
-                return true;
-            break;
+            if (i != lines.size() - 2 || !lines.last().isEmpty())
+                break;
+            for (const QVector<Entry> *list : {&saved, &placed}) {
+                const QString below = nestedIn(*list);
+                if (!below.isEmpty()) {
+                    why = QStringLiteral("it names %1 and a folder above it").arg(below);
+                    return false;
+                }
+            }
+            return true;
         }
         const QList<QByteArray> words = lines.at(i).split(' ');
         const QString path = QFile::decodeName(QByteArray::fromPercentEncoding(words.last()));

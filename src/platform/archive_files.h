@@ -167,7 +167,8 @@ struct Journal
     // Whether `text` starts as a journal of this program's does.
     static bool looksLikeOne(const QByteArray &text);
     // Fills this from `text`, every path in it checked to lie in the folder;
-    // false, with `why`, when it is not a whole journal of a known version.
+    // false, with `why`, when it is not a whole journal of a known version,
+    // or names a path below another of the same kind.
     bool read(const QByteArray &text, QString &why);
 };
 
