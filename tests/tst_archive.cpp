@@ -1389,6 +1389,38 @@ private slots:
         QVERIFY2(!log.messages().filter(base + "/" + named).isEmpty(), qPrintable(log.messages().join('\n')));
     }
 
+    // A staging folder that cannot be removed once the old versions are back
+    // (a folder in it that cannot be read): the folder is as it was, and the
+    // log names what is left, not the aside folder, which is gone.
+    void stagingFolderLeftAfterThePutBackIsNamed()
+    {
+        useMemory();
+        QVERIFY(inMemory->isValid());
+        const Tree was = killedBeforeCommit("pictures");
+        const QString staging = base + "/.target.unpacking";
+        const QString unreadable = staging + "/files/sub";
+        QVERIFY(QFileInfo(unreadable).isDir());
+        QuorTest::LogCapture log;
+        bool recovered = true;
+        {
+            const LookFault fault([&](const QString &path) {
+                return path == unreadable || path.startsWith(unreadable + "/") ? EACCES : 0;
+            });
+            recovered = Archive::recover(target);
+        }
+        QVERIFY(!recovered);
+        QCOMPARE(everythingBelow(target), was);
+        QVERIFY(!QFileInfo::exists(aside()));
+        const QStringList failed = log.messages().filter("could not recover " + target + " - ");
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().contains("is back") && failed.first().contains(staging)
+                     && !failed.first().contains(aside()),
+                 qPrintable(failed.first()));
+        QVERIFY(Archive::recover(target));
+        QCOMPARE(everythingBelow(target), was);
+        QVERIFY(nothingBeside());
+    }
+
     // A link, a file where a folder was (or a folder where a file was), or
     // something that cannot be looked at, at any depth of the folder or of
     // what waits aside after a kill: the recovery follows no link and changes

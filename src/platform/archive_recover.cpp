@@ -461,10 +461,16 @@ bool recoverLocked(const Beside &at, QString &why)
     }
     if (kinds[0] == Kind::Folder) {
         QString error;
-        if (!undoAndDrop(at, beside, error))
+        if (!undoAndDrop(at, beside, error)) {
+            // The aside folder gone, all of it is back: only the staging folder stayed.
+            if (beside.kindAt(at.asideName) == Kind::None)
+                return refused(why, QStringLiteral("what an interrupted unpacking had set aside is back, but what "
+                                                   "is left of it cannot be removed - %1")
+                                        .arg(error));
             return refused(why, QStringLiteral("%1 holds what an earlier unpacking set aside, and it cannot be put "
                                                "back - %2")
                                     .arg(at.aside(), error));
+        }
         qWarning().noquote() << "archive: put back in" << at.root
                              << "what an interrupted unpacking had set aside, and removed" << at.aside()
                              << (kinds[1] == Kind::Folder ? QStringLiteral("and ") + at.staging() : QString());
