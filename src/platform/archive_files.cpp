@@ -332,11 +332,6 @@ QString Beside::inFolder(const QString &relative) const
     return relative == QLatin1String(".") ? root : root + QLatin1Char('/') + relative;
 }
 
-QString Beside::relative(const QString &path) const
-{
-    return path == root ? QStringLiteral(".") : path.mid(root.size() + 1);
-}
-
 namespace {
 
 const QByteArray Head = QByteArrayLiteral("quor-unpacking ");

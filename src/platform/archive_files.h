@@ -129,7 +129,6 @@ struct Beside
     explicit Beside(const QString &folder);
 
     QString inFolder(const QString &relative) const;
-    QString relative(const QString &path) const;
 
     QString root;       // the folder, as the caller names it, cleaned
     QString beside;     // the folder holding it and the two names
