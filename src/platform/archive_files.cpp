@@ -274,6 +274,21 @@ bool Folder::syncFileSystem() const
     return ::syncfs(fd()) == 0;
 }
 
+Kind kindBelow(const Folder &base, const QString &relative, struct stat &info, QString &why)
+{
+    const Split split(relative);
+    const Folder parent = base.below(split.parent);
+    if (!parent.isOpen()) {
+        why = parent.why();
+        return parent.missing() ? Kind::None : Kind::Unknown;
+    }
+    if (!parent.look(split.name, info)) {
+        why = failedAt(parent.pathOf(split.name));
+        return errno == ENOENT ? Kind::None : Kind::Unknown;
+    }
+    return kindOf(info);
+}
+
 bool move(const Folder &from, const QString &fromName, const Folder &to, const QString &toName)
 {
     changing();

@@ -92,6 +92,11 @@ private:
     QString failure;
 };
 
+// What stands at `relative` below `base`, every folder on the way opened
+// without following a link; None when a folder on the way is missing, Unknown
+// (`why` set) when the way is blocked.
+Kind kindBelow(const Folder &base, const QString &relative, struct stat &info, QString &why);
+
 // rename(2) of `fromName` in `from` to `toName` in `to`, which tests can make fail.
 bool move(const Folder &from, const QString &fromName, const Folder &to, const QString &toName);
 // A second name `toName` in `to` for the file `fromName` in `from`.

@@ -170,46 +170,32 @@ bool judgeJournal(const Beside &at, const Folder &beside, const Folder &old, con
         return false;
     for (const Journal::Entry &top : journal.placed) {
         struct stat info;
-        const Split split(top.path);
-        const Folder parent = top.path == QLatin1String(".") ? beside : root.below(split.parent);
-        const QString name = top.path == QLatin1String(".") ? at.name : split.name;
-        if (!parent.isOpen()) {
-            if (parent.missing())
-                continue;
-            return refused(why, parent.why());
-        }
-        if (!parent.look(name, info)) {
-            if (errno == ENOENT)
-                continue;
-            return refused(why, failedAt(parent.pathOf(name)));
-        }
+        QString blocked;
+        const Kind kind = top.path == QLatin1String(".") ? kindBelow(beside, at.name, info, blocked)
+                                                          : kindBelow(root, top.path, info, blocked);
+        if (kind == Kind::Unknown)
+            return refused(why, blocked);
+        if (kind == Kind::None)
+            continue;
         if (top.identity.matches(info) && !undo.isTaken.contains(top.path)) {
             undo.taken << top.path;
             undo.isTaken.insert(top.path);
         }
     }
     for (const Journal::Entry &saved : journal.saved) {
-        if (!old.isOpen())
-            break;   // nothing was set aside yet
-        const Split split(saved.path);
-        const Folder from = old.below(split.parent);
         struct stat info;
-        if (!from.isOpen()) {
-            if (from.missing())
-                continue;
-            return refused(why, from.why());
-        }
-        if (!from.look(split.name, info)) {
-            if (errno == ENOENT)
-                continue;   // back already
-            return refused(why, failedAt(from.pathOf(split.name)));
-        }
-        const Kind kind = kindOf(info);
+        QString blocked;
+        // Missing: not set aside yet, or back already.
+        const Kind kind = kindBelow(old, saved.path, info, blocked);
+        if (kind == Kind::Unknown)
+            return refused(why, blocked);
+        if (kind == Kind::None)
+            continue;
         // The release before knew what it set aside by its name alone: of
         // that, only files and folders come back.
         if (journal.version < 2 ? kind != Kind::File && kind != Kind::Folder : !saved.identity.matches(info))
             return refused(why, QStringLiteral("%1 is %2, not what the unpacking set aside")
-                                    .arg(from.pathOf(split.name), kindName(kind)));
+                                    .arg(old.pathOf(saved.path), kindName(kind)));
         Undo::Back back{saved.path};
         if (!judgePlace(root, saved.path, info, undo.isTaken, back, false, why))
             return false;
