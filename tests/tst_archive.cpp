@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,6 +137,33 @@ private:
     }
 
     QByteArray path;
+    bool set = false;
+};
+
+// While it lives, this process may hold no more than `count` descriptors
+// open, as a desktop session's usual limit has it.
+class DescriptorLimit
+{
+public:
+    explicit DescriptorLimit(rlim_t count)
+    {
+        struct rlimit lowered;
+        set = ::getrlimit(RLIMIT_NOFILE, &saved) == 0 && saved.rlim_cur > count;
+        lowered = saved;
+        lowered.rlim_cur = count;
+        set = set && ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~DescriptorLimit()
+    {
+        if (set)
+            ::setrlimit(RLIMIT_NOFILE, &saved);
+    }
+    DescriptorLimit(const DescriptorLimit &) = delete;
+    DescriptorLimit &operator=(const DescriptorLimit &) = delete;
+    bool active() const { return set; }
+
+private:
+    struct rlimit saved = {};
     bool set = false;
 };
 
@@ -382,6 +410,16 @@ class TestArchive : public QObject
     bool writeJournal(const QList<QByteArray> &lines) const
     {
         return SettingsTest::writeFile(aside() + "/journal", lines.join('\n'));
+    }
+
+    // A journal line that sets aside the file at `path` as `relative`.
+    QByteArray savedLine(const QString &relative, const QString &path) const
+    {
+        struct stat info;
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            return QByteArray();
+        return "saved " + QByteArray::number(quint64(info.st_dev)) + ' ' + QByteArray::number(quint64(info.st_ino)) + ' '
+               + QFile::encodeName(relative).toPercentEncoding();
     }
 
     // A journal line that places the file at `path` (below the folder) as
@@ -833,6 +871,33 @@ private slots:
         QCOMPARE(snapshot(target), before);
     }
 
+    // An archive nesting its folders deeper than a program can hold folders
+    // open is refused before anything is written: neither its staging folder
+    // nor, once placed, what it made could be removed again, and every later
+    // archive for the folder would be refused. The update page's next
+    // release, clearing everything, then takes its place.
+    void deeplyNestedArchiveIsRefused()
+    {
+        const DescriptorLimit session(1024);
+        if (!session.active())
+            QSKIP("the limit of open descriptors cannot be lowered here");
+        QString deep;
+        for (int i = 0; i < 1100; ++i)
+            deep += "d/";
+        useArchive(QuorTest::zipArchive({{"a.png", "new a"}, {deep + "x.png", "deep"}}));
+        const Tree before = snapshot(target);
+        QuorTest::LogCapture log;
+        QVERIFY(!Archive::unpack(archive, target, [&] { return everythingIn(target); }));
+        QCOMPARE(snapshot(target), before);
+        QVERIFY(nothingBeside());
+        QCOMPARE(log.messages().filter("more than 256 names deep").size(), 1);
+
+        useArchive(QuorTest::zipArchive({{"a.png", "newer a"}}));
+        QVERIFY(Archive::unpack(archive, target, [&] { return everythingIn(target); }));
+        QCOMPARE(snapshot(target), Tree({{"a.png", "newer a"}}));
+        QVERIFY(nothingBeside());
+    }
+
     // The three ways callers clear: the update page everything the folder
     // holds, the carousel its pictures, the others nothing. Each row's
     // archive replaces files, adds some, and (for the update page) puts a
@@ -1194,9 +1259,10 @@ private slots:
     }
 
     // What may stand inside the aside folder or the folder between a kill and
-    // the next start: a link deeper down, a journal that is not whole or that
-    // names another path, a user's file on the number the killed unpacking's
-    // file had. The recovery refuses before it changes anything, with the
+    // the next start: a link deeper down, a journal that is not whole, that
+    // names another path or one path below another (no unpacking writes
+    // that, and undoing the one would move what the other names), a user's
+    // file on the number the killed unpacking's file had. The recovery refuses before it changes anything, with the
     // path in the log, and nothing outside the folder is read or changed;
     // the user's own file named "journal" stays.
     void deeperOddLeftoversAreRefused_data()
@@ -1215,6 +1281,8 @@ private slots:
         QTest::newRow("FIFO at the journal") << "journal fifo" << ".target.replaced/journal";
         QTest::newRow("journal line of an old file left out") << "saved left out" << ".target.replaced/old/a.png";
         QTest::newRow("journal line of an old file naming another") << "saved renamed" << ".target.replaced/old/a.png";
+        QTest::newRow("journal line of a new file below a new folder") << "placed below" << ".target.replaced/journal";
+        QTest::newRow("journal line of an old file before its folder's") << "saved below" << ".target.replaced/journal";
         QTest::newRow("user's file on the number of a placed one") << "reused number" << "target/a.png";
         QTest::newRow("old/ that cannot be searched") << "unsearchable old" << ".target.replaced/old/";
     }
@@ -1275,6 +1343,20 @@ private slots:
             else
                 lines[saved].replace(lines.at(saved).size() - 5, 5, "gone.png");
             QVERIFY(writeJournal(lines));
+        } else if (odd == "placed below") {
+            const int folder = lineOf("placed", "sub%2Fdeeper");
+            QVERIFY(folder > 0);
+            lines.insert(folder + 1, placedLine("sub/deeper/c.png", target + "/sub/deeper/c.png"));
+            QVERIFY(writeJournal(lines));
+        } else if (odd == "saved below") {
+            // Old versions of the new folder sub/deeper and of a file in it,
+            // the file first: put back, it would leave no place for its folder.
+            QVERIFY(SettingsTest::writeFile(aside() + "/old/sub/deeper/x.txt", "x"));
+            const int b = lineOf("saved", "sub%2Fb.png");
+            QVERIFY(b > 0);
+            lines.insert(b + 1, savedLine("sub/deeper", aside() + "/old/sub/deeper"));
+            lines.insert(b + 1, savedLine("sub/deeper/x.txt", aside() + "/old/sub/deeper/x.txt"));
+            QVERIFY(writeJournal(lines));
         } else if (odd == "reused number") {
             // The user removed the unpacking's a.png and wrote one of theirs,
             // which the system gave the same number.
@@ -1305,6 +1387,38 @@ private slots:
         QCOMPARE(everythingBelow(inMemory->path()), before);
         QCOMPARE(readFile(target + "/journal"), QByteArray("my own journal"));
         QVERIFY2(!log.messages().filter(base + "/" + named).isEmpty(), qPrintable(log.messages().join('\n')));
+    }
+
+    // A staging folder that cannot be removed once the old versions are back
+    // (a folder in it that cannot be read): the folder is as it was, and the
+    // log names what is left, not the aside folder, which is gone.
+    void stagingFolderLeftAfterThePutBackIsNamed()
+    {
+        useMemory();
+        QVERIFY(inMemory->isValid());
+        const Tree was = killedBeforeCommit("pictures");
+        const QString staging = base + "/.target.unpacking";
+        const QString unreadable = staging + "/files/sub";
+        QVERIFY(QFileInfo(unreadable).isDir());
+        QuorTest::LogCapture log;
+        bool recovered = true;
+        {
+            const LookFault fault([&](const QString &path) {
+                return path == unreadable || path.startsWith(unreadable + "/") ? EACCES : 0;
+            });
+            recovered = Archive::recover(target);
+        }
+        QVERIFY(!recovered);
+        QCOMPARE(everythingBelow(target), was);
+        QVERIFY(!QFileInfo::exists(aside()));
+        const QStringList failed = log.messages().filter("could not recover " + target + " - ");
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().contains("is back") && failed.first().contains(staging)
+                     && !failed.first().contains(aside()),
+                 qPrintable(failed.first()));
+        QVERIFY(Archive::recover(target));
+        QCOMPARE(everythingBelow(target), was);
+        QVERIFY(nothingBeside());
     }
 
     // A link, a file where a folder was (or a folder where a file was), or

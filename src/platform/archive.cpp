@@ -42,6 +42,11 @@ ArchiveBackend *makeBackend()
     return factory ? factory() : nullptr;
 }
 
+// The most names an entry's path may have. Folders are removed holding each
+// one on the way open, and a session allows a program about a thousand open
+// files: a deeper tree could be written but never removed again.
+constexpr int MostNames = 256;
+
 QMutex &oneAtATime()
 {
     static QMutex one;
@@ -78,12 +83,19 @@ QString landing(const QString &root, const ArchiveBackend::Entry &entry)
     return path.startsWith(root + QLatin1Char('/')) ? path.mid(root.size() + 1) : QString();
 }
 
-// Creates `name` in `folder` for writing, never through a link.
-int create(const Folder &folder, const QString &name)
+// Creates `name` in `folder` and opens `file` on it for writing, never
+// through a link; false, `error` set, when it cannot.
+bool create(const Folder &folder, const QString &name, QFile &file, QString &error)
 {
     changing();
-    return ::openat(folder.fd(), QFile::encodeName(name).constData(),
-                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::openat(folder.fd(), QFile::encodeName(name).constData(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    error = FileWrite::systemError(errno);
+    if (fd >= 0)
+        ::close(fd);
+    return false;
 }
 
 // Writes one entry to `name` in `folder`, no more bytes than the archive
@@ -91,14 +103,9 @@ int create(const Folder &folder, const QString &name)
 bool writeEntry(ArchiveBackend &backend, int index, qint64 announced, const Folder &folder, const QString &name,
                 QString &error)
 {
-    const int fd = create(folder, name);
     QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        error = FileWrite::systemError(errno);
-        if (fd >= 0)
-            ::close(fd);
+    if (!create(folder, name, file, error))
         return false;
-    }
     qint64 written = 0;
     QString writeError;
     const bool read = backend.extract(
@@ -125,24 +132,6 @@ bool writeEntry(ArchiveBackend &backend, int index, qint64 announced, const Fold
         return false;
     }
     return true;
-}
-
-// What stands at `relative` below `base`, every folder on the way opened
-// without following a link; None when a folder on the way is missing, Unknown
-// (`why` set) when the way is blocked.
-Kind kindBelow(const Folder &base, const QString &relative, struct stat &info, QString &why)
-{
-    const Split split(relative);
-    const Folder parent = base.below(split.parent);
-    if (!parent.isOpen()) {
-        why = parent.why();
-        return parent.missing() ? Kind::None : Kind::Unknown;
-    }
-    if (!parent.look(split.name, info)) {
-        why = failedAt(parent.pathOf(split.name));
-        return errno == ENOENT ? Kind::None : Kind::Unknown;
-    }
-    return kindOf(info);
 }
 
 // What keeps an entry from its place at `relative` below `root` once what is
@@ -214,6 +203,9 @@ bool judge(const QString &archive, Unpacking &run, const Limits &limits, Archive
         // A link could lead a later entry out of the folder.
         if (target.isEmpty() || entry.link)
             return refuse(archive, QStringLiteral("for the entry %1").arg(entry.name));
+        if (target.count(QLatin1Char('/')) >= MostNames)
+            return refuse(archive,
+                          QStringLiteral("the entry %1 is more than %2 names deep").arg(entry.name).arg(MostNames));
         if (entry.size < 0 || entry.size > limits.unpackedBytes - total)
             return refuse(archive, QStringLiteral("unpacks to more than %1 bytes").arg(limits.unpackedBytes));
         total += entry.size;
@@ -373,14 +365,9 @@ bool openAside(const QString &archive, const Unpacking &run, const Journal &jour
     QString why;
     bool written = preparing.isOpen();
     if (written) {
-        const int fd = create(preparing, QStringLiteral("journal"));
         QFile file;
-        written = fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
-        if (!written) {
-            why = FileWrite::systemError(errno);
-            if (fd >= 0)
-                ::close(fd);
-        } else {
+        written = create(preparing, QStringLiteral("journal"), file, why);
+        if (written) {
             changing();
             written = FileWrite::writeAll(file, journal.text(), why);
             if (syncHook())

@@ -11,9 +11,10 @@
 // a kill or a power cut at any moment leaves the folder either to be put back
 // exactly as it was or as the archive makes it. An archive too large, with
 // too many entries, unpacking to too much, with an entry that would land
-// outside the folder, is a link, has a control character in its name, or
-// would pass through a link in the folder, or one that cannot be read leaves
-// the target folder as it was, with a log line naming it.
+// outside the folder, is a link, has a control character in its name, is
+// more than 256 names deep, or would pass through a link in the folder, or
+// one that cannot be read leaves the target folder as it was, with a log
+// line naming it.
 //
 // The folder itself may be reached through a link; below it, and below the
 // two names beside it (".<folder>.unpacking", ".<folder>.replaced"), no link

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 #include <cstdio>
@@ -273,6 +274,21 @@ bool Folder::syncFileSystem() const
     return ::syncfs(fd()) == 0;
 }
 
+Kind kindBelow(const Folder &base, const QString &relative, struct stat &info, QString &why)
+{
+    const Split split(relative);
+    const Folder parent = base.below(split.parent);
+    if (!parent.isOpen()) {
+        why = parent.why();
+        return parent.missing() ? Kind::None : Kind::Unknown;
+    }
+    if (!parent.look(split.name, info)) {
+        why = failedAt(parent.pathOf(split.name));
+        return errno == ENOENT ? Kind::None : Kind::Unknown;
+    }
+    return kindOf(info);
+}
+
 bool move(const Folder &from, const QString &fromName, const Folder &to, const QString &toName)
 {
     changing();
@@ -331,11 +347,6 @@ QString Beside::inFolder(const QString &relative) const
     return relative == QLatin1String(".") ? root : root + QLatin1Char('/') + relative;
 }
 
-QString Beside::relative(const QString &path) const
-{
-    return path == root ? QStringLiteral(".") : path.mid(root.size() + 1);
-}
-
 namespace {
 
 const QByteArray Head = QByteArrayLiteral("quor-unpacking ");
@@ -355,6 +366,24 @@ bool inFolder(const QString &path)
         return false;
     const QString spelt = QStringLiteral("/r/") + path;
     return QDir::cleanPath(spelt) == spelt;
+}
+
+// The first path of `entries` below another of them ("." holds all): no
+// unpacking writes that, and undoing the one would move what the other
+// names. Empty when there is none.
+QString nestedIn(const QVector<Journal::Entry> &entries)
+{
+    QSet<QString> paths;
+    for (const Journal::Entry &entry : entries)
+        paths.insert(entry.path);
+    for (const Journal::Entry &entry : entries) {
+        for (QString above = entry.path; above != QLatin1String(".");) {
+            above = above.contains(QLatin1Char('/')) ? Split(above).parent : QStringLiteral(".");
+            if (paths.contains(above))
+                return entry.path;
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -392,9 +421,16 @@ bool Journal::read(const QByteArray &text, QString &why)
     }
     for (int i = 1; i < lines.size(); ++i) {
         if (lines.at(i) == "end") {
-            if (i == lines.size() - 2 && lines.last().isEmpty())
-                return true;
-            break;
+            if (i != lines.size() - 2 || !lines.last().isEmpty())
+                break;
+            for (const QVector<Entry> *list : {&saved, &placed}) {
+                const QString below = nestedIn(*list);
+                if (!below.isEmpty()) {
+                    why = QStringLiteral("it names %1 and a folder above it").arg(below);
+                    return false;
+                }
+            }
+            return true;
         }
         const QList<QByteArray> words = lines.at(i).split(' ');
         const QString path = QFile::decodeName(QByteArray::fromPercentEncoding(words.last()));

@@ -92,6 +92,11 @@ private:
     QString failure;
 };
 
+// What stands at `relative` below `base`, every folder on the way opened
+// without following a link; None when a folder on the way is missing, Unknown
+// (`why` set) when the way is blocked.
+Kind kindBelow(const Folder &base, const QString &relative, struct stat &info, QString &why);
+
 // rename(2) of `fromName` in `from` to `toName` in `to`, which tests can make fail.
 bool move(const Folder &from, const QString &fromName, const Folder &to, const QString &toName);
 // A second name `toName` in `to` for the file `fromName` in `from`.
@@ -129,7 +134,6 @@ struct Beside
     explicit Beside(const QString &folder);
 
     QString inFolder(const QString &relative) const;
-    QString relative(const QString &path) const;
 
     QString root;       // the folder, as the caller names it, cleaned
     QString beside;     // the folder holding it and the two names
@@ -167,7 +171,8 @@ struct Journal
     // Whether `text` starts as a journal of this program's does.
     static bool looksLikeOne(const QByteArray &text);
     // Fills this from `text`, every path in it checked to lie in the folder;
-    // false, with `why`, when it is not a whole journal of a known version.
+    // false, with `why`, when it is not a whole journal of a known version,
+    // or names a path below another of the same kind.
     bool read(const QByteArray &text, QString &why);
 };
 

@@ -170,46 +170,32 @@ bool judgeJournal(const Beside &at, const Folder &beside, const Folder &old, con
         return false;
     for (const Journal::Entry &top : journal.placed) {
         struct stat info;
-        const Split split(top.path);
-        const Folder parent = top.path == QLatin1String(".") ? beside : root.below(split.parent);
-        const QString name = top.path == QLatin1String(".") ? at.name : split.name;
-        if (!parent.isOpen()) {
-            if (parent.missing())
-                continue;
-            return refused(why, parent.why());
-        }
-        if (!parent.look(name, info)) {
-            if (errno == ENOENT)
-                continue;
-            return refused(why, failedAt(parent.pathOf(name)));
-        }
+        QString blocked;
+        const Kind kind = top.path == QLatin1String(".") ? kindBelow(beside, at.name, info, blocked)
+                                                          : kindBelow(root, top.path, info, blocked);
+        if (kind == Kind::Unknown)
+            return refused(why, blocked);
+        if (kind == Kind::None)
+            continue;
         if (top.identity.matches(info) && !undo.isTaken.contains(top.path)) {
             undo.taken << top.path;
             undo.isTaken.insert(top.path);
         }
     }
     for (const Journal::Entry &saved : journal.saved) {
-        if (!old.isOpen())
-            break;   // nothing was set aside yet
-        const Split split(saved.path);
-        const Folder from = old.below(split.parent);
         struct stat info;
-        if (!from.isOpen()) {
-            if (from.missing())
-                continue;
-            return refused(why, from.why());
-        }
-        if (!from.look(split.name, info)) {
-            if (errno == ENOENT)
-                continue;   // back already
-            return refused(why, failedAt(from.pathOf(split.name)));
-        }
-        const Kind kind = kindOf(info);
+        QString blocked;
+        // Missing: not set aside yet, or back already.
+        const Kind kind = kindBelow(old, saved.path, info, blocked);
+        if (kind == Kind::Unknown)
+            return refused(why, blocked);
+        if (kind == Kind::None)
+            continue;
         // The release before knew what it set aside by its name alone: of
         // that, only files and folders come back.
         if (journal.version < 2 ? kind != Kind::File && kind != Kind::Folder : !saved.identity.matches(info))
             return refused(why, QStringLiteral("%1 is %2, not what the unpacking set aside")
-                                    .arg(from.pathOf(split.name), kindName(kind)));
+                                    .arg(old.pathOf(saved.path), kindName(kind)));
         Undo::Back back{saved.path};
         if (!judgePlace(root, saved.path, info, undo.isTaken, back, false, why))
             return false;
@@ -461,10 +447,16 @@ bool recoverLocked(const Beside &at, QString &why)
     }
     if (kinds[0] == Kind::Folder) {
         QString error;
-        if (!undoAndDrop(at, beside, error))
+        if (!undoAndDrop(at, beside, error)) {
+            // The aside folder gone, all of it is back: only the staging folder stayed.
+            if (beside.kindAt(at.asideName) == Kind::None)
+                return refused(why, QStringLiteral("what an interrupted unpacking had set aside is back, but what "
+                                                   "is left of it cannot be removed - %1")
+                                        .arg(error));
             return refused(why, QStringLiteral("%1 holds what an earlier unpacking set aside, and it cannot be put "
                                                "back - %2")
                                     .arg(at.aside(), error));
+        }
         qWarning().noquote() << "archive: put back in" << at.root
                              << "what an interrupted unpacking had set aside, and removed" << at.aside()
                              << (kinds[1] == Kind::Folder ? QStringLiteral("and ") + at.staging() : QString());
