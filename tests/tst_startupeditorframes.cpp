@@ -31,6 +31,10 @@ using namespace SimHid;
 
 namespace {
 
+// How long a start may take to reach what a test waits for: a net for a
+// stuck start, as slow as the build.
+const int StartPatienceMs = int(QuorTest::speedLimitMs(20000));
+
 // A device by the product id it is plugged as (the dongle's mouse: by the
 // mouse's, its reports reach the dongle) and its name in the catalogue.
 struct EditorDevice
@@ -149,12 +153,12 @@ private slots:
         MainWindow &w = build();
         const QuorTest::WindowParts form(w);
         QVERIFY(QuorTest::finishStartUp(w));
-        QTRY_VERIFY_WITH_TIMEOUT(QuorTest::isOpen(w, DongleMouse), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QuorTest::isOpen(w, DongleMouse), StartPatienceMs);
         for (const EditorDevice &p : everyProduct()) {
             const QString file = dataPath + QStringLiteral("/xml/quor_%1.xml").arg(p.name);
             emit form.pageHome->itemClicked(p.pid);
             QTRY_VERIFY2_WITH_TIMEOUT(!firstProfileLight(XmlTree::fromFile(file), QStringLiteral("power")).isEmpty(),
-                                      qPrintable(p.name), 20000);
+                                      qPrintable(p.name), StartPatienceMs);
         }
         auto *editor = form.pageLumera;
         QTRY_COMPARE(editor->deviceList.size(), everyProduct().size());
@@ -221,7 +225,7 @@ private slots:
                 }
                 return everyDrivenDeviceLit();
             },
-            20000);
+            StartPatienceMs);
         QVERIFY2(allLit, qPrintable(QStringLiteral("lit: ") + QStringList(litCpuWaitMs.keys()).join(' ')));
 
         for (const EditorDevice &p : Driven) {

@@ -12,6 +12,7 @@
 #include "simlayouts.h"
 #include "simmanager.h"
 #include "simtest.h"
+#include "speedlimit.h"
 #include "windowparts.h"
 #include "xmltree.h"
 
@@ -34,6 +35,10 @@ using QuorTest::litFrames;
 using QuorTest::rowTexts;
 
 namespace {
+
+// How long a start may take to reach what a test waits for: a net for a
+// stuck start, as slow as the build.
+const int StartPatienceMs = int(QuorTest::speedLimitMs(20000));
 
 const QString Keyboard = QStringLiteral("0140");
 const QString Mouse = QStringLiteral("0201");
@@ -264,7 +269,7 @@ class TestStartupEquivalence : public QObject
         if (newScale) {
             MainWindow::screenDpi = [] { return 144.0; };
             w.resize(w.size() + QSize(10, 10));
-            if (!QTest::qWaitFor([&w] { return w.lastScale == 1.5f; }, 20000))
+            if (!QTest::qWaitFor([&w] { return w.lastScale == 1.5f; }, StartPatienceMs))
                 qFatal("the new scale was not taken");
         }
         if (!QuorTest::finishStartUp(w))
@@ -272,7 +277,7 @@ class TestStartupEquivalence : public QObject
         dongle.status.set(connected);
         // The mouse behind the dongle is announced by the dongle's poll.
         // Observed as things stand then even when that never comes.
-        static_cast<void>(QTest::qWaitFor([this] { return editorFramesLit() && miceWritten(); }, 20000));
+        static_cast<void>(QTest::qWaitFor([this] { return editorFramesLit() && miceWritten(); }, StartPatienceMs));
         return observe(editor, bus, editorSignals);
     }
 
@@ -291,12 +296,12 @@ private slots:
         // editor lists switched to it and a Wave over all of their keys, saved.
         MainWindow &w = build(false);
         QVERIFY(QuorTest::finishStartUp(w));
-        QTRY_VERIFY_WITH_TIMEOUT(QuorTest::isOpen(w, DongleMouse), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QuorTest::isOpen(w, DongleMouse), StartPatienceMs);
         const QuorTest::WindowParts form(w);
         for (const QString &name : EditorDevices.keys()) {
             const QString file = dataPath + QStringLiteral("/xml/quor_%1.xml").arg(name);
             emit form.pageHome->itemClicked(name == DongleMouse ? QStringLiteral("0202") : EditorDevices.value(name));
-            QTRY_VERIFY2_WITH_TIMEOUT(!XmlTree::fromFile(file).children.isEmpty(), qPrintable(name), 20000);
+            QTRY_VERIFY2_WITH_TIMEOUT(!XmlTree::fromFile(file).children.isEmpty(), qPrintable(name), StartPatienceMs);
         }
         auto *editor = w.findChild<PageLumera *>(QStringLiteral("pageLumera"));
         // The dongle's mouse is in the editor's list by itself.
@@ -380,8 +385,8 @@ private slots:
         QVERIFY(QuorTest::finishStartUp(w));
         QElapsedTimer sinceLists;
         sinceLists.start();
-        QTRY_VERIFY_WITH_TIMEOUT(QuorTest::isOpen(w, DongleMouse), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(editorFramesLit(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QuorTest::isOpen(w, DongleMouse), StartPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(editorFramesLit(), StartPatienceMs);
         qInfo("the editor's frames lit a device %lld ms after the device lists", sinceLists.elapsed());
 
         for (QWidget *page : {static_cast<QWidget *>(form.pageKeyboard), static_cast<QWidget *>(form.pageMouse),
@@ -403,7 +408,7 @@ private slots:
         MainWindow &w = build(false);
         const QuorTest::WindowParts form(w);
         QVERIFY(QuorTest::finishStartUp(w));
-        QTRY_VERIFY_WITH_TIMEOUT(QuorTest::isOpen(w, DongleMouse), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QuorTest::isOpen(w, DongleMouse), StartPatienceMs);
         QStringList row;
         for (const DeviceButton *button : form.deviceLayout->findChildren<DeviceButton *>()) {
             if (!button->isHidden())
