@@ -247,8 +247,8 @@ struct Leave
     bool released = false;    // its manager was still there to be let go
     QPointer<DeviceManager> manager;
     QPointer<DataThread> worker;
-    int sentBefore = 0;       // reports the device had received
-    QStringList held;         // what the worker still held, read just before
+    int sentBefore = 0;       // reports the device had received, counted just after
+    QStringList held;         // what the worker still held
     QStringList leaving;      // the leave reports
 };
 
@@ -354,15 +354,17 @@ class TestDeviceLeave : public QObject
                 // Ended at its next step: what it sends after the release can
                 // only be the head of what it holds now.
                 m->releaseDrainMs = 0;
-                // Held first: a report the worker sends in between is in both.
-                if (leave.worker) {
-                    for (const ReportItem &r : leave.worker->pendingReports()) {
-                        const QByteArray bytes(reinterpret_cast<const char *>(r.data.data()), ReportBytes);
-                        leave.held << QuorTest::describeReport(
-                            r.type == ReportItem::Feature ? Kind::Feature : Kind::Output, bytes);
-                    }
-                }
+                // Held first: a worker leaves a report in its queue until it
+                // is sent, so what it sends before the count is the head of
+                // what it held, however many it sends meanwhile.
+                const QList<ReportItem> pending =
+                    leave.worker ? leave.worker->pendingReports() : QList<ReportItem>();
                 leave.sentBefore = sim->transcript().size();
+                for (const ReportItem &r : pending) {
+                    const QByteArray bytes(reinterpret_cast<const char *>(r.data.data()), ReportBytes);
+                    leave.held << QuorTest::describeReport(
+                        r.type == ReportItem::Feature ? Kind::Feature : Kind::Output, bytes);
+                }
                 // A manager still taking the device over has no worker for it yet.
                 if (m->device.name == device.name && !m->isReleased())
                     leave.leaving = leaveReports(kind);
@@ -396,8 +398,11 @@ class TestDeviceLeave : public QObject
         QTest::qWait(20);
         const QStringList after = QuorTest::describedReports(sim).mid(leave.sentBefore);
         const QStringList expected = leave.held + leave.leaving;
-        const QStringList sentMeanwhile = leave.held.mid(1) + leave.leaving;
-        QVERIFY2(after == expected.mid(0, after.size()) || after == sentMeanwhile.mid(0, after.size()),
+        // What was sent between the queue's reading and the count is left out.
+        bool inOrder = false;
+        for (int sentMeanwhile = 0; sentMeanwhile <= leave.held.size() && !inOrder; ++sentMeanwhile)
+            inOrder = after == expected.mid(sentMeanwhile, after.size());
+        QVERIFY2(inOrder,
                  qPrintable(QStringLiteral("sent after the leave:\n%1\nheld then:\n%2").arg(after.join('\n'), expected.join('\n'))));
         QVERIFY(!rig.listed().contains(device.name));
         QVERIFY(!rig.managed().contains(device.name));
