@@ -85,21 +85,33 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pictureAsked() || app.process.state() == QProcess::NotRunning,
                                  int(QuorTest::speedLimitMs(60000)));
         QVERIFY(app.process.state() == QProcess::Running);
-        QString picture;
-        for (const FakeWebService::Request &r : qAsConst(service.requests)) {
-            if (r.path() == "/v1/file")
-                picture = releasePath(r).mid(int(qstrlen("release/"))).replace(QStringLiteral("/image/"),
-                                                                                QStringLiteral("/"));
-        }
-        const QString target = app.dataFolder() + QStringLiteral("/image/") + picture;
+        // The partial file of a download on its way. Not the picture first
+        // asked for: on a loaded machine its download may run past its
+        // deadline and give way to the next before the test looks.
+        QString target;
+        const auto onItsWay = [&app, &target] {
+            QDirIterator files(app.dataFolder() + QStringLiteral("/image"), {QStringLiteral("*.download")},
+                               QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            if (!files.hasNext())
+                return false;
+            target = files.next();
+            target.chop(int(qstrlen(".download")));
+            return true;
+        };
         const auto contents = [&target]() -> std::optional<QByteArray> {
             QFile file(target);
             if (!file.open(QIODevice::ReadOnly))
                 return std::nullopt;
             return file.readAll();
         };
+        if (!QTest::qWaitFor(onItsWay, int(QuorTest::speedLimitMs(10000)))) {
+            QStringList asked;
+            for (const FakeWebService::Replied &r : qAsConst(service.replied))
+                asked << QStringLiteral("%1 ms: %2").arg(r.atMs).arg(QString::fromLatin1(r.target));
+            QFAIL(qPrintable(QStringLiteral("no partial download; the service answered:\n%1\nthe program logged:\n%2")
+                                 .arg(asked.join('\n'), app.log().right(4000))));
+        }
         const std::optional<QByteArray> had = contents();
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(target + QStringLiteral(".download")), int(QuorTest::speedLimitMs(10000)));
 
         ::kill(pid_t(app.process.processId()), SIGTERM);
         QTRY_VERIFY_WITH_TIMEOUT(app.process.state() == QProcess::NotRunning, int(QuorTest::speedLimitMs(30000)));
