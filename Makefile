@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 ASAN_BUILD_DIR ?= build-asan
 
-.PHONY: all deps configure build app run test test-asan bench clean
+.PHONY: all deps configure build app sim run test test-asan bench clean
 
 all: build
 
@@ -20,7 +20,9 @@ deps:
 # files were generated (a configure that failed leaves a cache but no
 # CMakeFiles/TargetDirectories.txt).
 configure_once = { $(foreach e,$(2),grep -qx '$(e)' $(1)/CMakeCache.txt 2>/dev/null &&) \
-	test -f $(1)/CMakeFiles/TargetDirectories.txt; } || cmake -S . -B $(1) $(foreach e,$(2),-D$(e)) >/dev/null
+	test -f $(1)/CMakeFiles/TargetDirectories.txt; } || { \
+	echo "Configuring the build in $(1)/ (only the first time; it takes a while)..."; \
+	cmake -S . -B $(1) $(foreach e,$(2),-D$(e)) >/dev/null; }
 
 configure: deps
 	@$(call configure_once,$(BUILD_DIR),CMAKE_BUILD_TYPE:STRING=$(BUILD_TYPE))
@@ -31,6 +33,11 @@ build: configure
 # The application and the modules it loads, without the tests.
 app: configure
 	@cmake --build $(BUILD_DIR) --parallel $(JOBS) --target kestro-quor-engine
+
+# The application with simulated devices in place of real ones (a test
+# program, never installed): see the README's "Running with simulated devices".
+sim: configure
+	@cmake --build $(BUILD_DIR) --parallel $(JOBS) --target kestro-quor-engine kestro-quor-engine-sim
 
 run: app
 	./$(BUILD_DIR)/kestro-quor-engine
