@@ -155,6 +155,10 @@ private:
     QTimer *startupTimer = nullptr;
     QTimer *heartTimer = nullptr;
     int startTicks = 0;
+    // The automatic update check came before the start-up's last tick: it
+    // goes after that step. A stalled machine loses ticks of the start-up's
+    // repeating timer, while the check's single shot keeps its time.
+    bool updateCheckAfterStartUp = false;
 
     // ================================================================
     // Web account: login, user pop-up, cloud copies (mainwindow_account.cpp)
