@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 ASAN_BUILD_DIR ?= build-asan
 
-.PHONY: all deps configure build app sim run test test-asan bench clean
+.PHONY: all deps configure build app sim run test stutter-test test-asan bench clean
 
 all: build
 
@@ -44,6 +44,11 @@ run: app
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
+
+# The suite on a machine that stutters: ctest's process group stopped for
+# 400 ms every 130 ms (STUTTER_STOP_MS, STUTTER_RUN_MS change that).
+stutter-test: build
+	cd $(BUILD_DIR) && $(CURDIR)/scripts/stutter-test.sh --output-on-failure --parallel $(JOBS)
 
 # The suite under AddressSanitizer and UndefinedBehaviorSanitizer, leak
 # detection on, in a build folder of its own.

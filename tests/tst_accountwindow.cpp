@@ -605,10 +605,11 @@ private slots:
             const qint64 loggingOutAt = uploadDelayMs < 0 ? quitAt + wait : uploadAnsweredAt;
             QVERIFY2(endAt - loggingOutAt >= wait, qPrintable(QString::number(endAt - loggingOutAt)));
         }
-        // A generous margin for a loaded machine, well short of the requests' own deadlines.
-        QVERIFY2(endAt - lastAnswerAt <= wait + QuorTest::speedLimitMs(1500),
+        // A margin for a stalled machine (seconds), well short of the
+        // requests' own deadlines (15 s).
+        QVERIFY2(endAt - lastAnswerAt <= wait + QuorTest::speedLimitMs(3000),
                  qPrintable(QString::number(endAt - lastAnswerAt)));
-        QVERIFY2(endAt - quitAt <= 2 * wait + QuorTest::speedLimitMs(1500),
+        QVERIFY2(endAt - quitAt <= 2 * wait + QuorTest::speedLimitMs(3000),
                  qPrintable(QString::number(endAt - quitAt)));
         // An upload still out ends when the service goes.
         service.reset();

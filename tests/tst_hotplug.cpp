@@ -330,6 +330,10 @@ private slots:
         MainWindow &w = start();
         QuorTest::LogCapture log;
         arrive(w, pid);
+        // A stalled machine may end a wait before the settle timer's slot
+        // ran: a handling is waited for, its absence only after a wait.
+        if (handled)
+            QTRY_COMPARE(log.count("devInTimerOut"), 1);
         QTest::qWait(3 * w.arrivalSettleMs);
         QCOMPARE(log.count("devInTimerOut"), handled ? 1 : 0);
         if (!expected.isEmpty())

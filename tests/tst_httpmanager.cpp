@@ -10,6 +10,7 @@
 
 #include "account/httpmanager.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -407,7 +408,9 @@ private slots:
 
         HttpManager client;
         quick(client);
-        client.transferTimeoutMs = 100;
+        // Short, so that a stalled reply fails soon; an answer that counts
+        // gets a deadline a stalled machine cannot reach.
+        client.transferTimeoutMs = scenario == "empty 200" ? 3000 : 100;
         QuorTest::SpeedClock clock;
         QCOMPARE(run(client, op, root), result);
         QVERIFY2(clock.within(2000), qPrintable(clock.describe()));
@@ -592,19 +595,20 @@ private slots:
         service->fallback = slow;
         HttpManager client;
         quick(client);
-        // Longer in a slower build, so that an answer without it still
-        // comes well before it would be over.
-        const int pauseMs = int(QuorTest::speedLimitMs(300));
+        const int pauseMs = 300;
         client.replyPauseMs = pauseMs;
-        QuorTest::SpeedClock clock;
+        QElapsedTimer clock;
+        clock.start();
         bool answered = false;
         client.loginAccount("user@kestro.example", "pass_w0rd", [&](const QByteArray &) { answered = true; });
         QVERIFY(!answered);
         QTRY_VERIFY(answered);
-        QVERIFY(clock.wallMs() >= pauseMs + 90);
-        clock.start();
-        run(client, "sendHeartbeat", service->root());
-        QVERIFY2(clock.elapsedMs() < pauseMs + 90, qPrintable(clock.describe()));
+        QVERIFY(clock.elapsed() >= pauseMs + 90);
+        // A pause far longer than a stalled machine delays an answer: the
+        // heartbeat's answer comes within the 10 s that run() waits only
+        // without it.
+        client.replyPauseMs = 600000;
+        QCOMPARE(run(client, "sendHeartbeat", service->root()), QByteArray("-"));
     }
 
     // An owner that goes while its request is out is not called back; the

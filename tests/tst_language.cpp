@@ -172,7 +172,10 @@ private slots:
 
     // The first layout comes inside show(), before the event loop runs; a
     // later change of screen waits, and each further change restarts the
-    // wait, so the window is laid out once, after the last one.
+    // wait, so the window is laid out once, after the last one. The order
+    // comes from the moments the window records, not from a wait: a machine
+    // that stalls between the two changes lets the first wait run out, and
+    // then the pair is tried again.
     void firstLayoutAtOnceLaterOnesAfterTheLastChange()
     {
         // Longer than the limit on show() in any build.
@@ -181,30 +184,52 @@ private slots:
         QuorTest::SpeedClock showing;
         window.show();
         QVERIFY2(showing.within(20000), qPrintable(showing.describe()));
+        QCOMPARE(window.layouts, 1);
         auto *combo = part<QComboBox>(&window, "comboBox");
         QCOMPARE(combo->count(), 4);
         QCOMPARE(part<QPushButton>(&window, "btnHome")->text(), QStringLiteral("HOME"));
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QAbstractItemView *firstView = combo->view();
 
-        MainWindow::rescaleWaitMs = 200;
-        MainWindow::screenSize = [](const QWidget *) { return QSize(2560, 1440); };
-        window.resize(1300, 700);
-        QTRY_COMPARE(window.size(), QSize(1300, 700));
-        QTest::qWait(120);
-        MainWindow::screenSize = [](const QWidget *) { return QSize(3840, 2160); };
-        QElapsedTimer clock;
-        clock.start();
-        window.resize(1320, 710);
-        QTRY_COMPARE(window.size(), QSize(1320, 710));
-        QTest::qWait(120);   // past the first change's wait, within the second's
-        QCOMPARE(combo->view(), firstView);
-        QTRY_VERIFY(combo->view() != firstView);
-        QVERIFY(clock.elapsed() >= 190);
-        QCOMPARE(window.size(), QSize(1280, 693));
-        const QAbstractItemView *laidOut = combo->view();
-        QTest::qWait(400);
-        QCOMPARE(combo->view(), laidOut);
+        // A timer may end up to 5 % early.
+        const int waitMs = 1000;
+        const qint64 earliestMs = waitMs - waitMs / 20 - 1;
+        MainWindow::rescaleWaitMs = waitMs;
+        const QSize screens[] = {QSize(2560, 1440), QSize(3840, 2160)};
+        for (int attempt = 0;; ++attempt) {
+            QVERIFY2(attempt < 8, "every pair of changes was more than a wait apart");
+            const QAbstractItemView *before = combo->view();
+            const int layoutsBefore = window.layouts;
+
+            MainWindow::screenSize = [screen = screens[0]](const QWidget *) { return screen; };
+            window.resize(1300, 700);
+            QTRY_COMPARE(window.size(), QSize(1300, 700));
+            const qint64 firstChange = window.rescaleWaitStartedAt;
+            QVERIFY(firstChange >= window.laidOutAt);
+            QTest::qWait(waitMs * 3 / 10);
+            MainWindow::screenSize = [screen = screens[1]](const QWidget *) { return screen; };
+            window.resize(1320, 710);
+            QTRY_COMPARE(window.size(), QSize(1320, 710));
+            const qint64 lastChange = window.rescaleWaitStartedAt;
+            QVERIFY(lastChange > firstChange);
+
+            QTRY_VERIFY(window.laidOutAt >= lastChange);
+            // Laid out on the second screen: the next pair changes from it.
+            if (lastChange - firstChange >= earliestMs)
+                continue;
+            // One layout, a whole wait after the last change, where one that
+            // kept the first change's wait would have come 300 ms earlier.
+            QCOMPARE(window.layouts, layoutsBefore + 1);
+            QVERIFY2(window.laidOutAt - lastChange >= earliestMs,
+                     qPrintable(QStringLiteral("laid out %1 ms after the last change, %2 ms after the first")
+                                    .arg(window.laidOutAt - lastChange)
+                                    .arg(window.laidOutAt - firstChange)));
+            QVERIFY(combo->view() != before);
+            QCOMPARE(window.size(), QSize(1280, 693));
+            // And none after it.
+            QTest::qWait(waitMs + 100);
+            QCOMPARE(window.layouts, layoutsBefore + 1);
+            break;
+        }
     }
 
     // Building and first showing the window lay out and polish the home page

@@ -74,8 +74,10 @@ private slots:
         kb->send(2, bytes("83 09"), 40);
         QCOMPARE(hid_read_timeout(h, buf, sizeof buf, 5), 0);
         QuorTest::SpeedClock reading;
-        QCOMPARE(hid_read_timeout(h, buf, sizeof buf, int(QuorTest::speedLimitMs(1000))), 65);
-        QVERIFY2(reading.within(500), qPrintable(reading.describe()));
+        // Read when due, long before the time-out: a stalled machine may
+        // stop this process for a while, never for seconds.
+        QCOMPARE(hid_read_timeout(h, buf, sizeof buf, int(QuorTest::speedLimitMs(20000))), 65);
+        QVERIFY2(reading.within(5000), qPrintable(reading.describe()));
         QCOMPARE(buf[0], 0x83);
 
         // Blocking hid_read waits for the report.

@@ -319,8 +319,10 @@ private slots:
 
         QuorTest::SpeedClock clock;
         worker.stopAfterDrain(maxMs);
-        // Returns without waiting for the sends, which the suspension holds.
-        QVERIFY2(clock.elapsedMs() < 150, qPrintable(clock.describe()));
+        // Returns without waiting for the sends, which the suspension holds:
+        // seen where the drain's time is seconds longer than a stall.
+        if (maxMs >= 5000)
+            QVERIFY2(clock.within(maxMs / 2), qPrintable(clock.describe()));
         queue(worker, "00 03 71"); // after the call: never sent
         if (device != QLatin1String("stays"))
             handleMap.clearEntry(Kb);
@@ -329,7 +331,9 @@ private slots:
         isSuspended = false;
         QTRY_COMPARE_WITH_TIMEOUT(worker.state(), 0, 5000);
         QVERIFY(worker.isFinished());
-        QVERIFY2(clock.elapsedMs() < maxMs + QuorTest::speedLimitMs(1000), qPrintable(clock.describe()));
+        // A stalled machine's slack; a drain that ignored its time is seen by
+        // what it sent.
+        QVERIFY2(clock.elapsedMs() < maxMs + QuorTest::speedLimitMs(4000), qPrintable(clock.describe()));
 
         const QStringList sent = sentHeads(kb);
         QVERIFY(!sent.contains("00 03 71 00"));

@@ -497,7 +497,7 @@ private slots:
         openAs(Kb, kb);
         const HidHandles handles = *handleMap.find(Kb);
         auto worker = startWorker(Kb);
-        auto reader = startReader(Kb, int(QuorTest::speedLimitMs(1000)));
+        auto reader = startReader(Kb, int(QuorTest::speedLimitMs(10000)));
         log.watch(worker.get());
         log.watch(reader.get());
         QTRY_VERIFY(handleInfo(handles.first).reads > 0); // the reader is blocked in its read
@@ -511,10 +511,10 @@ private slots:
         QVERIFY(handleInfo(handles.second).reads - secondBefore < 10);
 
         // The removal then ends both at once, though a read could wait twice
-        // as long as this allows.
+        // as long as this allows (seconds: a stalled machine stops us a while).
         QuorTest::SpeedClock clock;
         bus()->broadcast(CUSTOM_EVENT_DEVICE_OUT, QVariant(Kb));
-        QVERIFY2(clock.within(500), qPrintable(clock.describe()));
+        QVERIFY2(clock.within(5000), qPrintable(clock.describe()));
         QCOMPARE(worker->state(), 0);
         QVERIFY(reader->isFinished());
         handleMap.closeHandles(Kb);

@@ -20,6 +20,8 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 QTimer *newTimer(int interval, bool start)
@@ -373,15 +375,15 @@ void MainWindow::httpTimerOut()
     if (!startupTimer->isActive())
         return;
     startupTimer->stop();
+    // A login goes on in its answer's slot and ends the start-up there.
     if (isLogin) {
         endStartUp();
-        return;
-    }
-    // The login goes on in its answer's slot and ends the start-up there.
-    if (!loginAutomatically()) {
+    } else if (!loginAutomatically()) {
         handDeviceListToPages();
         endStartUp();
     }
+    if (std::exchange(updateCheckAfterStartUp, false))
+        appUpdateAuto();
 }
 
 void MainWindow::endStartUp()

@@ -155,6 +155,10 @@ private:
     QTimer *startupTimer = nullptr;
     QTimer *heartTimer = nullptr;
     int startTicks = 0;
+    // The automatic update check came before the start-up's last tick: it
+    // goes after that step. A stalled machine loses ticks of the start-up's
+    // repeating timer, while the check's single shot keeps its time.
+    bool updateCheckAfterStartUp = false;
 
     // ================================================================
     // Web account: login, user pop-up, cloud copies (mainwindow_account.cpp)
@@ -592,6 +596,13 @@ private:
     int lastScreenWidth = 0;
     int lastScreenHeight = 0;
     QTimer *rescaleTimer = nullptr;
+    // When the last change started the wait and when the window was last laid
+    // out (ms, QElapsedTimer's reference clock), and how many times it was:
+    // tests tell the order from these, as a stalled machine makes a wait say nothing.
+    qint64 rescaleWaitStartedAt = 0;
+    qint64 laidOutAt = 0;
+    int layouts = 0;
+    friend class TestLanguage;
     // The first layout lays out the page on screen only; the others are laid
     // out when they first come on screen (layOutShowingPage).
     bool laidOutBefore = false;

@@ -13,6 +13,7 @@
 #include "widget/tabbutton.h"
 #include "widget/widgetstyle.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
@@ -200,11 +201,14 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     }
     // The window system settles the move or the new DPI first; every further
     // change meanwhile starts the wait again.
+    rescaleWaitStartedAt = QDeadlineTimer::current().deadline();
     rescaleTimer->start(rescaleWaitMs);
 }
 
 void MainWindow::applyRescale()
 {
+    laidOutAt = QDeadlineTimer::current().deadline();
+    ++layouts;
     const QSize screen = screenSize(this);
     lastScale = scaleFactor;
     lastScreenWidth = screen.width();

@@ -81,6 +81,10 @@ void MainWindow::appUpdate(bool init)
 
 void MainWindow::appUpdateAuto()
 {
+    if (startupTimer->isActive()) {
+        updateCheckAfterStartUp = true;
+        return;
+    }
     qDebug() << "自动检查更新";
     appUpdate(true);
 }
