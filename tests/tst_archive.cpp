@@ -424,7 +424,8 @@ class TestArchive : public QObject
         struct stat info;
         if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
             return QByteArray();
-        const QByteArray number = QByteArray::number(quint64(info.st_dev)) + ' ' + QByteArray::number(quint64(info.st_ino));
+        const QByteArray number =
+            QByteArray::number(quint64(info.st_dev)) + ' ' + QByteArray::number(quint64(info.st_ino));
         const QByteArray encoded = QFile::encodeName(relative).toPercentEncoding();
         const QByteArray modified =
             QByteArray::number(qint64(info.st_mtim.tv_sec)) + ' ' + QByteArray::number(qint64(info.st_mtim.tv_nsec));
@@ -1349,22 +1350,31 @@ private slots:
         QTest::addColumn<QString>("named");   // what the log names, below the base folder
         QTest::addColumn<QString>("clearing");
         QTest::addColumn<QString>("reason");  // what the log also says, when it matters
-        QTest::newRow("link in old/ to a folder outside") << "old folder link" << ".target.replaced/old/sub" << "pictures" << "";
+        QTest::newRow("link in old/ to a folder outside") << "old folder link" << ".target.replaced/old/sub"
+            << "pictures" << "";
         QTest::newRow("link as an old file") << "old file link" << ".target.replaced/old/a.png" << "pictures" << "";
         QTest::newRow("sub-folder swapped for a link outside") << "folder link" << "target/sub" << "pictures" << "";
-        QTest::newRow("journal naming a path through a link") << "journal through link" << "target/out" << "pictures" << "";
+        QTest::newRow("journal naming a path through a link") << "journal through link" << "target/out"
+            << "pictures" << "";
         QTest::newRow("journal's first line cut") << "head cut" << ".target.replaced/journal" << "pictures" << "";
-        QTest::newRow("journal's first line changed") << "head changed" << ".target.replaced/journal" << "pictures" << "";
+        QTest::newRow("journal's first line changed") << "head changed" << ".target.replaced/journal"
+            << "pictures" << "";
         QTest::newRow("empty journal") << "empty" << ".target.replaced/journal" << "pictures" << "";
         QTest::newRow("folder at the journal") << "journal folder" << ".target.replaced/journal" << "pictures" << "";
         QTest::newRow("link at the journal") << "journal link" << ".target.replaced/journal" << "pictures" << "";
         QTest::newRow("FIFO at the journal") << "journal fifo" << ".target.replaced/journal" << "pictures" << "";
-        QTest::newRow("journal line of an old file left out") << "saved left out" << ".target.replaced/old/a.png" << "pictures" << "";
-        QTest::newRow("journal line of an old file naming another") << "saved renamed" << ".target.replaced/old/a.png" << "pictures" << "";
-        QTest::newRow("journal line of a new file below a new folder") << "placed below" << ".target.replaced/journal" << "pictures" << "";
-        QTest::newRow("journal line of an old file before its folder's") << "saved below" << ".target.replaced/journal" << "pictures" << "";
-        QTest::newRow("user's file on the number of a placed one") << "reused number" << "target/a.png" << "pictures" << "";
-        QTest::newRow("old/ that cannot be searched") << "unsearchable old" << ".target.replaced/old/" << "pictures" << "";
+        QTest::newRow("journal line of an old file left out") << "saved left out" << ".target.replaced/old/a.png"
+            << "pictures" << "";
+        QTest::newRow("journal line of an old file naming another") << "saved renamed" << ".target.replaced/old/a.png"
+            << "pictures" << "";
+        QTest::newRow("journal line of a new file below a new folder") << "placed below" << ".target.replaced/journal"
+            << "pictures" << "";
+        QTest::newRow("journal line of an old file before its folder's") << "saved below" << ".target.replaced/journal"
+            << "pictures" << "";
+        QTest::newRow("user's file on the number of a placed one") << "reused number" << "target/a.png"
+            << "pictures" << "";
+        QTest::newRow("old/ that cannot be searched") << "unsearchable old" << ".target.replaced/old/"
+            << "pictures" << "";
         // Something on the number of what was set aside that is not of its kind
         // (numbers are given out again), or planted in a folder set aside.
         QTest::newRow("FIFO on the number of an old file") << "old file fifo" << ".target.replaced/old/a.png"

@@ -615,7 +615,8 @@ bool Journal::read(const QByteArray &text, QString &why)
             id.kind = kind == "file" ? Kind::File : kind == "folder" ? Kind::Folder : kind == "link" ? Kind::Link
                                                                                                     : Kind::Other;
             id.clock = clock == "born" ? Identity::Clock::Born : Identity::Clock::Modified;
-            numbers = (kind == "file" || kind == "folder" || kind == "link") && (clock == "born" || clock == "modified");
+            numbers = (kind == "file" || kind == "folder" || kind == "link")
+                      && (clock == "born" || clock == "modified");
         }
         if (numbers && wanted > 2) {
             bool device = false, inode = false;

@@ -2,8 +2,9 @@
 // unpacking into the folder), or when one of its entries cannot take its
 // place. Everything is judged before anything changes: what the journal
 // says the unpacking added is taken away only where it still stands, known by
-// its device, number and time; what waits aside comes back only when it is
-// what the unpacking set aside, and only into real folders of the folder; and
+// its kind, device, number and time; what waits aside comes back only when it
+// is what the unpacking set aside (a folder only holding files and folders),
+// and only into real folders of the folder, never over what stands there; and
 // the aside folder goes only when nothing waits in it any more. Whatever
 // would pass a link, or is not what the journal says, stops the undoing
 // before it starts, with a log line naming the path.
@@ -386,8 +387,9 @@ bool carryOut(const Beside &at, const Folder &beside, const Folder &from, const 
         // The place was judged free, or made so: what came to stand there
         // since stays, and the old version waits aside.
         if (!move(source, split.name, place, split.name, true))
-            failed(at.inFolder(back.path), errno == EEXIST ? QStringLiteral("%1 is in the way").arg(place.pathOf(split.name))
-                                                           : failedAt(source.pathOf(split.name)));
+            failed(at.inFolder(back.path), errno == EEXIST
+                                               ? QStringLiteral("%1 is in the way").arg(place.pathOf(split.name))
+                                               : failedAt(source.pathOf(split.name)));
     }
     return whole;
 }
