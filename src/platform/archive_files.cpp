@@ -251,8 +251,8 @@ bool Folder::removeTree(const QString &name) const
     struct Level
     {
         QString path;
-        dev_t device;
-        ino_t inode;
+        dev_t device = 0;
+        ino_t inode = 0;
         QStringList names;
         int next = 0;
         bool whole = true;
@@ -264,7 +264,10 @@ bool Folder::removeTree(const QString &name) const
         if (!folder.isOpen() || ::fstat(folder.fd(), &opened) != 0 || opened.st_dev != expected.st_dev
             || opened.st_ino != expected.st_ino)
             return false;
-        Level level{folder.path(), opened.st_dev, opened.st_ino};
+        Level level;
+        level.path = folder.path();
+        level.device = opened.st_dev;
+        level.inode = opened.st_ino;
         level.whole = folder.names(level.names);
         levels.append(level);
         return true;
