@@ -389,10 +389,12 @@ class TestArchive : public QObject
     // Kills an unpacking of the common archive just before its commit: every
     // entry in place, the old versions aside. The folder also holds a file of
     // the user's named "journal". Returns the folder as it was before.
-    Tree killedBeforeCommit(const QString &clearing)
+    Tree killedBeforeCommit(const QString &clearing, const std::function<void()> &more = {})
     {
         startOver(QuorTest::zipArchive(commonEntries()));
         SettingsTest::writeFile(target + "/journal", "my own journal");
+        if (more)
+            more();
         const Tree old = everythingBelow(target);
         const RenameFault atCommit([&](const QString &from, const QString &) {
             if (from == aside())
@@ -412,29 +414,87 @@ class TestArchive : public QObject
         return SettingsTest::writeFile(aside() + "/journal", lines.join('\n'));
     }
 
-    // A journal line that sets aside the file at `path` as `relative`.
-    QByteArray savedLine(const QString &relative, const QString &path) const
+    // The version of the journal aside: 1 and 2 were written by earlier releases.
+    int journalVersion() const { return journalLines().value(0).mid(15).toInt(); }
+
+    // A journal line of `what` ("saved", "placed") for the thing at `path`
+    // as `relative`, as a journal of `version` writes it.
+    QByteArray lineFor(const QByteArray &what, const QString &relative, const QString &path, int version) const
     {
         struct stat info;
         if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
             return QByteArray();
-        return "saved " + QByteArray::number(quint64(info.st_dev)) + ' ' + QByteArray::number(quint64(info.st_ino)) + ' '
-               + QFile::encodeName(relative).toPercentEncoding();
+        const QByteArray number =
+            QByteArray::number(quint64(info.st_dev)) + ' ' + QByteArray::number(quint64(info.st_ino));
+        const QByteArray encoded = QFile::encodeName(relative).toPercentEncoding();
+        const QByteArray modified =
+            QByteArray::number(qint64(info.st_mtim.tv_sec)) + ' ' + QByteArray::number(qint64(info.st_mtim.tv_nsec));
+        if (version < 3) {
+            if (what == "saved")
+                return version == 1 ? "saved " + encoded : "saved " + number + ' ' + encoded;
+            return "placed " + number + ' ' + (version == 1 ? QByteArray() : modified + ' ') + encoded;
+        }
+        const QByteArray kind = S_ISDIR(info.st_mode) ? "folder" : S_ISLNK(info.st_mode) ? "link" : "file";
+        QByteArray time = "modified " + modified;
+        struct statx born;
+        if (S_ISDIR(info.st_mode)
+            && ::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &born) == 0
+            && (born.stx_mask & STATX_BTIME))
+            time = "born " + QByteArray::number(qint64(born.stx_btime.tv_sec)) + ' '
+                   + QByteArray::number(qint64(born.stx_btime.tv_nsec));
+        return what + ' ' + kind + ' ' + number + ' ' + time + ' ' + encoded;
+    }
+
+    // A journal line that sets aside the file at `path` as `relative`.
+    QByteArray savedLine(const QString &relative, const QString &path) const
+    {
+        return lineFor("saved", relative, path, journalVersion());
     }
 
     // A journal line that places the file at `path` (below the folder) as
     // the journal's version writes it.
     QByteArray placedLine(const QString &relative, const QString &path) const
     {
+        return lineFor("placed", relative, path, journalVersion());
+    }
+
+    // `line` with the device and number of the thing at `path`.
+    QByteArray renumbered(const QByteArray &line, const QString &path) const
+    {
         struct stat info;
-        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        QList<QByteArray> words = line.split(' ');
+        const int at = journalVersion() < 3 ? 1 : 2;
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || words.size() < at + 3)
             return QByteArray();
-        QByteArray line = "placed " + QByteArray::number(quint64(info.st_dev)) + ' '
-                          + QByteArray::number(quint64(info.st_ino)) + ' ';
-        if (journalLines().value(0) != "quor-unpacking 1")
-            line += QByteArray::number(qint64(info.st_mtim.tv_sec)) + ' '
-                    + QByteArray::number(qint64(info.st_mtim.tv_nsec)) + ' ';
-        return line + QFile::encodeName(relative).toPercentEncoding();
+        words[at] = QByteArray::number(quint64(info.st_dev));
+        words[at + 1] = QByteArray::number(quint64(info.st_ino));
+        return words.join(' ');
+    }
+
+    // Rewrites the journal aside as one of `version` would record the same
+    // unpacking, from what stands where its lines point; true when done.
+    bool rewriteJournalAs(int version) const
+    {
+        QList<QByteArray> lines{"quor-unpacking " + QByteArray::number(version)};
+        for (const QByteArray &line : journalLines()) {
+            const QByteArray what = line.left(line.indexOf(' '));
+            if (what != "saved" && what != "placed")
+                continue;
+            const QString relative = QFile::decodeName(QByteArray::fromPercentEncoding(line.split(' ').last()));
+            const QString path = what == "saved" ? aside() + "/old/" + relative
+                                 : relative == "." ? target : target + "/" + relative;
+            lines << lineFor(what, relative, path, version);
+            if (lines.last().isEmpty())
+                return false;
+        }
+        return writeJournal(lines << "end" << "");
+    }
+
+    // Sets the time `path` last changed, a link not followed.
+    static bool setModified(const QString &path, qint64 seconds)
+    {
+        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
     }
 
 private slots:
@@ -593,31 +653,50 @@ private slots:
                  QStringList({"in.zip", "target"}));
     }
 
-    // A placement that fails part-way (here something else puts a file where
-    // the last entry needs a folder) is taken back: replaced files return,
-    // new files and folders go.
+    // A placement that fails part-way is taken back: replaced files return,
+    // new files and folders go. Here something else, once the plan looked,
+    // puts a file where the last entry needs a folder, or takes the name of
+    // a new file or folder (a user's file written meanwhile), which stays.
+    void failureWhilePlacingIsTakenBack_data()
+    {
+        QTest::addColumn<QString>("late");   // what appears, below the folder
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("file where a folder goes") << "late" << false;
+        QTest::newRow("file at a new file's name") << "late/d.png" << false;
+        QTest::newRow("folder at a new folder's name") << "late" << true;
+        QTest::newRow("file at a new file's name in the folder") << "e.png" << false;
+    }
+
     void failureWhilePlacingIsTakenBack()
     {
-        useArchive(QuorTest::zipArchive(
-            {{"a.png", "new a"}, {"new/deeper/c.png", "new c"}, {"sub/b.png", "new b"}, {"late/d.png", "d"}}));
+        QFETCH(QString, late);
+        QFETCH(bool, folder);
+        useArchive(QuorTest::zipArchive({{"a.png", "new a"},
+                                         {"new/deeper/c.png", "new c"},
+                                         {"sub/b.png", "new b"},
+                                         {"late/d.png", "d"},
+                                         {"e.png", "e"}}));
+        if (late.contains('/'))
+            QVERIFY(QDir().mkpath(target + "/late"));
         Tree before;
         QuorTest::LogCapture log;
         bool unpacked = true;
         {
             const RenameFault meanwhile([&](const QString &, const QString &to) {
                 if (to == target + "/a.png" && before.isEmpty()
-                    && SettingsTest::writeFile(target + "/late", "in the way"))
+                    && (folder ? QDir().mkpath(target + "/" + late)
+                               : SettingsTest::writeFile(target + "/" + late, "in the way")))
                     before = snapshot(target);
                 return 0;
             });
             unpacked = Archive::unpack(archive, target);
         }
         QVERIFY(!unpacked);
-        QVERIFY(before.contains("late"));
+        QVERIFY(before.contains(late));
         QCOMPARE(snapshot(target), before);
         QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"in.zip", "target"}));
-        QCOMPARE(log.messages().filter("could not place " + target + "/late for").size(), 1);
+        QCOMPARE(log.messages().filter("could not place " + target + "/" + late + " for").size(), 1);
         QCOMPARE(log.messages().filter(target + " is as it was").size(), 1);
     }
 
@@ -1269,31 +1348,75 @@ private slots:
     {
         QTest::addColumn<QString>("odd");
         QTest::addColumn<QString>("named");   // what the log names, below the base folder
-        QTest::newRow("link in old/ to a folder outside") << "old folder link" << ".target.replaced/old/sub";
-        QTest::newRow("link as an old file") << "old file link" << ".target.replaced/old/a.png";
-        QTest::newRow("sub-folder swapped for a link outside") << "folder link" << "target/sub";
-        QTest::newRow("journal naming a path through a link") << "journal through link" << "target/out";
-        QTest::newRow("journal's first line cut") << "head cut" << ".target.replaced/journal";
-        QTest::newRow("journal's first line changed") << "head changed" << ".target.replaced/journal";
-        QTest::newRow("empty journal") << "empty" << ".target.replaced/journal";
-        QTest::newRow("folder at the journal") << "journal folder" << ".target.replaced/journal";
-        QTest::newRow("link at the journal") << "journal link" << ".target.replaced/journal";
-        QTest::newRow("FIFO at the journal") << "journal fifo" << ".target.replaced/journal";
-        QTest::newRow("journal line of an old file left out") << "saved left out" << ".target.replaced/old/a.png";
-        QTest::newRow("journal line of an old file naming another") << "saved renamed" << ".target.replaced/old/a.png";
-        QTest::newRow("journal line of a new file below a new folder") << "placed below" << ".target.replaced/journal";
-        QTest::newRow("journal line of an old file before its folder's") << "saved below" << ".target.replaced/journal";
-        QTest::newRow("user's file on the number of a placed one") << "reused number" << "target/a.png";
-        QTest::newRow("old/ that cannot be searched") << "unsearchable old" << ".target.replaced/old/";
+        QTest::addColumn<QString>("clearing");
+        QTest::addColumn<QString>("reason");  // what the log also says, when it matters
+        QTest::newRow("link in old/ to a folder outside") << "old folder link" << ".target.replaced/old/sub"
+            << "pictures" << "";
+        QTest::newRow("link as an old file") << "old file link" << ".target.replaced/old/a.png" << "pictures" << "";
+        QTest::newRow("sub-folder swapped for a link outside") << "folder link" << "target/sub" << "pictures" << "";
+        QTest::newRow("journal naming a path through a link") << "journal through link" << "target/out"
+            << "pictures" << "";
+        QTest::newRow("journal's first line cut") << "head cut" << ".target.replaced/journal" << "pictures" << "";
+        QTest::newRow("journal's first line changed") << "head changed" << ".target.replaced/journal"
+            << "pictures" << "";
+        QTest::newRow("empty journal") << "empty" << ".target.replaced/journal" << "pictures" << "";
+        QTest::newRow("folder at the journal") << "journal folder" << ".target.replaced/journal" << "pictures" << "";
+        QTest::newRow("link at the journal") << "journal link" << ".target.replaced/journal" << "pictures" << "";
+        QTest::newRow("FIFO at the journal") << "journal fifo" << ".target.replaced/journal" << "pictures" << "";
+        QTest::newRow("journal line of an old file left out") << "saved left out" << ".target.replaced/old/a.png"
+            << "pictures" << "";
+        QTest::newRow("journal line of an old file naming another") << "saved renamed" << ".target.replaced/old/a.png"
+            << "pictures" << "";
+        QTest::newRow("journal line of a new file below a new folder") << "placed below" << ".target.replaced/journal"
+            << "pictures" << "";
+        QTest::newRow("journal line of an old file before its folder's") << "saved below" << ".target.replaced/journal"
+            << "pictures" << "";
+        QTest::newRow("user's file on the number of a placed one") << "reused number" << "target/a.png"
+            << "pictures" << "";
+        QTest::newRow("old/ that cannot be searched") << "unsearchable old" << ".target.replaced/old/"
+            << "pictures" << "";
+        // Something on the number of what was set aside that is not of its kind
+        // (numbers are given out again), or planted in a folder set aside.
+        QTest::newRow("FIFO on the number of an old file") << "old file fifo" << ".target.replaced/old/a.png"
+                                                           << "pictures" << "neither a file nor a folder";
+        QTest::newRow("link on the number of an old file") << "old file numbered link"
+                                                           << ".target.replaced/old/a.png" << "pictures" << "a link";
+        QTest::newRow("link planted in a folder set aside") << "saved folder link" << ".target.replaced/old/ads/evil"
+                                                            << "everything" << "a link";
+        QTest::newRow("FIFO planted deeper in a folder set aside")
+            << "saved folder fifo" << ".target.replaced/old/form/deeper/fifo" << "everything"
+            << "neither a file nor a folder";
+        QTest::newRow("old/ without its journal") << "lost journal" << ".target.replaced/journal" << "pictures"
+                                                  << "missing";
+        QTest::newRow("new file edited") << "placed edited" << "target/ads/new.png" << "pictures" << "changed since";
+        QTest::newRow("version-1 journal, user's later file on a new file's number")
+            << "v1 reused number" << "target/ads/new.png" << "pictures" << "changed since";
+        QTest::newRow("version-1 journal, FIFO at an old file's name") << "v1 fifo" << ".target.replaced/old/a.png"
+                                                                       << "pictures" << "neither a file nor a folder";
+        QTest::newRow("version-2 journal, later link on the number of an old file")
+            << "v2 numbered link" << ".target.replaced/old/a.png" << "pictures" << "a link";
+        // Journals no unpacking writes, refused as they are read.
+        QTest::newRow("journal path with an encoded NUL") << "nul" << ".target.replaced/journal" << "pictures"
+                                                          << "a NUL in its path";
+        QTest::newRow("journal path more than 256 names deep") << "deep path" << ".target.replaced/journal"
+                                                               << "pictures" << "more than 256 names deep";
+        QTest::newRow("journal path 200,000 names deep") << "deeper path" << ".target.replaced/journal"
+                                                         << "pictures" << "longer than an unpacking writes";
+        QTest::newRow("journal path longer than the system's limit")
+            << "long path" << ".target.replaced/journal" << "pictures" << "longer than the system's limit";
+        QTest::newRow("journal of more lines than an unpacking writes")
+            << "many lines" << ".target.replaced/journal" << "pictures" << "more lines than an unpacking writes";
     }
 
     void deeperOddLeftoversAreRefused()
     {
         QFETCH(QString, odd);
         QFETCH(QString, named);
+        QFETCH(QString, clearing);
+        QFETCH(QString, reason);
         useMemory();
         QVERIFY(inMemory->isValid());
-        killedBeforeCommit("pictures");
+        killedBeforeCommit(clearing);
         QVERIFY(QFileInfo(aside() + "/old/sub/b.png").isFile());
         const QString outside = inMemory->path() + "/outside";
         QVERIFY(SettingsTest::writeFile(outside + "/b.png", "outside's b"));
@@ -1368,11 +1491,73 @@ private slots:
             mine.close();
             const int placed = lineOf("placed", "a.png");
             QVERIFY(placed > 0);
-            QList<QByteArray> words = lines.at(placed).split(' ');
-            const QList<QByteArray> reused = placedLine("a.png", target + "/a.png").split(' ');
-            words[1] = reused.at(1);
-            words[2] = reused.at(2);
-            lines[placed] = words.join(' ');
+            lines[placed] = renumbered(lines.at(placed), target + "/a.png");
+            QVERIFY(writeJournal(lines));
+        } else if (odd == "old file fifo" || odd == "old file numbered link" || odd == "v2 numbered link") {
+            // What the system gave the freed number of the old a.png.
+            if (odd == "v2 numbered link") {
+                QVERIFY(rewriteJournalAs(2));
+                lines = journalLines();
+            }
+            const QString old = aside() + "/old/a.png";
+            QVERIFY(QFile::remove(old));
+            if (odd == "old file fifo")
+                QCOMPARE(::mkfifo(QFile::encodeName(old).constData(), 0644), 0);
+            else
+                QVERIFY(QFile::link(outside + "/mine.txt", old));
+            // Made after the journal was written.
+            QVERIFY(setModified(old, QDateTime::currentSecsSinceEpoch() + 3600));
+            const int saved = lineOf("saved", "a.png");
+            QVERIFY(saved > 0);
+            lines[saved] = renumbered(lines.at(saved), old);
+            QVERIFY(writeJournal(lines));
+        } else if (odd == "saved folder link") {
+            QVERIFY(QFileInfo(aside() + "/old/ads").isDir());
+            QVERIFY(QFile::link(outside, aside() + "/old/ads/evil"));
+        } else if (odd == "saved folder fifo") {
+            QVERIFY(QDir().mkpath(aside() + "/old/form/deeper"));
+            QCOMPARE(::mkfifo(QFile::encodeName(aside() + "/old/form/deeper/fifo").constData(), 0644), 0);
+        } else if (odd == "lost journal") {
+            QVERIFY(QFile::remove(journal));
+        } else if (odd == "placed edited" || odd == "v1 reused number") {
+            const QString placed = target + "/ads/new.png";
+            if (odd == "v1 reused number") {
+                // The user's file, written after the journal, on the number the
+                // unpacking's file had.
+                QVERIFY(rewriteJournalAs(1));
+                lines = journalLines();
+                QVERIFY(QFile::remove(placed));
+                QVERIFY(SettingsTest::writeFile(placed, "mine"));
+                const int line = lineOf("placed", "ads%2Fnew.png");
+                QVERIFY(line > 0);
+                lines[line] = renumbered(lines.at(line), placed);
+                QVERIFY(writeJournal(lines));
+            } else {
+                QVERIFY(SettingsTest::writeFile(placed, "edited"));
+            }
+            QVERIFY(setModified(placed, QDateTime::currentSecsSinceEpoch() + 3600));
+        } else if (odd == "v1 fifo") {
+            QVERIFY(rewriteJournalAs(1));
+            QVERIFY(QFile::remove(aside() + "/old/a.png"));
+            QCOMPARE(::mkfifo(QFile::encodeName(aside() + "/old/a.png").constData(), 0644), 0);
+        } else if (odd == "nul") {
+            const int line = lineOf("placed", "ads%2Fnew.png");
+            QVERIFY(line > 0);
+            lines[line] += "%00junk";
+            QVERIFY(writeJournal(lines));
+        } else if (odd == "deep path" || odd == "deeper path" || odd == "long path" || odd == "many lines") {
+            QByteArray path;
+            if (odd == "deep path" || odd == "deeper path")
+                path = QByteArray("d%2F").repeated(odd == "deep path" ? 256 : 200000) + "x";
+            else
+                path = (QByteArray(250, 'n') + "%2F").repeated(17) + "x";
+            const int count = odd == "many lines" ? 3 * Archive::Limits().entries + 1 : 1;
+            // As the first line, but of another path.
+            const QList<QByteArray> first = lines.at(1).split(' ');
+            const QByteArray identity = first.mid(0, first.size() - 1).join(' ');
+            for (int i = 0; i < count; ++i)
+                lines.insert(lines.size() - 2,
+                             identity + ' ' + (odd == "many lines" ? "gone-" + QByteArray::number(i) : path));
             QVERIFY(writeJournal(lines));
         } else {
             const QString old = aside() + "/old/";
@@ -1385,8 +1570,116 @@ private slots:
         unsearchable.reset();
         QVERIFY(!recovered);
         QCOMPARE(everythingBelow(inMemory->path()), before);
-        QCOMPARE(readFile(target + "/journal"), QByteArray("my own journal"));
+        if (clearing == "pictures")
+            QCOMPARE(readFile(target + "/journal"), QByteArray("my own journal"));
         QVERIFY2(!log.messages().filter(base + "/" + named).isEmpty(), qPrintable(log.messages().join('\n')));
+        QVERIFY2(!log.messages().filter(reason).isEmpty(), qPrintable(log.messages().join('\n')));
+        // The way out is named with the refusal.
+        if (QFileInfo(aside()).isDir())
+            QVERIFY2(!log.messages().filter("or remove " + aside() + " with what it holds").isEmpty(),
+                     qPrintable(log.messages().join('\n')));
+    }
+
+    // A link the update page's clearing set aside goes back as itself, never
+    // followed, where the journal names what was set aside, also from the
+    // journals of earlier releases, which record no kind.
+    void linkSetAsideComesBack_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::newRow("version 1") << 1;
+        QTest::newRow("version 2") << 2;
+        QTest::newRow("this release's") << 0;
+    }
+
+    void linkSetAsideComesBack()
+    {
+        QFETCH(int, version);
+        useMemory();
+        QVERIFY(inMemory->isValid());
+        const QString outside = inMemory->path() + "/outside";
+        QVERIFY(SettingsTest::writeFile(outside + "/mine.txt", "mine"));
+        const Tree was = killedBeforeCommit("everything", [&] { QFile::link(outside, target + "/out"); });
+        QVERIFY(QFileInfo(aside() + "/old/out").isSymLink());
+        if (version)
+            QVERIFY(rewriteJournalAs(version));
+        QVERIFY(Archive::recover(target));
+        QCOMPARE(everythingBelow(target), was);
+        QCOMPARE(QFileInfo(target + "/out").symLinkTarget(), outside);
+        QCOMPARE(everythingBelow(outside), Tree({{"mine.txt", "mine"}}));
+        QVERIFY(nothingBeside());
+    }
+
+    // A tree deeper than the open files a process may hold goes, from the
+    // staging folder at the end of an unpacking and from the folder when a
+    // killed one is undone.
+    void deepTreeGoesUnderALowDescriptorLimit()
+    {
+        useMemory();
+        QVERIFY(inMemory->isValid());
+        const QString deep = QString("d/").repeated(200) + "x.png";
+        startOver(QuorTest::zipArchive({{"a.png", "new a"}, {deep, "deep"}}));
+        bool lowered = false, unpacked = false, killed = false, recovered = false;
+        {
+            // Only the program's own calls run under it.
+            const DescriptorLimit limit(64);
+            lowered = limit.active();
+            unpacked = lowered && Archive::unpack(archive, target);
+        }
+        if (!lowered)
+            QSKIP("the limit of open descriptors cannot be lowered here");
+        QVERIFY(unpacked);
+        QVERIFY(nothingBeside());
+        QCOMPARE(readFile(target + "/" + deep), QByteArray("deep"));
+        QVERIFY(QDir(target + "/d").removeRecursively());
+        const Tree was = snapshot(target);
+        {
+            const RenameFault atCommit([&](const QString &from, const QString &) {
+                if (from == aside())
+                    throw Killed();
+                return 0;
+            });
+            const DescriptorLimit limit(64);
+            try {
+                Archive::unpack(archive, target);
+            } catch (const Killed &) {
+                killed = true;
+            }
+        }
+        QVERIFY(killed);
+        QVERIFY(QFileInfo(target + "/d").isDir());
+        {
+            const DescriptorLimit limit(64);
+            recovered = Archive::recover(target);
+        }
+        QVERIFY(recovered);
+        QCOMPARE(snapshot(target), was);
+        QVERIFY(nothingBeside());
+    }
+
+    // An archive whose journal would be larger than the recovery reads (here
+    // clearing thousands of files with long names deep down) is refused before
+    // anything changes: killed, its recovery would refuse the journal.
+    void journalLargerThanTheRecoveryReadsIsRefused()
+    {
+        useMemory();
+        QVERIFY(inMemory->isValid());
+        // Each name 250 bytes, each byte of it three in the journal.
+        const QString name = QString(125, QChar(0xe9));
+        const QString deep = target + "/" + (name + "/").repeated(13) + name;
+        QVERIFY(QDir().mkpath(deep));
+        QStringList clearing;
+        for (int i = 0; i < 6600; ++i) {
+            clearing << deep + QStringLiteral("/f%1").arg(i);
+            QFile file(clearing.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        useArchive(QuorTest::zipArchive({{"a.png", "new a"}}));
+        const Tree before = everythingBelow(target);
+        QuorTest::LogCapture log;
+        QVERIFY(!Archive::unpack(archive, target, [&] { return clearing; }));
+        QVERIFY(everythingBelow(target) == before);
+        QVERIFY(nothingBeside());
+        QCOMPARE(log.messages().filter("the journal of what it changes would be larger than").size(), 1);
     }
 
     // A staging folder that cannot be removed once the old versions are back
@@ -1450,7 +1743,7 @@ private slots:
         int refused = 0, recovered = 0;
         QStringList faults;
         for (const QString &path : qAsConst(paths)) {
-            for (const QString odd : {"link", "other form", "unreadable"}) {
+            for (const QString odd : {"link", "other form", "unreadable", "name added"}) {
                 const Tree was = killedBeforeCommit(clearing);
                 QDir(outside).removeRecursively();
                 for (const char *name : {"a.png", "b.png", "old.png", "same.png", "deeper/c.png"})
@@ -1460,7 +1753,11 @@ private slots:
                 const QString full = base + "/" + path;
                 const bool folder = QFileInfo(full).isDir();
                 std::unique_ptr<LookFault> unreadable;
-                if (odd == "unreadable") {
+                if (odd == "name added") {
+                    if (!folder)
+                        continue;
+                    QVERIFY(SettingsTest::writeFile(full + "/added.txt", "added"));
+                } else if (odd == "unreadable") {
                     unreadable = std::make_unique<LookFault>([full](const QString &looked) {
                         return looked == full || looked.startsWith(full + "/") ? EACCES : 0;
                     });
@@ -1489,8 +1786,16 @@ private slots:
                     continue;
                 }
                 ++recovered;
-                const QString changed = path.startsWith("target/") ? path.mid(7) : path.mid(old.size() + 1);
+                QString changed = path.startsWith("target/") ? path.mid(7) : path.mid(old.size() + 1);
+                // A name added in a folder the unpacking placed goes with it;
+                // in one of the user's, it stays.
+                if (odd == "name added")
+                    changed += "/added.txt";
                 const Tree now = without(everythingBelow(target), changed);
+                for (auto it = now.cbegin(); it != now.cend(); ++it) {
+                    if (!was.contains(it.key()))
+                        faults << where + ": left " + it.key() + ", which was not there";
+                }
                 for (auto it = was.cbegin(); it != was.cend(); ++it) {
                     if (!changed.isEmpty() && (it.key() == changed || it.key().startsWith(changed + "/")))
                         continue;
@@ -1505,7 +1810,7 @@ private slots:
                     faults << where + ": left something beside the folder";
             }
         }
-        qInfo("%lld odd things: %d refused, %d recovered", qint64(paths.size()) * 3, refused, recovered);
+        qInfo("%d odd things: %d refused, %d recovered", refused + recovered, refused, recovered);
         QVERIFY(refused > 10 && recovered > 10);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults:\n").arg(faults.size()) + faults.join('\n')));
     }

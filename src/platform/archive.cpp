@@ -42,11 +42,6 @@ ArchiveBackend *makeBackend()
     return factory ? factory() : nullptr;
 }
 
-// The most names an entry's path may have. Folders are removed holding each
-// one on the way open, and a session allows a program about a thousand open
-// files: a deeper tree could be written but never removed again.
-constexpr int MostNames = 256;
-
 QMutex &oneAtATime()
 {
     static QMutex one;
@@ -312,7 +307,7 @@ bool plan(const QString &archive, const Unpacking &run, const QStringList &clear
             }))
             continue;
         cleared << path;
-        journal.saved.append({path, Identity::of(info, false)});
+        journal.saved.append({path, Identity::of(info)});
     }
     const QSet<QString> gone(cleared.cbegin(), cleared.cend());
     QSet<QString> done;
@@ -325,7 +320,7 @@ bool plan(const QString &archive, const Unpacking &run, const QStringList &clear
                                                       : kindBelow(run.files, path, staged, why);
         if (kind == Kind::None || kind == Kind::Unknown)
             return refuse(archive, QStringLiteral("cannot stage %1").arg(run.at.inFolder(path)));
-        journal.placed.append({path, Identity::of(staged, true)});
+        journal.placed.append({path, Identity::of(staged)});
         return true;
     };
     if (!run.root.isOpen())
@@ -347,12 +342,50 @@ bool plan(const QString &archive, const Unpacking &run, const QStringList &clear
             }
             if (slash < 0 && !run.entries.at(i).directory) {
                 replaced << level;
-                journal.saved.append({level, Identity::of(info, false)});
+                journal.saved.append({level, Identity::of(info)});
                 if (!placeWhole(level))
                     return false;
             }
         }
     }
+    return true;
+}
+
+// What the placing would set aside must be what its recovery puts back, and
+// the journal one its recovery reads: a file, a folder of files and folders,
+// or a link (which goes back as itself), in a journal within the caps.
+// Knows each folder in it by its birth, where the file system keeps one.
+bool judgeJournal(const QString &archive, const Unpacking &run, Journal &journal)
+{
+    for (Journal::Entry &old : journal.saved) {
+        if (old.identity.kind != Kind::Folder)
+            continue;
+        const Split split(old.path);
+        const Folder parent = run.root.below(split.parent);
+        QString odd, why;
+        if (!onlyFilesAndFolders(parent.child(split.name), odd, why))
+            return refuse(archive, odd.isEmpty() ? QStringLiteral("cannot clear %1").arg(why)
+                                                 : QStringLiteral("cannot clear %1: %2, which could not be put back")
+                                                       .arg(run.at.inFolder(old.path), odd));
+        old.identity.born(parent, split.name);
+    }
+    for (const Journal::Entry &old : qAsConst(journal.saved)) {
+        if (old.identity.kind == Kind::Other)
+            return refuse(archive, QStringLiteral("cannot clear %1: it is %2, which could not be put back")
+                                       .arg(run.at.inFolder(old.path), kindName(Kind::Other)));
+    }
+    for (Journal::Entry &top : journal.placed) {
+        if (top.path == QLatin1String("."))
+            top.identity.born(run.staging, QStringLiteral("files"));
+        else if (top.identity.kind == Kind::Folder)
+            top.identity.born(run.files.below(Split(top.path).parent), Split(top.path).name);
+    }
+    if (journal.saved.size() + journal.placed.size() > JournalLines)
+        return refuse(archive, QStringLiteral("it would set aside and place more than %1 files and folders")
+                                   .arg(JournalLines));
+    if (journal.text().size() > JournalCap)
+        return refuse(archive, QStringLiteral("the journal of what it changes would be larger than %1 bytes")
+                                   .arg(JournalCap));
     return true;
 }
 
@@ -439,14 +472,18 @@ bool place(const QString &archive, const Unpacking &run, const QStringList &clea
         if (folders("keep", replaced.at(i), from, to) && !link(from, name, to, name) && !move(from, name, to, name))
             failed("keep", at.inFolder(replaced.at(i)), FileWrite::systemError(errno));
     }
+    const QSet<QString> replacing(replaced.cbegin(), replaced.cend());
     for (int i = 0; placed && i < journal.placed.size(); ++i) {
         const QString &path = journal.placed.at(i).path;
         const Split split(path);
         bool moved = false;
+        // Only a file replaced has something to replace; a new name that
+        // someone took since the plan looked stays theirs, and all is undone.
+        const bool onlyNew = !replacing.contains(path);
         if (path == QLatin1String("."))
-            moved = move(run.staging, QStringLiteral("files"), run.beside, at.name);
+            moved = move(run.staging, QStringLiteral("files"), run.beside, at.name, true);
         else if ((from = run.files.below(split.parent)).isOpen() && (to = run.root.below(split.parent)).isOpen())
-            moved = move(from, split.name, to, split.name);
+            moved = move(from, split.name, to, split.name, onlyNew);
         else
             errno = from.isOpen() ? to.errorNumber() : from.errorNumber();
         if (!moved)
@@ -544,7 +581,8 @@ bool unpack(const QString &archive, const QString &folder, const std::function<Q
     QStringList clearing, cleared, replaced;
     Journal journal;
     if (!stage(archive, run, *backend) || !judgeClearing(archive, run, toClear, clearing)
-        || !plan(archive, run, clearing, cleared, replaced, journal) || !openAside(archive, run, journal)) {
+        || !plan(archive, run, clearing, cleared, replaced, journal) || !judgeJournal(archive, run, journal)
+        || !openAside(archive, run, journal)) {
         // Not while an aside folder waits: its journal knows the staged files.
         if (run.beside.kindAt(run.at.asideName) != Kind::Folder)
             run.beside.removeTree(run.at.stagingName);

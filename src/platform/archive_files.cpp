@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -240,18 +243,85 @@ bool Folder::removeTree(const QString &name) const
     struct stat info;
     if (!look(name, info))
         return errno == ENOENT;
-    if (S_ISDIR(info.st_mode)) {
-        const Folder inside = child(name);
+    if (!S_ISDIR(info.st_mode))
+        return removeFile(name);
+    // Depth first with one folder open: down into a folder below, back up
+    // through its "..", which must be the folder it came from (it may have
+    // been moved meanwhile). Each level keeps its names, not a descriptor.
+    struct Level
+    {
+        QString path;
+        dev_t device = 0;
+        ino_t inode = 0;
         QStringList names;
-        if (!inside.isOpen() || !inside.names(names))
-            return false;
+        int next = 0;
         bool whole = true;
-        for (const QString &each : qAsConst(names))
-            whole = inside.removeTree(each) && whole;
-        changing();
-        return whole && ::unlinkat(fd(), encoded(name).constData(), AT_REMOVEDIR) == 0;
+    };
+    QVector<Level> levels;
+    Folder folder = child(name);
+    const auto enter = [&](const struct stat &expected) {
+        struct stat opened;
+        if (!folder.isOpen() || ::fstat(folder.fd(), &opened) != 0 || opened.st_dev != expected.st_dev
+            || opened.st_ino != expected.st_ino)
+            return false;
+        Level level;
+        level.path = folder.path();
+        level.device = opened.st_dev;
+        level.inode = opened.st_ino;
+        level.whole = folder.names(level.names);
+        levels.append(level);
+        return true;
+    };
+    if (!enter(info))
+        return false;
+    while (!levels.isEmpty()) {
+        Level &level = levels.last();
+        if (level.next < level.names.size()) {
+            const QString each = level.names.at(level.next++);
+            struct stat below;
+            if (!folder.look(each, below)) {
+                level.whole = level.whole && errno == ENOENT;
+            } else if (!S_ISDIR(below.st_mode)) {
+                level.whole = folder.removeFile(each) && level.whole;
+            } else {
+                const Folder above = folder;
+                folder = above.child(each);
+                if (!enter(below)) {
+                    folder = above;
+                    level.whole = false;
+                }
+            }
+            continue;
+        }
+        const Level done = levels.takeLast();
+        Folder parent = *this;
+        if (!levels.isEmpty()) {
+            // Up, to the folder this one was found in.
+            const int fd = ::openat(folder.fd(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat opened;
+            const bool same = fd >= 0 && ::fstat(fd, &opened) == 0 && opened.st_dev == levels.last().device
+                              && opened.st_ino == levels.last().inode;
+            if (!same) {
+                if (fd >= 0)
+                    ::close(fd);
+                return false;
+            }
+            parent = Folder();
+            parent.where = levels.last().path;
+            parent.handle.reset(new int(fd), closeHandle);
+        }
+        const QString doneName = done.path.mid(parent.path().size() + 1);
+        folder = parent;
+        bool removed = done.whole;
+        if (removed) {
+            changing();
+            removed = ::unlinkat(folder.fd(), encoded(doneName).constData(), AT_REMOVEDIR) == 0;
+        }
+        if (levels.isEmpty())
+            return removed;
+        levels.last().whole = levels.last().whole && removed;
     }
-    return removeFile(name);
+    return false;
 }
 
 bool Folder::removeFile(const QString &name) const
@@ -274,6 +344,27 @@ bool Folder::syncFileSystem() const
     return ::syncfs(fd()) == 0;
 }
 
+bool onlyFilesAndFolders(const Folder &folder, QString &odd, QString &why)
+{
+    QStringList names;
+    if (!folder.isOpen() || !folder.names(names)) {
+        why = folder.isOpen() ? failedAt(folder.path()) : folder.why();
+        return false;
+    }
+    for (const QString &name : qAsConst(names)) {
+        const Kind kind = folder.kindAt(name);
+        if (kind == Kind::Folder && !onlyFilesAndFolders(folder.child(name), odd, why))
+            return false;
+        if (kind == Kind::Unknown)
+            why = failedAt(folder.pathOf(name));
+        else if (kind != Kind::File && kind != Kind::Folder)
+            odd = QStringLiteral("%1 is %2").arg(folder.pathOf(name), kindName(kind));
+        if (!why.isEmpty() || !odd.isEmpty())
+            return false;
+    }
+    return true;
+}
+
 Kind kindBelow(const Folder &base, const QString &relative, struct stat &info, QString &why)
 {
     const Split split(relative);
@@ -289,7 +380,7 @@ Kind kindBelow(const Folder &base, const QString &relative, struct stat &info, Q
     return kindOf(info);
 }
 
-bool move(const Folder &from, const QString &fromName, const Folder &to, const QString &toName)
+bool move(const Folder &from, const QString &fromName, const Folder &to, const QString &toName, bool onlyNew)
 {
     changing();
     if (renameFault()) {
@@ -298,7 +389,21 @@ bool move(const Folder &from, const QString &fromName, const Folder &to, const Q
             return false;
         }
     }
-    return ::renameat(from.fd(), encoded(fromName).constData(), to.fd(), encoded(toName).constData()) == 0;
+    const QByteArray source = encoded(fromName);
+    const QByteArray target = encoded(toName);
+    if (!onlyNew)
+        return ::renameat(from.fd(), source.constData(), to.fd(), target.constData()) == 0;
+    if (::renameat2(from.fd(), source.constData(), to.fd(), target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    // A file system without the flag: look, then rename as before.
+    struct stat info;
+    if (::fstatat(to.fd(), target.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && ::renameat(from.fd(), source.constData(), to.fd(), target.constData()) == 0;
 }
 
 bool link(const Folder &from, const QString &fromName, const Folder &to, const QString &toName)
@@ -314,23 +419,44 @@ Split::Split(const QString &relative)
     name = relative.mid(slash + 1);
 }
 
-Identity Identity::of(const struct stat &info, bool timed)
+Identity Identity::of(const struct stat &info)
 {
     Identity identity;
+    identity.kind = kindOf(info);
     identity.device = info.st_dev;
     identity.inode = info.st_ino;
-    identity.timed = timed;
-    if (timed) {
-        identity.seconds = info.st_mtim.tv_sec;
-        identity.nanoseconds = info.st_mtim.tv_nsec;
-    }
+    identity.clock = Clock::Modified;
+    identity.seconds = info.st_mtim.tv_sec;
+    identity.nanoseconds = info.st_mtim.tv_nsec;
     return identity;
 }
 
-bool Identity::matches(const struct stat &info) const
+void Identity::born(const Folder &folder, const QString &name)
 {
-    return info.st_dev == device && info.st_ino == inode
-           && (!timed || (info.st_mtim.tv_sec == seconds && info.st_mtim.tv_nsec == nanoseconds));
+    struct statx info;
+    if (::statx(folder.fd(), encoded(name).constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &info) == 0
+        && (info.stx_mask & STATX_BTIME)) {
+        clock = Clock::Born;
+        seconds = info.stx_btime.tv_sec;
+        nanoseconds = info.stx_btime.tv_nsec;
+    }
+}
+
+bool Identity::matches(const Folder &folder, const QString &name, const struct stat &info) const
+{
+    if (!sameNumber(info) || (kind != Kind::Unknown && kindOf(info) != kind))
+        return false;
+    switch (clock) {
+    case Clock::None:
+        return true;
+    case Clock::Modified:
+        return info.st_mtim.tv_sec == seconds && info.st_mtim.tv_nsec == nanoseconds;
+    case Clock::Born:
+        break;
+    }
+    Identity now;
+    now.born(folder, name);
+    return now.clock == Clock::Born && now.seconds == seconds && now.nanoseconds == nanoseconds;
 }
 
 Beside::Beside(const QString &folder)
@@ -356,52 +482,79 @@ QByteArray number(quint64 n)
     return QByteArray::number(n);
 }
 
-// A path of the journal, checked to lie in the folder whatever wrote it: no
-// "..", no "." but the folder itself, no empty name, no NUL.
-bool inFolder(const QString &path)
+// What keeps a path of the journal, as its bytes, from lying in the folder
+// whatever wrote it: a "..", a "." but the folder itself, an empty name, a NUL
+// (the system would read the path only up to it), or more names or bytes
+// than a path an unpacking names. Empty when nothing does.
+QString notInFolder(const QByteArray &path)
 {
-    if (path == QLatin1String("."))
-        return true;
-    if (path.isEmpty() || path.contains(QChar(0)))
-        return false;
-    const QString spelt = QStringLiteral("/r/") + path;
-    return QDir::cleanPath(spelt) == spelt;
+    if (path == ".")
+        return QString();
+    if (path.contains('\0'))
+        return QStringLiteral("a NUL in its path");
+    if (path.size() >= PATH_MAX)
+        return QStringLiteral("a path longer than the system's limit of %1 bytes").arg(PATH_MAX);
+    if (path.count('/') >= MostNames)
+        return QStringLiteral("a path more than %1 names deep").arg(MostNames);
+    const QString spelt = QStringLiteral("/r/") + QFile::decodeName(path);
+    return !path.isEmpty() && QDir::cleanPath(spelt) == spelt ? QString() : QStringLiteral("a path outside the folder");
 }
 
 // The first path of `entries` below another of them ("." holds all): no
 // unpacking writes that, and undoing the one would move what the other
-// names. Empty when there is none.
+// names. Empty when there is none. Sorted with "/" before every other
+// character, the paths below one follow it at once.
 QString nestedIn(const QVector<Journal::Entry> &entries)
 {
-    QSet<QString> paths;
-    for (const Journal::Entry &entry : entries)
-        paths.insert(entry.path);
+    std::vector<QByteArray> keys;
+    keys.reserve(size_t(entries.size()));
     for (const Journal::Entry &entry : entries) {
-        for (QString above = entry.path; above != QLatin1String(".");) {
-            above = above.contains(QLatin1Char('/')) ? Split(above).parent : QStringLiteral(".");
-            if (paths.contains(above))
-                return entry.path;
-        }
+        if (entry.path == QLatin1String(".") && entries.size() > 1)
+            return entries.at(entries.at(0).path == QLatin1String(".") ? 1 : 0).path;
+        keys.push_back(QFile::encodeName(entry.path).replace('/', '\0'));
+    }
+    std::sort(keys.begin(), keys.end(), [](const QByteArray &a, const QByteArray &b) {
+        const int common = std::memcmp(a.constData(), b.constData(), size_t(std::min(a.size(), b.size())));
+        return common < 0 || (common == 0 && a.size() < b.size());
+    });
+    for (size_t i = 1; i < keys.size(); ++i) {
+        const QByteArray &above = keys.at(i - 1);
+        if (keys.at(i).size() > above.size() && keys.at(i).startsWith(above) && keys.at(i).at(above.size()) == '\0')
+            return QFile::decodeName(QByteArray(keys.at(i)).replace('\0', '/'));
     }
     return QString();
 }
 
+const char *kindWord(Kind kind)
+{
+    return kind == Kind::File ? "file" : kind == Kind::Folder ? "folder" : kind == Kind::Link ? "link" : "other";
+}
+
+// The longest line an unpacking writes: its words, and a path of PATH_MAX
+// bytes each percent-encoded.
+constexpr int LongestLine = 160 + 3 * PATH_MAX;
+
 } // namespace
 
-// Version 2: "saved <device> <number> <path>" and "placed <device> <number>
-// <seconds> <nanoseconds> <path>", the path percent-encoded. Version 1, the
-// release before, knew a saved path by its name alone and a placed one by its
-// device and number.
+// Version 3: "<saved|placed> <kind> <device> <number> <modified|born>
+// <seconds> <nanoseconds> <path>", the path percent-encoded. Version 2 knew a
+// saved path by its device and number ("saved <device> <number> <path>") and
+// a placed one also by when it last changed ("placed <device> <number>
+// <seconds> <nanoseconds> <path>"); version 1 a saved path by its name alone
+// and a placed one by its device and number.
 QByteArray Journal::text() const
 {
-    QByteArray out = Head + "2\n";
+    QByteArray out = Head + "3\n";
+    const auto line = [&out](const char *what, const Entry &entry) {
+        const Identity &id = entry.identity;
+        out += QByteArray(what) + ' ' + kindWord(id.kind) + ' ' + number(id.device) + ' ' + number(id.inode) + ' '
+               + (id.clock == Identity::Clock::Born ? "born " : "modified ") + QByteArray::number(id.seconds) + ' '
+               + QByteArray::number(id.nanoseconds) + ' ' + QFile::encodeName(entry.path).toPercentEncoding() + '\n';
+    };
     for (const Entry &old : saved)
-        out += "saved " + number(old.identity.device) + ' ' + number(old.identity.inode) + ' '
-               + QFile::encodeName(old.path).toPercentEncoding() + '\n';
+        line("saved", old);
     for (const Entry &top : placed)
-        out += "placed " + number(top.identity.device) + ' ' + number(top.identity.inode) + ' '
-               + QByteArray::number(top.identity.seconds) + ' ' + QByteArray::number(top.identity.nanoseconds) + ' '
-               + QFile::encodeName(top.path).toPercentEncoding() + '\n';
+        line("placed", top);
     return out + "end\n";
 }
 
@@ -410,18 +563,33 @@ bool Journal::looksLikeOne(const QByteArray &text)
     return text.startsWith(Head);
 }
 
+bool Journal::notAfterWriting(const struct timespec &time) const
+{
+    return time.tv_sec < writtenSeconds || (time.tv_sec == writtenSeconds && time.tv_nsec <= writtenNanoseconds);
+}
+
 bool Journal::read(const QByteArray &text, QString &why)
 {
-    const QList<QByteArray> lines = text.split('\n');
-    const QByteArray head = lines.first();
-    version = head == Head + '1' ? 1 : head == Head + '2' ? 2 : 0;
-    if (!version) {
+    int end = text.indexOf('\n');
+    const QByteArray head = text.left(end);
+    version = head == Head + '1' ? 1 : head == Head + '2' ? 2 : head == Head + '3' ? 3 : 0;
+    if (!version || end < 0) {
         why = QStringLiteral("its first line is not a journal's of a known version");
         return false;
     }
-    for (int i = 1; i < lines.size(); ++i) {
-        if (lines.at(i) == "end") {
-            if (i != lines.size() - 2 || !lines.last().isEmpty())
+    // Counted before anything is read into memory.
+    if (text.count('\n') > JournalLines + 2) {
+        why = QStringLiteral("it has more lines than an unpacking writes (%1)").arg(JournalLines + 2);
+        return false;
+    }
+    for (int i = 1;; ++i) {
+        const int start = end + 1;
+        end = text.indexOf('\n', start);
+        if (end < 0)
+            break;
+        const QByteArray line = text.mid(start, end - start);
+        if (line == "end") {
+            if (end != text.size() - 1)
                 break;
             for (const QVector<Entry> *list : {&saved, &placed}) {
                 const QString below = nestedIn(*list);
@@ -432,27 +600,48 @@ bool Journal::read(const QByteArray &text, QString &why)
             }
             return true;
         }
-        const QList<QByteArray> words = lines.at(i).split(' ');
-        const QString path = QFile::decodeName(QByteArray::fromPercentEncoding(words.last()));
-        const bool isSaved = words.first() == "saved";
-        const int wanted = isSaved ? (version == 1 ? 2 : 4) : (version == 1 ? 4 : 6);
+        if (line.size() > LongestLine) {
+            why = QStringLiteral("line %1 is longer than an unpacking writes").arg(i + 1);
+            return false;
+        }
+        const QList<QByteArray> words = line.split(' ');
+        const QByteArray path = QByteArray::fromPercentEncoding(words.value(words.size() - 1));
+        const bool isSaved = words.value(0) == "saved";
+        const int wanted = version == 3 ? 8 : isSaved ? (version == 1 ? 2 : 4) : (version == 1 ? 4 : 6);
         bool numbers = words.size() == wanted && (isSaved || words.first() == "placed");
-        Entry entry{path, {}};
+        Entry entry{QFile::decodeName(path), {}};
+        Identity &id = entry.identity;
+        const int first = version == 3 ? 2 : 1;   // where the numbers start
+        if (numbers && version == 3) {
+            const QByteArray &kind = words.at(1);
+            const QByteArray &clock = words.at(4);
+            id.kind = kind == "file" ? Kind::File : kind == "folder" ? Kind::Folder : kind == "link" ? Kind::Link
+                                                                                                    : Kind::Other;
+            id.clock = clock == "born" ? Identity::Clock::Born : Identity::Clock::Modified;
+            numbers = (kind == "file" || kind == "folder" || kind == "link")
+                      && (clock == "born" || clock == "modified");
+        }
         if (numbers && wanted > 2) {
             bool device = false, inode = false;
-            entry.identity.device = dev_t(words.at(1).toULongLong(&device));
-            entry.identity.inode = ino_t(words.at(2).toULongLong(&inode));
-            numbers = numbers && device && inode;
+            id.device = dev_t(words.at(first).toULongLong(&device));
+            id.inode = ino_t(words.at(first + 1).toULongLong(&inode));
+            numbers = device && inode;
         }
         if (numbers && wanted > 4) {
             bool seconds = false, nanoseconds = false;
-            entry.identity.timed = true;
-            entry.identity.seconds = words.at(3).toLongLong(&seconds);
-            entry.identity.nanoseconds = words.at(4).toLongLong(&nanoseconds);
-            numbers = numbers && seconds && nanoseconds;
+            if (version == 2)
+                id.clock = Identity::Clock::Modified;
+            id.seconds = words.at(wanted - 3).toLongLong(&seconds);
+            id.nanoseconds = words.at(wanted - 2).toLongLong(&nanoseconds);
+            numbers = seconds && nanoseconds;
         }
-        if (!numbers || !inFolder(path) || (isSaved && path == QLatin1String("."))) {
+        if (!numbers || (isSaved && path == ".")) {
             why = QStringLiteral("line %1 cannot be read").arg(i + 1);
+            return false;
+        }
+        const QString outside = notInFolder(path);
+        if (!outside.isEmpty()) {
+            why = QStringLiteral("line %1 has %2").arg(i + 1).arg(outside);
             return false;
         }
         (isSaved ? saved : placed).append(entry);

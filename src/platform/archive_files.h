@@ -21,6 +21,18 @@
 
 namespace Archive::Files {
 
+// The most names a path below the folder may have: deeper, each look-up walks
+// too many folders, and no unpacking makes one (its journal's neither).
+constexpr int MostNames = 256;
+// The most bytes, and lines between the first and "end", a journal may have.
+// An unpacking places at most one new file or folder per entry and sets aside
+// at most one replaced file per entry and one path per cleared path, and it
+// clears no more paths than it may have entries: three lines per entry. One
+// that would write more is refused before it changes anything, as the
+// recovery would refuse its journal.
+constexpr qint64 JournalCap = 64 * 1024 * 1024;
+constexpr int JournalLines = 3 * Limits().entries;
+
 // The tests' seams (archive.h).
 std::function<int(const QString &, const QString &)> &renameFault();
 std::function<int(const QString &)> &lookFault();
@@ -75,6 +87,7 @@ public:
     bool names(QStringList &list) const;
     bool makeFolder(const QString &name) const;
     // Removes `name` with everything below it; a link is removed itself.
+    // Holds no more than three descriptors open at any depth.
     bool removeTree(const QString &name) const;
     bool removeFile(const QString &name) const;
     // fsync(2) of this folder: its names are on the disk.
@@ -97,8 +110,17 @@ private:
 // (`why` set) when the way is blocked.
 Kind kindBelow(const Folder &base, const QString &relative, struct stat &info, QString &why);
 
-// rename(2) of `fromName` in `from` to `toName` in `to`, which tests can make fail.
-bool move(const Folder &from, const QString &fromName, const Folder &to, const QString &toName);
+// Whether everything below `folder` is what a recovery puts back inside a
+// folder it set aside: files and folders, no link followed. False with `odd`
+// naming the first that is not ("<path> is a link"), or `why` set when a
+// folder cannot be read.
+bool onlyFilesAndFolders(const Folder &folder, QString &odd, QString &why);
+
+// rename(2) of `fromName` in `from` to `toName` in `to`, which tests can make
+// fail. With `onlyNew`, nothing standing at `toName` is replaced: the move
+// fails with EEXIST instead (renameat2(2), RENAME_NOREPLACE).
+bool move(const Folder &from, const QString &fromName, const Folder &to, const QString &toName,
+          bool onlyNew = false);
 // A second name `toName` in `to` for the file `fromName` in `from`.
 bool link(const Folder &from, const QString &fromName, const Folder &to, const QString &toName);
 
@@ -110,19 +132,33 @@ struct Split
     QString name;
 };
 
-// Who a file or folder is: its device and number, and the time its content
-// last changed, which a rename keeps and a new file on a number the system
-// gave out again does not have.
+// Who a file, folder or link is: its kind, device and number, and a time a
+// rename keeps and a new file on a number the system gave out again does not
+// have. A file or a link is known by when its content last changed; a folder
+// by its birth (statx(2)), which names added in it do not change, or, on a
+// file system that keeps none, by when its names last changed. Journals of
+// earlier releases record less: no kind (Kind::Unknown), no time.
 struct Identity
 {
+    enum class Clock { None, Modified, Born };
+
+    Kind kind = Kind::Unknown;
     dev_t device = 0;
     ino_t inode = 0;
-    bool timed = false;
+    Clock clock = Clock::None;
     qint64 seconds = 0;
     qint64 nanoseconds = 0;
 
-    static Identity of(const struct stat &info, bool timed);
-    bool matches(const struct stat &info) const;
+    // Kind, number and the time of the last change; a folder's birth is
+    // added by born().
+    static Identity of(const struct stat &info);
+    // Takes the birth of `name` in `folder` in place of the time, when the
+    // file system keeps one.
+    void born(const Folder &folder, const QString &name);
+
+    bool sameNumber(const struct stat &info) const { return info.st_dev == device && info.st_ino == inode; }
+    // Whether `name` in `folder`, found as `info`, is who this says.
+    bool matches(const Folder &folder, const QString &name, const struct stat &info) const;
 };
 
 // The folder and the two names an unpacking keeps beside it, where clearing
@@ -154,8 +190,8 @@ struct Beside
 // the paths whose old versions wait aside (what is cleared, and each file
 // replaced) with who each is, and what it renames into the folder from the
 // staging folder, each topmost new file or folder with who it is there (below
-// a new folder everything is new). Undoing it takes away what is in the
-// folder with such an identity and puts the old versions back.
+// a new folder everything is new). Undoing it takes away what is in the folder
+// with such an identity and puts the old versions back.
 struct Journal
 {
     struct Entry
@@ -163,17 +199,24 @@ struct Journal
         QString path;   // relative to the folder; "." is the folder itself
         Identity identity;
     };
-    int version = 2;
+    int version = 3;
     QVector<Entry> saved;
     QVector<Entry> placed;
+    // When the journal was written (read from its file): nothing the
+    // unpacking placed or set aside changed after it.
+    qint64 writtenSeconds = 0;
+    qint64 writtenNanoseconds = 0;
 
     QByteArray text() const;
     // Whether `text` starts as a journal of this program's does.
     static bool looksLikeOne(const QByteArray &text);
     // Fills this from `text`, every path in it checked to lie in the folder;
     // false, with `why`, when it is not a whole journal of a known version,
-    // or names a path below another of the same kind.
+    // holds more lines or deeper or longer paths than an unpacking writes, or
+    // names a path below another of the same kind.
     bool read(const QByteArray &text, QString &why);
+    // Whether `time` (seconds, nanoseconds) is no later than the journal's.
+    bool notAfterWriting(const struct timespec &time) const;
 };
 
 // Finishes what a stopped unpacking left beside the folder (archive_recover.cpp).

@@ -2,8 +2,9 @@
 // unpacking into the folder), or when one of its entries cannot take its
 // place. Everything is judged before anything changes: what the journal
 // says the unpacking added is taken away only where it still stands, known by
-// its device, number and time; what waits aside comes back only when it is
-// what the unpacking set aside, and only into real folders of the folder; and
+// its kind, device, number and time; what waits aside comes back only when it
+// is what the unpacking set aside (a folder only holding files and folders),
+// and only into real folders of the folder, never over what stands there; and
 // the aside folder goes only when nothing waits in it any more. Whatever
 // would pass a link, or is not what the journal says, stops the undoing
 // before it starts, with a log line naming the path.
@@ -26,9 +27,6 @@ namespace {
 
 const QString JournalName = QStringLiteral("journal");
 const QString OldName = QStringLiteral("old");
-
-// Larger than any journal of 10,000 entries.
-constexpr qint64 JournalCap = 64 * 1024 * 1024;
 
 // Whatever goes out of the folder while an unpacking is undone waits in the
 // staging folder until the undoing is done: nothing is removed before what
@@ -90,7 +88,7 @@ bool refused(QString &why, const QString &text)
 
 // Reads the journal, a plain file and nothing else (a FIFO is never opened
 // for reading, which would wait).
-bool readJournal(const Folder &aside, QByteArray &text, QString &why)
+bool readJournal(const Folder &aside, QByteArray &text, Journal &journal, QString &why)
 {
     const QString path = aside.pathOf(JournalName);
     const int fd = ::openat(aside.fd(), "journal", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -108,6 +106,8 @@ bool readJournal(const Folder &aside, QByteArray &text, QString &why)
         why = QStringLiteral("%1 is not a journal").arg(path);
         return false;
     }
+    journal.writtenSeconds = info.st_mtim.tv_sec;
+    journal.writtenNanoseconds = info.st_mtim.tv_nsec;
     text = file.read(JournalCap + 1);
     if (file.error() != QFileDevice::NoError)
         return refused(why, QStringLiteral("%1: %2").arg(path, file.errorString()));
@@ -160,8 +160,44 @@ Folder rootOf(const Beside &at, const Folder &beside, QString &why)
     return root;
 }
 
+// Whether what stands at `relative` below `base`, found as `info` on the
+// number the journal records, is what the unpacking placed there. The
+// release before knew it by its number alone: it was made before the
+// journal was written.
+bool stillPlaced(const Journal &journal, const Identity &identity, const Folder &base, const QString &relative,
+                 const struct stat &info)
+{
+    if (journal.version < 2)
+        return journal.notAfterWriting(info.st_mtim);
+    const Split split(relative);
+    return identity.matches(identity.clock == Identity::Clock::Born ? base.below(split.parent) : Folder(), split.name,
+                            info);
+}
+
+// Whether what waits aside at `relative` below `old`, found as `info`, is
+// what the unpacking set aside there. Earlier releases recorded no kind: of
+// what they set aside, files and folders come back, and a link, which the
+// clearing may have set aside, only where the journal names a path and made
+// before the journal was written.
+bool setAside(const Journal &journal, const Identity &identity, const Folder &old, const QString &relative,
+              const struct stat &info)
+{
+    if (journal.version >= 3) {
+        const Split split(relative);
+        return identity.matches(identity.clock == Identity::Clock::Born ? old.below(split.parent) : Folder(),
+                                split.name, info);
+    }
+    if (journal.version == 2 && !identity.sameNumber(info))
+        return false;
+    const Kind kind = kindOf(info);
+    return kind == Kind::File || kind == Kind::Folder
+           || (kind == Kind::Link && journal.notAfterWriting(info.st_mtim));
+}
+
 // An undoing from a journal: what it placed, where it still stands, goes; what
-// it saved, where it still waits and is what it saved, comes back.
+// it saved, where it still waits and is what it saved, comes back. Something
+// on the number of what it placed that is not that, or a folder set aside
+// that now holds anything but files and folders, stops it.
 bool judgeJournal(const Beside &at, const Folder &beside, const Folder &old, const Journal &journal, Undo &undo,
                   QString &why)
 {
@@ -171,13 +207,20 @@ bool judgeJournal(const Beside &at, const Folder &beside, const Folder &old, con
     for (const Journal::Entry &top : journal.placed) {
         struct stat info;
         QString blocked;
-        const Kind kind = top.path == QLatin1String(".") ? kindBelow(beside, at.name, info, blocked)
-                                                          : kindBelow(root, top.path, info, blocked);
+        const bool whole = top.path == QLatin1String(".");
+        const Folder &base = whole ? beside : root;
+        const QString relative = whole ? at.name : top.path;
+        const Kind kind = kindBelow(base, relative, info, blocked);
         if (kind == Kind::Unknown)
             return refused(why, blocked);
-        if (kind == Kind::None)
+        // Gone, or someone else's on another number: it stays.
+        if (kind == Kind::None || !top.identity.sameNumber(info))
             continue;
-        if (top.identity.matches(info) && !undo.isTaken.contains(top.path)) {
+        if (!stillPlaced(journal, top.identity, base, relative, info))
+            return refused(why, QStringLiteral("%1 is in the way: it is on the number of what the unpacking placed "
+                                               "there, but changed since")
+                                    .arg(at.inFolder(top.path)));
+        if (!undo.isTaken.contains(top.path)) {
             undo.taken << top.path;
             undo.isTaken.insert(top.path);
         }
@@ -191,11 +234,12 @@ bool judgeJournal(const Beside &at, const Folder &beside, const Folder &old, con
             return refused(why, blocked);
         if (kind == Kind::None)
             continue;
-        // The release before knew what it set aside by its name alone: of
-        // that, only files and folders come back.
-        if (journal.version < 2 ? kind != Kind::File && kind != Kind::Folder : !saved.identity.matches(info))
+        if (!setAside(journal, saved.identity, old, saved.path, info))
             return refused(why, QStringLiteral("%1 is %2, not what the unpacking set aside")
                                     .arg(old.pathOf(saved.path), kindName(kind)));
+        QString odd;
+        if (kind == Kind::Folder && !onlyFilesAndFolders(old.below(saved.path), odd, why))
+            return refused(why, odd.isEmpty() ? why : odd + QStringLiteral(": only files and folders come back"));
         Undo::Back back{saved.path};
         if (!judgePlace(root, saved.path, info, undo.isTaken, back, false, why))
             return false;
@@ -340,8 +384,12 @@ bool carryOut(const Beside &at, const Folder &beside, const Folder &from, const 
             }
             tookAway(place.pathOf(split.name));
         }
-        if (!move(source, split.name, place, split.name))
-            failed(at.inFolder(back.path), failedAt(source.pathOf(split.name)));
+        // The place was judged free, or made so: what came to stand there
+        // since stays, and the old version waits aside.
+        if (!move(source, split.name, place, split.name, true))
+            failed(at.inFolder(back.path), errno == EEXIST
+                                               ? QStringLiteral("%1 is in the way").arg(place.pathOf(split.name))
+                                               : failedAt(source.pathOf(split.name)));
     }
     return whole;
 }
@@ -363,8 +411,14 @@ bool undoAndDrop(const Beside &at, const Folder &beside, QString &error)
     if (journalKind == Kind::Unknown)
         return refused(error, failedAt(journalPath));
     QByteArray text;
-    if (journalKind == Kind::File && !readJournal(aside, text, error))
+    Journal journal;
+    if (journalKind == Kind::File && !readJournal(aside, text, journal, error))
         return false;
+    // The earlier layout is a mirror of the folder; "old" beside no journal
+    // is this layout with its journal lost, and nothing says what goes where.
+    if (journalKind == Kind::None && names.contains(OldName))
+        return refused(error, QStringLiteral("the journal %1 is missing beside %2: the aside folder is damaged")
+                                  .arg(journalPath, aside.pathOf(OldName)));
     const bool onlyOurs = std::all_of(names.cbegin(), names.cend(),
                                       [](const QString &name) { return name == JournalName || name == OldName; });
     const bool journaled = journalKind != Kind::None && (onlyOurs || Journal::looksLikeOne(text));
@@ -373,7 +427,6 @@ bool undoAndDrop(const Beside &at, const Folder &beside, QString &error)
     Folder from = aside;
     QSet<QString> named;
     if (journaled) {
-        Journal journal;
         QString damage;
         if (journalKind != Kind::File)
             damage = QStringLiteral("%1 stands there").arg(kindName(journalKind));
@@ -443,7 +496,9 @@ bool recoverLocked(const Beside &at, QString &why)
         if (kinds[i] == Kind::Unknown)
             return refused(why, failedAt(paths[i]));
         if (kinds[i] != Kind::None && kinds[i] != Kind::Folder)
-            return refused(why, QStringLiteral("%1 is in the way: it is %2").arg(paths[i], kindName(kinds[i])));
+            return refused(why, QStringLiteral("%1 is in the way: it is %2. It is not the program's: move it "
+                                               "elsewhere, and the folder takes archives again")
+                                    .arg(paths[i], kindName(kinds[i])));
     }
     if (kinds[0] == Kind::Folder) {
         QString error;
@@ -451,11 +506,17 @@ bool recoverLocked(const Beside &at, QString &why)
             // The aside folder gone, all of it is back: only the staging folder stayed.
             if (beside.kindAt(at.asideName) == Kind::None)
                 return refused(why, QStringLiteral("what an interrupted unpacking had set aside is back, but what "
-                                                   "is left of it cannot be removed - %1")
-                                        .arg(error));
+                                                   "is left of it cannot be removed - %1. Remove %2, and the "
+                                                   "folder takes archives again")
+                                        .arg(error, at.staging()));
+            // The user's way out: what waits aside back by hand, or gone.
+            const Folder aside = beside.child(at.asideName);
+            const QString old = aside.kindAt(OldName) == Kind::Folder ? aside.pathOf(OldName) : at.aside();
             return refused(why, QStringLiteral("%1 holds what an earlier unpacking set aside, and it cannot be put "
-                                               "back - %2")
-                                    .arg(at.aside(), error));
+                                               "back - %2. Look at what it holds; then move what is in %3 back "
+                                               "into %4 yourself and remove %1, or remove %1 with what it holds, "
+                                               "and the folder takes archives again")
+                                    .arg(at.aside(), error, old, at.root));
         }
         qWarning().noquote() << "archive: put back in" << at.root
                              << "what an interrupted unpacking had set aside, and removed" << at.aside()
