@@ -600,8 +600,7 @@ private slots:
             const QByteArray x = QuorTest::startXServer();
             if (x.isEmpty())
                 QSKIP("no Xvfb");
-            env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x));
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            QuorTest::runOnXServer(env, x);
         }
         const auto stopX = qScopeGuard([display] {
             if (display)

@@ -5,10 +5,10 @@
 // "-autorun" keeps it, every device the editor drives gets lit Wave frames
 // within 2 s of being handed to the pages (on a normal build, not counting
 // the time a loaded machine kept this thread, which paces every take-over,
-// from a CPU), and the device pages list the
-// editor's modes, without the editor page ever being shown. A mouse of a
-// model the editor has no colour frames for is in the editor's mode too, but
-// gets none.
+// from a CPU, nor the time it stopped the whole process), and the device
+// pages list the editor's modes, without the editor page ever being shown. A
+// mouse of a model the editor has no colour frames for is in the editor's
+// mode too, but gets none.
 
 #include "quortest.h"
 
@@ -32,8 +32,12 @@ using namespace SimHid;
 namespace {
 
 // How long a start may take to reach what a test waits for: a net for a
-// stuck start, as slow as the build.
-const int StartPatienceMs = int(QuorTest::speedLimitMs(20000));
+// stuck start, as slow as the build, and never past the test's deadline, so
+// that a stuck start fails by its own check rather than as ctest's time-out.
+int startPatienceMs()
+{
+    return int(qBound<qint64>(0, QuorTest::wholeTestDeadline().remainingTime(), QuorTest::speedLimitMs(20000)));
+}
 
 // A device by the product id it is plugged as (the dongle's mouse: by the
 // mouse's, its reports reach the dongle) and its name in the catalogue.
@@ -139,6 +143,8 @@ class TestStartupEditorFrames : public QObject
 private slots:
     void initTestCase()
     {
+        // The test's time counts from here.
+        QuorTest::wholeTestDeadline();
         MainWindow::rescaleWaitMs = 50;
         QVERIFY(QuorTest::installCatalogue());
         QVERIFY(QuorTest::installSimLayouts());
@@ -153,15 +159,15 @@ private slots:
         MainWindow &w = build();
         const QuorTest::WindowParts form(w);
         QVERIFY(QuorTest::finishStartUp(w));
-        QTRY_VERIFY_WITH_TIMEOUT(QuorTest::isOpen(w, DongleMouse), StartPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QuorTest::isOpen(w, DongleMouse), startPatienceMs());
         for (const EditorDevice &p : everyProduct()) {
             const QString file = dataPath + QStringLiteral("/xml/quor_%1.xml").arg(p.name);
             emit form.pageHome->itemClicked(p.pid);
             QTRY_VERIFY2_WITH_TIMEOUT(!firstProfileLight(XmlTree::fromFile(file), QStringLiteral("power")).isEmpty(),
-                                      qPrintable(p.name), StartPatienceMs);
+                                      qPrintable(p.name), startPatienceMs());
         }
         auto *editor = form.pageLumera;
-        QTRY_COMPARE(editor->deviceList.size(), everyProduct().size());
+        QTRY_COMPARE_WITH_TIMEOUT(editor->deviceList.size(), everyProduct().size(), startPatienceMs());
         QVERIFY(QuorTest::driveEditor(w, EffectWave));
         editor->lumera.modes.first().name = ModeName;
         QVERIFY(editor->saveLumera());
@@ -194,6 +200,10 @@ private slots:
         // The mouse behind the dongle is handed to the pages once the dongle
         // reports it connected, some polls after the others.
         QuorTest::SpeedClock clock;
+        QuorTest::StallClock stalls;
+        // How long the machine held this thread up so far: waits for a CPU,
+        // or the whole process stopped, whichever is more.
+        const auto heldUpMs = [&clock, &stalls] { return qMax(clock.cpuWaitMs(), stalls.stalledMs()); };
         qint64 dongleConnectedUs = -1;
         qint64 dongleCpuWaitMs = 0;
         QObject scope;
@@ -202,18 +212,19 @@ private slots:
                     if (dongleConnectedUs >= 0)
                         return;
                     dongleConnectedUs = SimHid::clockUs();
-                    dongleCpuWaitMs = clock.cpuWaitMs();
+                    dongleCpuWaitMs = heldUpMs();
                 });
         if (shown) {
             w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QTRY_VERIFY(w.laidOutBefore);
+            QVERIFY(QTest::qWaitForWindowExposed(&w, startPatienceMs()));
+            QTRY_VERIFY_WITH_TIMEOUT(w.laidOutBefore, startPatienceMs());
         }
 
         // The device lists reach the pages during the rest of the start-up.
         // How long this thread had waited for a CPU is noted as each device
         // is first seen lit.
         clock.start();
+        stalls.start();
         const qint64 listsUs = SimHid::clockUs();
         QVERIFY(QuorTest::finishStartUp(w));
         QMap<QString, qint64> litCpuWaitMs;
@@ -221,11 +232,11 @@ private slots:
             [&] {
                 for (const EditorDevice &p : Driven) {
                     if (!litCpuWaitMs.contains(p.name) && firstLitUs(p) >= 0)
-                        litCpuWaitMs.insert(p.name, clock.cpuWaitMs());
+                        litCpuWaitMs.insert(p.name, heldUpMs());
                 }
                 return everyDrivenDeviceLit();
             },
-            StartPatienceMs);
+            startPatienceMs());
         QVERIFY2(allLit, qPrintable(QStringLiteral("lit: ") + QStringList(litCpuWaitMs.keys()).join(' ')));
 
         for (const EditorDevice &p : Driven) {
@@ -233,7 +244,7 @@ private slots:
             const qint64 from = behindDongle ? dongleConnectedUs : listsUs;
             const qint64 cpuWaitMs = litCpuWaitMs.value(p.name) - (behindDongle ? dongleCpuWaitMs : 0);
             const qint64 afterMs = (firstLitUs(p) - from) / 1000 - cpuWaitMs;
-            qInfo("%s: first lit frame %lld ms after its device list (and %lld ms waiting for a CPU)",
+            qInfo("%s: first lit frame %lld ms after its device list (and %lld ms held up by the machine)",
                   qPrintable(p.name), afterMs, cpuWaitMs);
             QVERIFY2(from >= 0 && afterMs <= QuorTest::speedLimitMs(WithinMs),
                      qPrintable(QStringLiteral("%1 %2 ms").arg(p.name).arg(afterMs)));

@@ -37,8 +37,12 @@ using QuorTest::rowTexts;
 namespace {
 
 // How long a start may take to reach what a test waits for: a net for a
-// stuck start, as slow as the build.
-const int StartPatienceMs = int(QuorTest::speedLimitMs(20000));
+// stuck start, as slow as the build, and never past the test's deadline, so
+// that a stuck start fails by its own check rather than as ctest's time-out.
+int startPatienceMs()
+{
+    return int(qBound<qint64>(0, QuorTest::wholeTestDeadline().remainingTime(), QuorTest::speedLimitMs(20000)));
+}
 
 const QString Keyboard = QStringLiteral("0140");
 const QString Mouse = QStringLiteral("0201");
@@ -174,7 +178,8 @@ class TestStartupEquivalence : public QObject
     static bool showAndLayOut(MainWindow &w)
     {
         w.show();
-        return QTest::qWaitForWindowExposed(&w) && QTest::qWaitFor([&w] { return w.laidOutBefore; });
+        return QTest::qWaitForWindowExposed(&w, startPatienceMs())
+            && QTest::qWaitFor([&w] { return w.laidOutBefore; }, startPatienceMs());
     }
 
     bool editorFramesLit() const { return litFrames(devices.value(LitDevice)) >= 3; }
@@ -269,7 +274,7 @@ class TestStartupEquivalence : public QObject
         if (newScale) {
             MainWindow::screenDpi = [] { return 144.0; };
             w.resize(w.size() + QSize(10, 10));
-            if (!QTest::qWaitFor([&w] { return w.lastScale == 1.5f; }, StartPatienceMs))
+            if (!QTest::qWaitFor([&w] { return w.lastScale == 1.5f; }, startPatienceMs()))
                 qFatal("the new scale was not taken");
         }
         if (!QuorTest::finishStartUp(w))
@@ -277,13 +282,15 @@ class TestStartupEquivalence : public QObject
         dongle.status.set(connected);
         // The mouse behind the dongle is announced by the dongle's poll.
         // Observed as things stand then even when that never comes.
-        static_cast<void>(QTest::qWaitFor([this] { return editorFramesLit() && miceWritten(); }, StartPatienceMs));
+        static_cast<void>(QTest::qWaitFor([this] { return editorFramesLit() && miceWritten(); }, startPatienceMs()));
         return observe(editor, bus, editorSignals);
     }
 
 private slots:
     void initTestCase()
     {
+        // The test's time counts from here.
+        QuorTest::wholeTestDeadline();
         MainWindow::rescaleWaitMs = 50;
         QVERIFY(QuorTest::installCatalogue());
         QVERIFY(QuorTest::installSimLayouts());
@@ -296,16 +303,16 @@ private slots:
         // editor lists switched to it and a Wave over all of their keys, saved.
         MainWindow &w = build(false);
         QVERIFY(QuorTest::finishStartUp(w));
-        QTRY_VERIFY_WITH_TIMEOUT(QuorTest::isOpen(w, DongleMouse), StartPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QuorTest::isOpen(w, DongleMouse), startPatienceMs());
         const QuorTest::WindowParts form(w);
         for (const QString &name : EditorDevices.keys()) {
             const QString file = dataPath + QStringLiteral("/xml/quor_%1.xml").arg(name);
             emit form.pageHome->itemClicked(name == DongleMouse ? QStringLiteral("0202") : EditorDevices.value(name));
-            QTRY_VERIFY2_WITH_TIMEOUT(!XmlTree::fromFile(file).children.isEmpty(), qPrintable(name), StartPatienceMs);
+            QTRY_VERIFY2_WITH_TIMEOUT(!XmlTree::fromFile(file).children.isEmpty(), qPrintable(name), startPatienceMs());
         }
         auto *editor = w.findChild<PageLumera *>(QStringLiteral("pageLumera"));
         // The dongle's mouse is in the editor's list by itself.
-        QTRY_COMPARE(editor->deviceList.size(), EditorDevices.size());
+        QTRY_COMPARE_WITH_TIMEOUT(editor->deviceList.size(), EditorDevices.size(), startPatienceMs());
         QVERIFY(QuorTest::driveEditor(w, EffectWave));
         editor->lumera.modes.first().name = ModeName;
         QVERIFY(editor->saveLumera());
@@ -385,8 +392,8 @@ private slots:
         QVERIFY(QuorTest::finishStartUp(w));
         QElapsedTimer sinceLists;
         sinceLists.start();
-        QTRY_VERIFY_WITH_TIMEOUT(QuorTest::isOpen(w, DongleMouse), StartPatienceMs);
-        QTRY_VERIFY_WITH_TIMEOUT(editorFramesLit(), StartPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QuorTest::isOpen(w, DongleMouse), startPatienceMs());
+        QTRY_VERIFY_WITH_TIMEOUT(editorFramesLit(), startPatienceMs());
         qInfo("the editor's frames lit a device %lld ms after the device lists", sinceLists.elapsed());
 
         for (QWidget *page : {static_cast<QWidget *>(form.pageKeyboard), static_cast<QWidget *>(form.pageMouse),
@@ -408,7 +415,7 @@ private slots:
         MainWindow &w = build(false);
         const QuorTest::WindowParts form(w);
         QVERIFY(QuorTest::finishStartUp(w));
-        QTRY_VERIFY_WITH_TIMEOUT(QuorTest::isOpen(w, DongleMouse), StartPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QuorTest::isOpen(w, DongleMouse), startPatienceMs());
         QStringList row;
         for (const DeviceButton *button : form.deviceLayout->findChildren<DeviceButton *>()) {
             if (!button->isHidden())

@@ -9,14 +9,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTest>
 
-#include <utility>
+#include <memory>
 
-#ifndef QUOR_WHOLE_PROGRAM_TIMEOUT_S
-#error "the build sets QUOR_WHOLE_PROGRAM_TIMEOUT_S (tests/CMakeLists.txt)"
-#endif
+#include <csignal>
+#include <sys/wait.h>
 
 namespace QuorTest {
 
@@ -37,6 +37,52 @@ QStringList leaveReports(const QString &pid)
 const QString InfoQuery = QStringLiteral("0003038f000000000000000000000000");
 
 } // namespace
+
+SimAppProcess::~SimAppProcess()
+{
+    // A run the test left running (a failed check) is ended like any other,
+    // without QProcess's wait for it.
+    if (state() != NotRunning) {
+        end();
+        if (state() != NotRunning)
+            waitForFinished(int(speedLimitMs(10000)));
+    }
+}
+
+qint64 SimAppProcess::tracerPid() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(processId()));
+    if (processId() <= 0 || !status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    // Read whole: a file of /proc has no size to tell its end by.
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("TracerPid:"))
+            return line.mid(10).trimmed().toLongLong();
+    }
+    return 0;
+}
+
+void SimAppProcess::end()
+{
+    const pid_t pid = pid_t(processId());
+    if (pid <= 0)
+        return;
+    if (tracerPid() == 0) {
+        ::kill(pid, SIGKILL);
+        return;
+    }
+    // QProcess learns of a child's end through its notifiers, and then
+    // reaps it with a wait that, for a traced child, lasts until the tracer
+    // lets it go. Silenced first, so the event loop never makes that wait.
+    for (QSocketNotifier *notifier : findChildren<QSocketNotifier *>())
+        notifier->setEnabled(false);
+    ::kill(pid, SIGKILL);
+    setProcessState(NotRunning);
+    // Reaped now if its tracer has let it go already; else it stays a zombie
+    // of this process until the tracer does and this process ends.
+    siginfo_t info = {};
+    waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG);
+}
 
 void SimAppRun::start()
 {
@@ -66,8 +112,11 @@ void SimAppRun::start()
     env.insert(QStringLiteral("QUOR_SIM_CLICKS"), clicks.join(QLatin1Char(',')));
     env.insert(QStringLiteral("QUOR_SIM_TRANSCRIPT"), transcript());
     process.setProcessEnvironment(env);
-    QObject::connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
-                     [this] { endedAtMs = QDateTime::currentMSecsSinceEpoch(); });
+    // As QProcess reaps it, or as the runner lets go of a traced one.
+    QObject::connect(&process, &QProcess::stateChanged, [this](QProcess::ProcessState state) {
+        if (state == QProcess::NotRunning && endedAtMs == 0)
+            endedAtMs = QDateTime::currentMSecsSinceEpoch();
+    });
     startedAtMs = QDateTime::currentMSecsSinceEpoch();
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
@@ -180,155 +229,212 @@ qint64 SimAppRun::outputSize() const
     return size;
 }
 
-namespace {
-
-// How long a program has written nothing, less the time a loaded machine
-// kept it from a CPU meanwhile: the most any one of its threads waited on a
-// run queue. A program that waits on itself (a deadlock, a stopped process)
-// has no thread waiting there, and its silence counts in full.
-class Silence
+Silence::Silence(qint64 pid)
+    : tasks(QStringLiteral("/proc/%1/task").arg(pid))
 {
-public:
-    explicit Silence(qint64 pid)
-        : tasks(QStringLiteral("/proc/%1/task").arg(pid))
-    {
-        sinceLook.start();
+    sinceLook.start();
+}
+
+qint64 Silence::lookMs(qint64 size)
+{
+    const QHash<QString, qint64> waits = cpuWaitsNs();
+    const qint64 wallMs = sinceLook.restart();
+    if (size != lastSize) {
+        lastSize = size;
+        silentMs = 0;
+    } else {
+        qint64 mostNs = 0;
+        for (auto it = waits.cbegin(); it != waits.cend(); ++it)
+            mostNs = qMax(mostNs, it.value() - lastWaits.value(it.key()));
+        silentMs += wallMs - qBound<qint64>(0, mostNs / 1000000, wallMs / 2);
     }
+    lastWaits = waits;
+    return silentMs;
+}
 
-    // Since the output last moved; `size` is the output's size now.
-    qint64 lookMs(qint64 size)
-    {
-        const QHash<QString, qint64> waits = cpuWaitsNs();
-        const qint64 wallMs = sinceLook.restart();
-        if (size != lastSize) {
-            lastSize = size;
-            silentMs = 0;
-        } else {
-            qint64 mostNs = 0;
-            for (auto it = waits.cbegin(); it != waits.cend(); ++it)
-                mostNs = qMax(mostNs, it.value() - lastWaits.value(it.key()));
-            silentMs += qMax<qint64>(0, wallMs - mostNs / 1000000);
-        }
-        lastWaits = waits;
-        return silentMs;
-    }
-
-    qint64 sinceLookMs() const { return sinceLook.elapsed(); }
-
-private:
-    QHash<QString, qint64> cpuWaitsNs() const
-    {
-        QHash<QString, qint64> waits;
-        for (const QString &thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            waits.insert(thread, cpuWaitNs(tasks.filePath(thread + QStringLiteral("/schedstat"))));
-        return waits;
-    }
-
-    QDir tasks;
-    QElapsedTimer sinceLook;
-    QHash<QString, qint64> lastWaits;
-    qint64 lastSize = -1;
-    qint64 silentMs = 0;
-};
-
-} // namespace
+QHash<QString, qint64> Silence::cpuWaitsNs() const
+{
+    QHash<QString, qint64> waits;
+    for (const QString &thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        waits.insert(thread, cpuWaitNs(tasks.filePath(thread + QStringLiteral("/schedstat"))));
+    return waits;
+}
 
 QDeadlineTimer SimAppRuns::wholeTestDeadline()
 {
-    // The margin holds the stacks of a run found silent at the last moment,
-    // and the verdicts.
-    return QDeadlineTimer(QUOR_WHOLE_PROGRAM_TIMEOUT_S * 1000 - speedLimitMs(60000));
+    return QuorTest::wholeTestDeadline();
 }
 
 SimAppRuns::SimAppRuns(QDeadlineTimer deadline)
     : silenceMs(speedLimitMs(30000))
     , stacksLimitMs(speedLimitMs(40000))
+    , debugger(QStandardPaths::findExecutable(QStringLiteral("gdb")))
     , deadline(deadline)
 {
 }
 
+namespace {
+
+// A run the runner looks at: started, and not yet seen to end.
+struct Watched
+{
+    Watched(size_t index, qint64 pid)
+        : index(index)
+        , silence(pid)
+    {
+    }
+
+    size_t index;
+    Silence silence;
+    // Once the runner ends it (a stall, the deadline): gdb over its stacks,
+    // while it runs, and how long it may.
+    std::unique_ptr<QProcess> gdb;
+    QDeadlineTimer gdbDeadline;
+    bool gdbKilled = false;
+    // Sent its SIGKILL, and how long it is given to be reaped.
+    bool ended = false;
+    QDeadlineTimer reapDeadline;
+};
+
+// Starts gdb over the run's stacks beside the other runs, or says why there
+// are none: no gdb, or another tracer already holds the run (a debugger);
+// gdb could not attach then.
+void startStacks(const SimAppRuns &runs, SimAppRun &run, Watched &watched)
+{
+    const qint64 tracer = run.process.tracerPid();
+    if (tracer > 0) {
+        QFile name(QStringLiteral("/proc/%1/comm").arg(tracer));
+        run.stacks = QStringLiteral("no stacks: traced by pid %1 (%2)")
+                         .arg(tracer)
+                         .arg(name.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(name.readAll().trimmed())
+                                                             : QStringLiteral("gone"));
+        return;
+    }
+    if (runs.debugger.isEmpty()) {
+        run.stacks = QStringLiteral("no stacks: gdb is not installed");
+        return;
+    }
+    watched.gdb = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DEBUGINFOD_URLS"));   // nothing fetched from the network
+    watched.gdb->setProcessEnvironment(env);
+    watched.gdb->setProcessChannelMode(QProcess::MergedChannels);
+    watched.gdb->start(runs.debugger, {QStringLiteral("-nx"), QStringLiteral("-batch"), QStringLiteral("-iex"),
+                                       QStringLiteral("set debuginfod enabled off"), QStringLiteral("-p"),
+                                       QString::number(run.process.processId()), QStringLiteral("-ex"),
+                                       QStringLiteral("thread apply all bt")});
+    watched.gdbDeadline = QDeadlineTimer(runs.stacksLimitMs);
+}
+
+// Whether gdb is done with the run's stacks: it ended, failed to start or
+// ran out of time (then it is ended, and what it printed kept).
+bool stacksDone(const SimAppRuns &runs, SimAppRun &run, Watched &watched)
+{
+    QProcess &gdb = *watched.gdb;
+    const bool failedToStart = gdb.error() == QProcess::FailedToStart;
+    if (!failedToStart && gdb.state() != QProcess::NotRunning) {
+        if (!watched.gdbDeadline.hasExpired())
+            return false;
+        // Its end, which the event loop sees, detaches it from the run.
+        gdb.kill();
+        watched.gdbKilled = true;
+        return false;
+    }
+    run.stacks = QString::fromLocal8Bit(gdb.readAll());
+    if (failedToStart)
+        run.stacks = QStringLiteral("no stacks: gdb did not start: ") + gdb.errorString();
+    else if (watched.gdbKilled)
+        run.stacks += QStringLiteral("\n(gdb stopped after %1 ms)").arg(runs.stacksLimitMs);
+    return true;
+}
+
+} // namespace
+
 void SimAppRuns::runAll(const std::vector<SimAppRun *> &runs, int atOnce, const std::function<void(size_t)> &look)
 {
-    std::vector<std::pair<size_t, Silence>> running;
+    std::vector<std::unique_ptr<Watched>> running;
     size_t next = 0;
+    bool pastDeadline = false;
+    // Ends the run with its verdict, its stacks taken first (gdb beside the
+    // other runs).
+    const auto endWithStacks = [&](Watched &watched, const QString &why) {
+        SimAppRun &run = *runs[watched.index];
+        run.stopped = why + QStringLiteral(" (its stacks are in the test's output)");
+        startStacks(*this, run, watched);
+    };
     for (;;) {
-        while (int(running.size()) < atOnce && next < runs.size() && !deadline.hasExpired()) {
+        while (!pastDeadline && int(running.size()) < atOnce && next < runs.size()) {
             runs[next]->start();
-            running.emplace_back(next, Silence(runs[next]->process.processId()));
+            running.push_back(std::make_unique<Watched>(next, runs[next]->process.processId()));
             ++next;
         }
+        if (!pastDeadline && deadline.hasExpired()) {
+            pastDeadline = true;
+            for (const auto &watched : running) {
+                SimAppRun &run = *runs[watched->index];
+                if (!run.stopped.isEmpty() || run.process.state() == QProcess::NotRunning)
+                    continue;
+                qInfo().noquote() << QStringLiteral("run %1 (pid %2) still runs at the test's deadline; its stacks:")
+                                         .arg(watched->index)
+                                         .arg(run.process.processId());
+                endWithStacks(*watched, QStringLiteral("still running at the test's deadline, %1 s after its start")
+                                            .arg((QDateTime::currentMSecsSinceEpoch() - run.startedAtMs) / 1000));
+            }
+            for (; next < runs.size(); ++next)
+                runs[next]->stopped = QStringLiteral("not started: the test's deadline had passed");
+        }
         for (auto it = running.begin(); it != running.end();) {
-            SimAppRun &run = *runs[it->first];
+            Watched &watched = **it;
+            SimAppRun &run = *runs[watched.index];
+            if (watched.gdb) {
+                if (!stacksDone(*this, run, watched)) {
+                    ++it;
+                    continue;
+                }
+                qInfo().noquote() << QStringLiteral("run %1:\n").arg(watched.index) + run.stacks;
+                watched.gdb.reset();
+            } else if (!run.stopped.isEmpty() && !watched.ended && !run.stacks.isEmpty()) {
+                qInfo().noquote() << QStringLiteral("run %1: ").arg(watched.index) + run.stacks;
+            }
             if (run.process.state() == QProcess::NotRunning) {
                 it = running.erase(it);
                 continue;
             }
+            if (!run.stopped.isEmpty()) {
+                // Its verdict is given: ended, and let go of if it is not
+                // reaped in time (a process the kernel holds up).
+                if (!watched.ended) {
+                    watched.ended = true;
+                    watched.reapDeadline = QDeadlineTimer(speedLimitMs(10000));
+                    run.process.end();
+                } else if (watched.reapDeadline.hasExpired()) {
+                    run.stopped += QStringLiteral("; not reaped %1 ms after its SIGKILL").arg(speedLimitMs(10000));
+                    it = running.erase(it);
+                    continue;
+                }
+                ++it;
+                continue;
+            }
             if (look)
-                look(it->first);
+                look(watched.index);
             // The threads' statistics are read twice a second, not at every look.
-            Silence &silence = it->second;
-            const qint64 silentMs = silence.sinceLookMs() >= 500 ? silence.lookMs(run.outputSize()) : 0;
+            const qint64 silentMs =
+                watched.silence.sinceLookMs() >= 500 ? watched.silence.lookMs(run.outputSize()) : 0;
             if (silentMs > silenceMs) {
                 qInfo().noquote() << QStringLiteral("run %1 (pid %2) wrote nothing for %3 ms (not counting its waits "
                                                     "for a CPU); its stacks:")
-                                         .arg(it->first)
+                                         .arg(watched.index)
                                          .arg(run.process.processId())
                                          .arg(silentMs);
-                takeStacks(run);
-                run.stopped = QStringLiteral("stalled: no new log or transcript line for %1 s (its stacks are in the "
-                                             "test's output)")
-                                  .arg(silentMs / 1000.0, 0, 'f', 1);
-                run.process.kill();
-                run.process.waitForFinished(int(speedLimitMs(10000)));
+                endWithStacks(watched, QStringLiteral("stalled: no new log or transcript line for %1 s")
+                                           .arg(silentMs / 1000.0, 0, 'f', 1));
             }
             ++it;
         }
-        if (running.empty() && next == runs.size())
+        if (running.empty() && (next == runs.size() || pastDeadline))
             return;
-        if (deadline.hasExpired()) {
-            for (const auto &watched : running) {
-                SimAppRun &run = *runs[watched.first];
-                run.stopped = QStringLiteral("still running at the test's deadline, %1 s after its start")
-                                  .arg((QDateTime::currentMSecsSinceEpoch() - run.startedAtMs) / 1000);
-                run.process.kill();
-                run.process.waitForFinished(int(speedLimitMs(10000)));
-            }
-            for (; next < runs.size(); ++next)
-                runs[next]->stopped = QStringLiteral("not started: the test's deadline had passed");
-            return;
-        }
         QTest::qWait(50);
     }
-}
-
-void SimAppRuns::takeStacks(SimAppRun &run) const
-{
-    const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
-    if (gdb.isEmpty()) {
-        run.stacks = QStringLiteral("no stacks: gdb is not installed");
-        qInfo().noquote() << run.stacks;
-        return;
-    }
-    QProcess debugger;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DEBUGINFOD_URLS"));   // nothing fetched from the network
-    debugger.setProcessEnvironment(env);
-    debugger.setProcessChannelMode(QProcess::MergedChannels);
-    debugger.start(gdb, {QStringLiteral("-nx"), QStringLiteral("-batch"), QStringLiteral("-iex"),
-                         QStringLiteral("set debuginfod enabled off"), QStringLiteral("-p"),
-                         QString::number(run.process.processId()), QStringLiteral("-ex"),
-                         QStringLiteral("thread apply all bt")});
-    const bool done = debugger.waitForFinished(int(stacksLimitMs));
-    if (!done) {
-        debugger.kill();
-        debugger.waitForFinished();
-    }
-    run.stacks = QString::fromLocal8Bit(debugger.readAll());
-    if (debugger.error() == QProcess::FailedToStart)
-        run.stacks = QStringLiteral("no stacks: gdb did not start: ") + debugger.errorString();
-    else if (!done)
-        run.stacks += QStringLiteral("\n(gdb stopped after %1 ms)").arg(stacksLimitMs);
-    qInfo().noquote() << run.stacks;
 }
 
 } // namespace QuorTest

@@ -7,6 +7,9 @@
 // time and under a watchdog.
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -15,6 +18,21 @@
 #include <vector>
 
 namespace QuorTest {
+
+// The program's process. Ending it never waits: a process that another
+// program traces (a developer's debugger) may only be reaped once its tracer
+// lets it go, and a wait for it would hold every other run meanwhile.
+class SimAppProcess : public QProcess
+{
+public:
+    ~SimAppProcess() override;
+    // The pid of the process tracing it (/proc's TracerPid), 0 when none.
+    qint64 tracerPid() const;
+    // Sends SIGKILL. A traced process is let go of at once: taken as ended
+    // (NotRunning, with no exit status) and reaped whenever its tracer allows;
+    // any other is seen to end by the event loop, as every process is.
+    void end();
+};
 
 struct SimAppRun
 {
@@ -30,14 +48,15 @@ struct SimAppRun
     // own, as the home holds it.
     bool fixtureCatalogue = true;
     QTemporaryDir home;
-    QProcess process;
+    SimAppProcess process;
     // Wall-clock milliseconds since the epoch (as the log's times): when it
-    // was started, and when the test saw it end (0 until then).
+    // was started, and when the test saw it end (0 until then): as it was
+    // reaped, or as the runner let go of a traced one.
     qint64 startedAtMs = 0;
     qint64 endedAtMs = 0;
     // Why the runner ended it, when it did: a stall or the test's deadline.
     QString stopped;
-    // Every thread's stacks, when a stall had them taken.
+    // Every thread's stacks, when the runner ended it, or why there are none.
     QString stacks;
 
     QString transcript() const { return home.filePath(QStringLiteral("transcript.txt")); }
@@ -70,40 +89,68 @@ struct SimAppRun
     qint64 outputSize() const;
 };
 
+// How long a program has written nothing, less the time a loaded machine
+// kept it from a CPU meanwhile: the most any one of its threads waited on a
+// run queue, yet never more than half of the time. A program that waits on
+// itself (a deadlock, a stopped process) has no thread waiting there, and
+// its silence counts in full; one whose stuck thread sits beside a spinning
+// one still counts at least half of it, so that a stall is found within
+// twice the limit however loaded the machine, while a healthy program kept
+// from a CPU most of the time stays well within it (see silenceMs).
+class Silence
+{
+public:
+    explicit Silence(qint64 pid);
+    // Since the output last moved; `size` is the output's size now.
+    qint64 lookMs(qint64 size);
+    qint64 sinceLookMs() const { return sinceLook.elapsed(); }
+
+private:
+    QHash<QString, qint64> cpuWaitsNs() const;
+
+    QDir tasks;
+    QElapsedTimer sinceLook;
+    QHash<QString, qint64> lastWaits;
+    qint64 lastSize = -1;
+    qint64 silentMs = 0;
+};
+
 // Runs many programs side by side, a few at a time, within one deadline for
 // the whole test, so that a stuck run fails as the test's verdict naming it
 // rather than as the test's time-out. A run that writes no new log or
-// transcript line for silenceMs, not counting the time a loaded machine kept
-// it from a CPU, gets every thread's stacks printed (gdb) and is ended; so is
-// one still running at the deadline (without stacks: it still moved).
+// transcript line for silenceMs (see Silence), and one still running at the
+// deadline, gets every thread's stacks printed (gdb) and is ended. Nothing
+// of this waits inside the loop: gdb runs beside the other runs, which go on
+// being looked at, their ends stamped as they come.
 class SimAppRuns
 {
 public:
-    // The deadline of a whole-program test started now: its ctest time-out
-    // (tests/CMakeLists.txt) less a margin for the last stacks and verdicts.
+    // The deadline of a whole-program test: its ctest time-out
+    // (tests/CMakeLists.txt) from the first call, less a margin for the last
+    // stacks and verdicts (QuorTest::wholeTestDeadline()).
     static QDeadlineTimer wholeTestDeadline();
 
     // A program at rest writes transcript lines at the devices' status polls,
     // every 2.5 s; the longest silence of a healthy run is its first, while
     // it writes the catalogue's layouts and pictures before the transcript
-    // opens: 1.5 to 2 s of CPU time. Half a minute (two under the
-    // sanitizers) is a stall. A program at rest without devices writes
-    // nothing: such runs must end by themselves.
+    // opens: 1.5 to 2 s of CPU time, which half of even a 15-fold slowdown
+    // keeps far below the limit. Half a minute (two under the sanitizers) is
+    // a stall. A program at rest without devices writes nothing: such runs
+    // must end by themselves.
     qint64 silenceMs;
     // How long gdb may take over one run's stacks.
     qint64 stacksLimitMs;
+    // What takes the stacks: gdb as PATH finds it; empty: none is installed.
+    QString debugger;
     QDeadlineTimer deadline;
 
     explicit SimAppRuns(QDeadlineTimer deadline = wholeTestDeadline());
     // Starts the runs in order, at most `atOnce` running, and returns once
     // each has ended or been ended. `look` is called with a run's index
-    // whenever the runner looks at it while it runs (every 50 ms or so).
+    // whenever the runner looks at it while it runs (every 50 ms or so),
+    // until it has ended or the runner ends it.
     void runAll(const std::vector<SimAppRun *> &runs, int atOnce,
                 const std::function<void(size_t)> &look = {});
-    // Prints every thread's stacks of the running program into the test's
-    // output and keeps them in `run.stacks`; says so where gdb is missing or
-    // fails.
-    void takeStacks(SimAppRun &run) const;
 };
 
 } // namespace QuorTest

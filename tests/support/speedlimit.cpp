@@ -2,11 +2,16 @@
 
 #include <QFile>
 
+#include <chrono>
+
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #ifndef QUOR_TEST_SLOWDOWN
 #error "the build sets QUOR_TEST_SLOWDOWN (tests/CMakeLists.txt)"
+#endif
+#ifndef QUOR_WHOLE_PROGRAM_TIMEOUT_S
+#error "the build sets QUOR_WHOLE_PROGRAM_TIMEOUT_S (tests/CMakeLists.txt)"
 #endif
 
 namespace QuorTest {
@@ -14,6 +19,14 @@ namespace QuorTest {
 qint64 speedLimitMs(qint64 ms)
 {
     return ms * QUOR_TEST_SLOWDOWN;
+}
+
+QDeadlineTimer wholeTestDeadline()
+{
+    // The margin holds the stacks of runs still going at the deadline (see
+    // SimAppRuns::stacksLimitMs), their ends and the verdicts.
+    static const QDeadlineTimer deadline(QUOR_WHOLE_PROGRAM_TIMEOUT_S * 1000 - speedLimitMs(60000));
+    return deadline;
 }
 
 SpeedClock::SpeedClock()
@@ -54,6 +67,31 @@ QString SpeedClock::describe() const
     const qint64 wall = wallMs();
     const qint64 wait = cpuWaitMs();
     return QStringLiteral("%1 ms (%2 ms, %3 ms of it waiting for a CPU)").arg(wall - wait).arg(wall).arg(wait);
+}
+
+StallClock::StallClock()
+    : m_ticker([this] {
+        using Clock = std::chrono::steady_clock;
+        constexpr auto Tick = std::chrono::milliseconds(5);
+        // Lateness below this is the scheduler's own, not a hold-up.
+        constexpr auto Slack = std::chrono::milliseconds(10);
+        auto last = Clock::now();
+        while (!m_stop.load()) {
+            std::this_thread::sleep_for(Tick);
+            const auto now = Clock::now();
+            const auto late = now - last - Tick;
+            if (late > Slack)
+                m_stalledNs += std::chrono::duration_cast<std::chrono::nanoseconds>(late).count();
+            last = now;
+        }
+    })
+{
+}
+
+StallClock::~StallClock()
+{
+    m_stop = true;
+    m_ticker.join();
 }
 
 } // namespace QuorTest

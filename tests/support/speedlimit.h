@@ -6,15 +6,26 @@
 // waited for a CPU while other processes ran is left out, while a wait of the
 // program itself (a timer, a time-out, a reply) counts in full.
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QString>
 #include <QtGlobal>
+
+#include <atomic>
+#include <thread>
 
 namespace QuorTest {
 
 // A limit of `ms` on a normal build, in this build: QUOR_TEST_SLOWDOWN times
 // as long.
 qint64 speedLimitMs(qint64 ms);
+
+// The one deadline every wait of a whole-program test shares: its ctest
+// time-out (tests/CMakeLists.txt, as slow as the build) from the first call,
+// which a test makes as it starts, less a margin for the last stacks and
+// verdicts; so that a stuck start fails by the test's own verdict rather
+// than as the time-out.
+QDeadlineTimer wholeTestDeadline();
 
 // How long the thread whose scheduler statistics `schedstat` holds
 // (/proc/<pid>/task/<tid>/schedstat) has waited for a CPU so far, in ns; 0
@@ -42,6 +53,27 @@ private:
     QString m_schedstat;   // the thread's scheduler statistics
     QElapsedTimer m_timer;
     qint64 m_waitAtStartNs = 0;
+};
+
+// How long this whole process was held up since start(): stopped (SIGSTOP,
+// as a host preempting its machine stops it) or kept from a CPU, as a thread
+// of its own sees it, waking every 5 ms and counting how late it woke. A
+// SpeedClock sees only the waits for a CPU, not the stops.
+class StallClock
+{
+public:
+    StallClock();
+    ~StallClock();
+    StallClock(const StallClock &) = delete;
+    StallClock &operator=(const StallClock &) = delete;
+    void start() { m_atStartNs = m_stalledNs.load(); }
+    qint64 stalledMs() const { return (m_stalledNs.load() - m_atStartNs) / 1000000; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_stalledNs{0};
+    qint64 m_atStartNs = 0;
+    std::thread m_ticker;
 };
 
 } // namespace QuorTest

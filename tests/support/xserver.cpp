@@ -55,6 +55,13 @@ QByteArray runOnXServer()
     return display;
 }
 
+void runOnXServer(QProcessEnvironment &env, const QByteArray &display)
+{
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+}
+
 void stopXServer()
 {
     if (xServer > 0) {

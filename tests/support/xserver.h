@@ -3,6 +3,7 @@
 // the application, so that the program runs on it as on a desktop.
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 
 namespace QuorTest {
 
@@ -17,5 +18,9 @@ void stopXServer();
 // the system's GLX library, which it would load with the first window, keeps
 // memory it never frees, a leak the sanitizer run would lay at the test's door.
 QByteArray runOnXServer();
+
+// The same for a program this test starts: `env` set so that it runs on the
+// server `display` (as startXServer returned it), its GL integration off.
+void runOnXServer(QProcessEnvironment &env, const QByteArray &display);
 
 } // namespace QuorTest
