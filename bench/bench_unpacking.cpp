@@ -164,16 +164,18 @@ public:
         if (pid > 0) {
             ::setpgid(pid, pid);
             // Let data pile up waiting for the disk first.
-            QThread::msleep(1500);
+            QThread::msleep(1000);
         }
     }
     ~BigWriter()
     {
+        // Gone first: the data of a file nobody holds any more is dropped,
+        // not written, so the writer's end does not wait for the disk.
+        QFile::remove(path);
         if (pid > 0) {
             ::kill(-pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
-        QFile::remove(path);
     }
     BigWriter(const BigWriter &) = delete;
     BigWriter &operator=(const BigWriter &) = delete;
@@ -198,7 +200,8 @@ QString writeArchive(const QString &folder, int count)
 }
 
 // One unpacking with the window's timer running; its longest gap in ms, or
-// a negative number when the unpacking failed.
+// a negative number when the unpacking failed. No archive: 500 ms without
+// one, what the machine's load alone gives.
 double longestGap(Unpacker *unpacker, const QString &archive, const QString &folder)
 {
     QEventLoop loop;
@@ -226,7 +229,9 @@ double longestGap(Unpacker *unpacker, const QString &archive, const QString &fol
     window.start();
     // Asked from the event loop, as a download's slot asks.
     QTimer::singleShot(0, &loop, [&] {
-        if (unpacker)
+        if (archive.isEmpty())
+            QTimer::singleShot(500, &loop, [&] { ended(true); });
+        else if (unpacker)
             unpacker->unpack(archive, folder, {}, &loop, ended);
         else
             ended(Archive::unpack(archive, folder));
@@ -235,12 +240,14 @@ double longestGap(Unpacker *unpacker, const QString &archive, const QString &fol
     return unpacked ? double(longest) / 1e6 : -1;
 }
 
-// Args: files, beside a writer (0/1), through the worker (1) or on the main thread (0).
+// Args: files, beside a writer (0/1), through the worker (1), on the main
+// thread (0), or no unpacking at all (2).
 void windowGap(benchmark::State &state)
 {
     QTemporaryDir scratch;
-    const QString archive = writeArchive(scratch.path(), int(state.range(0)));
-    if (archive.isEmpty()) {
+    const bool idle = state.range(2) == 2;
+    const QString archive = idle ? QString() : writeArchive(scratch.path(), int(state.range(0)));
+    if (!idle && archive.isEmpty()) {
         state.SkipWithError("cannot write the archive");
         return;
     }
@@ -278,6 +285,8 @@ static void BM_WindowGap(benchmark::State &state)
 BENCHMARK(BM_WindowGap)
     ->ArgNames({"files", "writer", "worker"})
     ->ArgsProduct({{300, 3000}, {0, 1}, {1, 0}})
+    ->Args({0, 0, 2})
+    ->Args({0, 1, 2})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
