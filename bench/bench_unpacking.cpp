@@ -4,20 +4,30 @@
 // of as many files, as the program makes it. Run where the data folder's
 // disk is (the temporary folder, $TMPDIR): a folder in memory syncs for free.
 // syncfs also writes whatever else waits for that disk, so figures taken
-// while other programs write vary more.
+// while other programs write vary more. BM_WindowGap: how long the window's
+// thread stands still during an unpacking, alone and beside a big writer.
 
 #include <benchmark/benchmark.h>
 
 #include "platform/archive.h"
+#include "platform/unpacker.h"
 
 #include "ziptest.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
+#include <algorithm>
+#include <csignal>
 #include <fcntl.h>
+#include <memory>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -120,6 +130,166 @@ static void BM_Unpack(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Unpack)->Arg(300)->Arg(3000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the window's longest gap during an unpacking --------------------------
+//
+// A 10 ms timer on the main thread stands for the window; each round unpacks
+// into a folder that does not exist yet and notes the longest time between
+// two of its ticks, from the moment the unpacking is asked for until its
+// answer has come. Through the unpacker's worker, as the program unpacks,
+// and (for contrast) with Archive::unpack called on the main thread as
+// earlier releases did. "Beside a writer": another process writes 2 GB files
+// in a loop to the same file system meanwhile, so that the sync before the
+// commit waits for its data too.
+
+namespace {
+
+// A process writing 2 GB files one after another to `folder` until stopped.
+class BigWriter
+{
+public:
+    explicit BigWriter(const QString &folder)
+        : path(folder + QStringLiteral("/big"))
+    {
+        const QByteArray output = "of=" + QFile::encodeName(path);
+        pid = ::fork();
+        if (pid == 0) {
+            ::setpgid(0, 0);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 2);
+            const QByteArray loop = "while :; do dd if=/dev/zero " + output + " bs=1M count=2048 conv=fsync; done";
+            ::execl("/bin/sh", "sh", "-c", loop.constData(), static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        if (pid > 0) {
+            ::setpgid(pid, pid);
+            // Let data pile up waiting for the disk first.
+            QThread::msleep(1000);
+        }
+    }
+    ~BigWriter()
+    {
+        // Gone first: the data of a file nobody holds any more is dropped,
+        // not written, so the writer's end does not wait for the disk.
+        QFile::remove(path);
+        if (pid > 0) {
+            ::kill(-pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    BigWriter(const BigWriter &) = delete;
+    BigWriter &operator=(const BigWriter &) = delete;
+    bool running() const { return pid > 0; }
+
+private:
+    QString path;
+    pid_t pid = -1;
+};
+
+// The archive of `count` files of 4 KiB in ten folders, written to `folder`.
+QString writeArchive(const QString &folder, int count)
+{
+    QList<QPair<QString, QByteArray>> entries;
+    for (int i = 0; i < count; ++i)
+        entries.append({QStringLiteral("d%1/f%2.png").arg(i % 10).arg(i), Content});
+    const QString archive = folder + QStringLiteral("/files.zip");
+    QFile zip(archive);
+    if (!zip.open(QIODevice::WriteOnly) || zip.write(QuorTest::zipArchive(entries)) <= 0)
+        return QString();
+    return archive;
+}
+
+// One unpacking with the window's timer running; its longest gap in ms, or
+// a negative number when the unpacking failed. No archive: 500 ms without
+// one, what the machine's load alone gives.
+double longestGap(Unpacker *unpacker, const QString &archive, const QString &folder)
+{
+    QEventLoop loop;
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longest = 0;
+    bool done = false;
+    bool unpacked = false;
+    QTimer window;
+    window.setTimerType(Qt::PreciseTimer);
+    window.setInterval(10);
+    const auto tick = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - lastTick);
+        lastTick = now;
+        if (done)
+            loop.quit();
+    };
+    QObject::connect(&window, &QTimer::timeout, &loop, tick);
+    const auto ended = [&](bool ok) {
+        unpacked = ok;
+        done = true;
+    };
+    clock.start();
+    window.start();
+    // Asked from the event loop, as a download's slot asks.
+    QTimer::singleShot(0, &loop, [&] {
+        if (archive.isEmpty())
+            QTimer::singleShot(500, &loop, [&] { ended(true); });
+        else if (unpacker)
+            unpacker->unpack(archive, folder, {}, &loop, ended);
+        else
+            ended(Archive::unpack(archive, folder));
+    });
+    loop.exec();
+    return unpacked ? double(longest) / 1e6 : -1;
+}
+
+// Args: files, beside a writer (0/1), through the worker (1), on the main
+// thread (0), or no unpacking at all (2).
+void windowGap(benchmark::State &state)
+{
+    QTemporaryDir scratch;
+    const bool idle = state.range(2) == 2;
+    const QString archive = idle ? QString() : writeArchive(scratch.path(), int(state.range(0)));
+    if (!idle && archive.isEmpty()) {
+        state.SkipWithError("cannot write the archive");
+        return;
+    }
+    std::unique_ptr<BigWriter> writer;
+    if (state.range(1)) {
+        writer = std::make_unique<BigWriter>(scratch.path());
+        if (!writer->running()) {
+            state.SkipWithError("cannot start the writer");
+            return;
+        }
+    }
+    Unpacker worker;
+    const QString folder = scratch.path() + QStringLiteral("/folder");
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(folder).removeRecursively();
+        state.ResumeTiming();
+        const double gap = longestGap(state.range(2) ? &worker : nullptr, archive, folder);
+        if (gap < 0) {
+            state.SkipWithError("the unpacking failed");
+            break;
+        }
+        longest = std::max(longest, gap);
+    }
+    state.counters["longest_gap_ms"] = longest;
+}
+
+} // namespace
+
+static void BM_WindowGap(benchmark::State &state)
+{
+    windowGap(state);
+}
+BENCHMARK(BM_WindowGap)
+    ->ArgNames({"files", "writer", "worker"})
+    ->ArgsProduct({{300, 3000}, {0, 1}, {1, 0}})
+    ->Args({0, 0, 2})
+    ->Args({0, 1, 2})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The zip module is found beside the program, which needs the application object.
 int main(int argc, char **argv)

@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "core/product.h"
 #include "platform/quitsignals.h"
+#include "platform/unpacker.h"
 #include "thread/datathread.h"
 #include "window/mainwindow.h"
 #include "window/singleapplication.h"
@@ -13,6 +14,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <cstdlib>
 #include <utility>
 
 int main(int argc, char *argv[])
@@ -67,5 +69,10 @@ int main(int argc, char *argv[])
     // its name look-ups reaching for the application that is gone.
     networkManagerOnFirstUse = false;
     delete std::exchange(networkManager, nullptr);
+    // An unpacking still running stops at its next step; one held in the
+    // disk past the wait must not meet the static objects' destruction: the
+    // process ends as a kill would end it, and the next start finishes it.
+    if (!Unpacker::endInstance())
+        std::_Exit(result);
     return result;
 }

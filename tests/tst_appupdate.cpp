@@ -11,7 +11,9 @@
 
 #include "core/languagesettings.h"
 #include "manager/versionmanager.h"
+#include "platform/archive.h"
 #include "platform/autostart.h"
+#include "platform/unpacker.h"
 #include "widget/popup/aboutdialog.h"
 #include "widget/popup/pagestart.h"
 #include "widget/popup/pageupdate.h"
@@ -24,9 +26,11 @@
 #include <QNetworkAccessManager>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 
 #include <memory>
+#include <utility>
 
 // Stands for the desktop: notes every address it is asked to open.
 class UrlCatcher : public QObject
@@ -353,8 +357,7 @@ private slots:
         QSignalSpy quit(&page, &PageUpdate::closeApp);
         auto *button = QuorTest::part<QPushButton>(&page, "btnUpdate");
         button->click();
-        QTRY_VERIFY_WITH_TIMEOUT(page.state() != "downloading" || quit.count() > 0, 5000);
-        QTest::qWait(20);
+        QTRY_VERIFY_WITH_TIMEOUT(page.state() != "downloading" || quit.count() > 0, 30000);
 
         if (handedOver.isEmpty()) {
             QVERIFY(catcher.opened.isEmpty());
@@ -464,6 +467,53 @@ private slots:
         QVERIFY(catcher.opened.isEmpty());
         QCOMPARE(quit.count(), 0);
         QVERIFY(!isAppUpdate);
+    }
+
+    // The archive unpacks on the unpacker's worker: the page waits in
+    // "downloading" meanwhile, and hands the package over once it has ended;
+    // a box closed meanwhile hands nothing over.
+    void handOverWaitsForTheUnpacking_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("box open") << false;
+        QTest::newRow("box closed while it unpacks") << true;
+    }
+
+    void handOverWaitsForTheUnpacking()
+    {
+        QFETCH(bool, closed);
+        service.on("/dl/two.zip", 200, QuorTest::zipArchive({{"A.deb", "A"}}));
+        service.on("/page/filedownload", 200, R"(<html><a href="/dl/two.zip">zip</a></html>)");
+        QDir(dataPath + "/file").removeRecursively();
+        QSemaphore held, go;
+        bool holding = true;
+        Archive::setStepHook([&] {
+            if (std::exchange(holding, false)) {
+                held.release();
+                go.acquire();
+            }
+        });
+        auto page = std::make_unique<PageUpdate>();
+        page->transferTimeoutMs = 5000;
+        page->settleMs = 0;
+        page->setRunningVersion("1.0.6.22");
+        page->setVersionInfo({{"version", "1.0.7.0"}, {"url", service.url("page/filedownload").toString()}});
+        QSignalSpy quit(page.get(), &PageUpdate::closeApp);
+        QuorTest::part<QPushButton>(page.get(), "btnUpdate")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(held.available() > 0, 30000);
+        QCOMPARE(page->state(), "downloading");
+        if (closed)
+            page.reset();
+        go.release();
+        QTRY_COMPARE_WITH_TIMEOUT(Unpacker::instance()->pending(), 0, 30000);
+        Archive::setStepHook({});
+        QVERIFY(QFile::exists(dataPath + "/file/A.deb"));
+        if (closed) {
+            QVERIFY(catcher.opened.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(quit.count(), 1);
+        QCOMPARE(catcher.opened, QList<QUrl>({QUrl::fromLocalFile(dataPath + "/file/A.deb")}));
     }
 
     // Each row: clicks in order, then what the entry and the boxes show.

@@ -3,7 +3,8 @@
 // bus event of each kind of resource, the carousel clean-up, and what a bad
 // folder, an error reply, a hostile archive or a stalled reply leave behind;
 // deadlines from the start, size caps, and downloads that arrive whole or not
-// at all (cut short, trickling, too large, a full disk).
+// at all (cut short, trickling, too large, a full disk); the unpacking off the
+// GUI thread.
 
 #include "quortest.h"
 #include "speedlimit.h"
@@ -18,10 +19,14 @@
 #include "manager/filemanager.h"
 #include "manager/firmwarecheck.h"
 #include "platform/archive.h"
+#include "platform/unpacker.h"
 
 #include <QNetworkAccessManager>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <memory>
@@ -469,6 +474,51 @@ private slots:
         QVERIFY(fetch(files, "kb_2.bin", "kb/bin", dataPath + "/bin"));
         QVERIFY(FirmwareCheck::run(keyboard, false, binData, binSize));
         QCOMPARE(binSize, image.size());
+    }
+
+    // The archive unpacks on the unpacker's worker while the GUI thread turns;
+    // the event and `finished` (which lets the next download start) follow on
+    // the GUI thread once it has ended, and nothing follows for a downloader
+    // let go meanwhile (the program's end), though the archive still unpacks.
+    void unpackingHoldsNeitherTheWindowNorALetGoDownloader_data()
+    {
+        QTest::addColumn<bool>("letGo");
+        QTest::newRow("waited for") << false;
+        QTest::newRow("let go while it unpacks") << true;
+    }
+
+    void unpackingHoldsNeitherTheWindowNorALetGoDownloader()
+    {
+        QFETCH(bool, letGo);
+        service.on(target("kb/image/kb_button.zip"), 200, QuorTest::zipArchive({{"inside.png", "picture bytes"}}));
+        QSemaphore held, go;
+        QThread *stepsOn = nullptr;
+        Archive::setStepHook([&] {
+            if (!stepsOn) {
+                stepsOn = QThread::currentThread();
+                held.release();
+                go.acquire();
+            }
+        });
+        auto files = std::make_unique<FileManager>();
+        files->setImageName("kb");
+        QSignalSpy done(files.get(), &FileManager::finished);
+        files->download("kb_button.zip", "kb/image", dataPath + "/image/kb");
+        QTRY_VERIFY_WITH_TIMEOUT(held.available() > 0, 30000);
+        bool turned = false;
+        QTimer::singleShot(0, this, [&turned] { turned = true; });
+        QTRY_VERIFY(turned);
+        QCOMPARE(done.count(), 0);
+        if (letGo)
+            files.reset();
+        go.release();
+        QTRY_COMPARE_WITH_TIMEOUT(Unpacker::instance()->pending(), 0, 30000);
+        Archive::setStepHook({});
+        QVERIFY(stepsOn && stepsOn != QThread::currentThread());
+        QCOMPARE(readFile(dataPath + "/image/kb/inside.png"), QByteArray("picture bytes"));
+        QCOMPARE(events, letGo ? QStringList() : QStringList{"20001 kb"});
+        if (!letGo)
+            QCOMPARE(done.count(), 1);
     }
 
     // The carousel's pictures go only once the new archive is unpacked whole:

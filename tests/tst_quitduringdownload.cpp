@@ -4,13 +4,17 @@
 // stays as it was, no partial download is left beside it, and no network
 // work outlives the application object (its look-ups and threads would log
 // connections to the gone application). The service is reached by address
-// and by name.
+// and by name. And SIGTERM while an archive unpacks: the program ends as
+// well, and the next start's recovery makes the folder whole.
 
 #include "quortest.h"
 
 #include "fakewebservice.h"
 #include "simapprun.h"
 #include "speedlimit.h"
+#include "ziptest.h"
+
+#include "platform/archive.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -130,6 +134,71 @@ private slots:
         const QString log = app.log();
         for (const char *late : {"invalid nullptr parameter", "Cannot be used without QApplication"})
             QVERIFY2(!log.contains(QLatin1String(late)), late);
+    }
+
+    // SIGTERM while the carousel's archive unpacks (on the unpacker's
+    // worker): the program still ends by itself with status 0, and what the
+    // unpacking left, stopped at a step or done, the next start's recovery
+    // makes whole: the old pictures or all the new ones, nothing beside.
+    void quitDuringAnUnpacking()
+    {
+        constexpr int Pictures = 9000;
+        QList<QPair<QString, QByteArray>> entries;
+        for (int i = 0; i < Pictures; ++i)
+            entries.append({QStringLiteral("ads/%1.png").arg(i), QByteArray(4096, 'a')});
+        const QByteArray archive = QuorTest::zipArchive(entries);
+        QVERIFY(!archive.isEmpty());
+        FakeWebService service;
+        service.handler = [&archive](const FakeWebService::Request &request) {
+            const bool ads = releasePath(request) == QLatin1String("release/image_ads.zip");
+            if (request.path() == "/v1/file/last-modified")
+                return FakeWebService::Reply(200, ads ? "2099-01-01 00:00:00.000" : "No such file");
+            if (request.path() == "/v1/file" && ads)
+                return FakeWebService::Reply(200, archive);
+            return FakeWebService::Reply(404, QByteArray());
+        };
+
+        QuorTest::SimAppRun app;
+        app.pids = QStringList{QStringLiteral("0140")};
+        const QString image = app.dataFolder() + QStringLiteral("/image");
+        QVERIFY(QDir().mkpath(app.dataFolder() + QStringLiteral("/data")));
+        QFile old(image + QStringLiteral("/ads/old.png"));
+        QVERIFY(QDir().mkpath(image + QStringLiteral("/ads")) && old.open(QIODevice::WriteOnly));
+        old.write("old picture");
+        old.close();
+        QFile config(app.dataFolder() + QStringLiteral("/data/config.ini"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("[service]\nroot=%1\n").arg(service.root()).toUtf8());
+        config.close();
+        app.start();
+        QVERIFY2(app.process.waitForStarted(int(QuorTest::speedLimitMs(30000))), qPrintable(app.process.errorString()));
+
+        // Quit once the unpacking has begun (or, on a machine that let the
+        // test look too late, ended).
+        const QString staging = app.dataFolder() + QStringLiteral("/.image.unpacking");
+        const auto begun = [&] {
+            return QFileInfo::exists(staging) || QFile::exists(image + QStringLiteral("/ads/0.png"))
+                || app.process.state() == QProcess::NotRunning;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(begun(), int(QuorTest::speedLimitMs(60000)));
+        QVERIFY2(app.process.state() == QProcess::Running, qPrintable(app.log().right(4000)));
+        ::kill(pid_t(app.process.processId()), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(app.process.state() == QProcess::NotRunning, int(QuorTest::speedLimitMs(30000)));
+        QCOMPARE(app.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process.exitCode(), 0);
+
+        const bool stopped = app.log().contains(QLatin1String("stopped the unpacking of"));
+        qInfo("the unpacking was %s", stopped ? "stopped" : "not stopped");
+        QVERIFY(Archive::recover(image));
+        const QStringList left = QDir(app.dataFolder()).entryList({QStringLiteral(".image.*")},
+                                                            QDir::AllEntries | QDir::Hidden | QDir::System);
+        QCOMPARE(left, QStringList());
+        const QStringList ads = QDir(image + QStringLiteral("/ads")).entryList(QDir::Files);
+        const bool asItWas = ads == QStringList{QStringLiteral("old.png")};
+        QVERIFY2(asItWas || (ads.size() == Pictures && !ads.contains(QStringLiteral("old.png"))),
+                 qPrintable(QStringLiteral("%1 pictures").arg(ads.size())));
+        if (stopped)
+            QVERIFY(asItWas);
     }
 };
 

@@ -4,7 +4,7 @@
 #include "core/global.h"
 #include "core/product.h"
 #include "core/quorbroadcast.h"
-#include "platform/archive.h"
+#include "platform/unpacker.h"
 
 #include <QDebug>
 #include <QDir>
@@ -260,26 +260,32 @@ void FileManager::httpFinished()
         return;
     }
 
-    QuorBroadcast *bus = QuorBroadcast::instance();
     if (target.contains(QLatin1String(".zip"))) {
-        if (target.contains(QLatin1String("image_ads.zip"))) {
-            // The old pictures go only once the new ones are all unpacked.
-            Archive::unpack(filePath, dir, [] { return adsImages(); });
-        } else {
-            if (!Archive::unpack(filePath, dir)) {
-                finish();
-                return;
-            }
-            if (target.contains(QLatin1String("/image")) && bus)
-                bus->broadcast(CUSTOM_EVENT_IMAGE, QVariant(imageName));
-            if (target.contains(QLatin1String("/driver")) && bus)
-                bus->broadcast(CUSTOM_EVENT_DRIVER, QVariant(imageName));
-            if (target.contains(QLatin1String("device_list.zip")) && bus)
-                bus->broadcast(CUSTOM_EVENT_TML);
-        }
+        // On the unpacker's worker: its sync may wait for other programs' writes.
+        std::function<QStringList()> toClear;
+        if (target.contains(QLatin1String("image_ads.zip")))
+            toClear = [] { return adsImages(); };   // the old pictures go only once the new ones are all unpacked
+        Unpacker::instance()->unpack(filePath, dir, toClear, this,
+                                     [this, target](bool unpacked) { archiveUnpacked(target, unpacked); });
+        return;
     }
+    QuorBroadcast *bus = QuorBroadcast::instance();
     if (target.contains(QLatin1String(".png")) && bus)
         bus->broadcast(CUSTOM_EVENT_IMAGE, QVariant(imageName));
+    finish();
+}
+
+void FileManager::archiveUnpacked(const QString &target, bool unpacked)
+{
+    QuorBroadcast *bus = QuorBroadcast::instance();
+    if (unpacked && bus && !target.contains(QLatin1String("image_ads.zip"))) {
+        if (target.contains(QLatin1String("/image")))
+            bus->broadcast(CUSTOM_EVENT_IMAGE, QVariant(imageName));
+        if (target.contains(QLatin1String("/driver")))
+            bus->broadcast(CUSTOM_EVENT_DRIVER, QVariant(imageName));
+        if (target.contains(QLatin1String("device_list.zip")))
+            bus->broadcast(CUSTOM_EVENT_TML);
+    }
     finish();
 }
 

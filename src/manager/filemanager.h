@@ -2,9 +2,10 @@
 // Fetches one resource file from the web service: its last-modified time,
 // then on request the file itself, streamed to "<name>.download" in the
 // target folder and given its final name once whole (see DownloadFile).
-// Archives are unpacked where they landed, all or nothing (see Archive), and
-// the bus is told that a catalogue (10001), pictures (20001) or a driver
-// package (20002) arrived.
+// Archives are unpacked where they landed, all or nothing (see Archive), on
+// the unpacker's worker (see Unpacker); once unpacked the bus is told that a
+// catalogue (10001), pictures (20001) or a driver package (20002) arrived,
+// and `finished` follows.
 //
 // Each request has one deadline from its start, a download's growing with
 // its length, and a size cap by the kind of file (see ReplyLimits); past
@@ -83,6 +84,8 @@ private:
     static bool makeDir(const QString &path);
     // The carousel's pictures, which its archive replaces.
     static QStringList adsImages();
+    // Goes on from an unpacking on the GUI thread.
+    void archiveUnpacked(const QString &target, bool unpacked);
     void finish();
 
     QString dir;

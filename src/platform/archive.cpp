@@ -557,10 +557,11 @@ bool recover(const QString &folder)
     return false;
 }
 
-bool unpack(const QString &archive, const QString &folder, const std::function<QStringList()> &toClear,
-            const Limits &limits)
+namespace {
+
+bool unpackLocked(const QString &archive, const QString &folder, const std::function<QStringList()> &toClear,
+                  const Limits &limits)
 {
-    QMutexLocker lock(&oneAtATime());
     Unpacking run(folder);
     QString why;
     if (!recoverLocked(run.at, why))
@@ -589,6 +590,27 @@ bool unpack(const QString &archive, const QString &folder, const std::function<Q
         return false;
     }
     return place(archive, run, cleared, replaced, journal);
+}
+
+} // namespace
+
+bool unpack(const QString &archive, const QString &folder, const std::function<QStringList()> &toClear,
+            const Limits &limits, const std::atomic_bool *stop)
+{
+    QMutexLocker lock(&oneAtATime());
+    // Only this thread's unpacking heeds the flag, and only while it runs.
+    struct Heeded
+    {
+        explicit Heeded(const std::atomic_bool *stop) { stopFlag() = stop; }
+        ~Heeded() { stopFlag() = nullptr; }
+    } heeded(stop);
+    try {
+        return unpackLocked(archive, folder, toClear, limits);
+    } catch (const Stopped &) {
+        qWarning().noquote() << "archive: stopped the unpacking of" << archive << "into" << folder
+                             << "- the next start finishes what it left";
+        return false;
+    }
 }
 
 } // namespace Archive

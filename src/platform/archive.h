@@ -26,11 +26,13 @@
 //
 // The zip library lives in the module "quor_archive" beside the executable,
 // loaded on the first unpacking; without it nothing is unpacked (logged).
-// Any thread; unpackings run one at a time.
+// Any thread; unpackings run one at a time. The program's callers unpack
+// through Unpacker (unpacker.h), on a worker of its own.
 
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 class ArchiveBackend;
@@ -58,9 +60,11 @@ bool recover(const QString &folder);
 // once every entry has been written: it names the paths below the folder that
 // the archive replaces, which go with everything below them before the first
 // entry takes its place (moved aside, and back should the unpacking fail).
-// True when everything took its place.
+// True when everything took its place. Once `stop` is set (from any thread)
+// the unpacking ends at its next change on disk, false, with the disk as a
+// kill would leave it: the next unpacking, or recover(), finishes it.
 bool unpack(const QString &archive, const QString &folder, const std::function<QStringList()> &toClear = {},
-            const Limits &limits = Limits());
+            const Limits &limits = Limits(), const std::atomic_bool *stop = nullptr);
 
 // Tests put a backend factory here (one returning null stands for a missing
 // module); an empty function restores the module.

@@ -42,10 +42,18 @@ std::function<void(Synced, const QString &)> &syncHook()
     return hook;
 }
 
+const std::atomic_bool *&stopFlag()
+{
+    thread_local const std::atomic_bool *flag = nullptr;
+    return flag;
+}
+
 void changing()
 {
     if (stepHook())
         stepHook()();
+    if (stopFlag() && stopFlag()->load())
+        throw Stopped();
 }
 
 QString failedAt(const QString &path)

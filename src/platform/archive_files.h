@@ -39,8 +39,14 @@ std::function<int(const QString &)> &lookFault();
 std::function<void()> &stepHook();
 std::function<void(Synced, const QString &)> &syncHook();
 
-// Called before every change on disk, where a test may stop the unpacking.
+// Called before every change on disk, where a test may stop the unpacking,
+// and where an unpacking asked to stop throws Stopped.
 void changing();
+struct Stopped
+{
+};
+// The stop flag of the unpacking running on this thread; null for none.
+const std::atomic_bool *&stopFlag();
 
 // "<path>: <the system's reason>" for the errno of a failed call.
 QString failedAt(const QString &path);

@@ -5,8 +5,8 @@
 #include "core/global.h"
 #include "core/resolvingaccessmanager.h"
 #include "core/version.h"
-#include "platform/archive.h"
 #include "platform/installerhandover.h"
+#include "platform/unpacker.h"
 #include "widget/widgetstyle.h"
 
 #include <QCoreApplication>
@@ -279,11 +279,14 @@ void PageUpdate::handOverDownload()
             paths << info.absoluteFilePath();
         return paths;
     };
-    if (!Archive::unpack(filePath, target, earlierRelease)) {
-        handOver(QString());
-        return;
-    }
-    QTimer::singleShot(settleMs, this, [this, target] { handOver(packageIn(target)); });
+    // On the unpacker's worker; nothing follows once this page has gone.
+    Unpacker::instance()->unpack(filePath, target, earlierRelease, this, [this, target](bool unpacked) {
+        if (!unpacked) {
+            handOver(QString());
+            return;
+        }
+        QTimer::singleShot(settleMs, this, [this, target] { handOver(packageIn(target)); });
+    });
 }
 
 QString PageUpdate::packageIn(const QString &folder) const

@@ -4,8 +4,9 @@
 // software installer, then asks the program to quit (`closeApp`).
 //
 // States: "check" (the button checks), "update" (the button downloads),
-// "downloading" (clicks do nothing). Nothing waits for the service: the check,
-// the link page and the download go on in their replies' slots, and a click
+// "downloading" (clicks do nothing, also while the archive unpacks). Nothing
+// waits for the service or the disk: the check, the link page, the download
+// and the unpacking go on in their slots, and a click
 // while a check is out does nothing. A check that fails says so and stays in
 // "check". A download that fails, or leaves no package to hand over, says so
 // and returns to "update". Closing the tab abandons a running download. GUI
@@ -72,7 +73,8 @@ private:
     // Fetches the page and hands the address of its first link (empty when
     // none) to `found`, unless this page went meanwhile.
     void fetchLinkOnPage(const QUrl &page, std::function<void(const QString &link)> found);
-    // Unpacks an archive, then hands the package to the installer settleMs later.
+    // Unpacks an archive on the unpacker's worker, then hands the package to
+    // the installer settleMs after it has ended.
     void handOverDownload();
     QString packageIn(const QString &folder) const;
     void handOver(const QString &package);
