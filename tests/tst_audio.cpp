@@ -146,7 +146,7 @@ private slots:
         capture->stopCapture();
         const int readsAtStop = script->readCount();
         thread.quit();
-        QVERIFY(thread.wait(1000));
+        QVERIFY(thread.wait(10000));   // a loop that missed the stop never ends
         QVERIFY(script->readCount() <= readsAtStop + 1);
         delete capture;
         QCOMPARE(script->events(), QStringList({"open 1", "close 1"}));

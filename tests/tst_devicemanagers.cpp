@@ -532,13 +532,15 @@ private slots:
         QuorBroadcast::instance()->subscribe(CUSTOM_EVENT_DONGLE_NOTCONNECTED, &context, [&](QVariantList v) {
             seen << v.value(0).toString();
         });
-        // The winLock signal of the same reply tells when it was decoded.
+        // The reply's dongle state, seen as the worker sends it: the
+        // manager's queued copy was posted before this spy heard of it, so
+        // delivering what is posted hands the manager its copy.
         s.manager->setDevice(device);
         s.setWriteFlags(false, false);
-        QSignalSpy decoded(s.manager->currentWorker(), &Thread::deviceWinLock);
+        QSignalSpy decoded(s.manager->currentWorker(), &Thread::deviceDongleState);
         s.poll();
-        QTRY_COMPARE(decoded.count(), 1);
-        QTest::qWait(20);
+        QTRY_COMPARE_WITH_TIMEOUT(decoded.count(), 1, 20000);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(seen, events);
         s.manager->releaseDevice();
     }

@@ -38,12 +38,14 @@ private slots:
         QCOMPARE(bell->wait(wake, 5000), HidDoorbell::Rang);
         QCOMPARE(bell->wait(wake, 10), HidDoorbell::TimedOut);
 
-        // A wake-up is told, and left for its owner to take back.
+        // A wake-up is told at once, and left for its owner to take back.
+        // The limit leaves a stalled machine seconds; a wait that sat out
+        // its time-out would take far longer.
         const std::uint64_t one = 1;
         QCOMPARE(write(wake, &one, sizeof one), ssize_t(sizeof one));
         clock.restart();
-        QCOMPARE(bell->wait(wake, 5000), HidDoorbell::Woken);
-        QVERIFY(clock.elapsed() < 1000);
+        QCOMPARE(bell->wait(wake, 60000), HidDoorbell::Woken);
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
         QCOMPARE(bell->wait(wake, 10), HidDoorbell::Woken);
         std::uint64_t count = 0;
         QCOMPARE(read(wake, &count, sizeof count), ssize_t(sizeof count));

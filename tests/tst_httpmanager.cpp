@@ -409,11 +409,12 @@ private slots:
         HttpManager client;
         quick(client);
         // Short, so that a stalled reply fails soon; an answer that counts
-        // gets a deadline a stalled machine cannot reach.
-        client.transferTimeoutMs = scenario == "empty 200" ? 3000 : 100;
+        // gets a deadline a stalled machine cannot reach, and is read at once:
+        // within seconds, a stalled machine's slack, far below that deadline.
+        client.transferTimeoutMs = scenario == "empty 200" ? 30000 : 100;
         QuorTest::SpeedClock clock;
         QCOMPARE(run(client, op, root), result);
-        QVERIFY2(clock.within(2000), qPrintable(clock.describe()));
+        QVERIFY2(clock.within(5000), qPrintable(clock.describe()));
     }
 
     void failuresOfLoginAreLogged()

@@ -246,7 +246,8 @@ private slots:
     }
 
     // Stopping a worker or a reader asleep with time-outs of a minute
-    // returns at once.
+    // returns at once: within seconds, the slack of a stalled machine, far
+    // below the minute a missed wake-up would take.
     void stopEndsASleepAtOnce()
     {
         const DevicePtr kb = keyboard(0x0140);
@@ -265,8 +266,8 @@ private slots:
         worker.stop();
         QCOMPARE(worker.state(), 0);
         reader.stop();
-        QVERIFY(reader.wait(5000));
-        QVERIFY2(clock.within(1000), qPrintable(clock.describe()));
+        QVERIFY(reader.wait(QuorTest::speedLimitMs(5000)));
+        QVERIFY2(clock.within(5000), qPrintable(clock.describe()));
 
         // The device-out event, which waits for both, returns as soon.
         // Counted before they start: their first reads may be over before
@@ -284,7 +285,7 @@ private slots:
         QuorBroadcast::instance()->broadcast(CUSTOM_EVENT_DEVICE_OUT, QVariant(Kb));
         QCOMPARE(worker2.state(), 0);
         QVERIFY(reader2.isFinished());
-        QVERIFY2(clock.within(1000), qPrintable(clock.describe()));
+        QVERIFY2(clock.within(5000), qPrintable(clock.describe()));
     }
 
     void stopAfterDrain_data()

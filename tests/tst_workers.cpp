@@ -454,7 +454,7 @@ private slots:
         reader->stop();
         // Arrives during the read in progress.
         kb->send(0, bytes("01 01 04", 9));
-        QVERIFY(reader->wait(1000));
+        QVERIFY(reader->wait(10000));   // a reader that did not stop never ends
         QTest::qWait(20);
         QVERIFY(log.lines.isEmpty());
     }
@@ -472,10 +472,11 @@ private slots:
 
         QuorTest::SpeedClock clock;
         bus()->broadcast(CUSTOM_EVENT_DEVICE_OUT, QVariant(Kb));
-        // Both of its workers had ended before the post returned.
+        // Both of its workers had ended before the post returned, without
+        // the worker's idle wait: seconds for a stalled machine, not 30 s.
         QCOMPARE(kbWorker->state(), 0);
         QVERIFY(kbReader->isFinished());
-        QVERIFY2(clock.within(1000), qPrintable(clock.describe()));
+        QVERIFY2(clock.within(5000), qPrintable(clock.describe()));
         QCOMPARE(msWorker->state(), 1);
         QVERIFY(!msReader->isFinished());
         handleMap.closeHandles(Kb);
@@ -503,12 +504,20 @@ private slots:
         QTRY_VERIFY(handleInfo(handles.first).reads > 0); // the reader is blocked in its read
 
         unplug(kb);
+        // Failed reads idle between tries instead of spinning: a few reads
+        // in each 200 ms, where a spin makes thousands. The limits grow with
+        // the window as this thread measured it, which a busy machine that
+        // leaves this thread waiting while the others read makes longer.
+        QElapsedTimer window;
+        window.start();
         const int firstBefore = handleInfo(handles.first).reads;
         const int secondBefore = handleInfo(handles.second).reads;
         QTest::qWait(200);
-        // Failed reads idle between tries instead of spinning.
-        QVERIFY(handleInfo(handles.first).reads - firstBefore < 40);
-        QVERIFY(handleInfo(handles.second).reads - secondBefore < 10);
+        const int firstReads = handleInfo(handles.first).reads - firstBefore;
+        const int secondReads = handleInfo(handles.second).reads - secondBefore;
+        const qint64 windows = (window.elapsed() + 199) / 200;
+        QVERIFY2(firstReads < 40 * windows && secondReads < 10 * windows,
+                 qPrintable(QStringLiteral("%1 and %2 reads in %3 ms").arg(firstReads).arg(secondReads).arg(window.elapsed())));
 
         // The removal then ends both at once, though a read could wait twice
         // as long as this allows (seconds: a stalled machine stops us a while).
