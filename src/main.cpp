@@ -14,14 +14,23 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <csignal>
 #include <cstdlib>
 #include <utility>
 
 int main(int argc, char *argv[])
 {
     // Before anything else: a session that ends while the program starts gets
-    // the same orderly end once the window is there.
+    // the same orderly end once the window is there. Held until the handler
+    // is set, and unheld before any thread or child inherits the mask.
+    sigset_t held;
+    sigset_t before;
+    sigemptyset(&held);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&held, signal);
+    sigprocmask(SIG_BLOCK, &held, &before);
     QuitSignals::install();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     setApplicationIdentity();
     disableToolkitScaling();
     disableBearerPolling();

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QSocketNotifier>
+#include <QStringList>
 
 #include <cerrno>
 #include <csignal>
@@ -84,6 +85,16 @@ QuitSignals::QuitSignals(QObject *parent)
         qWarning() << "quit signals: not caught; SIGTERM, SIGINT and SIGHUP end the program at once";
         return;
     }
+    // Said once, as the log is there: a quit signal that does nothing is no fault.
+    QStringList ignored;
+    for (auto [name, caught] : {std::pair("SIGTERM", caughtTerm), std::pair("SIGINT", caughtInt),
+                                std::pair("SIGHUP", caughtHup)}) {
+        if (!caught)
+            ignored << QLatin1String(name);
+    }
+    if (!ignored.isEmpty())
+        qInfo().noquote() << "quit signals:" << ignored.join(QStringLiteral(" and "))
+                          << "ignored since the start (nohup, a background job): left ignored";
     notifier = new QSocketNotifier(caughtFds[1], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &QuitSignals::readCaught);
 }

@@ -105,16 +105,6 @@ void ReportQueue::awake()
 
 // --- DataThread ----------------------------------------------------------
 
-namespace {
-
-qint64 steadyMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-} // namespace
-
 DataThread::DataThread(QObject *parent)
     : Thread(parent)
 {
@@ -180,7 +170,7 @@ void DataThread::stopAfterDrain(int maxMs)
     if (state() == 0)
         return;
     m_queue.limitToQueued();
-    m_drainUntilMs = steadyMs() + qMax(0, maxMs);
+    m_drainLeftMs = qMax(0, maxMs);
     m_drainHandles.set(handleMap.find(path()).value_or(HidHandles()));
     m_draining = true;
     // A paused worker sends nothing: it ends at once.
@@ -220,12 +210,18 @@ void DataThread::awaitReleased()
     for (const QPointer<DataThread> &worker : workers) {
         if (!worker)
             continue;
-        if (worker->m_draining) {
-            // Drains run side by side: each waits only for what is left of its own.
-            const qint64 left = worker->m_drainUntilMs - steadyMs() + IdleMs;
-            worker->wait(QDeadlineTimer(qMax<qint64>(0, left)));
+        // Drains run side by side: while one is waited for, the others go on.
+        quint64 sent = worker->m_sentCount;
+        while (worker->m_draining && !worker->wait(QDeadlineTimer(QuietLimitMs))) {
+            const quint64 now = worker->m_sentCount;
+            if (now == sent) {
+                qWarning().noquote() << "quit: the worker of" << worker->path() << "sent nothing for" << QuietLimitMs
+                                     << "ms; stopped with" << worker->pendingReports().size() << "reports unsent";
+                break;
+            }
+            sent = now;
         }
-        // Joins a worker whose drain outlasted its time, after its step.
+        // Joins a worker stopped in its drain, after its step.
         delete worker.data();
     }
 }
@@ -243,7 +239,7 @@ bool DataThread::drainOver(const QString &devName) const
 {
     if (!m_draining)
         return false;
-    if (m_queue.isEmpty() || steadyMs() >= m_drainUntilMs)
+    if (m_queue.isEmpty() || m_drainLeftMs <= 0)
         return true;
     // Gone, or plugged in again under its name: not the device the reports were for.
     const HidHandles handles = m_drainHandles.get();
@@ -290,6 +286,8 @@ void DataThread::process()
         // The device's reply, if one comes, ends the wait after the pauses.
         m_pauseUntil = Clock::now() + std::chrono::milliseconds(pauseMs);
         m_sendAfter = m_pauseUntil + std::chrono::milliseconds(ReadTimeoutMs);
+        if (m_draining)
+            m_drainLeftMs -= pauseMs + ReadTimeoutMs;
         if (isSuspended) {
             pauseFor(IdleMs);
             return;
@@ -396,6 +394,7 @@ bool DataThread::sendHead(const QString &devName, int &pauseMs)
         }
     }
     m_queue.popHead();
+    ++m_sentCount;
     if (attempted && result < 0)
         reportSendFailure(item);
     if (item.delay)

@@ -114,21 +114,29 @@ public:
     // The unsent reports of a colour frame of that kind are dropped.
     void dropFrame(int frame) { m_queue.dropFrame(frame); }
     // Returns at once. The worker goes on sending the reports already queued,
-    // for at most `maxMs` and only while its device is present (the handles
-    // handleMap holds now: not a device plugged in again under its name),
-    // then ends by itself; what is queued after this call is not sent (it
-    // stays for pendingReports()). stop() still ends it at once.
+    // as many as fit in `maxMs` at the device's pace and only while its
+    // device is present (the handles handleMap holds now: not a device
+    // plugged in again under its name), then ends by itself; what is queued
+    // after this call is not sent (it stays for pendingReports()). stop()
+    // still ends it at once. The time counts each report's pauses and wait
+    // for a reply, not the clock: a machine that stalls the worker costs it
+    // no report.
     void stopAfterDrain(int maxMs);
     // An owner lets `worker` go: it drains as stopAfterDrain(maxMs) says and
     // is deleted once it has ended. Until then it is listed, so that the
     // program's end can wait for it. GUI thread.
     static void release(DataThread *worker, int maxMs);
     // Every released worker still listed has ended and is deleted when this
-    // returns: each is given the rest of its drain and one step more, then
-    // stopped. The program calls this after its window has gone (which lets
-    // the devices go) and before it returns, so no worker outlives what it
-    // uses: the handle map, the HID library, the program's statics. GUI thread.
+    // returns: each drains to its end as long as it keeps sending, and one
+    // that sent nothing for QuietLimitMs (a device that hangs) is stopped
+    // after its step. The program calls this after its window has gone
+    // (which lets the devices go) and before it returns, so no worker
+    // outlives what it uses: the handle map, the HID library, the program's
+    // statics. GUI thread.
     static void awaitReleased();
+    // A report takes milliseconds; a stalled machine holds a worker for
+    // fractions of a second.
+    static constexpr int QuietLimitMs = 2000;
     // What is still queued, in order: a replacement worker takes these over.
     QList<ReportItem> pendingReports() const;
 
@@ -187,8 +195,10 @@ private:
     Clock::time_point m_pauseUntil;
     Clock::time_point m_sendAfter;
     std::atomic<int> m_idleWaitMs{DefaultIdleWaitMs};
-    // Set by stopAfterDrain: the time the drain ends, in ms of the steady clock.
+    // Set by stopAfterDrain: what is left of the drain's time at the device's pace.
     std::atomic<bool> m_draining{false};
-    std::atomic<qint64> m_drainUntilMs{0};
+    std::atomic<int> m_drainLeftMs{0};
+    // Reports handed to hidapi so far: a drain's progress.
+    std::atomic<quint64> m_sentCount{0};
     Guarded<HidHandles> m_drainHandles; // the device's handles when the drain began
 };

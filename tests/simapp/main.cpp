@@ -55,6 +55,10 @@
 //                       the simulated bus's clock, from the program's start),
 //                       and "<ms> start-up over" when the start-up has handed
 //                       the devices to the pages
+//   QUOR_SIM_SLOW       devices slow to take some reports, comma-separated
+//                       pid:hex:ms: every report to that device whose bytes
+//                       begin with hex takes ms to send (0140:00031988:500,
+//                       a keyboard slow to take its leave reports)
 //   QUOR_SIM_ANSWER_MS  how long the desktop's URL handler's exit status is
 //                       waited for (the links, the store button)
 //
@@ -97,9 +101,11 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -131,6 +137,30 @@ void plugDevices(const QString &list)
                                                                              : pids.value(0).toUpper();
         devices().insert(key, device);
         SimHid::plug(device);
+    }
+}
+
+void slowDevices(const QString &list)
+{
+    for (const QString &entry : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList fields = entry.trimmed().split(QLatin1Char(':'));
+        const QByteArray prefix = QByteArray::fromHex(fields.value(1).toLatin1());
+        bool ok = false;
+        const int ms = fields.value(2).toInt(&ok);
+        if (prefix.isEmpty() || !ok || ms <= 0) {
+            qWarning() << "simulated devices: not understood:" << entry;
+            continue;
+        }
+        // One not plugged in at the start is left as it is.
+        const SimHid::DevicePtr device = devices().value(fields.value(0).toUpper());
+        if (!device)
+            continue;
+        // Tried before the model's own rules; none of them answers these.
+        for (const SimHid::Kind kind : {SimHid::Kind::Output, SimHid::Kind::Feature}) {
+            device->model().on(kind, prefix, [ms](SimHid::SimDevice &, const SimHid::Record &) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            });
+        }
     }
 }
 
@@ -469,6 +499,7 @@ int main(int argc, char *argv[])
     if (!catalogue.isEmpty() && !QuorTest::installSimLayouts())
         qWarning() << "simulated devices: not every layout file or picture was written";
     plugDevices(qEnvironmentVariable("QUOR_SIM_DEVICES"));
+    slowDevices(qEnvironmentVariable("QUOR_SIM_SLOW"));
     bool answerSet = false;
     const int answerMs = qEnvironmentVariableIntValue("QUOR_SIM_ANSWER_MS", &answerSet);
     if (answerSet)
