@@ -9,6 +9,7 @@
 // before it starts, with a log line naming the path.
 
 #include "platform/archive_files.h"
+#include "platform/archive_walk.h"
 
 #include "core/filewrite.h"
 
@@ -117,13 +118,13 @@ bool readJournal(const Folder &aside, QByteArray &text, QString &why)
 // Where an old version goes back: every folder on the way must be a real one
 // of the folder's, or be missing (then it is made), or be one the undoing
 // takes away. Fills `back` with what happens at the place itself.
-bool judgePlace(const Folder &root, const QString &relative, const struct stat &old, const QSet<QString> &taken,
+bool judgePlace(const Walk &root, const QString &relative, const struct stat &old, const QSet<QString> &taken,
                 Undo::Back &back, bool displace, QString &why)
 {
     if (!root.isOpen())
         return true;   // missing: made with everything on the way
     const QStringList names = relative.split(QLatin1Char('/'));
-    Folder folder = root;
+    Folder folder = root.base();
     QString level;
     for (int i = 0; i < names.size(); ++i) {
         level = i ? level + QLatin1Char('/') + names.at(i) : names.at(i);
@@ -142,7 +143,7 @@ bool judgePlace(const Folder &root, const QString &relative, const struct stat &
             return refused(why, QStringLiteral("%1 is a link").arg(path));
         if (!S_ISDIR(info.st_mode))
             return refused(why, QStringLiteral("%1 is not a folder").arg(path));
-        folder = folder.child(names.at(i));
+        folder = root.below(level);
         if (!folder.isOpen())
             return refused(why, folder.why());
     }
@@ -162,10 +163,10 @@ Folder rootOf(const Beside &at, const Folder &beside, QString &why)
 
 // An undoing from a journal: what it placed, where it still stands, goes; what
 // it saved, where it still waits and is what it saved, comes back.
-bool judgeJournal(const Beside &at, const Folder &beside, const Folder &old, const Journal &journal, Undo &undo,
+bool judgeJournal(const Beside &at, const Folder &beside, const Walk &old, const Journal &journal, Undo &undo,
                   QString &why)
 {
-    const Folder root = rootOf(at, beside, why);
+    const Walk root(rootOf(at, beside, why));
     if (!why.isEmpty())
         return false;
     for (const Journal::Entry &top : journal.placed) {
@@ -235,7 +236,7 @@ bool judgeMirror(const Folder &saved, const QString &prefix, const Folder &folde
             continue;
         }
         Undo::Back back{relative};
-        if (there != Kind::None && !judgePlace(folder, name, info, {}, back, true, why))
+        if (there != Kind::None && !judgePlace(Walk(folder), name, info, {}, back, true, why))
             return false;
         undo.back.append(back);
     }
@@ -274,7 +275,7 @@ void tookAway(const QString &path)
 }
 
 // Carries out what was judged; each failure logged, `error` the first.
-bool carryOut(const Beside &at, const Folder &beside, const Folder &from, const Undo &undo, QString &error)
+bool carryOut(const Beside &at, const Folder &beside, Walk from, const Undo &undo, QString &error)
 {
     Trash trash(at, beside);
     bool whole = true;
@@ -284,14 +285,14 @@ bool carryOut(const Beside &at, const Folder &beside, const Folder &from, const 
             error = why;
         whole = false;
     };
-    Folder root = Folder::openFollowing(beside, at.name);
+    Walk root(Folder::openFollowing(beside, at.name));
     for (const QString &top : undo.taken) {
         if (top == QLatin1String(".")) {
             if (trash.take(beside, at.name))
                 tookAway(at.root);
             else
                 failed(at.root, failedAt(at.root));
-            root = Folder();
+            root = Walk();
             continue;
         }
         const Split split(top);
@@ -300,10 +301,11 @@ bool carryOut(const Beside &at, const Folder &beside, const Folder &from, const 
             tookAway(parent.pathOf(split.name));
         else
             failed(at.inFolder(top), parent.isOpen() ? failedAt(at.inFolder(top)) : parent.why());
+        root.changed(top);
     }
     if (!undo.back.isEmpty() && !root.isOpen()) {
         if (beside.kindAt(at.name) == Kind::None && beside.makeFolder(at.name))
-            root = Folder::openFollowing(beside, at.name);
+            root = Walk(Folder::openFollowing(beside, at.name));
         if (!root.isOpen()) {
             failed(at.root, failedAt(at.root));
             return false;
@@ -342,6 +344,8 @@ bool carryOut(const Beside &at, const Folder &beside, const Folder &from, const 
         }
         if (!move(source, split.name, place, split.name))
             failed(at.inFolder(back.path), failedAt(source.pathOf(split.name)));
+        root.changed(back.path);
+        from.changed(back.path);
     }
     return whole;
 }
@@ -386,7 +390,7 @@ bool undoAndDrop(const Beside &at, const Folder &beside, QString &error)
         from = aside.child(OldName);
         if (!from.isOpen() && !from.missing())
             return refused(error, from.why());
-        if (!judgeJournal(at, beside, from, journal, undo, error))
+        if (!judgeJournal(at, beside, Walk(from), journal, undo, error))
             return false;
         for (const Journal::Entry &saved : qAsConst(journal.saved))
             named.insert(saved.path);
@@ -402,7 +406,7 @@ bool undoAndDrop(const Beside &at, const Folder &beside, QString &error)
     if (!nothingWaits(from, QString(), named, error))
         return false;
 
-    if (!carryOut(at, beside, from, undo, error) || !nothingWaits(from, QString(), {}, error))
+    if (!carryOut(at, beside, Walk(from), undo, error) || !nothingWaits(from, QString(), {}, error))
         return false;
     // Every name given back is on the disk before the aside folder goes.
     if (!beside.syncFileSystem())
