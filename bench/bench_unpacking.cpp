@@ -12,6 +12,7 @@
 #include "platform/archive.h"
 #include "platform/unpacker.h"
 
+#include "pathwalk.h"
 #include "ziptest.h"
 
 #include <QCoreApplication>
@@ -22,11 +23,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QVector>
 
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -278,6 +281,31 @@ void windowGap(benchmark::State &state)
 
 } // namespace
 
+// The CPU of the unpacking (the process's, user and system) side by side with
+// the release before's walk of the same work (pathwalk.h), 300 and 3,000
+// files in ten sub-folders: into a folder that does not exist yet (0), and
+// over a folder holding the same names (1), where every file is looked at,
+// kept aside and replaced. Each round runs both, in turns first, on folders
+// made and synced untimed; the counters are the medians of the rounds, and
+// "ratio" the program's over the path walk's.
+namespace {
+
+double processCpuMs()
+{
+    struct rusage usage;
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+} // namespace
+
 static void BM_WindowGap(benchmark::State &state)
 {
     windowGap(state);
@@ -290,6 +318,52 @@ BENCHMARK(BM_WindowGap)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+static void BM_WalkSideBySide(benchmark::State &state)
+{
+    QTemporaryDir scratch;
+    const int count = int(state.range(0));
+    QList<QPair<QString, QByteArray>> entries;
+    for (int i = 0; i < count; ++i)
+        entries.append({QStringLiteral("d%1/f%2.png").arg(i % 10).arg(i), Content});
+    const QString archive = scratch.path() + QStringLiteral("/files.zip");
+    QFile zip(archive);
+    if (!zip.open(QIODevice::WriteOnly) || zip.write(QuorTest::zipArchive(entries)) <= 0) {
+        state.SkipWithError("cannot write the archive");
+        return;
+    }
+    zip.close();
+    const QString folders[2] = {scratch.path() + QStringLiteral("/program"), scratch.path() + QStringLiteral("/paths")};
+    QVector<double> spent[2];
+    int round = 0;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const int which = (turn + round) % 2;
+            state.PauseTiming();
+            QDir(folders[which]).removeRecursively();
+            if (state.range(1) && writeFiles(folders[which], count).isEmpty()) {
+                state.SkipWithError("cannot write the files");
+                return;
+            }
+            syncPath(scratch.path(), true);
+            state.ResumeTiming();
+            const double before = processCpuMs();
+            if (!(which ? PathWalk::unpack(archive, folders[which]) : Archive::unpack(archive, folders[which]))) {
+                state.SkipWithError("an unpacking failed");
+                return;
+            }
+            spent[which] << processCpuMs() - before;
+        }
+        ++round;
+    }
+    state.counters["program_cpu_ms"] = median(spent[0]);
+    state.counters["pathwalk_cpu_ms"] = median(spent[1]);
+    state.counters["ratio"] = median(spent[1]) > 0 ? median(spent[0]) / median(spent[1]) : 0;
+}
+BENCHMARK(BM_WalkSideBySide)->ArgNames({"files", "over"})->Args({300, 0})->Args({300, 1})->Iterations(15)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WalkSideBySide)->ArgNames({"files", "over"})->Args({3000, 0})->Args({3000, 1})->Iterations(5)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The zip module is found beside the program, which needs the application object.
 int main(int argc, char **argv)

@@ -1,6 +1,7 @@
 #include "platform/archive.h"
 
 #include "platform/archive_files.h"
+#include "platform/archive_walk.h"
 #include "platform/archivebackend.h"
 
 #include "core/filewrite.h"
@@ -132,34 +133,37 @@ bool writeEntry(ArchiveBackend &backend, int index, qint64 announced, const Fold
 // What keeps an entry from its place at `relative` below `root` once what is
 // `cleared` has gone: a link or a file at a level where a folder must be (a
 // link could lead the entry out of the folder), or a folder where a file
-// would go. Empty when nothing does.
-QString inTheWay(const Folder &root, const QString &relative, bool directory, const QSet<QString> &cleared)
+// would go. Empty when nothing does. `folders` holds the levels found to be
+// real folders so far, which are not looked at again.
+QString inTheWay(const Walk &root, const QString &relative, bool directory, const QSet<QString> &cleared,
+                 QSet<QString> &folders)
 {
     if (!root.isOpen())
-        return root.missing() ? QString() : root.why();
-    const QStringList names = relative.split(QLatin1Char('/'));
-    Folder folder = root;
-    QString level;
-    for (int i = 0; i < names.size(); ++i) {
-        level = i ? level + QLatin1Char('/') + names.at(i) : names.at(i);
-        const QString path = folder.pathOf(names.at(i));
-        const Kind kind = cleared.contains(level) ? Kind::None : folder.kindAt(names.at(i));
+        return root.base().missing() ? QString() : root.base().why();
+    for (int start = 0, slash = 0; slash >= 0; start = slash + 1) {
+        slash = relative.indexOf(QLatin1Char('/'), start);
+        const bool last = slash < 0;
+        const QString level = relative.left(slash);
+        const bool isCleared = cleared.contains(level);
+        if (!last && !isCleared && folders.contains(level))
+            continue;
+        const Folder folder = root.below(start ? relative.left(start - 1) : QString());
+        if (!folder.isOpen())
+            return folder.why();
+        const QString name = relative.mid(start, last ? -1 : slash - start);
+        const QString path = folder.pathOf(name);
+        const Kind kind = isCleared ? Kind::None : folder.kindAt(name);
         if (kind == Kind::None)
             return QString();   // nor anything below it
         if (kind == Kind::Unknown)
             return failedAt(path);
-        const bool last = i == names.size() - 1;
         if (last && !directory)
             return kind == Kind::Folder ? QStringLiteral("%1 is a folder").arg(path) : QString();
         if (kind == Kind::Link)
             return QStringLiteral("%1 is a link").arg(path);
         if (kind != Kind::Folder)
             return QStringLiteral("%1 is not a folder").arg(path);
-        if (last)
-            return QString();
-        folder = folder.child(names.at(i));
-        if (!folder.isOpen())
-            return folder.why();
+        folders.insert(level);
     }
     return QString();
 }
@@ -174,9 +178,9 @@ struct Unpacking
 
     Beside at;
     Folder beside;
-    Folder root;      // invalid while the folder is missing
+    Walk root;        // invalid while the folder is missing
     Folder staging;
-    Folder files;     // the staged entries
+    Walk files;       // the staged entries
     QList<ArchiveBackend::Entry> entries;
     QStringList targets;   // where each entry lands, relative to the folder
 };
@@ -223,9 +227,10 @@ bool openFolders(const QString &archive, Unpacking &run)
     }
     if (!run.beside.isOpen())
         return refuse(archive, run.beside.why());
-    run.root = Folder::openFollowing(run.beside, run.at.name);
-    if (!run.root.isOpen() && !(run.root.missing() && run.beside.kindAt(run.at.name) == Kind::None))
+    const Folder root = Folder::openFollowing(run.beside, run.at.name);
+    if (!root.isOpen() && !(root.missing() && run.beside.kindAt(run.at.name) == Kind::None))
         return refuse(archive, QStringLiteral("%1 is not a folder").arg(run.at.root));
+    run.root = Walk(root);
     return true;
 }
 
@@ -235,9 +240,10 @@ bool stage(const QString &archive, Unpacking &run, ArchiveBackend &backend)
     if (!run.beside.makeFolder(run.at.stagingName))
         return refuse(archive, QStringLiteral("cannot make the folder %1").arg(failedAt(run.at.staging())));
     run.staging = run.beside.child(run.at.stagingName);
-    run.files = run.staging.child(QStringLiteral("files"), true);
-    if (!run.files.isOpen())
-        return refuse(archive, QStringLiteral("cannot make the folder %1").arg(run.files.why()));
+    const Folder files = run.staging.child(QStringLiteral("files"), true);
+    if (!files.isOpen())
+        return refuse(archive, QStringLiteral("cannot make the folder %1").arg(files.why()));
+    run.files = Walk(files);
     for (int i = 0; i < run.entries.size(); ++i) {
         const ArchiveBackend::Entry &entry = run.entries.at(i);
         changing();
@@ -273,15 +279,16 @@ bool judgeClearing(const QString &archive, const Unpacking &run, const std::func
     std::sort(clearing.begin(), clearing.end());
     // A path named twice goes once.
     clearing.erase(std::unique(clearing.begin(), clearing.end()), clearing.end());
+    QSet<QString> folders;
     for (const QString &path : qAsConst(clearing)) {
         const QString parent = Split(path).parent;
-        const QString blocked = parent.isEmpty() ? QString() : inTheWay(run.root, parent, true, QSet<QString>());
+        const QString blocked = parent.isEmpty() ? QString() : inTheWay(run.root, parent, true, {}, folders);
         if (!blocked.isEmpty())
             return refuse(archive, QStringLiteral("cannot clear %1: %2").arg(run.at.inFolder(path), blocked));
     }
     const QSet<QString> cleared(clearing.cbegin(), clearing.cend());
     for (int i = 0; i < run.entries.size(); ++i) {
-        const QString blocked = inTheWay(run.root, run.targets.at(i), run.entries.at(i).directory, cleared);
+        const QString blocked = inTheWay(run.root, run.targets.at(i), run.entries.at(i).directory, cleared, folders);
         if (!blocked.isEmpty())
             return refuse(archive, QStringLiteral("the entry %1: %2").arg(run.entries.at(i).name, blocked));
     }
@@ -291,7 +298,7 @@ bool judgeClearing(const QString &archive, const Unpacking &run, const std::func
 // What the placing will change, read from the folder before it changes: the
 // paths cleared that are there, the files replaced, and the topmost new files
 // and folders, which take their places whole from the staging folder; each
-// with who it is, for the journal.
+// with who it is, for the journal. Each level is looked at once.
 bool plan(const QString &archive, const Unpacking &run, const QStringList &clearing, QStringList &cleared,
           QStringList &replaced, Journal &journal)
 {
@@ -310,7 +317,7 @@ bool plan(const QString &archive, const Unpacking &run, const QStringList &clear
         journal.saved.append({path, Identity::of(info)});
     }
     const QSet<QString> gone(cleared.cbegin(), cleared.cend());
-    QSet<QString> done;
+    QSet<QString> done, folders;
     const auto placeWhole = [&](const QString &path) {
         done.insert(path);
         struct stat staged;
@@ -332,6 +339,8 @@ bool plan(const QString &archive, const Unpacking &run, const QStringList &clear
             const QString level = target.left(slash);
             if (done.contains(level))
                 break;
+            if (slash >= 0 && folders.contains(level))
+                continue;
             const Kind kind = gone.contains(level) ? Kind::None : kindBelow(run.root, level, info, why);
             if (kind == Kind::Unknown)
                 return refuse(archive, QStringLiteral("the entry %1: %2").arg(run.entries.at(i).name, why));
@@ -340,6 +349,8 @@ bool plan(const QString &archive, const Unpacking &run, const QStringList &clear
                     return false;
                 break;
             }
+            if (kind == Kind::Folder)
+                folders.insert(level);
             if (slash < 0 && !run.entries.at(i).directory) {
                 replaced << level;
                 journal.saved.append({level, Identity::of(info)});
@@ -435,7 +446,7 @@ bool openAside(const QString &archive, const Unpacking &run, const Journal &jour
 // Moves what is cleared aside, keeps a second name of each file replaced
 // aside, renames the new files and folders in, and puts all of it on the
 // disk before the commit; undoes it all when one cannot take its place.
-bool place(const QString &archive, const Unpacking &run, const QStringList &cleared, const QStringList &replaced,
+bool place(const QString &archive, Unpacking &run, const QStringList &cleared, const QStringList &replaced,
            const Journal &journal)
 {
     const Beside &at = run.at;
@@ -444,12 +455,12 @@ bool place(const QString &archive, const Unpacking &run, const QStringList &clea
         qWarning().noquote() << "archive: could not" << what << path << "for" << archive << "-" << why;
         placed = false;
     };
-    Folder old;
+    Walk old;
     // The folders of `relative` in the folder and aside, both open, or the failure logged.
     const auto folders = [&](const char *what, const QString &relative, Folder &from, Folder &to) {
         const QString parent = Split(relative).parent;
         if (!old.isOpen())
-            old = run.beside.child(at.asideName).child(QStringLiteral("old"), true);
+            old = Walk(run.beside.child(at.asideName).child(QStringLiteral("old"), true));
         from = run.root.below(parent);
         to = from.isOpen() ? old.below(parent, true) : from;
         if (!to.isOpen())
@@ -464,6 +475,8 @@ bool place(const QString &archive, const Unpacking &run, const QStringList &clea
             failed("clear", at.inFolder(path), FileWrite::systemError(errno));
             break;
         }
+        run.root.changed(path);
+        old.changed(path);
     }
     for (int i = 0; placed && i < replaced.size(); ++i) {
         // A second name keeps the old file while rename(2) still replaces it
@@ -471,6 +484,8 @@ bool place(const QString &archive, const Unpacking &run, const QStringList &clea
         const QString name = Split(replaced.at(i)).name;
         if (folders("keep", replaced.at(i), from, to) && !link(from, name, to, name) && !move(from, name, to, name))
             failed("keep", at.inFolder(replaced.at(i)), FileWrite::systemError(errno));
+        run.root.changed(replaced.at(i));
+        old.changed(replaced.at(i));
     }
     const QSet<QString> replacing(replaced.cbegin(), replaced.cend());
     for (int i = 0; placed && i < journal.placed.size(); ++i) {
@@ -488,6 +503,8 @@ bool place(const QString &archive, const Unpacking &run, const QStringList &clea
             errno = from.isOpen() ? to.errorNumber() : from.errorNumber();
         if (!moved)
             failed("place", at.inFolder(path), FileWrite::systemError(errno));
+        run.files.changed(path);
+        run.root.changed(path);
     }
     // Every file written, and every name given, is on the disk before the
     // commit counts on it: one sync of the file system they are all on (a

@@ -10,6 +10,7 @@
 // before it starts, with a log line naming the path.
 
 #include "platform/archive_files.h"
+#include "platform/archive_walk.h"
 
 #include "core/filewrite.h"
 
@@ -117,13 +118,13 @@ bool readJournal(const Folder &aside, QByteArray &text, Journal &journal, QStrin
 // Where an old version goes back: every folder on the way must be a real one
 // of the folder's, or be missing (then it is made), or be one the undoing
 // takes away. Fills `back` with what happens at the place itself.
-bool judgePlace(const Folder &root, const QString &relative, const struct stat &old, const QSet<QString> &taken,
+bool judgePlace(const Walk &root, const QString &relative, const struct stat &old, const QSet<QString> &taken,
                 Undo::Back &back, bool displace, QString &why)
 {
     if (!root.isOpen())
         return true;   // missing: made with everything on the way
     const QStringList names = relative.split(QLatin1Char('/'));
-    Folder folder = root;
+    Folder folder = root.base();
     QString level;
     for (int i = 0; i < names.size(); ++i) {
         level = i ? level + QLatin1Char('/') + names.at(i) : names.at(i);
@@ -142,7 +143,7 @@ bool judgePlace(const Folder &root, const QString &relative, const struct stat &
             return refused(why, QStringLiteral("%1 is a link").arg(path));
         if (!S_ISDIR(info.st_mode))
             return refused(why, QStringLiteral("%1 is not a folder").arg(path));
-        folder = folder.child(names.at(i));
+        folder = root.below(level);
         if (!folder.isOpen())
             return refused(why, folder.why());
     }
@@ -179,7 +180,7 @@ bool stillPlaced(const Journal &journal, const Identity &identity, const Folder 
 // what they set aside, files and folders come back, and a link, which the
 // clearing may have set aside, only where the journal names a path and made
 // before the journal was written.
-bool setAside(const Journal &journal, const Identity &identity, const Folder &old, const QString &relative,
+bool setAside(const Journal &journal, const Identity &identity, const Walk &old, const QString &relative,
               const struct stat &info)
 {
     if (journal.version >= 3) {
@@ -198,19 +199,19 @@ bool setAside(const Journal &journal, const Identity &identity, const Folder &ol
 // it saved, where it still waits and is what it saved, comes back. Something
 // on the number of what it placed that is not that, or a folder set aside
 // that now holds anything but files and folders, stops it.
-bool judgeJournal(const Beside &at, const Folder &beside, const Folder &old, const Journal &journal, Undo &undo,
+bool judgeJournal(const Beside &at, const Folder &beside, const Walk &old, const Journal &journal, Undo &undo,
                   QString &why)
 {
-    const Folder root = rootOf(at, beside, why);
+    const Walk root(rootOf(at, beside, why));
     if (!why.isEmpty())
         return false;
     for (const Journal::Entry &top : journal.placed) {
         struct stat info;
         QString blocked;
         const bool whole = top.path == QLatin1String(".");
-        const Folder &base = whole ? beside : root;
+        const Folder &base = whole ? beside : root.base();
         const QString relative = whole ? at.name : top.path;
-        const Kind kind = kindBelow(base, relative, info, blocked);
+        const Kind kind = whole ? kindBelow(beside, relative, info, blocked) : root.kindBelow(relative, info, blocked);
         if (kind == Kind::Unknown)
             return refused(why, blocked);
         // Gone, or someone else's on another number: it stays.
@@ -279,7 +280,7 @@ bool judgeMirror(const Folder &saved, const QString &prefix, const Folder &folde
             continue;
         }
         Undo::Back back{relative};
-        if (there != Kind::None && !judgePlace(folder, name, info, {}, back, true, why))
+        if (there != Kind::None && !judgePlace(Walk(folder), name, info, {}, back, true, why))
             return false;
         undo.back.append(back);
     }
@@ -318,7 +319,7 @@ void tookAway(const QString &path)
 }
 
 // Carries out what was judged; each failure logged, `error` the first.
-bool carryOut(const Beside &at, const Folder &beside, const Folder &from, const Undo &undo, QString &error)
+bool carryOut(const Beside &at, const Folder &beside, Walk from, const Undo &undo, QString &error)
 {
     Trash trash(at, beside);
     bool whole = true;
@@ -328,14 +329,14 @@ bool carryOut(const Beside &at, const Folder &beside, const Folder &from, const 
             error = why;
         whole = false;
     };
-    Folder root = Folder::openFollowing(beside, at.name);
+    Walk root(Folder::openFollowing(beside, at.name));
     for (const QString &top : undo.taken) {
         if (top == QLatin1String(".")) {
             if (trash.take(beside, at.name))
                 tookAway(at.root);
             else
                 failed(at.root, failedAt(at.root));
-            root = Folder();
+            root = Walk();
             continue;
         }
         const Split split(top);
@@ -344,10 +345,11 @@ bool carryOut(const Beside &at, const Folder &beside, const Folder &from, const 
             tookAway(parent.pathOf(split.name));
         else
             failed(at.inFolder(top), parent.isOpen() ? failedAt(at.inFolder(top)) : parent.why());
+        root.changed(top);
     }
     if (!undo.back.isEmpty() && !root.isOpen()) {
         if (beside.kindAt(at.name) == Kind::None && beside.makeFolder(at.name))
-            root = Folder::openFollowing(beside, at.name);
+            root = Walk(Folder::openFollowing(beside, at.name));
         if (!root.isOpen()) {
             failed(at.root, failedAt(at.root));
             return false;
@@ -390,6 +392,8 @@ bool carryOut(const Beside &at, const Folder &beside, const Folder &from, const 
             failed(at.inFolder(back.path), errno == EEXIST
                                                ? QStringLiteral("%1 is in the way").arg(place.pathOf(split.name))
                                                : failedAt(source.pathOf(split.name)));
+        root.changed(back.path);
+        from.changed(back.path);
     }
     return whole;
 }
@@ -439,7 +443,7 @@ bool undoAndDrop(const Beside &at, const Folder &beside, QString &error)
         from = aside.child(OldName);
         if (!from.isOpen() && !from.missing())
             return refused(error, from.why());
-        if (!judgeJournal(at, beside, from, journal, undo, error))
+        if (!judgeJournal(at, beside, Walk(from), journal, undo, error))
             return false;
         for (const Journal::Entry &saved : qAsConst(journal.saved))
             named.insert(saved.path);
@@ -455,7 +459,7 @@ bool undoAndDrop(const Beside &at, const Folder &beside, QString &error)
     if (!nothingWaits(from, QString(), named, error))
         return false;
 
-    if (!carryOut(at, beside, from, undo, error) || !nothingWaits(from, QString(), {}, error))
+    if (!carryOut(at, beside, Walk(from), undo, error) || !nothingWaits(from, QString(), {}, error))
         return false;
     // Every name given back is on the disk before the aside folder goes.
     if (!beside.syncFileSystem())

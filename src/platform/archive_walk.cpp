@@ -1,0 +1,89 @@
+#include "platform/archive_walk.h"
+
+#include <cerrno>
+
+namespace Archive::Files {
+
+Walk::Walk(const Folder &base)
+    : top(base)
+{
+}
+
+Folder Walk::below(const QString &relative, bool make) const
+{
+    if (relative.isEmpty() || relative == QLatin1String(".") || !top.isOpen())
+        return top;
+    // The nearest folder on the way that is open: the path itself, its
+    // parent, ..., the base.
+    Folder folder = top;
+    int from = 0;
+    for (int end = relative.size(); end > 0; end = relative.lastIndexOf(QLatin1Char('/'), end - 1)) {
+        const auto found = open.find(relative.left(end));
+        if (found != open.end()) {
+            found->second.used = ++clock;
+            folder = found->second.folder;
+            from = end + 1;
+            break;
+        }
+    }
+    // The rest one name at a time.
+    while (from <= relative.size()) {
+        int slash = relative.indexOf(QLatin1Char('/'), from);
+        if (slash < 0)
+            slash = relative.size();
+        const QString name = relative.mid(from, slash - from);
+        Folder next = folder.child(name, make);
+        if (!next.isOpen() && (next.errorNumber() == EMFILE || next.errorNumber() == ENFILE) && !open.empty()) {
+            open.clear();
+            next = folder.child(name, make);
+        }
+        if (!next.isOpen())
+            return next;
+        folder = next;
+        keep(relative.left(slash), folder);
+        from = slash + 1;
+    }
+    return folder;
+}
+
+void Walk::keep(const QString &relative, const Folder &folder) const
+{
+    if (int(open.size()) >= MostOpen) {
+        auto oldest = open.begin();
+        for (auto it = open.begin(); it != open.end(); ++it) {
+            if (it->second.used < oldest->second.used)
+                oldest = it;
+        }
+        open.erase(oldest);
+    }
+    open[relative] = Open{folder, ++clock};
+}
+
+Kind Walk::kindBelow(const QString &relative, struct stat &info, QString &why) const
+{
+    const Split split(relative);
+    const Folder parent = below(split.parent);
+    if (!parent.isOpen()) {
+        why = parent.why();
+        return parent.missing() ? Kind::None : Kind::Unknown;
+    }
+    if (!parent.look(split.name, info)) {
+        why = failedAt(parent.pathOf(split.name));
+        return errno == ENOENT ? Kind::None : Kind::Unknown;
+    }
+    return kindOf(info);
+}
+
+void Walk::changed(const QString &relative)
+{
+    if (relative.isEmpty() || relative == QLatin1String(".")) {
+        open.clear();
+        return;
+    }
+    open.erase(relative);
+    const QString inside = relative + QLatin1Char('/');
+    for (auto it = open.lower_bound(inside); it != open.end() && it->first.startsWith(inside);)
+        it = open.erase(it);
+}
+
+} // namespace Archive::Files
