@@ -92,6 +92,19 @@ void syncRounds(benchmark::State &state, bool fileSystem)
     }
 }
 
+// The archive of `count` files of 4 KiB in ten folders, written to `folder`.
+QString writeArchive(const QString &folder, int count)
+{
+    QList<QPair<QString, QByteArray>> entries;
+    for (int i = 0; i < count; ++i)
+        entries.append({QStringLiteral("d%1/f%2.png").arg(i % 10).arg(i), Content});
+    const QString archive = folder + QStringLiteral("/files.zip");
+    QFile zip(archive);
+    if (!zip.open(QIODevice::WriteOnly) || zip.write(QuorTest::zipArchive(entries)) <= 0)
+        return QString();
+    return archive;
+}
+
 } // namespace
 
 static void BM_SyncEachFile(benchmark::State &state)
@@ -111,16 +124,11 @@ BENCHMARK(BM_SyncFileSystem)->Arg(300)->Arg(3000)->Iterations(3)->Unit(benchmark
 static void BM_Unpack(benchmark::State &state)
 {
     QTemporaryDir scratch;
-    QList<QPair<QString, QByteArray>> entries;
-    for (int i = 0; i < state.range(0); ++i)
-        entries.append({QStringLiteral("d%1/f%2.png").arg(i % 10).arg(i), Content});
-    const QString archive = scratch.path() + QStringLiteral("/files.zip");
-    QFile zip(archive);
-    if (!zip.open(QIODevice::WriteOnly) || zip.write(QuorTest::zipArchive(entries)) <= 0) {
+    const QString archive = writeArchive(scratch.path(), int(state.range(0)));
+    if (archive.isEmpty()) {
         state.SkipWithError("cannot write the archive");
         return;
     }
-    zip.close();
     const QString folder = scratch.path() + QStringLiteral("/folder");
     for (auto _ : state) {
         state.PauseTiming();
@@ -188,19 +196,6 @@ private:
     QString path;
     pid_t pid = -1;
 };
-
-// The archive of `count` files of 4 KiB in ten folders, written to `folder`.
-QString writeArchive(const QString &folder, int count)
-{
-    QList<QPair<QString, QByteArray>> entries;
-    for (int i = 0; i < count; ++i)
-        entries.append({QStringLiteral("d%1/f%2.png").arg(i % 10).arg(i), Content});
-    const QString archive = folder + QStringLiteral("/files.zip");
-    QFile zip(archive);
-    if (!zip.open(QIODevice::WriteOnly) || zip.write(QuorTest::zipArchive(entries)) <= 0)
-        return QString();
-    return archive;
-}
 
 // One unpacking with the window's timer running; its longest gap in ms, or
 // a negative number when the unpacking failed. No archive: 500 ms without
@@ -323,16 +318,11 @@ static void BM_WalkSideBySide(benchmark::State &state)
 {
     QTemporaryDir scratch;
     const int count = int(state.range(0));
-    QList<QPair<QString, QByteArray>> entries;
-    for (int i = 0; i < count; ++i)
-        entries.append({QStringLiteral("d%1/f%2.png").arg(i % 10).arg(i), Content});
-    const QString archive = scratch.path() + QStringLiteral("/files.zip");
-    QFile zip(archive);
-    if (!zip.open(QIODevice::WriteOnly) || zip.write(QuorTest::zipArchive(entries)) <= 0) {
+    const QString archive = writeArchive(scratch.path(), count);
+    if (archive.isEmpty()) {
         state.SkipWithError("cannot write the archive");
         return;
     }
-    zip.close();
     const QString folders[2] = {scratch.path() + QStringLiteral("/program"), scratch.path() + QStringLiteral("/paths")};
     QVector<double> spent[2];
     int round = 0;

@@ -37,20 +37,8 @@ using SettingsTest::readFile;
 
 namespace {
 
-// Paths below a folder with the files' contents ("/" for a folder).
-using Tree = QMap<QString, QByteArray>;
-
-// Every file and folder below `folder` with the files' contents.
-Tree snapshot(const QString &folder)
-{
-    Tree found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        found.insert(QDir(folder).relativeFilePath(path), it.fileInfo().isDir() ? QByteArray("/") : readFile(path));
-    }
-    return found;
-}
+using QuorTest::snapshot;
+using QuorTest::Tree;
 
 // Every file, folder, link and other thing below `folder`, links not
 // followed: a file's contents, "/" for a folder, "-> <target>" for a link,

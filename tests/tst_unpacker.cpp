@@ -26,19 +26,8 @@ using SettingsTest::readFile;
 
 namespace {
 
-using Tree = QMap<QString, QByteArray>;
-
-// Every file and folder below `folder` with the files' contents ("/" for a folder).
-Tree snapshot(const QString &folder)
-{
-    Tree found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        found.insert(QDir(folder).relativeFilePath(path), it.fileInfo().isDir() ? QByteArray("/") : readFile(path));
-    }
-    return found;
-}
+using QuorTest::snapshot;
+using QuorTest::Tree;
 
 // Holds every unpacking at its `at`-th change on disk (counted from 1 while
 // this lives) until released; notes the threads the steps ran on.

@@ -376,13 +376,17 @@ bool onlyFilesAndFolders(const Folder &folder, QString &odd, QString &why)
 Kind kindBelow(const Folder &base, const QString &relative, struct stat &info, QString &why)
 {
     const Split split(relative);
-    const Folder parent = base.below(split.parent);
+    return kindIn(base.below(split.parent), split.name, info, why);
+}
+
+Kind kindIn(const Folder &parent, const QString &name, struct stat &info, QString &why)
+{
     if (!parent.isOpen()) {
         why = parent.why();
         return parent.missing() ? Kind::None : Kind::Unknown;
     }
-    if (!parent.look(split.name, info)) {
-        why = failedAt(parent.pathOf(split.name));
+    if (!parent.look(name, info)) {
+        why = failedAt(parent.pathOf(name));
         return errno == ENOENT ? Kind::None : Kind::Unknown;
     }
     return kindOf(info);

@@ -115,6 +115,8 @@ private:
 // without following a link; None when a folder on the way is missing, Unknown
 // (`why` set) when the way is blocked.
 Kind kindBelow(const Folder &base, const QString &relative, struct stat &info, QString &why);
+// The same for `name` in `parent`, which may be a folder that could not be opened.
+Kind kindIn(const Folder &parent, const QString &name, struct stat &info, QString &why);
 
 // Whether everything below `folder` is what a recovery puts back inside a
 // folder it set aside: files and folders, no link followed. False with `odd`

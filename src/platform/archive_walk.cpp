@@ -62,16 +62,7 @@ void Walk::keep(const QString &relative, const Folder &folder) const
 Kind Walk::kindBelow(const QString &relative, struct stat &info, QString &why) const
 {
     const Split split(relative);
-    const Folder parent = below(split.parent);
-    if (!parent.isOpen()) {
-        why = parent.why();
-        return parent.missing() ? Kind::None : Kind::Unknown;
-    }
-    if (!parent.look(split.name, info)) {
-        why = failedAt(parent.pathOf(split.name));
-        return errno == ENOENT ? Kind::None : Kind::Unknown;
-    }
-    return kindOf(info);
+    return kindIn(below(split.parent), split.name, info, why);
 }
 
 void Walk::changed(const QString &relative)

@@ -1,5 +1,8 @@
 #include "ziptest.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -158,6 +161,21 @@ QByteArray gzipBomb(int mebibytes)
     put32(out, crc);
     put32(out, quint32(qint64(mebibytes) * 1024 * 1024));   // the length modulo 2^32
     return out;
+}
+
+Tree snapshot(const QString &folder)
+{
+    Tree found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        QByteArray content("/");
+        if (!it.fileInfo().isDir())
+            content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        found.insert(QDir(folder).relativeFilePath(path), content);
+    }
+    return found;
 }
 
 } // namespace QuorTest

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 
@@ -21,5 +22,10 @@ QByteArray zeroBomb(int mebibytes, qint64 announcedBytes = -1);
 // A gzip stream (a body sent with "Content-Encoding: gzip") that inflates to
 // `mebibytes` MiB of zero bytes, about 1 KiB per MiB.
 QByteArray gzipBomb(int mebibytes);
+
+// Paths below a folder with the files' contents ("/" for a folder): what an
+// unpacking left, to compare whole.
+using Tree = QMap<QString, QByteArray>;
+Tree snapshot(const QString &folder);
 
 } // namespace QuorTest
