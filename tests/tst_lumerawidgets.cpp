@@ -422,10 +422,15 @@ private slots:
         QuorTest::saveScreenshot(popup, QStringLiteral("quickpopup"));
 
         QuorTest::SpeedClock clock;
+        QuorTest::StallClock stalls;
         popup->close();
         // Closing returns at once, well before its 500 ms pause would be
-        // over; the page hears of it later.
-        QVERIFY2(clock.elapsedMs() < 400, qPrintable(clock.describe()));
+        // over; the page hears of it later. A stop of the whole process
+        // (a busy host) is not the popup's time.
+        const qint64 wallMs = clock.wallMs();
+        const qint64 stoppedMs = stalls.stalledMsNow();
+        QVERIFY2(wallMs - qMax(clock.cpuWaitMs(), stoppedMs) < 400,
+                 qPrintable(QStringLiteral("%1, stopped %2 ms").arg(clock.describe()).arg(stoppedMs)));
         QCOMPARE(spy.count(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, QuorTest::speedLimitMs(2000));
         QVERIFY(clock.wallMs() >= 490);

@@ -83,9 +83,19 @@ StallClock::StallClock()
             if (late > Slack)
                 m_stalledNs += std::chrono::duration_cast<std::chrono::nanoseconds>(late).count();
             last = now;
+            ++m_ticks;
         }
     })
 {
+}
+
+qint64 StallClock::stalledMsNow() const
+{
+    // Two ticks: the first may have begun before the call.
+    const quint64 from = m_ticks.load();
+    while (m_ticks.load() < from + 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return stalledMs();
 }
 
 StallClock::~StallClock()

@@ -68,8 +68,13 @@ public:
     StallClock &operator=(const StallClock &) = delete;
     void start() { m_atStartNs = m_stalledNs.load(); }
     qint64 stalledMs() const { return (m_stalledNs.load() - m_atStartNs) / 1000000; }
+    // stalledMs() once the ticker has woken after this call, so that a stop
+    // that has just ended is counted: right after a SIGCONT the reading
+    // thread may run before the ticker has seen how late it is.
+    qint64 stalledMsNow() const;
 
 private:
+    std::atomic<quint64> m_ticks{0};
     std::atomic<bool> m_stop{false};
     std::atomic<qint64> m_stalledNs{0};
     qint64 m_atStartNs = 0;
