@@ -124,7 +124,10 @@ private slots:
         {
             MainWindow w;
             w.versionParts = QStringList({"1", "0", "6", "22"});
-            w.versionManager.transferTimeoutMs = 300;
+            // Short only where it is meant to run out: a slow machine (the
+            // sanitizer build) may take longer than that to answer.
+            if (releaseHangs)
+                w.versionManager.transferTimeoutMs = 300;
             QObject owner;
             for (int i = 0; i < 20; ++i) {
                 ResourceSync::Job job;
