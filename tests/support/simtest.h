@@ -11,6 +11,7 @@
 
 #include "core/global.h"
 #include "core/handlemap.h"
+#include "thread/datathread.h"
 #include "window/mainwindow.h"
 #include "simhid.h"
 #include "simwindow.h"
@@ -19,8 +20,11 @@ namespace QuorTest {
 
 // Closes what the handle map still holds and empties it; then no handle may
 // have been used after it was closed or closed twice, and none may be open.
+// The workers let go so far end first: one still draining would use a handle
+// closed under it, or log into the next test.
 inline void closeAndCheckHandles()
 {
+    DataThread::awaitReleased();
     for (const QString &name : handleMap.names())
         handleMap.closeHandles(name);
     handleMap.clear();
