@@ -1670,6 +1670,24 @@ private slots:
         QCOMPARE(log.messages().filter("the journal of what it changes would be larger than").size(), 1);
     }
 
+    // A file deeper than the system's path limit can be unpacked (each name
+    // is made from its folder), but replacing it would journal a path the
+    // recovery refuses: that unpacking is refused before anything changes.
+    void journalPathLongerThanTheRecoveryReadsIsRefused()
+    {
+        useMemory();
+        QVERIFY(inMemory->isValid());
+        const QString deep = (QString(250, QLatin1Char('n')) + "/").repeated(17) + "f.png";
+        useArchive(QuorTest::zipArchive({{deep, "first"}}));
+        QVERIFY(Archive::unpack(archive, target));
+        useArchive(QuorTest::zipArchive({{deep, "second"}}));
+        QuorTest::LogCapture log;
+        QVERIFY(!Archive::unpack(archive, target));
+        QCOMPARE(log.messages().filter("its journal would name a path longer than").size(), 1);
+        QVERIFY(nothingBeside());
+        QVERIFY(Archive::recover(target));
+    }
+
     // A staging folder that cannot be removed once the old versions are back
     // (a folder in it that cannot be read): the folder is as it was, and the
     // log names what is left, not the aside folder, which is gone.

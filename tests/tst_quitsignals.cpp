@@ -247,6 +247,31 @@ private slots:
         QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 runs:\n").arg(failures.size()).arg(runs.size())
                                                 + failures.join(QLatin1Char('\n'))));
     }
+
+    // Reports each taken slowly, more of them than the quit's whole wait
+    // allows: it ends at that bound, logged, with status 0.
+    void leaveReportsCutAtTheQuitsCeiling()
+    {
+        std::vector<std::unique_ptr<SignalRun>> runs;
+        runs.push_back(std::make_unique<SignalRun>());
+        SignalRun &cut = *runs.back();
+        cut.signal = SIGTERM;
+        cut.atMs = 250;
+        cut.hangs = true;
+        cut.app.pids = QStringList{QStringLiteral("0140"), QStringLiteral("0201")};
+        qputenv("QUOR_SIM_SLOW", "0140:00031988:700");
+        qputenv("QUOR_SIM_QUIT_CEILING_MS", "1000");
+        const QStringList failures = run(runs);
+        qunsetenv("QUOR_SIM_SLOW");
+        qunsetenv("QUOR_SIM_QUIT_CEILING_MS");
+        if (!cut.app.stopped.isEmpty())
+            QSKIP(qPrintable(cut.app.stopped));
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        QVERIFY2(cut.app.log().contains(QLatin1String("quit: the workers not done after 1000 ms in all; that of")),
+                 qPrintable(cut.app.log().right(2000)));
+        // Four at 700 ms each take longer than the bound.
+        QVERIFY(reportsOf(cut.app, QStringLiteral("0140")) < 4);
+    }
 };
 
 QUOR_TEST_MAIN(TestQuitSignals)

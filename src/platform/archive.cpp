@@ -394,6 +394,8 @@ bool judgeJournal(const QString &archive, const Unpacking &run, Journal &journal
     if (journal.saved.size() + journal.placed.size() > JournalLines)
         return refuse(archive, QStringLiteral("it would set aside and place more than %1 files and folders")
                                    .arg(JournalLines));
+    if (const QString refused = journal.refusedPath(); !refused.isEmpty())
+        return refuse(archive, QStringLiteral("its journal would name %1").arg(refused));
     if (journal.text().size() > JournalCap)
         return refuse(archive, QStringLiteral("the journal of what it changes would be larger than %1 bytes")
                                    .arg(JournalCap));

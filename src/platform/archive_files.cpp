@@ -580,6 +580,18 @@ bool Journal::notAfterWriting(const struct timespec &time) const
     return time.tv_sec < writtenSeconds || (time.tv_sec == writtenSeconds && time.tv_nsec <= writtenNanoseconds);
 }
 
+QString Journal::refusedPath() const
+{
+    for (const QVector<Entry> *entries : {&saved, &placed}) {
+        for (const Entry &entry : *entries) {
+            const QString why = notInFolder(QFile::encodeName(entry.path));
+            if (!why.isEmpty())
+                return QStringLiteral("%1: %2").arg(why, entry.path);
+        }
+    }
+    return QString();
+}
+
 bool Journal::read(const QByteArray &text, QString &why)
 {
     int end = text.indexOf('\n');

@@ -223,6 +223,9 @@ struct Journal
     // holds more lines or deeper or longer paths than an unpacking writes, or
     // names a path below another of the same kind.
     bool read(const QByteArray &text, QString &why);
+    // Why read() would refuse one of its paths ("<why>: <path>"), so that an
+    // unpacking never writes a journal its recovery refuses; empty when none.
+    QString refusedPath() const;
     // Whether `time` (seconds, nanoseconds) is no later than the journal's.
     bool notAfterWriting(const struct timespec &time) const;
 };

@@ -207,12 +207,22 @@ void DataThread::release(DataThread *worker, int maxMs)
 void DataThread::awaitReleased()
 {
     const QList<QPointer<DataThread>> workers = std::exchange(releasedWorkers(), {});
+    const QDeadlineTimer ceiling(quitCeilingMs);
     for (const QPointer<DataThread> &worker : workers) {
         if (!worker)
             continue;
         // Drains run side by side: while one is waited for, the others go on.
         quint64 sent = worker->m_sentCount;
-        while (worker->m_draining && !worker->wait(QDeadlineTimer(QuietLimitMs))) {
+        while (worker->m_draining) {
+            const bool last = ceiling.remainingTime() <= QuietLimitMs;
+            if (worker->wait(last ? ceiling : QDeadlineTimer(QuietLimitMs)))
+                break;
+            if (last) {
+                qWarning().noquote() << "quit: the workers not done after" << quitCeilingMs << "ms in all; that of"
+                                     << worker->path() << "stopped with" << worker->pendingReports().size()
+                                     << "reports unsent";
+                break;
+            }
             const quint64 now = worker->m_sentCount;
             if (now == sent) {
                 qWarning().noquote() << "quit: the worker of" << worker->path() << "sent nothing for" << QuietLimitMs

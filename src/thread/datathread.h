@@ -129,7 +129,9 @@ public:
     // Every released worker still listed has ended and is deleted when this
     // returns: each drains to its end as long as it keeps sending, and one
     // that sent nothing for QuietLimitMs (a device that hangs) is stopped
-    // after its step. The program calls this after its window has gone
+    // after its step, as is every one still sending once the wait has lasted
+    // quitCeilingMs in all (a device whose every write blocks for a while).
+    // The program calls this after its window has gone
     // (which lets the devices go) and before it returns, so no worker
     // outlives what it uses: the handle map, the HID library, the program's
     // statics. GUI thread.
@@ -137,6 +139,9 @@ public:
     // A report takes milliseconds; a stalled machine holds a worker for
     // fractions of a second.
     static constexpr int QuietLimitMs = 2000;
+    // Far above what whole leave reports take on a stalled machine (about a
+    // second): a bound on the quit, not on the reports.
+    static inline int quitCeilingMs = 10000;
     // What is still queued, in order: a replacement worker takes these over.
     QList<ReportItem> pendingReports() const;
 

@@ -61,6 +61,8 @@
 //                       a keyboard slow to take its leave reports)
 //   QUOR_SIM_ANSWER_MS  how long the desktop's URL handler's exit status is
 //                       waited for (the links, the store button)
+//   QUOR_SIM_QUIT_CEILING_MS  how long the quit waits in all for the leave
+//                       reports of devices that keep taking them slowly
 //
 // The web service is out of reach (a root the program refuses), unless the
 // data folder's config.ini names one under "/service/root".
@@ -70,6 +72,7 @@
 
 #include "core/global.h"
 #include "core/product.h"
+#include "thread/datathread.h"
 #include "window/mainwindow.h"
 #include "page/home/pagehome.h"
 #include "platform/devicemonitor.h"
@@ -504,5 +507,9 @@ int main(int argc, char *argv[])
     const int answerMs = qEnvironmentVariableIntValue("QUOR_SIM_ANSWER_MS", &answerSet);
     if (answerSet)
         UrlOpener::answerLimitMs = answerMs;
+    bool ceilingSet = false;
+    const int ceilingMs = qEnvironmentVariableIntValue("QUOR_SIM_QUIT_CEILING_MS", &ceilingSet);
+    if (ceilingSet)
+        DataThread::quitCeilingMs = ceilingMs;
     return quorApplicationMain(argc, argv);
 }
