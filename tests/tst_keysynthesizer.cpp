@@ -71,7 +71,7 @@ int main(int argc, char *argv[])
         QuorTest::setIdentity();
         TestKeySynthesizer test;
         QTEST_SET_MAIN_SOURCE_PATH
-        result = QTest::qExec(&test, argc, argv);
+        result = QuorTest::exec(&test, argc, argv);
     }
     QuorTest::stopXServer();
     return result;

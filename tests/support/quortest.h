@@ -88,6 +88,14 @@ inline void setIdentity()
     ResourceSync::downloadPauseMs = 0;
 }
 
+// Runs the test object as QTest::qExec does, except that messages logged on
+// any thread but this one bypass QtTest's logger: it names the test function
+// and data row the main thread is in, and reads them while that thread moves
+// on, which crashes a test whose workers log as it goes from one row or
+// function to the next. Those messages go straight to the standard output,
+// each line whole, under the thread's name.
+int exec(QObject *test, int argc, char *argv[]);
+
 // Path of a file under tests/fixtures.
 inline QString fixture(const QString &relative)
 {
@@ -110,7 +118,7 @@ inline QString fixture(const QString &relative)
         {                                                          \
             TestClass tc;                                          \
             QTEST_SET_MAIN_SOURCE_PATH                             \
-            result = QTest::qExec(&tc, argc, argv);                \
+            result = QuorTest::exec(&tc, argc, argv);              \
         }                                                          \
         /* As the program does: no released worker outlives main. */ \
         DataThread::awaitReleased();                               \
