@@ -21,7 +21,7 @@ namespace QuorTest {
 // Closes what the handle map still holds and empties it; then no handle may
 // have been used after it was closed or closed twice, and none may be open.
 // The workers let go so far end first: one still draining would use a handle
-// closed under it, or log into the next test.
+// closed under it.
 inline void closeAndCheckHandles()
 {
     DataThread::awaitReleased();
