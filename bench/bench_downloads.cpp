@@ -12,8 +12,8 @@
 #include "core/global.h"
 #include "manager/filemanager.h"
 
-#if __has_include("platform/archive.h")
-#include "platform/archive.h"
+#if __has_include("platform/archive/archive.h")
+#include "platform/archive/archive.h"
 #define QUOR_UNPACK(archive, folder) Archive::unpack(archive, folder)
 #else
 #define QUOR_UNPACK(archive, folder) FileManager::unpack(archive, folder)

@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/global.h"
-#include "platform/archive.h"
+#include "platform/archive/archive.h"
 #include "window/startup.h"
 
 #include "ziptest.h"

@@ -9,8 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/archive.h"
-#include "platform/unpacker.h"
+#include "platform/archive/archive.h"
+#include "platform/archive/unpacker.h"
 
 #include "pathwalk.h"
 #include "ziptest.h"

@@ -1,7 +1,7 @@
 #include "pathwalk.h"
 
 #include "core/filewrite.h"
-#include "platform/archivebackend.h"
+#include "platform/archive/archivebackend.h"
 #include "platform/module.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "core/global.h"
 #include "core/product.h"
 #include "platform/quitsignals.h"
-#include "platform/unpacker.h"
+#include "platform/archive/unpacker.h"
 #include "thread/datathread.h"
 #include "window/mainwindow.h"
 #include "window/singleapplication.h"

@@ -11,9 +11,9 @@
 
 #include "core/languagesettings.h"
 #include "manager/versionmanager.h"
-#include "platform/archive.h"
+#include "platform/archive/archive.h"
 #include "platform/autostart.h"
-#include "platform/unpacker.h"
+#include "platform/archive/unpacker.h"
 #include "widget/popup/aboutdialog.h"
 #include "widget/popup/pagestart.h"
 #include "widget/popup/pageupdate.h"

@@ -16,7 +16,7 @@
 #include "ziptest.h"
 
 #include "core/filewrite.h"
-#include "platform/archive.h"
+#include "platform/archive/archive.h"
 #include "window/startup.h"
 
 #include <cerrno>

@@ -11,7 +11,7 @@
 #include "settingstest.h"
 #include "ziptest.h"
 
-#include "platform/archive.h"
+#include "platform/archive/archive.h"
 
 #include <QTemporaryDir>
 

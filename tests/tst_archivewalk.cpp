@@ -6,8 +6,8 @@
 
 #include "quortest.h"
 
-#include "platform/archive_files.h"
-#include "platform/archive_walk.h"
+#include "platform/archive/archive_files.h"
+#include "platform/archive/archive_walk.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -18,8 +18,8 @@
 #include "core/quorbroadcast.h"
 #include "manager/filemanager.h"
 #include "manager/firmwarecheck.h"
-#include "platform/archive.h"
-#include "platform/unpacker.h"
+#include "platform/archive/archive.h"
+#include "platform/archive/unpacker.h"
 
 #include <QNetworkAccessManager>
 #include <QSemaphore>

@@ -14,7 +14,7 @@
 #include "speedlimit.h"
 #include "ziptest.h"
 
-#include "platform/archive.h"
+#include "platform/archive/archive.h"
 
 #include <QDirIterator>
 #include <QFile>

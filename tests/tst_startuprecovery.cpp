@@ -13,7 +13,7 @@
 #include "ziptest.h"
 
 #include "core/catalogue.h"
-#include "platform/archive.h"
+#include "platform/archive/archive.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>

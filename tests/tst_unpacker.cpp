@@ -10,8 +10,8 @@
 #include "settingstest.h"
 #include "ziptest.h"
 
-#include "platform/archive.h"
-#include "platform/unpacker.h"
+#include "platform/archive/archive.h"
+#include "platform/archive/unpacker.h"
 
 #include <QDirIterator>
 #include <QSemaphore>

@@ -4,7 +4,7 @@
 #include "core/global.h"
 #include "core/product.h"
 #include "core/quorbroadcast.h"
-#include "platform/unpacker.h"
+#include "platform/archive/unpacker.h"
 
 #include <QDebug>
 #include <QDir>

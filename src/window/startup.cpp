@@ -4,7 +4,7 @@
 #include "core/catalogue.h"
 #include "core/global.h"
 #include "core/product.h"
-#include "platform/archive.h"
+#include "platform/archive/archive.h"
 #include "platform/instancelock.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "core/resolvingaccessmanager.h"
 #include "core/version.h"
 #include "platform/installerhandover.h"
-#include "platform/unpacker.h"
+#include "platform/archive/unpacker.h"
 #include "widget/widgetstyle.h"
 
 #include <QCoreApplication>

@@ -13,7 +13,7 @@
 // endWaitMs at most. The worker sleeps while nothing is asked. GUI thread
 // only; `toClear` is called on the worker.
 
-#include "platform/archive.h"
+#include "platform/archive/archive.h"
 
 #include <QHash>
 #include <QObject>

@@ -27,7 +27,7 @@
 // The zip library lives in the module "quor_archive" beside the executable,
 // loaded on the first unpacking; without it nothing is unpacked (logged).
 // Any thread; unpackings run one at a time. The program's callers unpack
-// through Unpacker (unpacker.h), on a worker of its own.
+// through Unpacker (unpacker.h, beside this file), on a worker of its own.
 
 #include <QString>
 #include <QStringList>

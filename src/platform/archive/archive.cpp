@@ -1,8 +1,8 @@
-#include "platform/archive.h"
+#include "platform/archive/archive.h"
 
-#include "platform/archive_files.h"
-#include "platform/archive_walk.h"
-#include "platform/archivebackend.h"
+#include "platform/archive/archive_files.h"
+#include "platform/archive/archive_walk.h"
+#include "platform/archive/archivebackend.h"
 
 #include "core/filewrite.h"
 #include "platform/module.h"

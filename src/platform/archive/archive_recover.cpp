@@ -9,8 +9,8 @@
 // would pass a link, or is not what the journal says, stops the undoing
 // before it starts, with a log line naming the path.
 
-#include "platform/archive_files.h"
-#include "platform/archive_walk.h"
+#include "platform/archive/archive_files.h"
+#include "platform/archive/archive_walk.h"
 
 #include "core/filewrite.h"
 

@@ -8,7 +8,7 @@
 // never read, moved or removed. Only the folder itself (and the path to it)
 // is opened as the caller names it, links followed.
 
-#include "platform/archive.h"
+#include "platform/archive/archive.h"
 
 #include <QByteArray>
 #include <QString>

@@ -10,7 +10,7 @@
 // first), and all of them go when the system has no descriptor left, so a
 // tree of many folders or many levels never runs out of descriptors.
 
-#include "platform/archive_files.h"
+#include "platform/archive/archive_files.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "platform/archive_walk.h"
+#include "platform/archive/archive_walk.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "platform/archive_files.h"
+#include "platform/archive/archive_files.h"
 
 #include "core/filewrite.h"
 

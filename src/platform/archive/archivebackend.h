@@ -2,7 +2,7 @@
 // The contract between the program and the loadable zip module: a plain C++
 // interface (no Qt meta-objects cross the library boundary) and one exported
 // factory. The module only reads archives; what may be unpacked, and where,
-// is decided by the program (platform/archive.h).
+// is decided by the program (platform/archive/archive.h).
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "platform/unpacker.h"
+#include "platform/archive/unpacker.h"
 
 #include <QCoreApplication>
 #include <QDebug>

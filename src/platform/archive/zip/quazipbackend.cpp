@@ -1,7 +1,7 @@
 // The zip side of archive unpacking, built as a module that the program
 // loads on first use: the one place the zip library is used.
 
-#include "platform/archivebackend.h"
+#include "platform/archive/archivebackend.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
