@@ -430,7 +430,8 @@ class TestArchive : public QObject
             && (born.stx_mask & STATX_BTIME))
             time = "born " + QByteArray::number(qint64(born.stx_btime.tv_sec)) + ' '
                    + QByteArray::number(qint64(born.stx_btime.tv_nsec));
-        return what + ' ' + kind + ' ' + number + ' ' + time + ' ' + encoded;
+        const QByteArray size = version >= 4 ? QByteArray::number(qint64(info.st_size)) + ' ' : QByteArray();
+        return what + ' ' + kind + ' ' + number + ' ' + time + ' ' + size + encoded;
     }
 
     // A journal line that sets aside the file at `path` as `relative`.
@@ -1720,12 +1721,13 @@ private slots:
         QVERIFY(nothingBeside());
     }
 
-    // A link, a file where a folder was (or a folder where a file was), or
-    // something that cannot be looked at, at any depth of the folder or of
-    // what waits aside after a kill: the recovery follows no link and changes
-    // nothing outside the folder; it refuses, logged, before it changes
-    // anything, or it puts back every old file (but what was changed) and
-    // leaves nothing beside the folder.
+    // A link, a file where a folder was (or a folder where a file was),
+    // something that cannot be looked at, or a name added in a folder, at any
+    // depth of the folder or of what waits aside after a kill: the recovery
+    // follows no link and changes nothing outside the folder; it refuses,
+    // logged, before it changes anything, or it puts back every old file (but
+    // what was changed) and leaves nothing beside the folder. A name added
+    // is never lost: refused, the log names it.
     void oddThingAtEveryDepth_data()
     {
         QTest::addColumn<QString>("clearing");
@@ -1783,6 +1785,12 @@ private slots:
                 const QString where = path + ", " + odd;
                 if (everythingBelow(outside) != outsideBefore)
                     faults << where + ": changed outside the folder";
+                const QString relative = path.startsWith("target/") ? path.mid(7) : path.mid(old.size() + 1);
+                if (odd == "name added"
+                    && readFile((done ? target + "/" + relative : full) + "/added.txt") != "added")
+                    faults << where + ": lost the name added";
+                if (odd == "name added" && !done && log.messages().filter(full + "/added.txt").isEmpty())
+                    faults << where + ": refused without naming the name added";
                 if (!done) {
                     ++refused;
                     if (everythingBelow(inMemory->path()) != before)
@@ -1792,9 +1800,7 @@ private slots:
                     continue;
                 }
                 ++recovered;
-                QString changed = path.startsWith("target/") ? path.mid(7) : path.mid(old.size() + 1);
-                // A name added in a folder the unpacking placed goes with it;
-                // in one of the user's, it stays.
+                QString changed = relative;
                 if (odd == "name added")
                     changed += "/added.txt";
                 const Tree now = without(everythingBelow(target), changed);
@@ -1817,7 +1823,7 @@ private slots:
             }
         }
         qInfo("%d odd things: %d refused, %d recovered", refused + recovered, refused, recovered);
-        QVERIFY(refused > 10 && recovered > 10);
+        QVERIFY(refused > 10 && recovered > 5);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults:\n").arg(faults.size()) + faults.join('\n')));
     }
 

@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <ctime>
 #include <memory>
 #include <unistd.h>
 #include <utility>
@@ -402,6 +404,30 @@ bool judgeJournal(const QString &archive, const Unpacking &run, Journal &journal
     return true;
 }
 
+bool earlier(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Gives the journal `fd` a time in a later tick of the file system's clock
+// than `staged`, when everything staged had last changed: the recovery then
+// knows whatever has a change time no earlier than the journal's as made
+// after it. A tick is a few milliseconds, a second where the file system
+// keeps whole seconds; a clock that stands still gets no more than a few
+// seconds, and the recovery refuses what it cannot tell.
+void stampAfter(int fd, const struct timespec &staged)
+{
+    QElapsedTimer waited;
+    waited.start();
+    struct stat info;
+    while (::fstat(fd, &info) == 0 && !earlier(staged, info.st_mtim) && waited.elapsed() < 3000) {
+        const struct timespec pause = {0, 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+        if (::futimens(fd, nullptr) != 0)
+            return;
+    }
+}
+
 // Writes the journal into the aside folder being made and gives that folder
 // its name: from this rename on, a kill is undone.
 bool openAside(const QString &archive, const Unpacking &run, const Journal &journal)
@@ -410,12 +436,20 @@ bool openAside(const QString &archive, const Unpacking &run, const Journal &jour
     const QString path = preparing.pathOf(QStringLiteral("journal"));
     QString why;
     bool written = preparing.isOpen();
+    // Made after the last entry was staged.
+    struct stat made = {};
+    if (written && ::fstat(preparing.fd(), &made) != 0) {
+        written = false;
+        why = failedAt(preparing.path());
+    }
     if (written) {
         QFile file;
         written = create(preparing, QStringLiteral("journal"), file, why);
         if (written) {
             changing();
             written = FileWrite::writeAll(file, journal.text(), why);
+            if (written && file.flush())
+                stampAfter(file.handle(), made.st_ctim);
             if (syncHook())
                 syncHook()(Synced::File, path);
             if (written && ::fsync(file.handle()) != 0) {

@@ -169,9 +169,10 @@ bool stillPlaced(const Journal &journal, const Identity &identity, const Folder 
                  const struct stat &info)
 {
     if (journal.version < 2)
-        return journal.notAfterWriting(info.st_mtim);
+        return journal.beforeWriting(info.st_mtim);
     const Split split(relative);
-    return identity.matches(identity.clock == Identity::Clock::Born ? base.below(split.parent) : Folder(), split.name,
+    return journal.tells(identity)
+           && identity.matches(identity.clock == Identity::Clock::Born ? base.below(split.parent) : Folder(), split.name,
                             info);
 }
 
@@ -185,14 +186,44 @@ bool setAside(const Journal &journal, const Identity &identity, const Walk &old,
 {
     if (journal.version >= 3) {
         const Split split(relative);
-        return identity.matches(identity.clock == Identity::Clock::Born ? old.below(split.parent) : Folder(),
+        return journal.tells(identity)
+               && identity.matches(identity.clock == Identity::Clock::Born ? old.below(split.parent) : Folder(),
                                 split.name, info);
     }
     if (journal.version == 2 && !identity.sameNumber(info))
         return false;
     const Kind kind = kindOf(info);
     return kind == Kind::File || kind == Kind::Folder
-           || (kind == Kind::Link && journal.notAfterWriting(info.st_mtim));
+           || (kind == Kind::Link && journal.beforeWriting(info.st_mtim));
+}
+
+// Whether everything below `folder`, which the unpacking placed whole, is
+// what it put there: files and folders it staged before its journal was
+// written. A name added or removed in a folder, a file written, a link or a
+// FIFO made since, all have a later change time, which no one can set back.
+// False with `odd` naming the first that is not (what was added rather than
+// the folder it was added to), or `why` set when a folder cannot be read.
+bool onlyWhatWasPlaced(const Journal &journal, const Folder &folder, QString &odd, QString &why)
+{
+    QString changedFolder;
+    const bool whole = folder.walk(
+        [&](const Folder &in, const QString &name, const struct stat &info) {
+            const Kind kind = kindOf(info);
+            const bool changed = !journal.beforeWriting(info.st_ctim);
+            if (kind != Kind::File && kind != Kind::Folder)
+                odd = QStringLiteral("%1 is %2, which the unpacking being undone did not put there")
+                          .arg(in.pathOf(name), kindName(kind));
+            else if (changed && kind == Kind::File)
+                odd = QStringLiteral("%1 was made or changed after the unpacking being undone placed it")
+                          .arg(in.pathOf(name));
+            else if (changed)
+                changedFolder = in.pathOf(name);
+            return odd.isEmpty();
+        },
+        why);
+    if (whole && !changedFolder.isEmpty())
+        odd = QStringLiteral("%1 was made or changed after the unpacking being undone placed it").arg(changedFolder);
+    return whole && odd.isEmpty();
 }
 
 // An undoing from a journal: what it placed, where it still stands, goes; what
@@ -221,6 +252,10 @@ bool judgeJournal(const Beside &at, const Folder &beside, const Walk &old, const
             return refused(why, QStringLiteral("%1 is in the way: it is on the number of what the unpacking placed "
                                                "there, but changed since")
                                     .arg(at.inFolder(top.path)));
+        // What someone put inside it since is theirs: it goes with nothing.
+        QString odd;
+        if (kind == Kind::Folder && !onlyWhatWasPlaced(journal, whole ? root.base() : root.below(top.path), odd, why))
+            return refused(why, odd.isEmpty() ? why : odd + QStringLiteral(": it stays where it is"));
         if (!undo.isTaken.contains(top.path)) {
             undo.taken << top.path;
             undo.isTaken.insert(top.path);
