@@ -368,7 +368,9 @@ bool plan(const QString &archive, const Unpacking &run, const QStringList &clear
 // the journal one its recovery reads: a file, a folder of files and folders,
 // or a link (which goes back as itself), in a journal within the caps.
 // Knows each folder in it by its birth, where the file system keeps one.
-bool judgeJournal(const QString &archive, const Unpacking &run, Journal &journal)
+// Three lines per entry the archive may have: one placed, one replaced and
+// one cleared, and never more than the recovery reads.
+bool judgeJournal(const QString &archive, const Unpacking &run, const Limits &limits, Journal &journal)
 {
     for (Journal::Entry &old : journal.saved) {
         if (old.identity.kind != Kind::Folder)
@@ -393,9 +395,10 @@ bool judgeJournal(const QString &archive, const Unpacking &run, Journal &journal
         else if (top.identity.kind == Kind::Folder)
             top.identity.born(run.files.below(Split(top.path).parent), Split(top.path).name);
     }
-    if (journal.saved.size() + journal.placed.size() > JournalLines)
-        return refuse(archive, QStringLiteral("it would set aside and place more than %1 files and folders")
-                                   .arg(JournalLines));
+    const int most = int(std::min<qint64>(JournalLines, 3 * qint64(std::max(limits.entries, 0))));
+    if (journal.saved.size() + journal.placed.size() > most)
+        return refuse(archive,
+                      QStringLiteral("it would set aside and place more than %1 files and folders").arg(most));
     if (const QString refused = journal.refusedPath(); !refused.isEmpty())
         return refuse(archive, QStringLiteral("its journal would name %1").arg(refused));
     if (journal.text().size() > JournalCap)
@@ -635,7 +638,7 @@ bool unpackLocked(const QString &archive, const QString &folder, const std::func
     QStringList clearing, cleared, replaced;
     Journal journal;
     if (!stage(archive, run, *backend) || !judgeClearing(archive, run, toClear, clearing)
-        || !plan(archive, run, clearing, cleared, replaced, journal) || !judgeJournal(archive, run, journal)
+        || !plan(archive, run, clearing, cleared, replaced, journal) || !judgeJournal(archive, run, limits, journal)
         || !openAside(archive, run, journal)) {
         // Not while an aside folder waits: its journal knows the staged files.
         if (run.beside.kindAt(run.at.asideName) != Kind::Folder)

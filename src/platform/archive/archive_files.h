@@ -199,8 +199,13 @@ struct Beside
     // what it replaces. Made whole by one rename and gone by one rename, so
     // that a kill finds either all of it or none.
     QString asideName;
+    // The old versions an undoing could not put back because something of
+    // someone else's came to stand at their names: they wait here, the
+    // user's to look at, and the folder takes archives again.
+    QString keptName;
     QString staging() const { return beside + QLatin1Char('/') + stagingName; }
     QString aside() const { return beside + QLatin1Char('/') + asideName; }
+    QString kept() const { return beside + QLatin1Char('/') + keptName; }
 };
 
 // What an unpacking changes in its folder, written before the first change:

@@ -77,6 +77,7 @@ struct Undo
         QString path;             // relative to the folder, and to where it waits
         bool secondName = false;  // the folder holds the same file: only the name aside goes
         bool displace = false;    // what stands in the folder goes to the trash first
+        bool kept = false;        // someone else's stands there: the old version goes to the kept folder
     };
     QVector<Back> back;
 };
@@ -136,8 +137,9 @@ bool judgePlace(const Walk &root, const QString &relative, const struct stat &ol
         const QString path = folder.pathOf(names.at(i));
         if (i == names.size() - 1) {
             back.secondName = info.st_dev == old.st_dev && info.st_ino == old.st_ino;
-            back.displace = !back.secondName;
-            return back.secondName || displace || refused(why, QStringLiteral("%1 is in the way").arg(path));
+            back.displace = !back.secondName && displace;
+            back.kept = !back.secondName && !displace;
+            return true;
         }
         if (S_ISLNK(info.st_mode))
             return refused(why, QStringLiteral("%1 is a link").arg(path));
@@ -226,6 +228,28 @@ bool onlyWhatWasPlaced(const Journal &journal, const Folder &folder, QString &od
     return whole && odd.isEmpty();
 }
 
+// The folder is neither a folder nor missing (a file of someone's took its
+// name before the unpacking could place it whole): nothing the journal placed
+// can stand there, and when nothing waits aside either, undoing it is only
+// dropping the aside folder. Otherwise `why` (what stands there) stays.
+bool nothingToUndo(const Beside &at, const Folder &beside, const Walk &old, const Journal &journal, QString &why)
+{
+    struct stat info;
+    if (!beside.look(at.name, info) || kindOf(info) == Kind::Folder)
+        return false;
+    for (const Journal::Entry &top : journal.placed) {
+        if (top.path == QLatin1String(".") && top.identity.sameNumber(info))
+            return false;
+    }
+    for (const Journal::Entry &saved : journal.saved) {
+        QString blocked;
+        if (kindBelow(old, saved.path, info, blocked) != Kind::None)
+            return false;
+    }
+    why.clear();
+    return true;
+}
+
 // An undoing from a journal: what it placed, where it still stands, goes; what
 // it saved, where it still waits and is what it saved, comes back. Something
 // on the number of what it placed that is not that, or a folder set aside
@@ -235,7 +259,7 @@ bool judgeJournal(const Beside &at, const Folder &beside, const Walk &old, const
 {
     const Walk root(rootOf(at, beside, why));
     if (!why.isEmpty())
-        return false;
+        return nothingToUndo(at, beside, old, journal, why);
     for (const Journal::Entry &top : journal.placed) {
         struct stat info;
         QString blocked;
@@ -280,6 +304,11 @@ bool judgeJournal(const Beside &at, const Folder &beside, const Walk &old, const
         if (!judgePlace(root, saved.path, info, undo.isTaken, back, false, why))
             return false;
         undo.back.append(back);
+        const Kind keptKind = back.kept ? beside.kindAt(at.keptName) : Kind::None;
+        if (keptKind == Kind::Unknown)
+            return refused(why, failedAt(at.kept()));
+        if (keptKind != Kind::None && keptKind != Kind::Folder)
+            return refused(why, QStringLiteral("%1 is in the way: it is %2").arg(at.kept(), kindName(keptKind)));
     }
     return true;
 }
@@ -353,6 +382,25 @@ void tookAway(const QString &path)
     qWarning().noquote() << "archive: took away" << path << "- the unpacking being undone had put it there";
 }
 
+// Moves the old version of `relative`, waiting in `source`, into the kept
+// folder beside, made when missing: someone else's came to stand at its name.
+// Never over what waits there already.
+void keep(const Beside &at, const Folder &beside, const Folder &source, const QString &relative,
+          const std::function<void(const QString &, const QString &)> &failed)
+{
+    const Split split(relative);
+    const Folder kept = beside.child(at.keptName, true).below(split.parent, true);
+    if (!kept.isOpen())
+        return failed(at.inFolder(relative), kept.why());
+    if (!move(source, split.name, kept, split.name, true))
+        return failed(at.inFolder(relative), errno == EEXIST
+                                                 ? QStringLiteral("%1 is in the way").arg(kept.pathOf(split.name))
+                                                 : failedAt(source.pathOf(split.name)));
+    qWarning().noquote() << "archive: kept" << kept.pathOf(split.name) << "- the old version of"
+                         << at.inFolder(relative) << "that the unpacking being undone had set aside; what stands at"
+                         << at.inFolder(relative) << "came there since and stays";
+}
+
 // Carries out what was judged; each failure logged, `error` the first.
 bool carryOut(const Beside &at, const Folder &beside, Walk from, const Undo &undo, QString &error)
 {
@@ -412,6 +460,11 @@ bool carryOut(const Beside &at, const Folder &beside, Walk from, const Undo &und
         if (back.secondName) {
             if (!source.removeFile(split.name))
                 failed(at.inFolder(back.path), failedAt(source.pathOf(split.name)));
+            continue;
+        }
+        if (back.kept) {
+            keep(at, beside, source, back.path, failed);
+            from.changed(back.path);
             continue;
         }
         if (back.displace && place.kindAt(split.name) != Kind::None) {
@@ -520,6 +573,39 @@ bool dropAside(const Beside &at, const Folder &beside, QString &error)
     return true;
 }
 
+namespace {
+
+// `path` as a shell takes it whole: in single quotes, each one in it closed,
+// escaped and opened again.
+QString quoted(const QString &path)
+{
+    QString inside = path;
+    return QLatin1Char('\'') + inside.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
+// What the user can do when a put-back is refused, in commands that work as
+// written: a copy that merges the old versions into the folder (a plain move
+// stops at the first folder the stopped unpacking also filled), then the
+// aside folder's removal.
+QString byHand(const Beside &at, const Folder &beside)
+{
+    const Folder aside = beside.child(at.asideName);
+    const bool journaled = aside.kindAt(JournalName) == Kind::File;
+    const QString old = aside.kindAt(OldName) == Kind::Folder ? aside.pathOf(OldName) : at.aside();
+    QString text = QStringLiteral("Look at what it holds; then put what is in %1 back into %2 yourself and remove "
+                                  "%5: cp -a %3 %4 && rm -r %6 (or remove %5 with what it holds), and the folder "
+                                  "takes archives again")
+                       .arg(old, at.root, quoted(old + QStringLiteral("/.")), quoted(at.root + QLatin1Char('/')),
+                            at.aside(), quoted(at.aside()));
+    if (journaled)
+        text += QStringLiteral(". Until then the names the stopped unpacking added stay in %1: its journal %2 "
+                               "lists them, on the lines that start with \"placed\"")
+                    .arg(at.root, aside.pathOf(JournalName));
+    return text;
+}
+
+} // namespace
+
 bool recoverLocked(const Beside &at, QString &why)
 {
     const Folder beside = Folder::open(at.beside);
@@ -549,13 +635,9 @@ bool recoverLocked(const Beside &at, QString &why)
                                                    "folder takes archives again")
                                         .arg(error, at.staging()));
             // The user's way out: what waits aside back by hand, or gone.
-            const Folder aside = beside.child(at.asideName);
-            const QString old = aside.kindAt(OldName) == Kind::Folder ? aside.pathOf(OldName) : at.aside();
             return refused(why, QStringLiteral("%1 holds what an earlier unpacking set aside, and it cannot be put "
-                                               "back - %2. Look at what it holds; then move what is in %3 back "
-                                               "into %4 yourself and remove %1, or remove %1 with what it holds, "
-                                               "and the folder takes archives again")
-                                    .arg(at.aside(), error, old, at.root));
+                                               "back - %2. %3")
+                                    .arg(at.aside(), error, byHand(at, beside)));
         }
         qWarning().noquote() << "archive: put back in" << at.root
                              << "what an interrupted unpacking had set aside, and removed" << at.aside()
