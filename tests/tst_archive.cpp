@@ -834,8 +834,8 @@ private slots:
     // A file the user makes, once an unpacking was taken back in part, at a
     // name it had taken stays, even where the system gives it the number the
     // unpacking's file had (file systems hand freed numbers out again). On
-    // another number the old version waits in the kept folder beside, and
-    // the folder takes archives again; on that number nothing moves.
+    // another number the old version waits in ".target.old" beside the
+    // folder, which takes archives again; on that number nothing moves.
     void usersFileWhereAnUnpackingWasTakenBackStays()
     {
         useArchive(QuorTest::zipArchive({{"a.png", "new a"}, {"sub/b.png", "new b"}}));
@@ -867,7 +867,7 @@ private slots:
         QuorTest::LogCapture log;
         const bool recovered = Archive::recover(target);
         QCOMPARE(readFile(target + "/a.png"), QByteArray("mine"));
-        const QString kept = base + "/.target.kept";
+        const QString left = base + "/.target.old";
         if (reused) {
             QVERIFY(!recovered);
             QCOMPARE(readFile(aside() + "/old/a.png"), QByteArray("old a"));
@@ -875,10 +875,10 @@ private slots:
             return;
         }
         QVERIFY(recovered);
-        QCOMPARE(everythingBelow(kept), Tree({{"a.png", "old a"}}));
-        QVERIFY2(log.messages().filter(kept + "/a.png").filter(target + "/a.png").size() == 1,
+        QCOMPARE(everythingBelow(left), Tree({{"a.png", "old a"}}));
+        QVERIFY2(log.messages().filter(left + "/a.png").filter(target + "/a.png").size() == 1,
                  qPrintable(log.messages().join('\n')));
-        QVERIFY(QDir(kept).removeRecursively());
+        QVERIFY(QDir(left).removeRecursively());
         QVERIFY(nothingBeside());
     }
 
@@ -1912,13 +1912,13 @@ private slots:
 
     // Files of the user's written while an archive replaces everything, at
     // the name of an old file it cleared and at a name it adds: the unpacking
-    // fails and everything else comes back; that old file waits in the kept
-    // folder beside, the log names it and the user's file, and later starts
-    // and unpackings go on.
+    // fails and everything else comes back; that old file waits in
+    // ".target.old" beside the folder, the log names it and the user's file,
+    // and later starts and unpackings go on.
     void usersFileAtAClearedNameWhilePlacing()
     {
         useArchive(QuorTest::zipArchive({{"a.png", "new a"}, {"sub/b.png", "new b"}, {"new.png", "new"}}));
-        const QString kept = base + "/.target.kept";
+        const QString left = base + "/.target.old";
         QuorTest::LogCapture log;
         bool unpacked = true;
         {
@@ -1937,11 +1937,11 @@ private slots:
                                          {"new.png", "the user's too"},
                                          {"sub", "/"},
                                          {"sub/b.png", "old b"}}));
-        QCOMPARE(everythingBelow(kept), Tree({{"keep.txt", "kept"}}));
-        QVERIFY2(log.messages().filter(kept + "/keep.txt").filter(target + "/keep.txt").size() == 1,
+        QCOMPARE(everythingBelow(left), Tree({{"keep.txt", "kept"}}));
+        QVERIFY2(log.messages().filter(left + "/keep.txt").filter(target + "/keep.txt").size() == 1,
                  qPrintable(log.messages().join('\n')));
         QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList({".target.kept", "in.zip", "target"}));
+                 QStringList({".target.old", "in.zip", "target"}));
         QVERIFY(Archive::recover(target));
         QVERIFY(Archive::unpack(archive, target, [&] { return QStringList{target + "/new.png"}; }));
         QCOMPARE(readFile(target + "/new.png"), QByteArray("new"));
@@ -2143,9 +2143,10 @@ private slots:
                         faults << where + ": left a link at " + it.key();
                 }
                 // Someone else's at the name of an old version: that one
-                // waits in the kept folder, and the log names both.
-                const QString kept = base + "/.target.kept";
-                if (QFileInfo::exists(kept)) {
+                // waits in the folder of what was left aside, and the log
+                // names both.
+                const QString left = base + "/.target.old";
+                if (QFileInfo::exists(left)) {
                     Tree old = {{changed, was.value(changed)}};
                     for (auto it = was.cbegin(); it != was.cend(); ++it) {
                         if (it.key().startsWith(changed + "/"))
@@ -2153,11 +2154,11 @@ private slots:
                     }
                     for (QString above = QFileInfo(changed).path(); above != "."; above = QFileInfo(above).path())
                         old.insert(above, "/");
-                    if (everythingBelow(kept) != old)
-                        faults << where + ": kept something else than the old version";
-                    if (log.messages().filter(kept + "/" + changed).filter(target + "/" + changed).isEmpty())
-                        faults << where + ": kept the old version without a word";
-                    QDir(kept).removeRecursively();
+                    if (everythingBelow(left) != old)
+                        faults << where + ": left aside something else than the old version";
+                    if (log.messages().filter(left + "/" + changed).filter(target + "/" + changed).isEmpty())
+                        faults << where + ": left the old version aside without a word";
+                    QDir(left).removeRecursively();
                 }
                 if (!nothingBeside())
                     faults << where + ": left something beside the folder";

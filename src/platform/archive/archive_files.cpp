@@ -562,7 +562,7 @@ Beside::Beside(const QString &folder)
     name = QFileInfo(root).fileName();
     stagingName = QLatin1Char('.') + name + QStringLiteral(".unpacking");
     asideName = QLatin1Char('.') + name + QStringLiteral(".replaced");
-    keptName = QLatin1Char('.') + name + QStringLiteral(".kept");
+    leftName = QLatin1Char('.') + name + QStringLiteral(".old");
 }
 
 QString Beside::inFolder(const QString &relative) const

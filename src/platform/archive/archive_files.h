@@ -202,10 +202,10 @@ struct Beside
     // The old versions an undoing could not put back because something of
     // someone else's came to stand at their names: they wait here, the
     // user's to look at, and the folder takes archives again.
-    QString keptName;
+    QString leftName;
     QString staging() const { return beside + QLatin1Char('/') + stagingName; }
     QString aside() const { return beside + QLatin1Char('/') + asideName; }
-    QString kept() const { return beside + QLatin1Char('/') + keptName; }
+    QString left() const { return beside + QLatin1Char('/') + leftName; }
 };
 
 // What an unpacking changes in its folder, written before the first change:

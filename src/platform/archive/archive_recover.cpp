@@ -77,7 +77,7 @@ struct Undo
         QString path;             // relative to the folder, and to where it waits
         bool secondName = false;  // the folder holds the same file: only the name aside goes
         bool displace = false;    // what stands in the folder goes to the trash first
-        bool kept = false;        // someone else's stands there: the old version goes to the kept folder
+        bool leftAside = false;   // someone else's stands there: the old version waits beside
     };
     QVector<Back> back;
 };
@@ -138,7 +138,7 @@ bool judgePlace(const Walk &root, const QString &relative, const struct stat &ol
         if (i == names.size() - 1) {
             back.secondName = info.st_dev == old.st_dev && info.st_ino == old.st_ino;
             back.displace = !back.secondName && displace;
-            back.kept = !back.secondName && !displace;
+            back.leftAside = !back.secondName && !displace;
             return true;
         }
         if (S_ISLNK(info.st_mode))
@@ -304,11 +304,11 @@ bool judgeJournal(const Beside &at, const Folder &beside, const Walk &old, const
         if (!judgePlace(root, saved.path, info, undo.isTaken, back, false, why))
             return false;
         undo.back.append(back);
-        const Kind keptKind = back.kept ? beside.kindAt(at.keptName) : Kind::None;
-        if (keptKind == Kind::Unknown)
-            return refused(why, failedAt(at.kept()));
-        if (keptKind != Kind::None && keptKind != Kind::Folder)
-            return refused(why, QStringLiteral("%1 is in the way: it is %2").arg(at.kept(), kindName(keptKind)));
+        const Kind leftKind = back.leftAside ? beside.kindAt(at.leftName) : Kind::None;
+        if (leftKind == Kind::Unknown)
+            return refused(why, failedAt(at.left()));
+        if (leftKind != Kind::None && leftKind != Kind::Folder)
+            return refused(why, QStringLiteral("%1 is in the way: it is %2").arg(at.left(), kindName(leftKind)));
     }
     return true;
 }
@@ -382,21 +382,21 @@ void tookAway(const QString &path)
     qWarning().noquote() << "archive: took away" << path << "- the unpacking being undone had put it there";
 }
 
-// Moves the old version of `relative`, waiting in `source`, into the kept
-// folder beside, made when missing: someone else's came to stand at its name.
-// Never over what waits there already.
-void keep(const Beside &at, const Folder &beside, const Folder &source, const QString &relative,
-          const std::function<void(const QString &, const QString &)> &failed)
+// Moves the old version of `relative`, waiting in `source`, into the folder
+// beside of what was left aside (made when missing): something of someone
+// else's came to stand at its name. Never over what waits there already.
+void leaveAside(const Beside &at, const Folder &beside, const Folder &source, const QString &relative,
+                const std::function<void(const QString &, const QString &)> &failed)
 {
     const Split split(relative);
-    const Folder kept = beside.child(at.keptName, true).below(split.parent, true);
-    if (!kept.isOpen())
-        return failed(at.inFolder(relative), kept.why());
-    if (!move(source, split.name, kept, split.name, true))
+    const Folder left = beside.child(at.leftName, true).below(split.parent, true);
+    if (!left.isOpen())
+        return failed(at.inFolder(relative), left.why());
+    if (!move(source, split.name, left, split.name, true))
         return failed(at.inFolder(relative), errno == EEXIST
-                                                 ? QStringLiteral("%1 is in the way").arg(kept.pathOf(split.name))
+                                                 ? QStringLiteral("%1 is in the way").arg(left.pathOf(split.name))
                                                  : failedAt(source.pathOf(split.name)));
-    qWarning().noquote() << "archive: kept" << kept.pathOf(split.name) << "- the old version of"
+    qWarning().noquote() << "archive: left" << left.pathOf(split.name) << "aside - the old version of"
                          << at.inFolder(relative) << "that the unpacking being undone had set aside; what stands at"
                          << at.inFolder(relative) << "came there since and stays";
 }
@@ -462,8 +462,8 @@ bool carryOut(const Beside &at, const Folder &beside, Walk from, const Undo &und
                 failed(at.inFolder(back.path), failedAt(source.pathOf(split.name)));
             continue;
         }
-        if (back.kept) {
-            keep(at, beside, source, back.path, failed);
+        if (back.leftAside) {
+            leaveAside(at, beside, source, back.path, failed);
             from.changed(back.path);
             continue;
         }
