@@ -2,10 +2,12 @@
 // unpacking into the folder), or when one of its entries cannot take its
 // place. Everything is judged before anything changes: what the journal
 // says the unpacking added is taken away only where it still stands, known by
-// its kind, device, number and time; what waits aside comes back only when it
-// is what the unpacking set aside (a folder only holding files and folders),
-// and only into real folders of the folder, never over what stands there; and
-// the aside folder goes only when nothing waits in it any more. Whatever
+// its kind, device, number, size and time, and a folder only when everything
+// below it is what the unpacking put there; what waits aside comes back only
+// when it is what the unpacking set aside (a folder only holding files and
+// folders), and only into real folders of the folder, never over what stands
+// there (where someone else's took its name, it waits in ".<folder>.old");
+// and the aside folder goes only when nothing waits in it any more. Whatever
 // would pass a link, or is not what the journal says, stops the undoing
 // before it starts, with a log line naming the path.
 
@@ -173,9 +175,8 @@ bool stillPlaced(const Journal &journal, const Identity &identity, const Folder 
     if (journal.version < 2)
         return journal.beforeWriting(info.st_mtim);
     const Split split(relative);
-    return journal.tells(identity)
-           && identity.matches(identity.clock == Identity::Clock::Born ? base.below(split.parent) : Folder(), split.name,
-                            info);
+    const Folder parent = identity.clock == Identity::Clock::Born ? base.below(split.parent) : Folder();
+    return journal.tells(identity) && identity.matches(parent, split.name, info);
 }
 
 // Whether what waits aside at `relative` below `old`, found as `info`, is
@@ -188,9 +189,8 @@ bool setAside(const Journal &journal, const Identity &identity, const Walk &old,
 {
     if (journal.version >= 3) {
         const Split split(relative);
-        return journal.tells(identity)
-               && identity.matches(identity.clock == Identity::Clock::Born ? old.below(split.parent) : Folder(),
-                                split.name, info);
+        const Folder parent = identity.clock == Identity::Clock::Born ? old.below(split.parent) : Folder();
+        return journal.tells(identity) && identity.matches(parent, split.name, info);
     }
     if (journal.version == 2 && !identity.sameNumber(info))
         return false;
