@@ -369,9 +369,16 @@ void downloadWindowGap(benchmark::State &state)
     }
     const QByteArray archive = QuorTest::zipArchive(entries);
     ServiceThread web;
-    web.onThread([&] { web.service->on("/v1/file?pn=release/image_ads.zip", 200, archive); });
     QSettings(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat)
         .setValue(QStringLiteral("/service/root"), web.service->root());
+    // One small archive first, unmeasured: the network manager's, the
+    // workers' and the zip module's first use belong to the program's start.
+    web.onThread([&] {
+        web.service->on("/v1/file?pn=release/image_ads.zip", 200,
+                        QuorTest::zipArchive({{QStringLiteral("ads/first.png"), QByteArray(1000, 'f')}}));
+    });
+    downloadGap(dataPath + QStringLiteral("/image"));
+    web.onThread([&] { web.service->on("/v1/file?pn=release/image_ads.zip", 200, archive); });
     std::unique_ptr<BigWriter> writer;
     if (state.range(1)) {
         writer = std::make_unique<BigWriter>(scratch.path());

@@ -20,12 +20,17 @@ struct DiskWorker::Shared
         Kind kind = Kind::Needed;
     };
 
+    // Held for moments only: the GUI thread takes it to hand work over, and a
+    // worker descheduled while holding it would hold the window too.
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable over;
     std::deque<Job> jobs;
     bool ending = false;
     bool ended = false;
+    // Guards `owner` while the worker posts to it; the GUI thread takes it
+    // only as the end gives up waiting.
+    std::mutex ownerMutex;
     DiskWorker *owner = nullptr;   // null once the end stopped waiting
 
     static void work(const std::shared_ptr<Shared> &shared);
@@ -44,7 +49,9 @@ void DiskWorker::Shared::work(const std::shared_ptr<Shared> &shared)
             shared->jobs.pop_front();
         }
         job.work();
-        std::lock_guard<std::mutex> lock(shared->mutex);
+        // What the work held (a body's bytes) goes here, outside every lock.
+        job.work = nullptr;
+        std::lock_guard<std::mutex> lock(shared->ownerMutex);
         if (DiskWorker *owner = shared->owner) {
             const quint64 id = job.id;
             QMetaObject::invokeMethod(
@@ -140,8 +147,10 @@ bool DiskWorker::end()
     {
         std::unique_lock<std::mutex> lock(m_shared->mutex);
         ended = m_shared->over.wait_for(lock, std::chrono::milliseconds(endWaitMs), [this] { return m_shared->ended; });
-        if (!ended)
-            m_shared->owner = nullptr;
+    }
+    if (!ended) {
+        std::lock_guard<std::mutex> lock(m_shared->ownerMutex);
+        m_shared->owner = nullptr;
     }
     if (ended) {
         m_worker.join();
