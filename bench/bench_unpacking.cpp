@@ -35,6 +35,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -334,8 +336,17 @@ double downloadGap(const QString &imageFolder)
     QTimer window;
     window.setTimerType(Qt::PreciseTimer);
     window.setInterval(10);
+    // QUOR_BENCH_GAPS=<ms> prints every gap longer than that with the
+    // system's monotonic time at its end, to find it in a trace.
+    static const qint64 shownGapNs = qEnvironmentVariableIntValue("QUOR_BENCH_GAPS") * qint64(1000000);
     QObject::connect(&window, &QTimer::timeout, &loop, [&] {
         const qint64 now = clock.nsecsElapsed();
+        if (shownGapNs > 0 && now - lastTick > shownGapNs) {
+            timespec at;
+            ::clock_gettime(CLOCK_MONOTONIC, &at);
+            std::fprintf(stderr, "gap %.1f ms ending at %ld.%06ld\n", double(now - lastTick) / 1e6, long(at.tv_sec),
+                         long(at.tv_nsec / 1000));
+        }
         longest = std::max(longest, now - lastTick);
         lastTick = now;
         if (done)

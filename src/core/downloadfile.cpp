@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QNetworkReply>
 #include <QObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -60,7 +61,7 @@ void DownloadFile::open()
     count = 0;
     queued = 0;
     failedSeen = false;
-    waitingForRoom = false;
+    roomAwaited = false;
     state = std::make_shared<State>(temporaryPath());
     guard = std::make_unique<QObject>();
     settled = false;
@@ -96,9 +97,7 @@ void DownloadFile::handOver(const QByteArray &data)
         queued -= size;
         const bool newlyFailed = *failed && !failedSeen;
         failedSeen = failedSeen || *failed;
-        const bool room = waitingForRoom && queued < MaxQueuedBytes;
-        if (room)
-            waitingForRoom = false;
+        const bool room = roomAwaited && queued < MaxQueuedBytes;
         if ((newlyFailed || room) && listenerContext && listener)
             listener();
     };
@@ -119,8 +118,9 @@ void DownloadFile::handOver(const QByteArray &data)
         guard.get(), std::move(after), DiskWorker::Kind::Droppable);
 }
 
-void DownloadFile::readFrom(QNetworkReply *reply, bool all)
+void DownloadFile::readFrom(QNetworkReply *reply)
 {
+    roomAwaited = false;
     // An aborted reply is closed: nothing more to read.
     if (!reply->isOpen())
         return;
@@ -137,14 +137,22 @@ void DownloadFile::readFrom(QNetworkReply *reply, bool all)
         reply->abort();
         return;
     }
-    // In pieces, each written as soon as the worker gets to it.
-    constexpr qint64 Piece = 1024 * 1024;
-    while (reply->bytesAvailable() > 0) {
-        if (!all && queued >= MaxQueuedBytes) {
-            waitingForRoom = true;
-            return;
-        }
-        handOver(reply->read(std::min(reply->bytesAvailable(), Piece)));
+    // One piece per turn, each written as soon as the worker gets to it.
+    constexpr qint64 Piece = 512 * 1024;
+    if (reply->bytesAvailable() <= 0)
+        return;
+    if (queued >= MaxQueuedBytes) {
+        roomAwaited = true;
+        return;
+    }
+    handOver(reply->read(std::min(reply->bytesAvailable(), Piece)));
+    if (reply->bytesAvailable() > 0 && !turnAwaited) {
+        turnAwaited = true;
+        QTimer::singleShot(0, guard.get(), [this] {
+            turnAwaited = false;
+            if (listenerContext && listener)
+                listener();
+        });
     }
 }
 

@@ -42,12 +42,17 @@ public:
     // Hands `data` over to be written. False, and nothing more is written,
     // once a write has failed.
     bool write(const QByteArray &data);
-    // Moves what `reply` has so far into the file, while the worker has room
-    // (all of it with `all`, as the reply finishes). An error page (a status
-    // other than 200) is read and dropped, never stored. Past the reply's cap
-    // (ReplyLimits), or once a write has failed, the reply is aborted: its
-    // finished signal then comes from within this call.
-    void readFrom(QNetworkReply *reply, bool all = false);
+    // Moves a piece of what `reply` has into the file, while the worker has
+    // room; more waiting is read in later turns of the event loop, the
+    // listener called for each, so that a body that arrived whole is not
+    // copied in one stretch. An error page (a status other than 200) is read
+    // and dropped, never stored. Past the reply's cap (ReplyLimits), or once
+    // a write has failed, the reply is aborted: its finished signal then
+    // comes from within this call.
+    void readFrom(QNetworkReply *reply);
+    // True when readFrom left bytes in the reply, to be read in a later turn
+    // or once the worker has room: the listener hears then.
+    bool holdsBack() const { return roomAwaited || turnAwaited; }
     // Bytes handed over so far.
     qint64 written() const { return count; }
     // Called on the GUI thread when a write has failed or the worker has
@@ -87,7 +92,8 @@ private:
     qint64 count = 0;
     qint64 queued = 0;         // handed over, not yet written
     bool failedSeen = false;   // a write has failed and the GUI thread knows
-    bool waitingForRoom = false;
+    bool roomAwaited = false;
+    bool turnAwaited = false;
     bool settled = true;       // finished, discarded or never opened
     std::unique_ptr<QObject> guard;   // the context of the worker's answers: goes with this object
     QPointer<const QObject> listenerContext;

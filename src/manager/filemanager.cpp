@@ -194,8 +194,13 @@ void FileManager::start(const QString &name, const QString &servicePath, const Q
 
     file = std::make_unique<DownloadFile>(filePath);
     file->open();
-    // A write that failed aborts the reply; room on the worker reads on.
-    file->setListener(this, [this] { httpReadyRead(); });
+    // A write that failed aborts the reply; room on the worker reads on, and
+    // once the reply has ended and is read, the download ends.
+    file->setListener(this, [this] {
+        httpReadyRead();
+        if (reply && reply->isFinished())
+            httpFinished();
+    });
     reply = networkManager->get(QNetworkRequest(url));
     ReplyLimits::watch(reply, ReplyLimits::download(kindOf(name), transferTimeoutMs));
     connect(reply, &QNetworkReply::readyRead, this, &FileManager::httpReadyRead);
@@ -227,8 +232,13 @@ void FileManager::httpFinished()
 {
     if (!reply || !file)
         return;
-    // Whatever arrived with the end is still to be written.
-    file->readFrom(reply, true);
+    // What the reply still holds is read as the disk worker makes room: read
+    // whole here it would be copied in one stretch of the window's thread.
+    if (file->holdsBack())
+        return;
+    file->readFrom(reply);
+    if (file->holdsBack())
+        return;
     QNetworkReply *done = std::exchange(reply, nullptr);
     done->deleteLater();
     std::unique_ptr<DownloadFile> download = std::move(file);

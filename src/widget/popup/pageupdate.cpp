@@ -212,8 +212,13 @@ void PageUpdate::startDownload(const QUrl &address)
     // Written beside its final name, which it takes only once whole.
     file = std::make_unique<DownloadFile>(filePath);
     file->open();
-    // A write that failed aborts the reply; room on the disk worker reads on.
-    file->setListener(this, [this] { httpReadyRead(); });
+    // A write that failed aborts the reply; room on the disk worker reads on,
+    // and once the reply has ended and is read, the download ends.
+    file->setListener(this, [this] {
+        httpReadyRead();
+        if (reply && reply->isFinished())
+            httpFinished();
+    });
     if (!downloadManager)
         downloadManager = new ResolvingAccessManager(this);
     reply = VersionManager::get(downloadManager, address,
@@ -242,8 +247,13 @@ void PageUpdate::httpFinished()
 {
     if (!reply || !file)
         return;
-    // Whatever arrived with the end is still to be written.
-    file->readFrom(reply, true);
+    // What the reply still holds is read as the disk worker makes room, not
+    // in one stretch here.
+    if (file->holdsBack())
+        return;
+    file->readFrom(reply);
+    if (file->holdsBack())
+        return;
     QNetworkReply *finished = std::exchange(reply, nullptr);
     finished->deleteLater();
     // Only a whole transfer counts: status 200, no error and every announced byte.
