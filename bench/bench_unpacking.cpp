@@ -5,13 +5,18 @@
 // disk is (the temporary folder, $TMPDIR): a folder in memory syncs for free.
 // syncfs also writes whatever else waits for that disk, so figures taken
 // while other programs write vary more. BM_WindowGap: how long the window's
-// thread stands still during an unpacking, alone and beside a big writer.
+// thread stands still during an unpacking, alone and beside a big writer;
+// BM_DownloadWindowGap: the same for a carousel archive fetched through the
+// program's downloader from a loopback service, then unpacked.
 
 #include <benchmark/benchmark.h>
 
+#include "core/global.h"
+#include "manager/filemanager.h"
 #include "platform/archive/archive.h"
 #include "platform/archive/unpacker.h"
 
+#include "fakewebservice.h"
 #include "pathwalk.h"
 #include "ziptest.h"
 
@@ -20,6 +25,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QRandomGenerator>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -27,7 +35,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -275,6 +286,148 @@ void windowGap(benchmark::State &state)
 }
 
 } // namespace
+
+// ---- the window's longest gap during a download ---------------------------
+//
+// The carousel's archive (`megabytes` MB in 1 MB pictures that do not pack)
+// fetched through FileManager from the tests' web service on the loopback
+// interface, as the program fetches it, and unpacked by the program's
+// unpacker; the 10 ms timer on the main thread stands for the window, from
+// the request until `finished`. The service runs on a thread of its own, so
+// that sending the body costs the main thread nothing. Args: megabytes,
+// beside a writer of 2 GB files (0/1).
+
+namespace {
+
+// The service on a thread of its own, made and destroyed there.
+class ServiceThread
+{
+public:
+    ServiceThread()
+    {
+        thread.start();
+        onThread([this] { service = new QuorTest::FakeWebService; });
+    }
+    ~ServiceThread()
+    {
+        onThread([this] { delete service; });
+        thread.quit();
+        thread.wait();
+    }
+    ServiceThread(const ServiceThread &) = delete;
+    ServiceThread &operator=(const ServiceThread &) = delete;
+    void onThread(const std::function<void()> &work)
+    {
+        QObject context;
+        context.moveToThread(&thread);
+        QMetaObject::invokeMethod(&context, work, Qt::BlockingQueuedConnection);
+    }
+    QThread thread;
+    QuorTest::FakeWebService *service = nullptr;
+};
+
+double downloadGap(const QString &imageFolder)
+{
+    QEventLoop loop;
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longest = 0;
+    bool done = false;
+    QTimer window;
+    window.setTimerType(Qt::PreciseTimer);
+    window.setInterval(10);
+    // QUOR_BENCH_GAPS=<ms> prints every gap longer than that with the
+    // system's monotonic time at its end, to find it in a trace.
+    static const qint64 shownGapNs = qEnvironmentVariableIntValue("QUOR_BENCH_GAPS") * qint64(1000000);
+    QObject::connect(&window, &QTimer::timeout, &loop, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (shownGapNs > 0 && now - lastTick > shownGapNs) {
+            timespec at;
+            ::clock_gettime(CLOCK_MONOTONIC, &at);
+            std::fprintf(stderr, "gap %.1f ms ending at %ld.%06ld\n", double(now - lastTick) / 1e6, long(at.tv_sec),
+                         long(at.tv_nsec / 1000));
+        }
+        longest = std::max(longest, now - lastTick);
+        lastTick = now;
+        if (done)
+            loop.quit();
+    });
+    FileManager files;
+    files.setImageName(QStringLiteral("ads"));
+    files.transferTimeoutMs = 120000;
+    QObject::connect(&files, &FileManager::finished, &loop, [&] { done = true; });
+    clock.start();
+    window.start();
+    QTimer::singleShot(0, &loop, [&] { files.download(QStringLiteral("image_ads.zip"), imageFolder); });
+    loop.exec();
+    return double(longest) / 1e6;
+}
+
+void downloadWindowGap(benchmark::State &state)
+{
+    QTemporaryDir scratch;
+    const QString savedDataPath = dataPath;
+    dataPath = scratch.path() + QStringLiteral("/data-folder");
+    QDir().mkpath(dataPath + QStringLiteral("/data"));
+    QDir().mkpath(dataPath + QStringLiteral("/image"));
+    if (!networkManager)
+        networkManager = new QNetworkAccessManager(QCoreApplication::instance());
+    QList<QPair<QString, QByteArray>> entries;
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        QByteArray noise(1000 * 1000, Qt::Uninitialized);
+        QRandomGenerator(quint32(i + 1)).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+        entries.append({QStringLiteral("ads/p%1.png").arg(i), noise});
+    }
+    const QByteArray archive = QuorTest::zipArchive(entries);
+    ServiceThread web;
+    QSettings(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("/service/root"), web.service->root());
+    // One small archive first, unmeasured: the network manager's, the
+    // workers' and the zip module's first use belong to the program's start.
+    web.onThread([&] {
+        web.service->on("/v1/file?pn=release/image_ads.zip", 200,
+                        QuorTest::zipArchive({{QStringLiteral("ads/first.png"), QByteArray(1000, 'f')}}));
+    });
+    downloadGap(dataPath + QStringLiteral("/image"));
+    web.onThread([&] { web.service->on("/v1/file?pn=release/image_ads.zip", 200, archive); });
+    std::unique_ptr<BigWriter> writer;
+    if (state.range(1)) {
+        writer = std::make_unique<BigWriter>(scratch.path());
+        if (!writer->running()) {
+            state.SkipWithError("cannot start the writer");
+            dataPath = savedDataPath;
+            return;
+        }
+    }
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(dataPath + QStringLiteral("/image/ads")).removeRecursively();
+        QFile::remove(dataPath + QStringLiteral("/image/image_ads.zip"));
+        state.ResumeTiming();
+        longest = std::max(longest, downloadGap(dataPath + QStringLiteral("/image")));
+        if (QDir(dataPath + QStringLiteral("/image/ads")).entryList(QDir::Files).size() != int(state.range(0))) {
+            state.SkipWithError("the archive did not arrive whole");
+            break;
+        }
+    }
+    state.counters["longest_gap_ms"] = longest;
+    writer.reset();
+    dataPath = savedDataPath;
+}
+
+} // namespace
+
+static void BM_DownloadWindowGap(benchmark::State &state)
+{
+    downloadWindowGap(state);
+}
+BENCHMARK(BM_DownloadWindowGap)
+    ->ArgNames({"megabytes", "writer"})
+    ->ArgsProduct({{12, 35}, {0, 1}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The CPU of the unpacking (the process's, user and system) side by side with
 // the release before's walk of the same work (pathwalk.h), 300 and 3,000

@@ -1,3 +1,4 @@
+#include "core/diskworker.h"
 #include "core/global.h"
 #include "core/product.h"
 #include "platform/quitsignals.h"
@@ -78,6 +79,10 @@ int main(int argc, char *argv[])
     // its name look-ups reaching for the application that is gone.
     networkManagerOnFirstUse = false;
     delete std::exchange(networkManager, nullptr);
+    // What the downloads left is removed; a write held in the disk past the
+    // wait is left to the process's end, as a kill would leave it.
+    if (!DiskWorker::endInstance())
+        std::_Exit(result);
     // An unpacking still running stops at its next step; one held in the
     // disk past the wait must not meet the static objects' destruction: the
     // process ends as a kill would end it, and the next start finishes it.

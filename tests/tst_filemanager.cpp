@@ -14,6 +14,7 @@
 #include "processlimits.h"
 #include "ziptest.h"
 
+#include "core/diskworker.h"
 #include "core/filewrite.h"
 #include "core/quorbroadcast.h"
 #include "manager/filemanager.h"
@@ -304,7 +305,8 @@ private slots:
         FileManager files;
         files.setImageName("kb");
         QVERIFY(fetch(files, "kb_button.zip", "kb/image", dataPath + "/image/kb"));
-        QCOMPARE(filesBelow(dataPath + "/image"), QStringList({"kb/kb_button.zip"}));
+        // Not even the archive: under its name it would count as unpacked.
+        QCOMPARE(filesBelow(dataPath + "/image"), QStringList());
         QVERIFY(!QFile::exists("/tmp/escaped.png"));
         QVERIFY(events.isEmpty());
         QCOMPARE(log.messages().filter("refused the archive").size(), 1);
@@ -513,6 +515,8 @@ private slots:
             files.reset();
         go.release();
         QTRY_COMPARE_WITH_TIMEOUT(Unpacker::instance()->pending(), 0, 30000);
+        // The archive takes its name on the disk worker, then the downloader goes on.
+        QTRY_COMPARE_WITH_TIMEOUT(DiskWorker::instance()->pending(), 0, 30000);
         Archive::setStepHook({});
         QVERIFY(stepsOn && stepsOn != QThread::currentThread());
         QCOMPARE(readFile(dataPath + "/image/kb/inside.png"), QByteArray("picture bytes"));

@@ -8,6 +8,7 @@
 #include "homerows.h"
 #include "logcapture.h"
 #include "widgettest.h"
+#include "ziptest.h"
 
 #include "core/languagesettings.h"
 #include "core/quorbroadcast.h"
@@ -17,6 +18,7 @@
 #include "page/home/imagebar.h"
 #include "manager/resourcequeue.h"
 #include "page/home/homelistitem.h"
+#include "platform/archive/archive.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
@@ -31,6 +33,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrlQuery>
+
+#include <cerrno>
 
 using QuorTest::homeRows;
 using QuorTest::part;
@@ -114,12 +118,15 @@ struct FakeService
     QMap<QString, QByteArray> answers;
     QByteArray otherwise = "2022-01-01 00:00:00.000";
     QStringList asked;   // the paths of the date queries, in order
+    QMap<QString, QByteArray> files;   // the bodies of downloads, by path; others are not here
     QuorTest::FakeWebService web;
 
     FakeService()
     {
         QuorTest::setServiceRoot(web.root());
         web.handler = [this](const QuorTest::FakeWebService::Request &request) {
+            if (request.path() == "/v1/file" && files.contains(servicePath(request)))
+                return QuorTest::FakeWebService::Reply(200, files.value(servicePath(request)));
             if (request.path() != "/v1/file/last-modified")
                 return QuorTest::FakeWebService::Reply(404, "not here");
             const QString path = servicePath(request);
@@ -495,8 +502,10 @@ private slots:
             writePicture(picturePath("kb", "kb_in.png"), Green);
         if (!stored.isEmpty())
             setConfigValue("/image/kb_in", stored);
+        QDir().mkpath(dataPath + "/image");
         FakeService service;
         service.otherwise = answer;
+        service.files["kb/image/kb_in.png"] = "the service's picture";
         QuorTest::LogCapture log;
         HomeListItem row;
         row.syncImage("kb", "kb_in");
@@ -823,6 +832,7 @@ private slots:
             setConfigValue("/image/ads", stored);
         FakeService service;
         service.otherwise = answer;
+        service.files["image_ads.zip"] = QuorTest::zipArchive({{"ads/new.png", "the service's picture"}});
         QuorTest::LogCapture log;
         PageHome page;
         QTRY_COMPARE(service.asked, QStringList({"image_ads.zip"}));
@@ -833,6 +843,57 @@ private slots:
         QCOMPARE(configValue("/image/ads"), storedAfter);
         QCOMPARE(log.count("No such file:image_ads.zip"), answer.contains("No such file") ? 1 : 0);
         QVERIFY(QDir(dataPath + QStringLiteral("/image/ads")).exists());
+    }
+
+    // The archive's date is stored only once its unpacking has committed: an
+    // archive refused, or one whose pictures could not take their place (a
+    // read-only folder, stood in for by failing renames), leaves the old
+    // date and the old pictures, and the next check fetches it again.
+    void undoneAdsArchiveIsFetchedAgain_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("unpacked") << "";
+        QTest::newRow("refused") << "entry climbing out";
+        QTest::newRow("undone") << "renames fail";
+    }
+
+    void undoneAdsArchiveIsFetchedAgain()
+    {
+        QFETCH(QString, fault);
+        writeAds({Red});
+        setConfigValue("/image/ads", "2023-01-01 00:00:00.000");
+        FakeService service;
+        service.otherwise = "2023-03-01 10:00:00.000";
+        QList<QPair<QString, QByteArray>> entries{{"ads/new.png", "the service's picture"}};
+        if (fault == "entry climbing out")
+            entries.append(qMakePair(QStringLiteral("../escaped.png"), QByteArray("x")));
+        service.files["image_ads.zip"] = QuorTest::zipArchive(entries);
+        if (fault == "renames fail") {
+            Archive::setRenameFault([](const QString &, const QString &to) {
+                return to == dataPath + "/image/ads/new.png" ? EACCES : 0;
+            });
+        }
+        QuorTest::LogCapture log;
+        {
+            PageHome page;
+            QTRY_COMPARE(downloads(log).size(), 1);
+            QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);
+        }
+        Archive::setRenameFault({});
+        const bool unpacked = fault.isEmpty();
+        QCOMPARE(configValue("/image/ads"), unpacked ? "2023-03-01 10:00:00.000" : "2023-01-01 00:00:00.000");
+        QCOMPARE(QDir(dataPath + "/image/ads").entryList(QDir::Files),
+                 unpacked ? QStringList{"new.png"} : QStringList{"a.png"});
+        QCOMPARE(QFile::exists(dataPath + "/image/image_ads.zip"), unpacked);
+
+        // The next check.
+        service.files["image_ads.zip"] = QuorTest::zipArchive({{"ads/new.png", "the service's picture"}});
+        PageHome again;
+        QTRY_COMPARE(service.asked.size(), 2);
+        QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);
+        QCOMPARE(downloads(log).size(), unpacked ? 1 : 2);
+        QCOMPARE(configValue("/image/ads"), QString("2023-03-01 10:00:00.000"));
+        QCOMPARE(QDir(dataPath + "/image/ads").entryList(QDir::Files), QStringList{"new.png"});
     }
 
     // ------------------------------------------------------------ language, scale

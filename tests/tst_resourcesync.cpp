@@ -7,6 +7,9 @@
 
 #include "fakewebservice.h"
 #include "logcapture.h"
+#include "ziptest.h"
+
+#include "platform/archive/archive.h"
 
 #include "core/quorbroadcast.h"
 #include "manager/dhmanager.h"
@@ -19,6 +22,8 @@
 #include <QNetworkAccessManager>
 #include <QSettings>
 #include <QUrlQuery>
+
+#include <cerrno>
 
 #include <memory>
 
@@ -41,6 +46,12 @@ void setConfigValue(const QString &key, const QString &value)
         config.remove(key);
     else
         config.setValue(key, value);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -123,6 +134,15 @@ class TestResourceSync : public QObject
         else
             service.on("/v1/file/last-modified?pn=release/" + servicePath.toUtf8(), 503, "busy");
         return sync;
+    }
+
+    // What the service sends for the resource: a driver package is an
+    // archive that unpacks.
+    static QByteArray servicesCopy(const ResourceSync &sync)
+    {
+        if (sync.fileName.endsWith(".zip"))
+            return QuorTest::zipArchive({{"setup.txt", "the service's copy"}});
+        return "the service's copy";
     }
 
 private slots:
@@ -212,11 +232,16 @@ private slots:
         QFETCH(QString, storedAfter);
         const ResourceSync sync = scriptedSync();
         const QString servicePath = sync.servicePath();
+        service.on("/v1/file?pn=release/" + servicePath.toUtf8(), 200, servicesCopy(sync));
 
         QuorTest::LogCapture log;
         const ResourceSync::Outcome outcome = sync.run(nullptr, nullptr);
         QCOMPARE(outcome == ResourceSync::Started, downloaded);
-        QCOMPARE(configValue(sync.key), storedAfter);
+        // Stored once the file is in place.
+        if (downloaded)
+            QTRY_COMPARE(configValue(sync.key), storedAfter);
+        else
+            QCOMPARE(configValue(sync.key), storedAfter);
         if (downloaded)
             QVERIFY(service.waitForRequests(2));
         else
@@ -239,7 +264,7 @@ private slots:
         QFETCH(QString, storedAfter);
         const ResourceSync sync = scriptedSync();
         const QString servicePath = sync.servicePath();
-        service.on("/v1/file?pn=release/" + servicePath.toUtf8(), 200, "the service's copy");
+        service.on("/v1/file?pn=release/" + servicePath.toUtf8(), 200, servicesCopy(sync));
 
         QuorTest::LogCapture log;
         QList<ResourceSync::Outcome> outcomes;
@@ -257,8 +282,70 @@ private slots:
         if (downloaded) {
             QFile file(sync.localFolder + "/" + sync.fileName);
             QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(file.readAll(), QByteArray("the service's copy"));
+            QCOMPARE(file.readAll(), servicesCopy(sync));
         }
+    }
+
+    // A device's picture archive counts as here only once its unpacking has
+    // committed: one refused, or undone (its pictures could not take their
+    // place, stood in for by failing renames), leaves neither its name nor
+    // its date, and the next check fetches it again, also where the
+    // service's date is older than the default and the local file decides.
+    void undonePictureArchiveIsFetchedAgain_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QByteArray>("answer");
+        const QByteArray older = "2022-01-01 00:00:00.000", newer = "2023-03-01 10:00:00.000";
+        QTest::newRow("unpacked") << "" << older;
+        QTest::newRow("refused") << "entry climbing out" << older;
+        QTest::newRow("undone") << "renames fail" << older;
+        QTest::newRow("undone, newer than the default") << "renames fail" << newer;
+    }
+
+    void undonePictureArchiveIsFetchedAgain()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QByteArray, answer);
+        const ResourceSync sync = ResourceSync::picture("kb", "kb_button", true);
+        const QString archive = sync.localFolder + "/" + sync.fileName;
+        const QString picture = sync.localFolder + "/kb_button/1.png";
+        QList<QPair<QString, QByteArray>> entries{{"kb_button/1.png", "the service's picture"}};
+        if (fault == "entry climbing out")
+            entries.append(qMakePair(QStringLiteral("../escaped.png"), QByteArray("x")));
+        QByteArray body = QuorTest::zipArchive(entries);
+        service.handler = [&answer, &body](const FakeWebService::Request &r) {
+            return FakeWebService::Reply(200, r.path() == "/v1/file/last-modified" ? answer : body);
+        };
+        if (fault == "renames fail") {
+            const QString placed = sync.localFolder + "/kb_button";
+            Archive::setRenameFault([placed](const QString &, const QString &to) {
+                return to.startsWith(placed) ? EACCES : 0;
+            });
+        }
+        const auto check = [&sync] {
+            QList<ResourceSync::Outcome> outcomes;
+            ResourceSync::Job job;
+            job.done = [&outcomes](ResourceSync::Outcome outcome) { outcomes << outcome; };
+            sync.enqueue(job);
+            return QTest::qWaitFor([&] { return !outcomes.isEmpty(); }, 30000) ? outcomes.first()
+                                                                                : ResourceSync::Abandoned;
+        };
+        const ResourceSync::Outcome first = check();
+        Archive::setRenameFault({});
+        QCOMPARE(first, ResourceSync::Started);
+        const bool unpacked = fault.isEmpty();
+        QCOMPARE(QFile::exists(archive), unpacked);
+        QVERIFY(!QFile::exists(archive + ".download"));
+        QCOMPARE(QFile::exists(picture), unpacked);
+        QCOMPARE(configValue(sync.key), unpacked ? QString(answer) : Absent);
+
+        // The next check.
+        body = QuorTest::zipArchive({{"kb_button/1.png", "the service's picture"}});
+        QCOMPARE(check(), unpacked ? ResourceSync::UpToDate : ResourceSync::Started);
+        QVERIFY(QFile::exists(archive));
+        QCOMPARE(readFile(picture), QByteArray("the service's picture"));
+        QCOMPARE(configValue(sync.key), QString(answer));
+        service.handler = nullptr;
     }
 
     // What the managers and the dongle's sync pass: names, folders and keys.

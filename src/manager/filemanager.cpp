@@ -1,7 +1,9 @@
 #include "manager/filemanager.h"
 
+#include "core/diskworker.h"
 #include "core/downloadfile.h"
 #include "core/global.h"
+#include "core/inifile.h"
 #include "core/product.h"
 #include "core/quorbroadcast.h"
 #include "platform/archive/unpacker.h"
@@ -18,6 +20,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -86,6 +89,12 @@ FileManager::~FileManager()
 void FileManager::setImageName(const QString &name)
 {
     imageName = name;
+}
+
+void FileManager::setTimeToStore(const QString &key, const QString &time)
+{
+    timeKey = key;
+    timeValue = time;
 }
 
 bool FileManager::canFetch()
@@ -184,11 +193,14 @@ void FileManager::start(const QString &name, const QString &servicePath, const Q
     filePath = QStringLiteral("%1/%2").arg(dir, name);
 
     file = std::make_unique<DownloadFile>(filePath);
-    if (!file->open()) {
-        file.reset();
-        finish();
-        return;
-    }
+    file->open();
+    // A write that failed aborts the reply; room on the worker reads on, and
+    // once the reply has ended and is read, the download ends.
+    file->setListener(this, [this] {
+        httpReadyRead();
+        if (reply && reply->isFinished())
+            httpFinished();
+    });
     reply = networkManager->get(QNetworkRequest(url));
     ReplyLimits::watch(reply, ReplyLimits::download(kindOf(name), transferTimeoutMs));
     connect(reply, &QNetworkReply::readyRead, this, &FileManager::httpReadyRead);
@@ -220,59 +232,118 @@ void FileManager::httpFinished()
 {
     if (!reply || !file)
         return;
-    httpReadyRead();
+    // What the reply still holds is read as the disk worker makes room: read
+    // whole here it would be copied in one stretch of the window's thread.
+    if (file->holdsBack())
+        return;
+    file->readFrom(reply);
+    if (file->holdsBack())
+        return;
     QNetworkReply *done = std::exchange(reply, nullptr);
     done->deleteLater();
     std::unique_ptr<DownloadFile> download = std::move(file);
     const ReplyLimits::Exceeded exceeded = ReplyLimits::exceeded(done);
-    const bool ok = counts(done) && exceeded == ReplyLimits::Exceeded::None;
-    const bool whole = ok && download->close(ReplyLimits::announcedLength(done));
-    if (!whole) {
+    if (!counts(done) || exceeded != ReplyLimits::Exceeded::None) {
         QString failure;
         if (exceeded == ReplyLimits::Exceeded::Size)
             failure = QStringLiteral("over its size cap");
         else if (exceeded == ReplyLimits::Exceeded::Deadline)
             failure = QStringLiteral("past its deadline");
-        else if (!download->failure().isEmpty())   // a write failed (a full disk), or a body cut short
-            failure = download->failure();
         else if (done->error() != QNetworkReply::NoError)
             failure = done->errorString();
         else
             failure = QStringLiteral("HTTP %1").arg(done->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
-        qWarning().noquote() << "FileManager: download of" << filePath << "failed:" << failure;
-        download->discard();
-        finish();
+        const bool overLimit = exceeded != ReplyLimits::Exceeded::None;
+        // `finished` once the partial file has gone. A write that failed (a
+        // full disk) made the reply abort: its reason is the one to log.
+        download->discard(this, [this, failure, overLimit](const QString &why) {
+            qWarning().noquote() << "FileManager: download of" << filePath
+                                 << "failed:" << (overLimit || why.isEmpty() ? failure : why);
+            finish();
+        });
         return;
     }
-    if (download->written() < MinimumBytes) {
-        qDebug().noquote() << "FileManager: download too short, kept as" << download->temporaryPath()
-                           << download->written();
-        download->keep();
-        finish();
-        return;
-    }
+    const bool archive = filePath.contains(QLatin1String(".zip"));
+    download->finish(ReplyLimits::announcedLength(done), MinimumBytes, !archive, this,
+                     [this, archive](const DownloadFile::Outcome &outcome) { landed(outcome, archive); });
+}
 
-    const QString target = download->target();
-    const bool renamed = download->commit();
-    qDebug() << "rename file:" << renamed;
-    if (!renamed) {
+void FileManager::landed(const DownloadFile::Outcome &outcome, bool archive)
+{
+    switch (outcome.state) {
+    case DownloadFile::Outcome::Failed:
+        // A write failed (a full disk), the body was cut short, or the rename failed.
+        qWarning().noquote() << "FileManager: download of" << filePath << "failed:" << outcome.failure;
         finish();
         return;
+    case DownloadFile::Outcome::TooShort:
+        qDebug().noquote() << "FileManager: download too short, kept as" << filePath + DownloadFile::TemporarySuffix
+                           << outcome.written;
+        finish();
+        return;
+    case DownloadFile::Outcome::Whole:
+        if (archive) {
+            unpackArchive();
+            return;
+        }
+        finish();
+        return;
+    case DownloadFile::Outcome::Committed:
+        break;
     }
+    qDebug() << "rename file:" << true;
+    storeTime([this] {
+        QuorBroadcast *bus = QuorBroadcast::instance();
+        if (filePath.contains(QLatin1String(".png")) && bus)
+            bus->broadcast(CUSTOM_EVENT_IMAGE, QVariant(imageName));
+        finish();
+    });
+}
 
-    if (target.contains(QLatin1String(".zip"))) {
-        // On the unpacker's worker: its sync may wait for other programs' writes.
-        std::function<QStringList()> toClear;
-        if (target.contains(QLatin1String("image_ads.zip")))
-            toClear = [] { return adsImages(); };   // the old pictures go only once the new ones are all unpacked
-        Unpacker::instance()->unpack(filePath, dir, toClear, this,
-                                     [this, target](bool unpacked) { archiveUnpacked(target, unpacked); });
+void FileManager::unpackArchive()
+{
+    const QString target = filePath;
+    const QString temporary = target + DownloadFile::TemporarySuffix;
+    std::function<QStringList()> toClear;
+    if (target.contains(QLatin1String("image_ads.zip")))
+        toClear = [] { return adsImages(); };   // the old pictures go only once the new ones are all unpacked
+    const QString config = dataPath + QStringLiteral("/data/config.ini");
+    const QString key = timeKey;
+    const QString time = timeValue;
+    QPointer<FileManager> self(this);
+    // On the unpacker's worker: its sync may wait for other programs' writes.
+    // What follows is settled also for a downloader let go meanwhile, with
+    // the disk worker standing in as the context.
+    Unpacker::instance()->unpack(temporary, dir, toClear, DiskWorker::instance(), [=](bool unpacked) {
+        DiskWorker::instance()->run(
+            [=] {
+                if (!unpacked) {
+                    QFile::remove(temporary);
+                    return;
+                }
+                // rename(2) replaces an earlier archive of that name atomically.
+                if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
+                    QFile::remove(temporary);
+                if (!key.isEmpty())
+                    IniFile::setValue(config, key, time);
+            },
+            self.data(), [self, target, unpacked] {
+                if (self)
+                    self->archiveUnpacked(target, unpacked);
+            });
+    });
+}
+
+void FileManager::storeTime(std::function<void()> then)
+{
+    if (timeKey.isEmpty()) {
+        then();
         return;
     }
-    QuorBroadcast *bus = QuorBroadcast::instance();
-    if (target.contains(QLatin1String(".png")) && bus)
-        bus->broadcast(CUSTOM_EVENT_IMAGE, QVariant(imageName));
-    finish();
+    const QString config = dataPath + QStringLiteral("/data/config.ini");
+    const QString key = timeKey;
+    const QString time = timeValue;
+    DiskWorker::instance()->run([config, key, time] { IniFile::setValue(config, key, time); }, this, std::move(then));
 }
 
 void FileManager::archiveUnpacked(const QString &target, bool unpacked)

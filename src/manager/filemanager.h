@@ -1,11 +1,18 @@
 #pragma once
 // Fetches one resource file from the web service: its last-modified time,
 // then on request the file itself, streamed to "<name>.download" in the
-// target folder and given its final name once whole (see DownloadFile).
-// Archives are unpacked where they landed, all or nothing (see Archive), on
-// the unpacker's worker (see Unpacker); once unpacked the bus is told that a
+// target folder and given its final name once whole (see DownloadFile), the
+// writes, the sync and the rename on the disk worker. Archives are unpacked
+// where they landed, all or nothing (see Archive), on the unpacker's worker
+// (see Unpacker), straight from their temporary file: an archive takes its
+// name only once its unpacking has committed, so that a name standing there
+// says its content is in place. Once unpacked the bus is told that a
 // catalogue (10001), pictures (20001) or a driver package (20002) arrived,
 // and `finished` follows.
+//
+// The service's time of the file (setTimeToStore) is stored only once the
+// file is in place, or the archive unpacked: a download or an unpacking that
+// fails or is undone leaves the old time, so the next check fetches it again.
 //
 // Each request has one deadline from its start, a download's growing with
 // its length, and a size cap by the kind of file (see ReplyLimits); past
@@ -19,6 +26,7 @@
 // A reply counts only with no network error and HTTP 200: an error body is
 // never stored. Nothing downloaded is ever executed here.
 
+#include "core/downloadfile.h"
 #include "core/replylimits.h"
 
 #include <QByteArray>
@@ -26,9 +34,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
-class DownloadFile;
 class QNetworkReply;
 class QUrl;
 
@@ -51,6 +59,9 @@ public:
     static QByteArray lastModifiedAnswer(QNetworkReply *reply);
     // Posted with events 20001 and 20002.
     void setImageName(const QString &name);
+    // Stored under `key` in data/config.ini (on the disk worker) once the
+    // download is in place, before `finished`.
+    void setTimeToStore(const QString &key, const QString &time);
     // Starts fetching release/<name> (or release/<folder>/<name>) into `dir`
     // and returns at once; `finished` follows, also when nothing started.
     void download(const QString &name, const QString &dir);
@@ -84,13 +95,20 @@ private:
     static bool makeDir(const QString &path);
     // The carousel's pictures, which its archive replaces.
     static QStringList adsImages();
+    // Goes on once the body is on disk, or has failed.
+    void landed(const DownloadFile::Outcome &outcome, bool archive);
+    void unpackArchive();
     // Goes on from an unpacking on the GUI thread.
     void archiveUnpacked(const QString &target, bool unpacked);
+    // Stores the time on the disk worker, where one was set, then calls `then`.
+    void storeTime(std::function<void()> then);
     void finish();
 
     QString dir;
     QString filePath;
     QString imageName;
+    QString timeKey;
+    QString timeValue;
     std::unique_ptr<DownloadFile> file;
     QNetworkReply *reply = nullptr;
     bool m_finished = false;

@@ -3,7 +3,6 @@
 #include "core/catalogue.h"
 #include "core/device.h"
 #include "core/global.h"
-#include "core/inifile.h"
 #include "core/product.h"
 #include "manager/filemanager.h"
 #include "manager/modelrules.h"
@@ -124,11 +123,11 @@ FileManager *ResourceSync::startDownload(const QDateTime &serverTime) const
 {
     auto *files = new FileManager(ResourceQueue::instance());
     files->setImageName(owner);
+    // Stored once the file is in place (an archive unpacked): a download or
+    // an unpacking that fails is fetched again at the next check.
+    files->setTimeToStore(key, serverTime.isValid() ? serverTime.toString(TimeFormat) : QString());
     QObject::connect(files, &FileManager::finished, files, &QObject::deleteLater);
     files->download(fileName, serviceFolder, localFolder);
-    // Stored as the download starts; a lost image or picture is fetched
-    // again by its local-file test.
-    IniFile::setValue(configPath(), key, serverTime.isValid() ? serverTime.toString(TimeFormat) : QString());
     return files;
 }
 
@@ -197,10 +196,11 @@ void ArchiveSync::enqueue(const QObject *owner, const std::function<void(Resourc
             auto *files = new FileManager(ResourceQueue::instance());
             if (!sync.imageName.isEmpty())
                 files->setImageName(sync.imageName);
+            // Stored once the archive is unpacked: one that fails, or is undone,
+            // is fetched again at the next check.
+            files->setTimeToStore(sync.key, server->toString(TimeFormat));
             QObject::connect(files, &FileManager::finished, files, &QObject::deleteLater);
             files->download(sync.archive, sync.folder);
-            // Stored as the download starts: a failed download waits for a newer archive.
-            IniFile::setValue(configPath(), sync.key, server->toString(TimeFormat));
             asked.await(files, [](ResourceJob &fetched) { fetched.finish(ResourceSync::Started); });
         });
     });

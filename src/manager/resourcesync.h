@@ -4,7 +4,9 @@
 // is compared with the time stored in data/config.ini when it was last
 // fetched, and a FileManager download starts when the file is newer on the
 // service or, where the local file is tested, missing here. The time is
-// stored as the download starts.
+// stored once the file is in place, an archive once it is unpacked, so that
+// a download or an unpacking that fails or is undone is fetched again at the
+// next check.
 //
 // The managers differ only in the parameters (see the factories). `enqueue`
 // puts the sync on the ResourceQueue, where nothing waits; `run` does the
@@ -42,7 +44,7 @@ struct ResourceSync
     enum Outcome {
         NotOnService,   // the service has no such file
         UpToDate,
-        Started,        // a download started and its time is stored
+        Started,        // a download started; its time is stored once it is in place
         Refused,        // a name that may not become a path
         Offline,        // nothing can be fetched: nothing asked, nothing stored
         Abandoned       // the owner went while the service answered
@@ -76,8 +78,9 @@ struct ResourceSync
         QDateTime serverTime;
     };
     Decision decide(const QByteArray &answer) const;
-    // Starts the download and stores the service's time; the FileManager, a
-    // child of the ResourceQueue, deletes itself once finished.
+    // Starts the download, which stores the service's time once the file is
+    // in place; the FileManager, a child of the ResourceQueue, deletes itself
+    // once finished.
     FileManager *startDownload(const QDateTime &serverTime) const;
 
     // How long the managers pause before a download starts; tests shorten it.
@@ -86,7 +89,7 @@ struct ResourceSync
 
 // An archive at the release root (the catalogue, the carousel pictures),
 // fetched when the service's time is newer than the stored one, on the
-// ResourceQueue. The time is stored as the download starts.
+// ResourceQueue. The time is stored once the archive is unpacked.
 struct ArchiveSync
 {
     QString archive;

@@ -6,7 +6,6 @@
 
 #include "window/mainwindow.h"
 
-#include "core/inifile.h"
 #include "core/catalogue.h"
 #include "core/global.h"
 #include "core/product.h"
@@ -129,14 +128,13 @@ void MainWindow::getDeviceDriver(const QString &name)
         // Released once the download has ended.
         auto *files = new FileManager(this);
         files->setImageName(name);
+        // Every call downloads again; the time, stored once the package is
+        // unpacked, is kept for reference only.
+        const QDateTime server = QDateTime::fromString(QString::fromUtf8(answer).trimmed(), Catalogue::TimeFormat);
+        if (server.isValid())
+            files->setTimeToStore(QStringLiteral("/driver/") + name, server.toString(Catalogue::TimeFormat));
         connect(files, &FileManager::finished, files, &QObject::deleteLater);
         files->download(file, folder, dataPath + QStringLiteral("/driver"));
-        // Every call downloads again; the time is kept for reference only.
-        const QDateTime server = QDateTime::fromString(QString::fromUtf8(answer).trimmed(), Catalogue::TimeFormat);
-        if (server.isValid()) {
-            IniFile::setValue(dataPath + QStringLiteral("/data/config.ini"), QStringLiteral("/driver/") + name,
-                              server.toString(Catalogue::TimeFormat));
-        }
     };
     QNetworkReply *query = FileManager::askLastModified(folder + QLatin1Char('/') + file);
     if (!query) {

@@ -211,12 +211,14 @@ void PageUpdate::startDownload(const QUrl &address)
     }
     // Written beside its final name, which it takes only once whole.
     file = std::make_unique<DownloadFile>(filePath);
-    if (!file->open()) {
-        qDebug() << "file open error!!!";
-        file.reset();
-        fail();
-        return;
-    }
+    file->open();
+    // A write that failed aborts the reply; room on the disk worker reads on,
+    // and once the reply has ended and is read, the download ends.
+    file->setListener(this, [this] {
+        httpReadyRead();
+        if (reply && reply->isFinished())
+            httpFinished();
+    });
     if (!downloadManager)
         downloadManager = new ResolvingAccessManager(this);
     reply = VersionManager::get(downloadManager, address,
@@ -243,24 +245,38 @@ void PageUpdate::updateDataReadProgress(qlonglong bytesRead, qlonglong totalByte
 
 void PageUpdate::httpFinished()
 {
-    if (!reply)
+    if (!reply || !file)
         return;
-    // Whatever arrived with the end is still to be written.
-    httpReadyRead();
+    // What the reply still holds is read as the disk worker makes room, not
+    // in one stretch here.
+    if (file->holdsBack())
+        return;
+    file->readFrom(reply);
+    if (file->holdsBack())
+        return;
     QNetworkReply *finished = std::exchange(reply, nullptr);
     finished->deleteLater();
     // Only a whole transfer counts: status 200, no error and every announced byte.
-    const bool whole = file && file->close(ReplyLimits::announcedLength(finished));
-    if (!whole || !VersionManager::counts(finished)
-        || ReplyLimits::exceeded(finished) != ReplyLimits::Exceeded::None || !file->commit()) {
-        qDebug().noquote() << "PageUpdate: the download failed:" << finished->errorString()
-                           << (file ? file->failure() : QString());
-        fail();
+    if (!VersionManager::counts(finished) || ReplyLimits::exceeded(finished) != ReplyLimits::Exceeded::None) {
+        const QString failure = finished->errorString();
+        file->discard(this, [this, failure](const QString &why) {
+            qDebug().noquote() << "PageUpdate: the download failed:" << failure << why;
+            fail();
+        });
+        file.reset();
         return;
     }
+    // Synced and renamed on the disk worker; the page goes on once it is done.
+    file->finish(ReplyLimits::announcedLength(finished), 0, true, this, [this](const DownloadFile::Outcome &outcome) {
+        if (outcome.state != DownloadFile::Outcome::Committed) {
+            qDebug().noquote() << "PageUpdate: the download failed:" << outcome.failure;
+            fail();
+            return;
+        }
+        ui->btnUpdate->setText(languageText(QStringLiteral("appDownloadSuccess")));
+        handOverDownload();
+    });
     file.reset();
-    ui->btnUpdate->setText(languageText(QStringLiteral("appDownloadSuccess")));
-    handOverDownload();
 }
 
 void PageUpdate::handOverDownload()
