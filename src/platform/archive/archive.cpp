@@ -416,9 +416,7 @@ bool openAside(const QString &archive, const Unpacking &run, const Journal &jour
         if (written) {
             changing();
             written = FileWrite::writeAll(file, journal.text(), why);
-            if (syncHook())
-                syncHook()(Synced::File, path);
-            if (written && ::fsync(file.handle()) != 0) {
+            if (written && !Files::sync(Synced::File, path, file.handle(), ::fsync)) {
                 written = false;
                 why = FileWrite::systemError(errno);
             }
@@ -560,7 +558,7 @@ void setStepHook(std::function<void()> hook)
     stepHook() = std::move(hook);
 }
 
-void setSyncHook(std::function<void(Synced, const QString &)> hook)
+void setSyncHook(std::function<int(Synced, const QString &)> hook)
 {
     syncHook() = std::move(hook);
 }
