@@ -11,7 +11,7 @@ MAKEFLAGS += --no-print-directory
 
 ASAN_BUILD_DIR ?= build-asan
 
-.PHONY: all deps configure build app sim run test stutter-test test-asan bench clean
+.PHONY: all deps configure build app sim run test stutter-test busy-disk-test test-asan bench clean
 
 all: build
 
@@ -52,6 +52,11 @@ test: build
 # 400 ms every 130 ms (STUTTER_STOP_MS, STUTTER_RUN_MS change that).
 stutter-test: build
 	cd $(BUILD_DIR) && $(CURDIR)/scripts/stutter-test.sh --output-on-failure --parallel $(JOBS)
+
+# The suite beside a program writing 2 GB files over and over to the disk the
+# tests write to (BUSY_DISK_WRITERS, BUSY_DISK_MB change how many and how large).
+busy-disk-test: build
+	cd $(BUILD_DIR) && $(CURDIR)/scripts/busy-disk-test.sh --output-on-failure --parallel $(JOBS)
 
 # The suite under AddressSanitizer and UndefinedBehaviorSanitizer, leak
 # detection on, in a build folder of its own.

@@ -213,9 +213,7 @@ private slots:
             }
             return FakeWebService::Reply(404, "<?xml version=\"1.0\"?><error/>");
         };
-        QSettings config(Tools::configFile(), QSettings::IniFormat);
-        config.setValue(QStringLiteral("/service/root"), service->root());
-        config.sync();
+        QVERIFY(QuorTest::setSetting(Tools::configFile(), QStringLiteral("/service/root"), service->root()));
     }
 
     void cleanup()

@@ -6,6 +6,7 @@
 
 #include "fakewebservice.h"
 #include "processlimits.h"
+#include "speedlimit.h"
 #include "widgettest.h"
 #include "ziptest.h"
 
@@ -92,6 +93,8 @@ class TestAppUpdate : public QObject
 private slots:
     void initTestCase()
     {
+        // The test's time counts from here.
+        QuorTest::wholeTestDeadline();
         networkManager = new QNetworkAccessManager(this);
         QuorTest::setServiceRoot(service.root());
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
@@ -394,7 +397,8 @@ private slots:
         QSignalSpy quit(&page, &PageUpdate::closeApp);
         auto *button = QuorTest::part<QPushButton>(&page, "btnUpdate");
         button->click();
-        QTRY_VERIFY_WITH_TIMEOUT(page.state() != "downloading" || quit.count() > 0, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return page.state() != "downloading" || quit.count() > 0; },
+                                QuorTest::diskPatienceMs()));
 
         if (handedOver.isEmpty()) {
             QVERIFY(catcher.opened.isEmpty());
@@ -458,7 +462,7 @@ private slots:
             if (failure == "disk full")
                 fullDisk = std::make_unique<QuorTest::FileSizeLimit>(64 * 1024);
             QuorTest::part<QPushButton>(&page, "btnUpdate")->click();
-            QTRY_VERIFY_WITH_TIMEOUT(page.state() != "downloading", 30000);
+            QVERIFY(QTest::qWaitFor([&] { return page.state() != "downloading"; }, QuorTest::diskPatienceMs()));
         }
         QCOMPARE(page.state(), "update");
         QVERIFY(catcher.opened.isEmpty());
@@ -537,12 +541,12 @@ private slots:
         page->setVersionInfo({{"version", "1.0.7.0"}, {"url", service.url("page/filedownload").toString()}});
         QSignalSpy quit(page.get(), &PageUpdate::closeApp);
         QuorTest::part<QPushButton>(page.get(), "btnUpdate")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(held.available() > 0, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return held.available() > 0; }, QuorTest::diskPatienceMs()));
         QCOMPARE(page->state(), "downloading");
         if (closed)
             page.reset();
         go.release();
-        QTRY_COMPARE_WITH_TIMEOUT(Unpacker::instance()->pending(), 0, 30000);
+        QVERIFY(QTest::qWaitFor([] { return Unpacker::instance()->pending() == 0; }, QuorTest::diskPatienceMs()));
         Archive::setStepHook({});
         QVERIFY(QFile::exists(dataPath + "/file/A.deb"));
         if (closed) {

@@ -210,6 +210,14 @@ struct KillAt
     int steps = 0;
 };
 
+// The rows' syncs are seen, and taken as made rather than waited for: beside
+// another program's large writes one syncfs(2) can take many seconds, and
+// what reaches the disk is tst_archivesync's to see.
+int syncWithoutTheDisk(Archive::Synced, const QString &)
+{
+    return Archive::SyncSkipped;
+}
+
 // Tests' stand-in for renames the system refuses; gone with the object.
 struct RenameFault
 {
@@ -242,9 +250,10 @@ struct SyncTrace
                        : what == Archive::Synced::Folder ? "folder "
                                                          : "file system ")
                           + path;
+            return syncWithoutTheDisk(what, path);
         });
     }
-    ~SyncTrace() { Archive::setSyncHook({}); }
+    ~SyncTrace() { Archive::setSyncHook(syncWithoutTheDisk); }
     QStringList events;
     RenameFault renames;
 };
@@ -535,6 +544,7 @@ private slots:
 
     void init()
     {
+        Archive::setSyncHook(syncWithoutTheDisk);
         base = dataPath + QStringLiteral("/unpack");
         target = base + QStringLiteral("/target");
         archive = base + QStringLiteral("/in.zip");
@@ -724,6 +734,46 @@ private slots:
                  QStringList({"in.zip", "target"}));
         QCOMPARE(log.messages().filter("could not place " + target + "/" + late + " for").size(), 1);
         QCOMPARE(log.messages().filter(target + " is as it was").size(), 1);
+    }
+
+    // A sync the disk fails (an I/O error) before the commit counts on it:
+    // the journal's, or the one of the file system once every entry is in
+    // place. The unpacking is taken back, what was cleared returns, and it
+    // says so.
+    void failedSyncIsTakenBack_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("the journal") << int(Archive::Synced::File) << "/.target.unpacking/replaced/journal - ";
+        QTest::newRow("the file system, after the placing") << int(Archive::Synced::FileSystem) << "could not sync ";
+    }
+
+    void failedSyncIsTakenBack()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, logged);
+        QVERIFY(SettingsTest::writeFile(target + "/ads/old.png", "old picture"));
+        const Tree before = snapshot(target);
+        useArchive(QuorTest::zipArchive(commonEntries()));
+        QuorTest::LogCapture log;
+        QStringList failed;
+        // The first of that kind fails; the taking back syncs again.
+        Archive::setSyncHook([&](Archive::Synced what, const QString &path) {
+            if (int(what) != kind || !failed.isEmpty())
+                return Archive::SyncSkipped;
+            failed << path;
+            return EIO;
+        });
+        const bool unpacked = Archive::unpack(archive, target, clearer("pictures"));
+        Archive::setSyncHook(syncWithoutTheDisk);
+        QVERIFY(!unpacked);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(snapshot(target), before);
+        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"in.zip", "target"}));
+        QVERIFY2(log.messages().filter(logged).size() == 1, qPrintable(log.messages().join('\n')));
+        QVERIFY(Archive::recover(target));
+        QCOMPARE(snapshot(target), before);
     }
 
     // An archive that cannot take its place once the folder was cleared for
@@ -1138,12 +1188,13 @@ private slots:
         Archive::setSyncHook([&](Archive::Synced what, const QString &path) {
             if (what == Archive::Synced::Folder)
                 events << "synced " + path;
+            return syncWithoutTheDisk(what, path);
         });
         {
             const KillAt watch(-1, [&] { events << (QFileInfo::exists(aside()) ? "changing, aside" : "changing"); });
             QVERIFY(Archive::unpack(archive, target, clearer("pictures")));
         }
-        Archive::setSyncHook({});
+        Archive::setSyncHook(syncWithoutTheDisk);
         const int opened = events.indexOf("changing, aside");
         const int dropped = events.indexOf("changing", opened);
         QVERIFY(opened > 0 && dropped > opened);

@@ -21,9 +21,7 @@ QString configPath()
 
 void writeConfig(const QString &key, const QString &value)
 {
-    QSettings config(configPath(), QSettings::IniFormat);
-    config.setValue(key, value);
-    config.sync();
+    QuorTest::setSetting(configPath(), key, value);
 }
 
 QByteArray readAll(const QString &path)

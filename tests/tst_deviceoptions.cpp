@@ -416,9 +416,7 @@ private slots:
     {
         QuorTest::FakeWebService service;
         service.fallback = {200, "{\"errcode\":\"0\"}"};
-        QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-        config.setValue(QStringLiteral("/service/root"), service.root());
-        config.sync();
+        QuorTest::setServiceRoot(service.root());
         isLogin = true;
         Rig rig(DeviceType::Mouse, 3);
         auto &m = rig.as<DMManager>();
@@ -453,7 +451,8 @@ private slots:
                         items << item.attributes.value("dpiX");
         QCOMPARE(items, (QStringList{"800", "1500", "3300", "4500", "6000", "400"}));
         isLogin = false;
-        config.remove(QStringLiteral("/service/root"));
+        QVERIFY(QuorTest::setSetting(dataPath + QStringLiteral("/data/config.ini"), QStringLiteral("/service/root"),
+                                     QVariant()));
     }
 
     // ------------------------------------------------------------ Win lock state

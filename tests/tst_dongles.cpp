@@ -24,7 +24,6 @@
 
 #include <QDir>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -469,12 +468,7 @@ private slots:
         QByteArray image(400, '\0');
         image[282] = char(0x05);   // minor
         image[283] = char(0x01);   // major
-        {
-            QSaveFile file(dataPath + "/bin/kestro-d1_5.bin");
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(image);
-            QVERIFY(file.commit());
-        }
+        QVERIFY(QuorTest::placeFile(dataPath + "/bin/kestro-d1_5.bin", image));
         QList<QVariantList> offers;
         QObject context;
         QuorBroadcast::instance()->subscribe(CUSTOM_EVENT_DEVICE_BIN_DATA, &context,

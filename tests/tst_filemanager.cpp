@@ -79,7 +79,7 @@ class TestFileManager : public QObject
             files.download(name, dir);
         else
             files.download(name, folder, dir);
-        return done.count() == 1 || done.wait(30000);
+        return done.count() == 1 || done.wait(QuorTest::diskPatienceMs());
     }
 
     QByteArray target(const QString &servicePath) { return "/v1/file?pn=release/" + servicePath.toUtf8(); }
@@ -87,10 +87,11 @@ class TestFileManager : public QObject
 private slots:
     void initTestCase()
     {
+        // The test's time counts from here.
+        QuorTest::wholeTestDeadline();
         QuorBroadcast::create(this);
         networkManager = new QNetworkAccessManager(this);
-        QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-        config.setValue(QStringLiteral("/service/root"), service.root());
+        QuorTest::setServiceRoot(service.root());
     }
 
     void init()
@@ -506,7 +507,7 @@ private slots:
         files->setImageName("kb");
         QSignalSpy done(files.get(), &FileManager::finished);
         files->download("kb_button.zip", "kb/image", dataPath + "/image/kb");
-        QTRY_VERIFY_WITH_TIMEOUT(held.available() > 0, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return held.available() > 0; }, QuorTest::diskPatienceMs()));
         bool turned = false;
         QTimer::singleShot(0, this, [&turned] { turned = true; });
         QTRY_VERIFY(turned);
@@ -514,9 +515,9 @@ private slots:
         if (letGo)
             files.reset();
         go.release();
-        QTRY_COMPARE_WITH_TIMEOUT(Unpacker::instance()->pending(), 0, 30000);
+        QVERIFY(QTest::qWaitFor([] { return Unpacker::instance()->pending() == 0; }, QuorTest::diskPatienceMs()));
         // The archive takes its name on the disk worker, then the downloader goes on.
-        QTRY_COMPARE_WITH_TIMEOUT(DiskWorker::instance()->pending(), 0, 30000);
+        QVERIFY(QTest::qWaitFor([] { return DiskWorker::instance()->pending() == 0; }, QuorTest::diskPatienceMs()));
         Archive::setStepHook({});
         QVERIFY(stepsOn && stepsOn != QThread::currentThread());
         QCOMPARE(readFile(dataPath + "/image/kb/inside.png"), QByteArray("picture bytes"));

@@ -107,8 +107,7 @@ QString configValue(const QString &key)
 
 void setConfigValue(const QString &key, const QString &value)
 {
-    QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-    config.setValue(key, value);
+    QuorTest::setSetting(dataPath + QStringLiteral("/data/config.ini"), key, value);
 }
 
 // The web service's answers: a date for every picture unless `answers` says

@@ -24,13 +24,6 @@ using QuorTest::FakeWebService;
 
 namespace {
 
-void setServiceRoot(const QString &root)
-{
-    QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-    config.setValue(QStringLiteral("/service/root"), root);
-    config.sync();
-}
-
 // A loopback root nobody listens on.
 QString closedRoot()
 {
@@ -140,7 +133,7 @@ private slots:
         networkManager->setCookieJar(new QNetworkCookieJar);
         service = std::make_unique<FakeWebService>();
         service->fallback = FakeWebService::Reply(200, "{\"errcode\":\"0\"}");
-        setServiceRoot(service->root());
+        QuorTest::setServiceRoot(service->root());
     }
 
     void operations_data()
@@ -404,7 +397,7 @@ private slots:
             reply.generatedBytes = 300 * 1000 * 1000, reply.withoutLength = true;
         service->fallback = reply;
         const QString root = scenario == "unreachable" ? closedRoot() : service->root();
-        setServiceRoot(root);
+        QuorTest::setServiceRoot(root);
 
         HttpManager client;
         quick(client);
@@ -445,7 +438,7 @@ private slots:
         QFETCH(bool, ok);
         service->on("/v1/wechat/qrconnect", status, status == 204 ? QByteArray() : QByteArray("https://qr/page"));
         if (!reachable)
-            setServiceRoot(closedRoot());
+            QuorTest::setServiceRoot(closedRoot());
 
         HttpManager client;
         quick(client);
@@ -517,7 +510,7 @@ private slots:
     {
         QFETCH(QString, root);
         root = root.arg(service->port());
-        setServiceRoot(root);
+        QuorTest::setServiceRoot(root);
         QuorTest::LogCapture log;
         HttpManager client;
         quick(client);

@@ -26,10 +26,11 @@ QByteArray contentOf(const QString &path)
 // About the size of a config.ini after a while of use.
 void fillConfig(const QString &path)
 {
-    QSettings config(path, QSettings::IniFormat);
+    QVariantMap values;
     for (int i = 0; i < 200; ++i)
-        config.setValue(QStringLiteral("/image/picture-%1").arg(i), QStringLiteral("2024-05-06 07:08:09"));
-    config.setValue(QStringLiteral("/list/deviceList"), QStringLiteral("2024-01-01 00:00:00"));
+        values.insert(QStringLiteral("/image/picture-%1").arg(i), QStringLiteral("2024-05-06 07:08:09"));
+    values.insert(QStringLiteral("/list/deviceList"), QStringLiteral("2024-01-01 00:00:00"));
+    QVERIFY(QuorTest::setSettings(path, values));
 }
 
 } // namespace

@@ -36,8 +36,7 @@ QString storedLanguage()
 
 void storeLanguage(const QString &code)
 {
-    QSettings store(dataPath + QStringLiteral("/data/language.ini"), QSettings::IniFormat);
-    store.setValue(QStringLiteral("/language/language"), code);
+    QuorTest::setSetting(dataPath + QStringLiteral("/data/language.ini"), QStringLiteral("/language/language"), code);
 }
 
 bool shown(MainWindow &window)
@@ -437,9 +436,8 @@ private slots:
             run.picture = QStringLiteral("%1/home_%2.png").arg(folder, run.code);
             QFile::remove(run.picture);
             const QString data = run.home.path() + QStringLiteral("/data");
-            QDir().mkpath(data + QStringLiteral("/Kestro/Quor Engine/data"));
-            QSettings(data + QStringLiteral("/Kestro/Quor Engine/data/language.ini"), QSettings::IniFormat)
-                .setValue(QStringLiteral("/language/language"), run.code);
+            QVERIFY(QuorTest::setSetting(data + QStringLiteral("/Kestro/Quor Engine/data/language.ini"),
+                                         QStringLiteral("/language/language"), run.code));
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("HOME"), run.home.path());
             env.insert(QStringLiteral("XDG_DATA_HOME"), data);

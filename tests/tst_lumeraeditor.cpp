@@ -154,13 +154,6 @@ void waveOverEverything(PageLumera &page)
     QuorTest::pick(QuorTest::part<QListView>(&page, "listView1"), EffectWave);
 }
 
-void setServiceRoot(const QString &root)
-{
-    QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-    config.setValue(QStringLiteral("/service/root"), root);
-    config.sync();
-}
-
 } // namespace
 
 class TestLumeraEditor : public QObject
@@ -589,7 +582,7 @@ private slots:
         QFETCH(bool, edited);
         FakeWebService service;
         service.fallback = FakeWebService::Reply(200, "{\"errcode\":\"0\"}");
-        setServiceRoot(service.root());
+        QuorTest::setServiceRoot(service.root());
         isLogin = loggedIn;
 
         PageLumera page;
@@ -702,7 +695,7 @@ private slots:
         QFETCH(QString, how);
         FakeWebService service;
         service.fallback = FakeWebService::Reply(200, "{\"errcode\":\"0\"}");
-        setServiceRoot(service.root());
+        QuorTest::setServiceRoot(service.root());
         isLogin = true;
         PageLumera page;
         page.setNoteLocked(false);

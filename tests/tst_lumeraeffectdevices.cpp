@@ -9,6 +9,7 @@
 
 #include "cataloguetest.h"
 #include "simlayouts.h"
+#include "speedlimit.h"
 #include "simtest.h"
 
 #include "core/catalogue.h"
@@ -31,6 +32,7 @@
 
 #include <QDir>
 #include <QListView>
+#include <QScopeGuard>
 
 using namespace SimHid;
 
@@ -86,6 +88,33 @@ QList<QByteArray> lastFrame(const DevicePtr &device)
     return frames.size() < 2 ? QList<QByteArray>{} : frames.mid(frames.size() - 2);
 }
 
+// The colour-frame reports a worker holds unsent.
+QList<QByteArray> pendingFrames(DeviceManager *manager)
+{
+    QList<QByteArray> reports;
+    for (const ReportItem &item : manager->currentWorker()->pendingReports()) {
+        if (item.data[1] == 0x03 && item.data[2] == 0x18)
+            reports << QByteArray(reinterpret_cast<const char *>(item.data.data()), int(item.data.size()));
+    }
+    return reports;
+}
+
+// Every report of one frame, in order, once (byte 3: its last part, byte 4:
+// this part).
+bool isOneWholeFrame(const QList<QByteArray> &reports)
+{
+    if (reports.isEmpty() || reports.size() != reports.first().at(3) + 1)
+        return false;
+    for (int i = 0; i < reports.size(); ++i) {
+        if (reports.at(i).at(4) != i || reports.at(i).at(3) != reports.first().at(3))
+            return false;
+    }
+    return true;
+}
+
+// A net for what a healthy run does in a second, on a loaded machine.
+const int PatienceMs = int(QuorTest::speedLimitMs(60000));
+
 } // namespace
 
 class TestLumeraEffectDevices : public QuorTest::SimWindowTest
@@ -125,13 +154,17 @@ private slots:
         auto *keyboards = w.findChild<PageKeyboard *>("pageKeyboard");
         keyboards->setCurrentDevice(QStringLiteral("kestro-k10"));
         QVERIFY(QuorTest::driveEditor(w, EffectWave));
-        for (const DevicePtr &d : {k10, m6, h1})
-            QTRY_VERIFY2_WITH_TIMEOUT(framesReceived(d) >= 3, qPrintable(QString::number(d->productId(), 16)), 10000);
+        for (const DevicePtr &d : {k10, m6, h1}) {
+            QVERIFY2(QTest::qWaitFor([&d] { return framesReceived(d) >= 3; }, PatienceMs),
+                     qPrintable(QString::number(d->productId(), 16)));
+        }
 
         // Held back (suspended workers keep their queues), each device keeps
-        // one frame: the newest, every report of it once.
+        // one frame: the newest, every report of it once. Looked at once each
+        // holds a frame made since, however long a loaded machine takes to
+        // make it: the worker may have been held half-way through one.
         isSuspended = true;
-        QTest::qWait(400);
+        const auto resume = qScopeGuard([] { isSuspended = false; });
         QList<DeviceManager *> managers;
         for (DeviceManager *m : keyboards->managers())
             managers << m;
@@ -140,22 +173,18 @@ private slots:
         for (DeviceManager *m : w.findChild<PageHandset *>("pageHandset")->managers())
             managers << m;
         QCOMPARE(managers.size(), 3);
-        for (DeviceManager *m : qAsConst(managers)) {
-            QList<int> parts;
-            int last = -1;
-            for (const ReportItem &item : m->currentWorker()->pendingReports()) {
-                if (item.data[1] == 0x03 && item.data[2] == 0x18) {
-                    parts << item.data[4];
-                    last = item.data[3];
+        const bool held = QTest::qWaitFor(
+            [&] {
+                for (DeviceManager *m : qAsConst(managers)) {
+                    if (pendingFrames(m).isEmpty() || pendingFrames(m).first().at(4) != 0)
+                        return false;
                 }
-            }
-            QVERIFY2(!parts.isEmpty(), qPrintable(m->device.name));
-            QList<int> whole;
-            for (int i = 0; i <= last; ++i)
-                whole << i;
-            QCOMPARE(parts, whole);
-        }
-        isSuspended = false;
+                return true;
+            },
+            PatienceMs);
+        QVERIFY(held);
+        for (DeviceManager *m : qAsConst(managers))
+            QVERIFY2(isOneWholeFrame(pendingFrames(m)), qPrintable(m->device.name));
     }
 
     void staticColourOnSelectedZones()

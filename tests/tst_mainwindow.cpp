@@ -64,8 +64,7 @@ class TestMainWindow : public QObject
 private slots:
     void initTestCase()
     {
-        QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-        config.setValue(QStringLiteral("/service/root"), service.root());
+        QuorTest::setServiceRoot(service.root());
     }
 
     void init()
@@ -197,10 +196,8 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(QString, code);
-        {
-            QSettings store(dataPath + QStringLiteral("/data/language.ini"), QSettings::IniFormat);
-            store.setValue(QStringLiteral("/language/language"), stored);
-        }
+        QVERIFY(QuorTest::setSetting(dataPath + QStringLiteral("/data/language.ini"), QStringLiteral("/language/language"),
+                                     stored));
         MainWindow window;
         QCOMPARE(languageCode, code);
         QVERIFY(languageSettings);

@@ -122,7 +122,7 @@ private slots:
         QDir(dataPath + QStringLiteral("/bin/tml")).removeRecursively();
         QDir().mkpath(dataPath + QStringLiteral("/bin/tml"));
         for (const QString &file : {QStringLiteral("kestro_m6.tml"), QStringLiteral("kestro_m10.tml")})
-            QVERIFY(QFile::copy(Fixtures + QStringLiteral("/tml/") + file, dataPath + QStringLiteral("/bin/tml/") + file));
+            QVERIFY(QuorTest::copyFile(Fixtures + QStringLiteral("/tml/") + file, dataPath + QStringLiteral("/bin/tml/") + file));
     }
 
     void cleanup() { QuorTest::endManagerTest(); }

@@ -92,8 +92,8 @@ private slots:
         useLanguage(QStringLiteral("en"));
         QDir(dataPath + QStringLiteral("/bin/tml")).removeRecursively();
         QDir().mkpath(dataPath + QStringLiteral("/bin/tml"));
-        QVERIFY(QFile::copy(Fixtures + QStringLiteral("/tml/kestro_m6.tml"),
-                            dataPath + QStringLiteral("/bin/tml/kestro_m6.tml")));
+        QVERIFY(QuorTest::copyFile(Fixtures + QStringLiteral("/tml/kestro_m6.tml"),
+                                   dataPath + QStringLiteral("/bin/tml/kestro_m6.tml")));
     }
 
     void cleanup()

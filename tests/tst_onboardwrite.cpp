@@ -410,7 +410,7 @@ private slots:
         const DevicePtr sim = onboardDevice(true, Product::FirstOnboardInitPidValue);
         Mouse m;
         takeOver(m, sim, M6, {profile(1), profile(2)}, false, {16, -1, -1});
-        QSettings(dataPath + "/data/config.ini", QSettings::IniFormat).remove("/onboard/" + m.device.name);
+        QVERIFY(QuorTest::setSetting(dataPath + "/data/config.ini", "/onboard/" + m.device.name, QVariant()));
         m.device.mr2 = mr2;
         m.curMrIndex = 0;
         m.startOnboardWrite(1);

@@ -200,13 +200,6 @@ KeyAssignment macroCall(int keyIndex, int number)
     return SettingsTest::assignment(keyTable.value(65), keyIndex, FeatureMacro, QString::number(number));
 }
 
-void setServiceRoot(const QString &root)
-{
-    QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-    config.setValue(QStringLiteral("/service/root"), root);
-    config.sync();
-}
-
 } // namespace
 
 class TestProfileOperations : public QObject
@@ -236,8 +229,8 @@ private slots:
     {
         isLogin = false;
         SettingsXml::beforeCommit = nullptr;
-        QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-        config.remove(QStringLiteral("/service/root"));
+        QVERIFY(QuorTest::setSetting(dataPath + QStringLiteral("/data/config.ini"), QStringLiteral("/service/root"),
+                                     QVariant()));
     }
 
     // ------------------------------------------------------------ reading
@@ -829,7 +822,7 @@ private slots:
     {
         QuorTest::FakeWebService service;
         service.fallback = {200, "{\"errcode\":\"0\"}"};
-        setServiceRoot(service.root());
+        QuorTest::setServiceRoot(service.root());
         const auto m = manager(DeviceType::Mouse, 6);
         QuorTest::UploadRelay relay;
         relay.wire(&*m);
@@ -855,7 +848,7 @@ private slots:
     void failedWriteIsNotUploadedAndToldOnce()
     {
         QuorTest::FakeWebService service;
-        setServiceRoot(service.root());
+        QuorTest::setServiceRoot(service.root());
         isLogin = true;
         const auto m = manager(DeviceType::Keyboard, 3);
         QuorTest::UploadRelay relay;

@@ -48,8 +48,7 @@ private slots:
         // On a loaded machine a window may live past the automatic check,
         // which would open a second about box.
         MainWindow::autoUpdateDelayMs = 3600 * 1000;
-        QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-        config.setValue(QStringLiteral("/service/root"), service.root());
+        QuorTest::setServiceRoot(service.root());
     }
 
     void init()

@@ -201,10 +201,7 @@ private slots:
         QFETCH(bool, held);
         // A service of its own: nothing of an earlier row's connection is left.
         StreamingService service(300 * 1000 * 1000);
-        {
-            QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-            config.setValue(QStringLiteral("/service/root"), service.root());
-        }
+        QuorTest::setServiceRoot(service.root());
         service.framing.storeRelease(framing == "chunked"       ? StreamingService::Chunked
                                      : framing == "until close" ? StreamingService::UntilClose
                                                                 : StreamingService::Announced);

@@ -41,11 +41,8 @@ QString configValue(const QString &key)
 
 void setConfigValue(const QString &key, const QString &value)
 {
-    QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-    if (value == Absent)
-        config.remove(key);
-    else
-        config.setValue(key, value);
+    QuorTest::setSetting(dataPath + QStringLiteral("/data/config.ini"), key,
+                         value == Absent ? QVariant() : QVariant(value));
 }
 
 QByteArray readFile(const QString &path)
@@ -151,8 +148,7 @@ private slots:
         QuorBroadcast::create(this);
         networkManager = new QNetworkAccessManager(this);
         defaultFileTime = QStringLiteral("2022-10-11 00:00:00.000");
-        QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-        config.setValue(QStringLiteral("/service/root"), service.root());
+        QuorTest::setServiceRoot(service.root());
         KeyDeviceManager::readerTimeoutMs = 50;
     }
 
@@ -162,9 +158,8 @@ private slots:
             QDir(dataPath + QLatin1Char('/') + folder).removeRecursively();
         for (const char *folder : {"bin", "driver", "image"})
             QDir().mkpath(dataPath + QLatin1Char('/') + folder);
-        QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-        for (const char *group : {"bin", "driver", "image"})
-            config.remove(QLatin1String(group));
+        QVERIFY(QuorTest::setSettings(dataPath + QStringLiteral("/data/config.ini"),
+                                      {{"bin", QVariant()}, {"driver", QVariant()}, {"image", QVariant()}}));
         service.requests.clear();
         service.handler = nullptr;
         offers.clear();

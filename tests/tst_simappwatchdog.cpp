@@ -1,7 +1,8 @@
 // The runner the whole-program tests share, on runs that go wrong on
-// purpose: one that writes nothing is found silent, gets every thread's
-// stacks taken and is ended; so is one still running at the test's deadline,
-// and one not yet started by then is not started. One that another process
+// purpose: one that writes nothing is found silent (its waits for a CPU or
+// the disk left out, up to a point), gets every thread's stacks taken and is
+// ended; so is one still running at the test's deadline, and one not yet
+// started by then is not started. One that another process
 // traces (a debugger) is ended without waiting for its tracer, and a slow
 // gdb holds no other run. Each says why in its verdict, which the tests print
 // with the run's name. The runs' stalls are their own (a program at rest
@@ -53,10 +54,50 @@ pid_t spinner(int cpu)
     return pid;
 }
 
+// A child process of this one that waits in the kernel's uninterruptible
+// state, as a thread waiting for the disk does (the parent of a vfork waits
+// so until its child leaves, and this child never does). Both in a group of
+// their own, which endGroup ends.
+pid_t waitingAsForTheDisk()
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        if (vfork() == 0) {
+            for (;;)
+                pause();
+        }
+        _exit(0);
+    }
+    // Both sides, so that the group is there whichever runs first.
+    if (pid > 0)
+        setpgid(pid, pid);
+    return pid;
+}
+
+// The state /proc shows for the process.
+char processState(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return '?';
+    const QByteArray line = stat.read(512);
+    const QByteArray after = line.mid(line.lastIndexOf(')') + 1).trimmed();
+    return after.isEmpty() ? '?' : after.at(0);
+}
+
 void endChild(pid_t pid)
 {
     if (pid > 0) {
         ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+void endGroup(pid_t pid)
+{
+    if (pid > 0) {
+        ::kill(-pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
 }
@@ -234,6 +275,49 @@ private slots:
         qInfo("silent %lld ms of %lld ms; the spinner waited %lld ms for a CPU", silentMs, wallMs,
               (QuorTest::cpuWaitNs(schedstat) - waitAtStartNs) / 1000000);
         QVERIFY2(silentMs >= wallMs / 2 - 10, qPrintable(QStringLiteral("%1 of %2 ms").arg(silentMs).arg(wallMs)));
+    }
+
+    // A thread that waits for the disk (a sync beside another program's large
+    // writes) has that time left out of the silence, up to the cap: beyond
+    // it, one stuck there for good counts in full.
+    void waitsForTheDiskAreDiscountedUpToTheCap_data()
+    {
+        QTest::addColumn<qint64>("capMs");
+        QTest::newRow("within the cap") << qint64(600000);
+        QTest::newRow("past the cap") << qint64(1000);
+    }
+
+    void waitsForTheDiskAreDiscountedUpToTheCap()
+    {
+        QFETCH(qint64, capMs);
+        const pid_t waiting = waitingAsForTheDisk();
+        QVERIFY(waiting > 0);
+        const auto endWaiting = qScopeGuard([waiting] { endGroup(waiting); });
+        QVERIFY(QTest::qWaitFor([waiting] { return processState(waiting) == 'D'; }, 10000));
+
+        QuorTest::Silence silence(waiting);
+        silence.diskWaitCapMs = capMs;
+        silence.lookMs(0);
+        // Read before each look: no more than the time the looks span, of
+        // which each look may drop part of a millisecond.
+        QElapsedTimer wall;
+        wall.start();
+        qint64 silentMs = 0;
+        qint64 wallMs = 0;
+        int looks = 0;
+        while (wallMs < 3000) {
+            QTest::qWait(500);
+            wallMs = wall.elapsed();
+            silentMs = silence.lookMs(0);
+            ++looks;
+        }
+        QCOMPARE(processState(waiting), 'D');
+        qInfo("silent %lld ms of %lld ms, with a cap of %lld ms", silentMs, wallMs, capMs);
+        if (capMs > wallMs)
+            QCOMPARE(silentMs, qint64(0));
+        else
+            QVERIFY2(silentMs >= wallMs - capMs - looks,
+                     qPrintable(QStringLiteral("%1 of %2 ms").arg(silentMs).arg(wallMs)));
     }
 };
 

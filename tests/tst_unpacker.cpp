@@ -8,6 +8,7 @@
 
 #include "logcapture.h"
 #include "settingstest.h"
+#include "speedlimit.h"
 #include "ziptest.h"
 
 #include "platform/archive/archive.h"
@@ -52,7 +53,7 @@ public:
     HoldAt(const HoldAt &) = delete;
     HoldAt &operator=(const HoldAt &) = delete;
 
-    bool waitUntilHeld() { return reached.tryAcquire(1, 30000); }
+    bool waitUntilHeld() { return reached.tryAcquire(1, QuorTest::diskPatienceMs()); }
     void release() { go.release(); }
 
     std::atomic_int steps{0};
@@ -112,6 +113,11 @@ class TestUnpacker : public QObject
 private slots:
     void initTestCase()
     {
+        // The test's time counts from here.
+        QuorTest::wholeTestDeadline();
+        // Syncs are taken as made, not waited for: what reaches the disk is
+        // tst_archivesync's to see.
+        Archive::setSyncHook([](Archive::Synced, const QString &) { return Archive::SyncSkipped; });
         QVERIFY(scratch.isValid());
         target = scratch.path() + "/target";
         archive = scratch.path() + "/in.zip";
@@ -144,7 +150,8 @@ private slots:
         QTRY_VERIFY(ticked);
         QCOMPARE(answers, 0);
         hold.release();
-        QTRY_COMPARE(answers, 1);
+        QVERIFY(QTest::qWaitFor([&answers] { return answers > 0; }, QuorTest::diskPatienceMs()));
+        QCOMPARE(answers, 1);
         QVERIFY(result);
         QCOMPARE(snapshot(target), unpacked());
         QVERIFY(!hold.threads.contains(QThread::currentThread()));
@@ -172,7 +179,7 @@ private slots:
         QVERIFY(hold.waitUntilHeld());
         gone.reset();
         hold.release();
-        QTRY_COMPARE(unpacker.pending(), 0);
+        QVERIFY(QTest::qWaitFor([&unpacker] { return unpacker.pending() == 0; }, QuorTest::diskPatienceMs()));
         QCOMPARE(answers, QStringList({"first 1", "third 1"}));
         QCOMPARE(readFile(target + "/a.png"), QByteArray("third a"));
         QCOMPARE(readFile(target + "/sub/b.png"), QByteArray("new b"));
@@ -246,7 +253,9 @@ private slots:
         }
         QCOMPARE(log.messages().filter("ms; the program ends without it").size(), 1);
         hold->release();
-        QTRY_COMPARE(log.messages().filter("stopped the unpacking of " + archive).size(), 1);
+        const auto stopped = [&] { return log.messages().filter("stopped the unpacking of " + archive).size(); };
+        QVERIFY(QTest::qWaitFor([&stopped] { return stopped() > 0; }, QuorTest::diskPatienceMs()));
+        QCOMPARE(stopped(), 1);
         hold.reset();
         QVERIFY(Archive::recover(target));
         QCOMPARE(snapshot(target), old);

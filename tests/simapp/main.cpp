@@ -82,6 +82,7 @@
 #include "widget/devicebutton.h"
 
 #include "cataloguetest.h"
+#include "fixturewrite.h"
 #include "simlayouts.h"
 #include "simwindow.h"
 #include "simhid.h"
@@ -500,10 +501,9 @@ int main(int argc, char *argv[])
     qInfo().noquote() << "simulated devices, data folder" << dataPath;
     // The maker's service stays out of reach unless the data folder names a
     // root: a plain http root elsewhere is refused, nothing is sent.
-    QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-    if (!config.contains(QStringLiteral("/service/root")))
-        config.setValue(QStringLiteral("/service/root"), QStringLiteral("http://offline.invalid/"));
-    config.sync();
+    const QString config = dataPath + QStringLiteral("/data/config.ini");
+    if (!QSettings(config, QSettings::IniFormat).contains(QStringLiteral("/service/root")))
+        QuorTest::setSetting(config, QStringLiteral("/service/root"), QStringLiteral("http://offline.invalid/"));
 
     const QString catalogue = qEnvironmentVariable("QUOR_SIM_CATALOGUE");
     if (!catalogue.isEmpty()

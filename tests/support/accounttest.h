@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QtTest>
 
 #include "account/accountdialog.h"
@@ -15,6 +14,7 @@
 
 #include <QPointer>
 
+#include "fixturewrite.h"
 #include "widgettest.h"
 
 namespace AccountTest {
@@ -24,9 +24,7 @@ const QString GoodPassword = QStringLiteral("pass_w0rd");
 
 inline void setServiceRoot(const QString &root)
 {
-    QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-    config.setValue(QStringLiteral("/service/root"), root);
-    config.sync();
+    QuorTest::setSetting(dataPath + QStringLiteral("/data/config.ini"), QStringLiteral("/service/root"), root);
 }
 
 inline void fill(QObject *dialog, const char *name, const QString &value)

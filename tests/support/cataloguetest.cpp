@@ -1,5 +1,7 @@
 #include "cataloguetest.h"
 
+#include "fixturewrite.h"
+
 #include "core/catalogue.h"
 
 #include <QDir>
@@ -27,7 +29,7 @@ bool installCatalogue(const QString &folder)
     QDir().mkpath(Catalogue::folder());
     bool ok = true;
     for (const QString &name : catalogueFiles)
-        ok = QFile::copy(from + QLatin1Char('/') + name, Catalogue::folder() + QLatin1Char('/') + name) && ok;
+        ok = copyFile(from + QLatin1Char('/') + name, Catalogue::folder() + QLatin1Char('/') + name) && ok;
     return ok;
 }
 

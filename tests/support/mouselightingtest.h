@@ -7,6 +7,7 @@
 #include "quortest.h"
 
 #include "cataloguetest.h"
+#include "fixturewrite.h"
 #include "simmanager.h"
 #include "simtest.h"
 #include "widgettest.h"
@@ -82,7 +83,7 @@ inline void freshMouseState()
     QDir(dataPath + QStringLiteral("/bin/tml")).removeRecursively();
     QDir().mkpath(dataPath + QStringLiteral("/bin/tml"));
     for (const QString &file : {QStringLiteral("kestro_m6.tml"), QStringLiteral("kestro_m10.tml")})
-        QVERIFY(QFile::copy(Fixtures + QStringLiteral("/tml/") + file, dataPath + QStringLiteral("/bin/tml/") + file));
+        QVERIFY(QuorTest::copyFile(Fixtures + QStringLiteral("/tml/") + file, dataPath + QStringLiteral("/bin/tml/") + file));
 }
 
 inline DevicePtr plugMouse(unsigned short pid)

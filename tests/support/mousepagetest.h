@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QListView>
 
+#include "fixturewrite.h"
 #include "simhid.h"
 #include "simmanager.h"
 #include "simmodels.h"
@@ -38,7 +39,7 @@ inline void freshMousePageState()
     QDir(tml).removeRecursively();
     QDir().mkpath(tml);
     for (const QString &file : {QStringLiteral("kestro_m6.tml"), QStringLiteral("kestro_m10.tml")})
-        QFile::copy(MouseFixtures + QStringLiteral("/tml/") + file, tml + file);
+        QuorTest::copyFile(MouseFixtures + QStringLiteral("/tml/") + file, tml + file);
 }
 
 // A layout file of `count` buttons numbered from 1 with their own functions

@@ -17,8 +17,7 @@
 #include "manager/resourcesync.h"
 #include "thread/datathread.h"
 
-#include <QSettings>
-
+#include "fixturewrite.h"
 #include "memorypasswordstore.h"
 
 namespace QuorTest {
@@ -70,8 +69,7 @@ inline const QString OfflineServiceRoot = QStringLiteral("http://offline.invalid
 
 inline void setServiceRoot(const QString &root)
 {
-    QSettings config(dataPath + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
-    config.setValue(QStringLiteral("/service/root"), root);
+    setSetting(dataPath + QStringLiteral("/data/config.ini"), QStringLiteral("/service/root"), root);
 }
 
 inline void setIdentity()

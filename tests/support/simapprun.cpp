@@ -237,27 +237,47 @@ Silence::Silence(qint64 pid)
 
 qint64 Silence::lookMs(qint64 size)
 {
-    const QHash<QString, qint64> waits = cpuWaitsNs();
+    const Threads now = threads();
     const qint64 wallMs = sinceLook.restart();
     if (size != lastSize) {
         lastSize = size;
         silentMs = 0;
+        diskWaitMs = 0;
     } else {
         qint64 mostNs = 0;
-        for (auto it = waits.cbegin(); it != waits.cend(); ++it)
+        for (auto it = now.cpuWaitsNs.cbegin(); it != now.cpuWaitsNs.cend(); ++it)
             mostNs = qMax(mostNs, it.value() - lastWaits.value(it.key()));
-        silentMs += wallMs - qBound<qint64>(0, mostNs / 1000000, wallMs / 2);
+        const qint64 cpuMs = qBound<qint64>(0, mostNs / 1000000, wallMs / 2);
+        // Waits for the disk are seen only at the looks: one at either end
+        // of the time between them counts for all of it.
+        qint64 diskMs = 0;
+        if (now.onDisk || lastOnDisk) {
+            diskMs = qBound<qint64>(0, diskWaitCapMs - diskWaitMs, wallMs);
+            diskWaitMs += diskMs;
+        }
+        silentMs += wallMs - qMax(cpuMs, diskMs);
     }
-    lastWaits = waits;
+    lastWaits = now.cpuWaitsNs;
+    lastOnDisk = now.onDisk;
     return silentMs;
 }
 
-QHash<QString, qint64> Silence::cpuWaitsNs() const
+Silence::Threads Silence::threads() const
 {
-    QHash<QString, qint64> waits;
-    for (const QString &thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        waits.insert(thread, cpuWaitNs(tasks.filePath(thread + QStringLiteral("/schedstat"))));
-    return waits;
+    Threads threads;
+    for (const QString &thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        threads.cpuWaitsNs.insert(thread, cpuWaitNs(tasks.filePath(thread + QStringLiteral("/schedstat"))));
+        // "tid (name) S ...": the state follows the name, which may hold
+        // spaces and parentheses itself.
+        QFile stat(tasks.filePath(thread + QStringLiteral("/stat")));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.read(512);
+            const int nameEnd = line.lastIndexOf(')');
+            if (nameEnd > 0 && line.mid(nameEnd + 1).trimmed().startsWith('D'))
+                threads.onDisk = true;
+        }
+    }
+    return threads;
 }
 
 QDeadlineTimer SimAppRuns::wholeTestDeadline()
@@ -422,7 +442,7 @@ void SimAppRuns::runAll(const std::vector<SimAppRun *> &runs, int atOnce, const 
                 watched.silence.sinceLookMs() >= 500 ? watched.silence.lookMs(run.outputSize()) : 0;
             if (silentMs > silenceMs) {
                 qInfo().noquote() << QStringLiteral("run %1 (pid %2) wrote nothing for %3 ms (not counting its waits "
-                                                    "for a CPU); its stacks:")
+                                                    "for a CPU or the disk); its stacks:")
                                          .arg(watched.index)
                                          .arg(run.process.processId())
                                          .arg(silentMs);

@@ -90,13 +90,17 @@ struct SimAppRun
 };
 
 // How long a program has written nothing, less the time a loaded machine
-// kept it from a CPU meanwhile: the most any one of its threads waited on a
-// run queue, yet never more than half of the time. A program that waits on
-// itself (a deadlock, a stopped process) has no thread waiting there, and
-// its silence counts in full; one whose stuck thread sits beside a spinning
-// one still counts at least half of it, so that a stall is found within
-// twice the limit however loaded the machine, while a healthy program kept
-// from a CPU most of the time stays well within it (see silenceMs).
+// kept it from a CPU or the disk meanwhile. From a CPU: the most any one of
+// its threads waited on a run queue, yet never more than half of the time. A
+// program that waits on itself (a deadlock, a stopped process) has no thread
+// waiting there, and its silence counts in full; one whose stuck thread sits
+// beside a spinning one still counts at least half of it, so that a stall is
+// found within twice the limit however loaded the machine, while a healthy
+// program kept from a CPU most of the time stays well within it (see
+// silenceMs). From the disk: the time between two looks that found one of
+// its threads waiting there (state D: a sync behind another program's large
+// writes takes seconds), up to diskWaitCapMs in one silence, so that a run
+// stuck there for good is still found.
 class Silence
 {
 public:
@@ -105,14 +109,23 @@ public:
     qint64 lookMs(qint64 size);
     qint64 sinceLookMs() const { return sinceLook.elapsed(); }
 
+    qint64 diskWaitCapMs = 60000;
+
 private:
-    QHash<QString, qint64> cpuWaitsNs() const;
+    struct Threads
+    {
+        QHash<QString, qint64> cpuWaitsNs;
+        bool onDisk = false;   // one of them waits for the disk
+    };
+    Threads threads() const;
 
     QDir tasks;
     QElapsedTimer sinceLook;
     QHash<QString, qint64> lastWaits;
+    bool lastOnDisk = false;
     qint64 lastSize = -1;
     qint64 silentMs = 0;
+    qint64 diskWaitMs = 0;   // discounted in this silence
 };
 
 // Runs many programs side by side, a few at a time, within one deadline for

@@ -1,5 +1,7 @@
 #include "simlayouts.h"
 
+#include "fixturewrite.h"
+
 #include "core/catalogue.h"
 #include "core/global.h"
 #include "manager/devicelayout.h"
@@ -10,7 +12,6 @@
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <QVector>
 
 namespace QuorTest {
@@ -313,15 +314,8 @@ bool save(const QImage &image, const QString &path)
 {
     if (QFile::exists(path))
         return true;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
-}
-
-bool saveText(const QByteArray &bytes, const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    QBuffer png;
+    return png.open(QIODevice::WriteOnly) && image.save(&png, "PNG") && placeFile(path, png.data());
 }
 
 bool installDevice(const Device &device)
@@ -332,7 +326,7 @@ bool installDevice(const Device &device)
     const QString folder = DevicePicture::folder(device);
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return false;
-    bool ok = saveText(xml.toUtf8().toBase64(), DeviceLayout::filePath(device));
+    bool ok = placeFile(DeviceLayout::filePath(device), xml.toUtf8().toBase64());
 
     const QString base = folder + deviceImageName(device.name, device.layoutVariant);
     const QSize size(device.width, device.height);

@@ -29,6 +29,11 @@ QDeadlineTimer wholeTestDeadline()
     return deadline;
 }
 
+int diskPatienceMs()
+{
+    return int(qMax<qint64>(0, wholeTestDeadline().remainingTime()));
+}
+
 SpeedClock::SpeedClock()
     : m_schedstat(QStringLiteral("/proc/self/task/%1/schedstat").arg(long(syscall(SYS_gettid))))
 {

@@ -27,6 +27,12 @@ qint64 speedLimitMs(qint64 ms);
 // than as the time-out.
 QDeadlineTimer wholeTestDeadline();
 
+// How long a wait for work that writes to the disk may take, in ms: what is
+// left of wholeTestDeadline(), since beside another program's large writes
+// one sync can take many seconds. The test's time-out is then the
+// whole-program tests' (tests/CMakeLists.txt).
+int diskPatienceMs();
+
 // How long the thread whose scheduler statistics `schedstat` holds
 // (/proc/<pid>/task/<tid>/schedstat) has waited for a CPU so far, in ns; 0
 // where the kernel keeps no such count.

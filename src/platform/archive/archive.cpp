@@ -453,9 +453,7 @@ bool openAside(const QString &archive, const Unpacking &run, const Journal &jour
             written = FileWrite::writeAll(file, journal.text(), why);
             if (written && file.flush())
                 stampAfter(file.handle(), made.st_ctim);
-            if (syncHook())
-                syncHook()(Synced::File, path);
-            if (written && ::fsync(file.handle()) != 0) {
+            if (written && !Files::sync(Synced::File, path, file.handle(), ::fsync)) {
                 written = false;
                 why = FileWrite::systemError(errno);
             }
@@ -597,7 +595,7 @@ void setStepHook(std::function<void()> hook)
     stepHook() = std::move(hook);
 }
 
-void setSyncHook(std::function<void(Synced, const QString &)> hook)
+void setSyncHook(std::function<int(Synced, const QString &)> hook)
 {
     syncHook() = std::move(hook);
 }

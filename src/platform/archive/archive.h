@@ -88,9 +88,12 @@ void setStepHook(std::function<void()> hook);
 
 // Tests see each sync an unpacking makes: of a folder (fsync(2), so that
 // the names in it are on the disk before the next change counts on them), of
-// a file, or of the file system a folder is on (syncfs(2)), with its path.
-// An empty function removes it.
+// a file, or of the file system a folder is on (syncfs(2)), with its path;
+// and answer it: 0 makes the call, SyncSkipped takes it as made without one
+// (a test beside a busy disk need not wait for it), any other number is the
+// error the sync fails with. An empty function removes it.
 enum class Synced { Folder, File, FileSystem };
-void setSyncHook(std::function<void(Synced what, const QString &path)> hook);
+constexpr int SyncSkipped = -1;
+void setSyncHook(std::function<int(Synced what, const QString &path)> hook);
 
 } // namespace Archive

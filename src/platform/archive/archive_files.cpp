@@ -36,10 +36,22 @@ std::function<void()> &stepHook()
     return hook;
 }
 
-std::function<void(Synced, const QString &)> &syncHook()
+std::function<int(Synced, const QString &)> &syncHook()
 {
-    static std::function<void(Synced, const QString &)> hook;
+    static std::function<int(Synced, const QString &)> hook;
     return hook;
+}
+
+bool sync(Synced what, const QString &path, int fd, int (*call)(int))
+{
+    const int answer = syncHook() ? syncHook()(what, path) : 0;
+    if (answer == SyncSkipped)
+        return true;
+    if (answer != 0) {
+        errno = answer;
+        return false;
+    }
+    return call(fd) == 0;
 }
 
 const std::atomic_bool *&stopFlag()
@@ -420,16 +432,12 @@ bool Folder::removeFile(const QString &name) const
 
 bool Folder::sync() const
 {
-    if (syncHook())
-        syncHook()(Synced::Folder, where);
-    return ::fsync(fd()) == 0;
+    return Files::sync(Synced::Folder, where, fd(), ::fsync);
 }
 
 bool Folder::syncFileSystem() const
 {
-    if (syncHook())
-        syncHook()(Synced::FileSystem, where);
-    return ::syncfs(fd()) == 0;
+    return Files::sync(Synced::FileSystem, where, fd(), ::syncfs);
 }
 
 bool onlyFilesAndFolders(const Folder &folder, QString &odd, QString &why)

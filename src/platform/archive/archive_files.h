@@ -37,7 +37,10 @@ constexpr int JournalLines = 3 * Limits().entries;
 std::function<int(const QString &, const QString &)> &renameFault();
 std::function<int(const QString &)> &lookFault();
 std::function<void()> &stepHook();
-std::function<void(Synced, const QString &)> &syncHook();
+std::function<int(Synced, const QString &)> &syncHook();
+// fsync(2) or syncfs(2) (`call`) of `fd`, as the tests' hook answers; false,
+// errno set, when it fails.
+bool sync(Synced what, const QString &path, int fd, int (*call)(int));
 
 // Called before every change on disk, where a test may stop the unpacking,
 // and where an unpacking asked to stop throws Stopped.
