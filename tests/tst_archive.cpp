@@ -180,6 +180,15 @@ struct KillAt
     int steps = 0;
 };
 
+// The boot the archive code takes itself to run in, while it lives.
+struct BootId
+{
+    explicit BootId(const QByteArray &id) { Archive::setBootId([id] { return id; }); }
+    ~BootId() { Archive::setBootId({}); }
+    BootId(const BootId &) = delete;
+    BootId &operator=(const BootId &) = delete;
+};
+
 // Tests' stand-in for renames the system refuses; gone with the object.
 struct RenameFault
 {
@@ -374,21 +383,33 @@ class TestArchive : public QObject
                == QStringList({"in.zip", "target"});
     }
 
-    // Kills an unpacking of the common archive just before its commit: every
-    // entry in place, the old versions aside. The folder also holds a file of
+    // Kills an unpacking of the common archive once every entry has its
+    // place, the old versions aside, before that is marked (or, `marked`,
+    // after the mark, before the sync's). The folder also holds a file of
     // the user's named "journal". Returns the folder as it was before.
-    Tree killedBeforeCommit(const QString &clearing, const std::function<void()> &more = {})
+    Tree killedBeforeCommit(const QString &clearing, const std::function<void()> &more = {}, bool marked = false)
     {
-        startOver(QuorTest::zipArchive(commonEntries()));
-        SettingsTest::writeFile(target + "/journal", "my own journal");
-        if (more)
-            more();
-        const Tree old = everythingBelow(target);
-        const RenameFault atCommit([&](const QString &from, const QString &) {
-            if (from == aside())
-                throw Killed();
-            return 0;
+        const auto prepare = [&] {
+            startOver(QuorTest::zipArchive(commonEntries()));
+            SettingsTest::writeFile(target + "/journal", "my own journal");
+            if (more)
+                more();
+        };
+        // The step that writes the mark, from a whole unpacking.
+        prepare();
+        int steps = 0, markStep = 0;
+        const QString mark = aside() + "/placed";
+        Archive::setStepHook([&steps] { ++steps; });
+        Archive::setSyncHook([&](Archive::Synced what, const QString &path) {
+            if (what == Archive::Synced::File && path == mark)
+                markStep = steps;
         });
+        Archive::unpack(archive, target, clearer(clearing));
+        Archive::setSyncHook({});
+        Archive::setStepHook({});
+        prepare();
+        const Tree old = everythingBelow(target);
+        const KillAt kill(markStep + (marked ? 1 : 0));
         try {
             Archive::unpack(archive, target, clearer(clearing));
         } catch (const Killed &) {
@@ -786,8 +807,7 @@ private slots:
 
         log.clear();
         QVERIFY(Archive::unpack(archive, target, pictures));
-        QCOMPARE(log.messages().filter("put back in " + target + " what an interrupted unpacking had set aside").size(),
-                 1);
+        QCOMPARE(log.messages().filter("undid the interrupted unpacking into " + target + " - took away").size(), 1);
         QCOMPARE(snapshot(target),
                  Tree({{"a.png", "new a"}, {"ads", "/"}, {"keep.txt", "kept"}, {"sub", "/"}, {"sub/b.png", "new b"}}));
         QVERIFY(nothingBeside());
@@ -1621,10 +1641,10 @@ private slots:
         QVERIFY(QDir(target + "/d").removeRecursively());
         const Tree was = snapshot(target);
         {
-            const RenameFault atCommit([&](const QString &from, const QString &) {
-                if (from == aside())
+            // Killed in its sync, and found in another boot: undone.
+            Archive::setSyncHook([](Archive::Synced what, const QString &) {
+                if (what == Archive::Synced::FileSystem)
                     throw Killed();
-                return 0;
             });
             const DescriptorLimit limit(64);
             try {
@@ -1632,10 +1652,12 @@ private slots:
             } catch (const Killed &) {
                 killed = true;
             }
+            Archive::setSyncHook({});
         }
         QVERIFY(killed);
         QVERIFY(QFileInfo(target + "/d").isDir());
         {
+            const BootId another("another boot");
             const DescriptorLimit limit(64);
             recovered = Archive::recover(target);
         }
@@ -1901,7 +1923,17 @@ private slots:
         for (const QString &path : ours + theirs)
             QVERIFY(SettingsTest::writeFile(dataPath + path + "/files/x.png", "x"));
         QuorTest::LogCapture log;
-        finishInterruptedUnpackings();
+        const QStringList toFinish = finishInterruptedUnpackings();
+        QStringList folders;
+        for (const QString &path : ours) {
+            // Nothing reads the staged files: they wait for the worker.
+            QVERIFY2(QFileInfo::exists(dataPath + path), qPrintable(path));
+            const QFileInfo staging(dataPath + path);
+            folders << staging.path() + "/" + staging.fileName().mid(1).section('.', 0, -2);
+        }
+        QCOMPARE(QSet<QString>(toFinish.cbegin(), toFinish.cend()), QSet<QString>(folders.cbegin(), folders.cend()));
+        for (const QString &folder : toFinish)
+            QVERIFY(Archive::finishRecovery(folder));
         for (const QString &path : ours) {
             QVERIFY2(!QFileInfo::exists(dataPath + path), qPrintable(path));
             QVERIFY2(log.messages().filter("removed " + dataPath + path + " ").size() == 1,

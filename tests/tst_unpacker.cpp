@@ -181,7 +181,7 @@ private slots:
     // The program ends while an unpacking is held at a step: it stops there,
     // unanswered, with the disk as a kill leaves it, and the recovery the
     // next start makes brings the folder back as it was, or as the archive
-    // makes it when the stop came after the commit.
+    // makes it when the stop came once its sync had begun.
     void endStopsAtTheNextStep_data()
     {
         QTest::addColumn<QString>("at");
@@ -201,7 +201,7 @@ private slots:
         Archive::setStepHook({});
         const int opened = int(aside.indexOf(true)) + 1;       // the first step with it there
         const int committed = int(aside.lastIndexOf(true)) + 1;   // the rename that takes it away
-        QVERIFY(opened > 3 && committed > opened + 2 && committed < aside.size());
+        QVERIFY(opened > 3 && committed > opened + 4 && committed < aside.size());
         const QMap<QString, int> steps = {{"first step", 1},
                                           {"staging", 2},
                                           {"placing", (opened + committed) / 2},
@@ -220,11 +220,13 @@ private slots:
             unpacker.stop();
             hold.release();
             QVERIFY(unpacker.end());
-            QCOMPARE(hold.steps.load(), step);
+            // The commit goes on, and the stop comes at the step after it.
+            QCOMPARE(hold.steps.load(), step == committed ? step + 1 : step);
         }
         QCOMPARE(log.messages().filter("stopped the unpacking of " + archive).size(), 1);
         QVERIFY(Archive::recover(target));
-        QCOMPARE(snapshot(target), step > committed ? unpacked() : old);
+        // Once its sync has begun, the unpacking commits.
+        QCOMPARE(snapshot(target), step >= committed ? unpacked() : old);
         QCOMPARE(besideTheFolder(), QStringList());
         QCOMPARE(answers, 0);
     }
