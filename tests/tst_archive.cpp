@@ -17,6 +17,7 @@
 
 #include "core/filewrite.h"
 #include "platform/archive/archive.h"
+#include "platform/archive/archive_files.h"
 #include "window/startup.h"
 
 #include <cerrno>
@@ -1708,6 +1709,82 @@ private slots:
         QCOMPARE(log.messages().filter("its journal would name a path longer than").size(), 1);
         QVERIFY(nothingBeside());
         QVERIFY(Archive::recover(target));
+    }
+
+    // An unpacking stopped once every entry had its place: before the window
+    // the folder keeps the new entries where their data is sure to reach the
+    // disk (the mark says the placing ended, in this boot, or the sync after
+    // it ended), and is put back as it was otherwise; only names change
+    // then, nothing is synced. The finishing afterwards leaves nothing beside
+    // the folder and does not change it. One log line says what was taken
+    // away, put back and kept, without the paths.
+    void stoppedOnceEveryEntryWasPlaced_data()
+    {
+        QTest::addColumn<QString>("stopped");
+        QTest::addColumn<bool>("anotherBoot");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("before the mark") << "before the mark" << false << false;
+        QTest::newRow("marked, the same boot") << "marked" << false << true;
+        QTest::newRow("marked, another boot") << "marked" << true << false;
+        QTest::newRow("mark cut short, the same boot") << "mark cut short" << false << false;
+        QTest::newRow("synced, another boot") << "synced" << true << true;
+    }
+
+    void stoppedOnceEveryEntryWasPlaced()
+    {
+        QFETCH(QString, stopped);
+        QFETCH(bool, anotherBoot);
+        QFETCH(bool, kept);
+        useMemory();
+        QVERIFY(inMemory->isValid());
+        startOver(QuorTest::zipArchive(commonEntries()));
+        SettingsTest::writeFile(target + "/journal", "my own journal");
+        QVERIFY(Archive::unpack(archive, target, clearer("pictures")));
+        const Tree expected = everythingBelow(target);
+        Tree was;
+        if (stopped == "synced") {
+            startOver(QuorTest::zipArchive(commonEntries()));
+            SettingsTest::writeFile(target + "/journal", "my own journal");
+            was = everythingBelow(target);
+            const RenameFault atCommit([&](const QString &from, const QString &) {
+                if (from == aside())
+                    throw Killed();
+                return 0;
+            });
+            try {
+                Archive::unpack(archive, target, clearer("pictures"));
+            } catch (const Killed &) {
+            }
+            QVERIFY(QFileInfo(aside() + "/synced").isFile());
+        } else {
+            was = killedBeforeCommit("pictures", {}, stopped != "before the mark");
+            QCOMPARE(QFileInfo(aside() + "/placed").isFile(), stopped != "before the mark");
+        }
+        if (stopped == "mark cut short")
+            QVERIFY(QFile::resize(aside() + "/placed", 10));
+        QCOMPARE(everythingBelow(target), expected);
+
+        const BootId boot(anotherBoot ? "another boot" : Archive::Files::bootId());
+        QuorTest::LogCapture log;
+        bool more = false;
+        {
+            const SyncTrace beforeWindow;
+            QVERIFY(Archive::recoverBeforeWindow(target, &more));
+            QCOMPARE(beforeWindow.events.filter(QRegularExpression("^(file|folder) ")), QStringList());
+        }
+        QVERIFY(more);
+        QCOMPARE(everythingBelow(target), kept ? expected : was);
+        QVERIFY(QFileInfo(aside()).isDir());
+        const QStringList settled = log.messages().filter("the interrupted unpacking into " + target + " - ");
+        QCOMPARE(settled.size(), 1);
+        QVERIFY2(settled.first().contains(kept ? "kept the interrupted" : "undid the interrupted")
+                     && settled.first().contains(kept ? "took away 0, put back 0, kept 6" : "kept 0"),
+                 qPrintable(settled.first()));
+        QCOMPARE(log.messages().filter(target + "/").size(), 0);
+
+        QVERIFY(Archive::finishRecovery(target));
+        QCOMPARE(everythingBelow(target), kept ? expected : was);
+        QVERIFY(nothingBeside());
     }
 
     // A staging folder that cannot be removed once the old versions are back

@@ -14,6 +14,7 @@
 #include "platform/archive/unpacker.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
@@ -63,6 +64,47 @@ private:
     QSemaphore go;
 };
 
+struct Killed
+{
+};
+
+// Holds every sync of a file system (syncfs) until released; released with
+// `kill`, the sync ends as the process's end would end it.
+class HoldSync
+{
+public:
+    HoldSync()
+    {
+        Archive::setSyncHook([this](Archive::Synced what, const QString &) {
+            if (what != Archive::Synced::FileSystem)
+                return;
+            reached.release();
+            go.acquire();
+            if (kill)
+                throw Killed();
+        });
+    }
+    ~HoldSync()
+    {
+        go.release(100);
+        Archive::setSyncHook({});
+    }
+    HoldSync(const HoldSync &) = delete;
+    HoldSync &operator=(const HoldSync &) = delete;
+
+    bool waitUntilHeld() { return reached.tryAcquire(1, 30000); }
+    void release(bool killed)
+    {
+        kill = killed;
+        go.release();
+    }
+
+private:
+    QSemaphore reached;
+    QSemaphore go;
+    std::atomic_bool kill{false};
+};
+
 } // namespace
 
 class TestUnpacker : public QObject
@@ -107,6 +149,23 @@ class TestUnpacker : public QObject
     QStringList besideTheFolder() const
     {
         return QDir(scratch.path()).entryList({".target.*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    }
+
+    // The folder as an unpacking killed in its sync leaves it, every entry
+    // placed and marked so; returns the folder as it was before.
+    Tree killedInTheSync()
+    {
+        const Tree old = fill();
+        Archive::setSyncHook([](Archive::Synced what, const QString &) {
+            if (what == Archive::Synced::FileSystem)
+                throw Killed();
+        });
+        try {
+            Archive::unpack(archive, target, clearAds());
+        } catch (const Killed &) {
+        }
+        Archive::setSyncHook({});
+        return old;
     }
 
 private slots:
@@ -229,6 +288,117 @@ private slots:
         QCOMPARE(snapshot(target), step >= committed ? unpacked() : old);
         QCOMPARE(besideTheFolder(), QStringList());
         QCOMPARE(answers, 0);
+    }
+
+    // A start keeps a placing that had ended before the window, and leaves
+    // its finishing to the worker, which does it ahead of a new unpacking
+    // of the same folder: that unpacking finds nothing left to recover.
+    void finishingGoesAheadOfANewUnpacking()
+    {
+        killedInTheSync();
+        QuorTest::LogCapture log;
+        bool more = false;
+        QVERIFY(Archive::recoverBeforeWindow(target, &more));
+        QVERIFY(more);
+        QCOMPARE(snapshot(target), unpacked());
+        const QString second = scratch.path() + "/second.zip";
+        QVERIFY(SettingsTest::writeFile(second, QuorTest::zipArchive({{"a.png", "second a"}})));
+        Unpacker unpacker;
+        HoldAt hold(1);
+        bool result = false;
+        int answers = 0;
+        unpacker.finishRecoveries({target});
+        unpacker.unpack(second, target, {}, this, [&](bool unpacked) {
+            result = unpacked;
+            ++answers;
+        });
+        QVERIFY(hold.waitUntilHeld());
+        hold.release();
+        QTRY_COMPARE(answers, 1);
+        QVERIFY(result);
+        QVERIFY(!hold.threads.contains(QThread::currentThread()));
+        Tree expected = unpacked();
+        expected["a.png"] = "second a";
+        QCOMPARE(snapshot(target), expected);
+        QCOMPARE(besideTheFolder(), QStringList());
+        const QStringList messages = log.messages();
+        QCOMPARE(messages.filter("kept the interrupted unpacking into " + target).size(), 1);
+        QCOMPARE(messages.filter("finished the interrupted unpacking into " + target).size(), 1);
+        QVERIFY(messages.indexOf(QRegularExpression(".*unpacker: finishing the interrupted unpacking into "
+                                                    + QRegularExpression::escape(target) + ".*"))
+                >= 0);
+    }
+
+    // A quit while an unpacking's or a finishing's sync is held (a busy
+    // disk) ends without waiting for it: the next start finds the placing
+    // marked and keeps it. Released, the finishing commits and stops at its
+    // next step after that; killed there, the next start does it all.
+    void quitDuringAHeldSync_data()
+    {
+        QTest::addColumn<bool>("finishing");
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("the unpacking's, the process ends") << false << true;
+        QTest::newRow("the finishing's, the process ends") << true << true;
+        QTest::newRow("the finishing's, the sync ends") << true << false;
+    }
+
+    void quitDuringAHeldSync()
+    {
+        QFETCH(bool, finishing);
+        QFETCH(bool, killed);
+        if (finishing) {
+            killedInTheSync();
+            QVERIFY(Archive::recoverBeforeWindow(target));
+        } else {
+            fill();
+        }
+        QuorTest::LogCapture log;
+        {
+            HoldSync hold;
+            {
+                Unpacker unpacker;
+                if (finishing)
+                    unpacker.finishRecoveries({target});
+                else
+                    unpacker.unpack(archive, target, clearAds(), this, [](bool) { QFAIL("answered after the end"); });
+                QVERIFY(hold.waitUntilHeld());
+                // However long the end would wait for another step.
+                unpacker.endWaitMs = 600000;
+                QVERIFY(!unpacker.end());
+            }
+            QCOMPARE(log.messages().filter("is in its sync; the program ends without waiting").size(), 1);
+            hold.release(killed);
+            QTRY_COMPARE(log.messages().filter(killed ? "ended by an exception" : "stopped finishing the interrupted")
+                             .size(),
+                         1);
+        }
+        QCOMPARE(snapshot(target), unpacked());
+        bool more = false;
+        QVERIFY(Archive::recoverBeforeWindow(target, &more));
+        QVERIFY(more);
+        QCOMPARE(snapshot(target), unpacked());
+        QVERIFY(Archive::finishRecovery(target));
+        QCOMPARE(snapshot(target), unpacked());
+        QCOMPARE(besideTheFolder(), QStringList());
+    }
+
+    // Once the quit has begun, an unpacking asked for is answered as
+    // refused, and changes nothing.
+    void askedOnceTheQuitBeganIsRefused()
+    {
+        const Tree old = fill();
+        Unpacker unpacker;
+        unpacker.stop();
+        int answers = 0;
+        bool result = true;
+        unpacker.unpack(archive, target, clearAds(), this, [&](bool unpacked) {
+            result = unpacked;
+            ++answers;
+        });
+        QTRY_COMPARE(answers, 1);
+        QVERIFY(!result);
+        QCOMPARE(snapshot(target), old);
+        QCOMPARE(besideTheFolder(), QStringList());
     }
 
     // A worker held in a step past the end's wait (a sync waiting for the
