@@ -19,6 +19,7 @@
 
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -130,7 +131,18 @@ struct Run
     int killAt = 0;
     QuorTest::SimAppRun app;
     QMap<QString, Tree> before;
+    // The unpackings killed once their placing was marked as ended, before
+    // the mark that their sync had.
+    QSet<QString> placedOnly;
 };
+
+// Whether the unpacking's placing was marked as ended and its sync was not.
+bool markedPlacedOnly(const Unpacking &u)
+{
+    const QFileInfo folder(u.root());
+    const QString aside = folder.path() + "/." + folder.fileName() + ".replaced";
+    return QFileInfo(aside + "/placed").isFile() && !QFileInfo::exists(aside + "/synced");
+}
 
 // Checks one ended run; empty when it holds.
 QString verdict(Run &run, const QMap<QString, Tree> &after)
@@ -147,6 +159,12 @@ QString verdict(Run &run, const QMap<QString, Tree> &after)
         if (now != run.before.value(u.name) && now != after.value(u.name))
             faults << QStringLiteral("%1 half and half: %2")
                           .arg(u.name, QStringList(now.keys()).join(QLatin1Char(' ')));
+        // A placing that ended is kept in its own boot; in another, without
+        // the mark of its sync, its files' data may not be on the disk.
+        else if (run.placedOnly.contains(u.name)
+                 && now != (run.app.bootId.isEmpty() ? after.value(u.name) : run.before.value(u.name)))
+            faults << QStringLiteral("%1 %2 in %3 boot").arg(u.name, run.app.bootId.isEmpty() ? "undone" : "kept",
+                                                            run.app.bootId.isEmpty() ? "its own" : "another");
         // What the quit left of the finishing, the next start finishes.
         const QFileInfo folder(u.root());
         const auto beside = [&] {
@@ -183,8 +201,16 @@ class TestStartupRecovery : public QObject
     Q_OBJECT
 
 private slots:
+    void killedUnpackingsAreFinishedAtStart_data()
+    {
+        QTest::addColumn<bool>("anotherBoot");
+        QTest::newRow("the same boot") << false;
+        QTest::newRow("another boot") << true;
+    }
+
     void killedUnpackingsAreFinishedAtStart()
     {
+        QFETCH(bool, anotherBoot);
         QuorTest::SimAppRuns runner;
         const QString savedPath = dataPath;
         // What each unpacking makes of the folder, and how many changes it takes.
@@ -215,10 +241,19 @@ private slots:
             for (const Unpacking &u : unpackings()) {
                 run->before.insert(u.name, snapshot(u.root(), u.notItsOwn));
                 unpackKilledAt(u, at);
+                if (markedPlacedOnly(u))
+                    run->placedOnly.insert(u.name);
             }
+            // Another boot tells from the same one only where a placing ended.
+            if (anotherBoot && run->placedOnly.isEmpty())
+                continue;
+            if (anotherBoot)
+                run->app.bootId = QStringLiteral("another boot");
             runs.push_back(std::move(run));
         }
         dataPath = savedPath;
+        QVERIFY(!runs.empty());
+        QVERIFY(std::any_of(runs.cbegin(), runs.cend(), [](const auto &run) { return !run->placedOnly.isEmpty(); }));
 
         std::vector<QuorTest::SimAppRun *> apps;
         for (const auto &run : runs)
