@@ -1,6 +1,12 @@
-// Undoing an unpacking: after a kill (at the next start, or before the next
-// unpacking into the folder), or when one of its entries cannot take its
-// place. Everything is judged before anything changes: what the journal
+// Undoing an unpacking, or keeping what it placed: after a kill (at the next
+// start, or before the next unpacking into the folder), or when one of its
+// entries cannot take its place. A placing marked as ended, whose files'
+// data is sure to reach the disk (the same boot, or its sync marked as
+// ended), with every entry it placed unchanged, is kept and finished
+// forward. The half that what reads the folder needs (renames only) comes
+// apart from the finishing (the sync, the commit, removing what was
+// staged), which a start leaves to the unpacker's worker. Otherwise
+// everything is judged before anything changes: what the journal
 // says the unpacking added is taken away only where it still stands, known by
 // its kind, device, number and time; what waits aside comes back only when it
 // is what the unpacking set aside (a folder only holding files and folders),
