@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -106,6 +107,85 @@ static void BM_KilledReleaseLeftOver(benchmark::State &state)
     }
 }
 BENCHMARK(BM_KilledReleaseLeftOver)->Arg(50)->Arg(97)->Arg(99)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// A start after a carousel unpacking of 5,000 pictures over 300 was
+// stopped: part-way through placing (undone), or once every picture had its
+// place (kept). The time is what the window waits for (the half before it);
+// "finishing_ms" is what the unpacker's worker does after it (the sync, the
+// commit, removing the staged files), and "whole_ms" the two in one call, as
+// a start did before the window until now. Run it beside a writer of large
+// files to see a busy disk.
+static void BM_StoppedCarousel(benchmark::State &state)
+{
+    QTemporaryDir data(QStringLiteral("/var/tmp/bench_startuprecovery-XXXXXX"));
+    dataPath = data.path();
+    const QString folder = dataPath + QStringLiteral("/image");
+    QList<QPair<QString, QByteArray>> entries;
+    for (int i = 0; i < 5000; ++i)
+        entries.append({QStringLiteral("ads/new%1.png").arg(i), QByteArray(2048, char(i))});
+    const QString archive = dataPath + QStringLiteral("/carousel.zip");
+    writeFile(archive, QuorTest::zipArchive(entries));
+    const auto pictures = [folder] {
+        QStringList paths;
+        for (const QString &name : QDir(folder + QStringLiteral("/ads")).entryList(QDir::Files))
+            paths << folder + QStringLiteral("/ads/") + name;
+        return paths;
+    };
+    const auto fill = [&] {
+        QDir(folder).removeRecursively();
+        for (int i = 0; i < 300; ++i)
+            writeFile(QStringLiteral("%1/ads/old%2.png").arg(folder).arg(i), QByteArray(2048, 'o'));
+    };
+    // The step that marks the placing as ended, and all steps, from a whole unpacking.
+    int steps = 0, marked = 0;
+    fill();
+    Archive::setStepHook([&steps] { ++steps; });
+    Archive::setSyncHook([&](Archive::Synced what, const QString &path) {
+        if (what == Archive::Synced::File && path.endsWith(QLatin1String("/placed")))
+            marked = steps;
+        return 0;
+    });
+    Archive::unpack(archive, folder, pictures);
+    Archive::setSyncHook({});
+    // Placing: 5,000 files staged, then 300 set aside and the pictures placed.
+    const bool kept = state.range(0) == 1;
+    const int killAt = kept ? marked + 1 : marked - 5000 + 412;
+    double finishing = 0, whole = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto stopped = [&] {
+            fill();
+            int step = 0;
+            Archive::setStepHook([&step, killAt] {
+                if (++step == killAt)
+                    throw Killed();
+            });
+            try {
+                Archive::unpack(archive, folder, pictures);
+            } catch (const Killed &) {
+            }
+            Archive::setStepHook({});
+        };
+        stopped();
+        state.ResumeTiming();
+        const QStringList toFinish = finishInterruptedUnpackings();
+        state.PauseTiming();
+        QElapsedTimer clock;
+        clock.start();
+        for (const QString &each : toFinish)
+            Archive::finishRecovery(each);
+        finishing += clock.nsecsElapsed() / 1e6;
+        stopped();
+        clock.restart();
+        Archive::recover(folder);
+        whole += clock.nsecsElapsed() / 1e6;
+        state.ResumeTiming();
+    }
+    state.counters["finishing_ms"] = benchmark::Counter(finishing, benchmark::Counter::kAvgIterations);
+    state.counters["whole_ms"] = benchmark::Counter(whole, benchmark::Counter::kAvgIterations);
+}
+// 0: stopped with 412 placed; 1: stopped once all were placed.
+BENCHMARK(BM_StoppedCarousel)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The zip module is found beside the program, which needs the application object.
 int main(int argc, char **argv)

@@ -47,8 +47,9 @@ int main(int argc, char *argv[])
     if (!isFirstInstance() || app.otherInstanceRunning())
         return 0;
     app.startServer();
-    // Before the catalogue and the pictures are read.
-    finishInterruptedUnpackings();
+    // Before the catalogue and the pictures are read; what nothing reads
+    // (the sync, the commit, the staged files) is finished after the window.
+    const QStringList toFinish = finishInterruptedUnpackings();
 
     int result = 0;
     {
@@ -63,6 +64,9 @@ int main(int argc, char *argv[])
         window.showAtStart(autorun);
         qDebug() << "started,"
                  << (!autorun ? "window shown" : window.isVisible() ? "minimised, no system tray" : "hidden in the tray");
+        // On the unpacker's worker, ahead of any new unpacking of those folders.
+        if (!toFinish.isEmpty())
+            Unpacker::instance()->finishRecoveries(toFinish);
 
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
@@ -83,9 +87,11 @@ int main(int argc, char *argv[])
     // wait is left to the process's end, as a kill would leave it.
     if (!DiskWorker::endInstance())
         std::_Exit(result);
-    // An unpacking still running stops at its next step; one held in the
-    // disk past the wait must not meet the static objects' destruction: the
-    // process ends as a kill would end it, and the next start finishes it.
+    // An unpacking still running was asked to stop as the quit began; one
+    // held in the disk past the wait, or in a sync the next start finishes,
+    // must not meet the static objects' destruction: the process ends as a
+    // kill would end it, and the next start finishes it. A worker in the
+    // kernel (a frozen disk) still holds the process until it comes back.
     if (!Unpacker::endInstance())
         std::_Exit(result);
     return result;

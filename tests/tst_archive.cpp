@@ -17,6 +17,7 @@
 
 #include "core/filewrite.h"
 #include "platform/archive/archive.h"
+#include "platform/archive/archive_files.h"
 #include "window/startup.h"
 
 #include <cerrno>
@@ -218,6 +219,15 @@ int syncWithoutTheDisk(Archive::Synced, const QString &)
     return Archive::SyncSkipped;
 }
 
+// The boot the archive code takes itself to run in, while it lives.
+struct BootId
+{
+    explicit BootId(const QByteArray &id) { Archive::setBootId([id] { return id; }); }
+    ~BootId() { Archive::setBootId({}); }
+    BootId(const BootId &) = delete;
+    BootId &operator=(const BootId &) = delete;
+};
+
 // Tests' stand-in for renames the system refuses; gone with the object.
 struct RenameFault
 {
@@ -413,21 +423,34 @@ class TestArchive : public QObject
                == QStringList({"in.zip", "target"});
     }
 
-    // Kills an unpacking of the common archive just before its commit: every
-    // entry in place, the old versions aside. The folder also holds a file of
+    // Kills an unpacking of the common archive once every entry has its
+    // place, the old versions aside, before that is marked (or, `marked`,
+    // after the mark, before the sync's). The folder also holds a file of
     // the user's named "journal". Returns the folder as it was before.
-    Tree killedBeforeCommit(const QString &clearing, const std::function<void()> &more = {})
+    Tree killedBeforeCommit(const QString &clearing, const std::function<void()> &more = {}, bool marked = false)
     {
-        startOver(QuorTest::zipArchive(commonEntries()));
-        SettingsTest::writeFile(target + "/journal", "my own journal");
-        if (more)
-            more();
-        const Tree old = everythingBelow(target);
-        const RenameFault atCommit([&](const QString &from, const QString &) {
-            if (from == aside())
-                throw Killed();
-            return 0;
+        const auto prepare = [&] {
+            startOver(QuorTest::zipArchive(commonEntries()));
+            SettingsTest::writeFile(target + "/journal", "my own journal");
+            if (more)
+                more();
+        };
+        // The step that writes the mark, from a whole unpacking.
+        prepare();
+        int steps = 0, markStep = 0;
+        const QString mark = aside() + "/placed";
+        Archive::setStepHook([&steps] { ++steps; });
+        Archive::setSyncHook([&](Archive::Synced what, const QString &path) {
+            if (what == Archive::Synced::File && path == mark)
+                markStep = steps;
+            return syncWithoutTheDisk(what, path);
         });
+        Archive::unpack(archive, target, clearer(clearing));
+        Archive::setSyncHook(syncWithoutTheDisk);
+        Archive::setStepHook({});
+        prepare();
+        const Tree old = everythingBelow(target);
+        const KillAt kill(markStep + (marked ? 1 : 0));
         try {
             Archive::unpack(archive, target, clearer(clearing));
         } catch (const Killed &) {
@@ -874,8 +897,7 @@ private slots:
 
         log.clear();
         QVERIFY(Archive::unpack(archive, target, pictures));
-        QCOMPARE(log.messages().filter("put back in " + target + " what an interrupted unpacking had set aside").size(),
-                 1);
+        QCOMPARE(log.messages().filter("undid the interrupted unpacking into " + target + " - took away").size(), 1);
         QCOMPARE(snapshot(target),
                  Tree({{"a.png", "new a"}, {"ads", "/"}, {"keep.txt", "kept"}, {"sub", "/"}, {"sub/b.png", "new b"}}));
         QVERIFY(nothingBeside());
@@ -1783,10 +1805,11 @@ private slots:
         QVERIFY(QDir(target + "/d").removeRecursively());
         const Tree was = snapshot(target);
         {
-            const RenameFault atCommit([&](const QString &from, const QString &) {
-                if (from == aside())
+            // Killed in its sync, and found in another boot: undone.
+            Archive::setSyncHook([](Archive::Synced what, const QString &path) {
+                if (what == Archive::Synced::FileSystem)
                     throw Killed();
-                return 0;
+                return syncWithoutTheDisk(what, path);
             });
             const DescriptorLimit limit(64);
             try {
@@ -1794,10 +1817,12 @@ private slots:
             } catch (const Killed &) {
                 killed = true;
             }
+            Archive::setSyncHook(syncWithoutTheDisk);
         }
         QVERIFY(killed);
         QVERIFY(QFileInfo(target + "/d").isDir());
         {
+            const BootId another("another boot");
             const DescriptorLimit limit(64);
             recovered = Archive::recover(target);
         }
@@ -1848,6 +1873,82 @@ private slots:
         QCOMPARE(log.messages().filter("its journal would name a path longer than").size(), 1);
         QVERIFY(nothingBeside());
         QVERIFY(Archive::recover(target));
+    }
+
+    // An unpacking stopped once every entry had its place: before the window
+    // the folder keeps the new entries where their data is sure to reach the
+    // disk (the mark says the placing ended, in this boot, or the sync after
+    // it ended), and is put back as it was otherwise; only names change
+    // then, nothing is synced. The finishing afterwards leaves nothing beside
+    // the folder and does not change it. One log line says what was taken
+    // away, put back and kept, without the paths.
+    void stoppedOnceEveryEntryWasPlaced_data()
+    {
+        QTest::addColumn<QString>("stopped");
+        QTest::addColumn<bool>("anotherBoot");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("before the mark") << "before the mark" << false << false;
+        QTest::newRow("marked, the same boot") << "marked" << false << true;
+        QTest::newRow("marked, another boot") << "marked" << true << false;
+        QTest::newRow("mark cut short, the same boot") << "mark cut short" << false << false;
+        QTest::newRow("synced, another boot") << "synced" << true << true;
+    }
+
+    void stoppedOnceEveryEntryWasPlaced()
+    {
+        QFETCH(QString, stopped);
+        QFETCH(bool, anotherBoot);
+        QFETCH(bool, kept);
+        useMemory();
+        QVERIFY(inMemory->isValid());
+        startOver(QuorTest::zipArchive(commonEntries()));
+        SettingsTest::writeFile(target + "/journal", "my own journal");
+        QVERIFY(Archive::unpack(archive, target, clearer("pictures")));
+        const Tree expected = everythingBelow(target);
+        Tree was;
+        if (stopped == "synced") {
+            startOver(QuorTest::zipArchive(commonEntries()));
+            SettingsTest::writeFile(target + "/journal", "my own journal");
+            was = everythingBelow(target);
+            const RenameFault atCommit([&](const QString &from, const QString &) {
+                if (from == aside())
+                    throw Killed();
+                return 0;
+            });
+            try {
+                Archive::unpack(archive, target, clearer("pictures"));
+            } catch (const Killed &) {
+            }
+            QVERIFY(QFileInfo(aside() + "/synced").isFile());
+        } else {
+            was = killedBeforeCommit("pictures", {}, stopped != "before the mark");
+            QCOMPARE(QFileInfo(aside() + "/placed").isFile(), stopped != "before the mark");
+        }
+        if (stopped == "mark cut short")
+            QVERIFY(QFile::resize(aside() + "/placed", 10));
+        QCOMPARE(everythingBelow(target), expected);
+
+        const BootId boot(anotherBoot ? "another boot" : Archive::Files::bootId());
+        QuorTest::LogCapture log;
+        bool more = false;
+        {
+            const SyncTrace beforeWindow;
+            QVERIFY(Archive::recoverBeforeWindow(target, &more));
+            QCOMPARE(beforeWindow.events.filter(QRegularExpression("^(file|folder) ")), QStringList());
+        }
+        QVERIFY(more);
+        QCOMPARE(everythingBelow(target), kept ? expected : was);
+        QVERIFY(QFileInfo(aside()).isDir());
+        const QStringList settled = log.messages().filter("the interrupted unpacking into " + target + " - ");
+        QCOMPARE(settled.size(), 1);
+        QVERIFY2(settled.first().contains(kept ? "kept the interrupted" : "undid the interrupted")
+                     && settled.first().contains(kept ? "took away 0, put back 0, kept 6" : "kept 0"),
+                 qPrintable(settled.first()));
+        QCOMPARE(log.messages().filter(target + "/").size(), 0);
+
+        QVERIFY(Archive::finishRecovery(target));
+        QCOMPARE(everythingBelow(target), kept ? expected : was);
+        QVERIFY(nothingBeside());
     }
 
     // A staging folder that cannot be removed once the old versions are back
@@ -2300,7 +2401,17 @@ private slots:
         for (const QString &path : ours + theirs)
             QVERIFY(SettingsTest::writeFile(dataPath + path + "/files/x.png", "x"));
         QuorTest::LogCapture log;
-        finishInterruptedUnpackings();
+        const QStringList toFinish = finishInterruptedUnpackings();
+        QStringList folders;
+        for (const QString &path : ours) {
+            // Nothing reads the staged files: they wait for the worker.
+            QVERIFY2(QFileInfo::exists(dataPath + path), qPrintable(path));
+            const QFileInfo staging(dataPath + path);
+            folders << staging.path() + "/" + staging.fileName().mid(1).section('.', 0, -2);
+        }
+        QCOMPARE(QSet<QString>(toFinish.cbegin(), toFinish.cend()), QSet<QString>(folders.cbegin(), folders.cend()));
+        for (const QString &folder : toFinish)
+            QVERIFY(Archive::finishRecovery(folder));
         for (const QString &path : ours) {
             QVERIFY2(!QFileInfo::exists(dataPath + path), qPrintable(path));
             QVERIFY2(log.messages().filter("removed " + dataPath + path + " ").size() == 1,

@@ -18,6 +18,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 #include <csignal>
@@ -139,7 +140,8 @@ private slots:
     // SIGTERM while the carousel's archive unpacks (on the unpacker's
     // worker): the program still ends by itself with status 0, and what the
     // unpacking left, stopped at a step or done, the next start's recovery
-    // makes whole: the old pictures or all the new ones, nothing beside.
+    // makes whole: the old pictures or all the new ones (stopped once every
+    // picture had its place, the new ones stay), nothing beside.
     void quitDuringAnUnpacking()
     {
         constexpr int Pictures = 9000;
@@ -180,7 +182,9 @@ private slots:
             return QFileInfo::exists(staging) || QFile::exists(image + QStringLiteral("/ads/0.png"))
                 || app.process.state() == QProcess::NotRunning;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(begun(), int(QuorTest::speedLimitMs(60000)));
+        // The keyboard served too, so that it gets leave reports at the quit.
+        QTRY_VERIFY_WITH_TIMEOUT(begun() && (app.handedOver() || app.process.state() == QProcess::NotRunning),
+                                 int(QuorTest::speedLimitMs(60000)));
         QVERIFY2(app.process.state() == QProcess::Running, qPrintable(app.log().right(4000)));
         ::kill(pid_t(app.process.processId()), SIGTERM);
         QTRY_VERIFY_WITH_TIMEOUT(app.process.state() == QProcess::NotRunning, int(QuorTest::speedLimitMs(30000)));
@@ -189,6 +193,16 @@ private slots:
 
         const bool stopped = app.log().contains(QLatin1String("stopped the unpacking of"));
         qInfo("the unpacking was %s", stopped ? "stopped" : "not stopped");
+        // The unpacking was asked to stop as the quit began, before the
+        // window let the keyboard go (its leave reports come after that).
+        const QStringList lines = app.log().split(QStringLiteral("\r\n"));
+        const int received = int(lines.indexOf(QRegularExpression(".*quit: SIGTERM received.*")));
+        const int stopAsked =
+            int(lines.indexOf(QRegularExpression(".*unpacker: the program ends during the work on.*"), received));
+        const int letGo = int(lines.indexOf(QRegularExpression(".*DKManager kestro-q140 .*"), received));
+        QVERIFY(received >= 0);
+        if (stopAsked >= 0)
+            QVERIFY2(letGo < 0 || stopAsked < letGo, qPrintable(lines.mid(received, letGo - received + 1).join('\n')));
         QVERIFY(Archive::recover(image));
         const QStringList left = QDir(app.dataFolder()).entryList({QStringLiteral(".image.*")},
                                                             QDir::AllEntries | QDir::Hidden | QDir::System);
@@ -197,8 +211,6 @@ private slots:
         const bool asItWas = ads == QStringList{QStringLiteral("old.png")};
         QVERIFY2(asItWas || (ads.size() == Pictures && !ads.contains(QStringLiteral("old.png"))),
                  qPrintable(QStringLiteral("%1 pictures").arg(ads.size())));
-        if (stopped)
-            QVERIFY(asItWas);
     }
 };
 

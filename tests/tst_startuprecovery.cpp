@@ -2,8 +2,10 @@
 // catalogue, the carousel's pictures and a device's pictures, at every change
 // on disk of each: before the pages read those folders, each is as it was
 // before the killed unpacking (its new names gone) or as its archive makes
-// it, never half and half, and nothing of the unpacking is left beside it.
-// No web service: no later unpacking could finish the job.
+// it, never half and half. The rest (the sync, the commit, the staged files)
+// comes after the window; a quit may stop it, and what it leaves beside the
+// folder the next start finishes without changing the folder. No web
+// service: no later unpacking could finish the job.
 
 #include "quortest.h"
 #include "cataloguetest.h"
@@ -17,6 +19,7 @@
 
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -128,7 +131,18 @@ struct Run
     int killAt = 0;
     QuorTest::SimAppRun app;
     QMap<QString, Tree> before;
+    // The unpackings killed once their placing was marked as ended, before
+    // the mark that their sync had.
+    QSet<QString> placedOnly;
 };
+
+// Whether the unpacking's placing was marked as ended and its sync was not.
+bool markedPlacedOnly(const Unpacking &u)
+{
+    const QFileInfo folder(u.root());
+    const QString aside = folder.path() + "/." + folder.fileName() + ".replaced";
+    return QFileInfo(aside + "/placed").isFile() && !QFileInfo::exists(aside + "/synced");
+}
 
 // Checks one ended run; empty when it holds.
 QString verdict(Run &run, const QMap<QString, Tree> &after)
@@ -145,26 +159,37 @@ QString verdict(Run &run, const QMap<QString, Tree> &after)
         if (now != run.before.value(u.name) && now != after.value(u.name))
             faults << QStringLiteral("%1 half and half: %2")
                           .arg(u.name, QStringList(now.keys()).join(QLatin1Char(' ')));
+        // A placing that ended is kept in its own boot; in another, without
+        // the mark of its sync, its files' data may not be on the disk.
+        else if (run.placedOnly.contains(u.name)
+                 && now != (run.app.bootId.isEmpty() ? after.value(u.name) : run.before.value(u.name)))
+            faults << QStringLiteral("%1 %2 in %3 boot").arg(u.name, run.app.bootId.isEmpty() ? "undone" : "kept",
+                                                            run.app.bootId.isEmpty() ? "its own" : "another");
+        // What the quit left of the finishing, the next start finishes.
         const QFileInfo folder(u.root());
-        const QStringList beside = folder.dir().entryList({"." + folder.fileName() + ".*"},
-                                                          QDir::AllEntries | QDir::Hidden | QDir::System);
-        if (!beside.isEmpty())
-            faults << QStringLiteral("%1 left %2").arg(u.name, beside.join(QLatin1Char(' ')));
+        const auto beside = [&] {
+            return folder.dir().entryList({"." + folder.fileName() + ".*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+        };
+        if (!beside().isEmpty() && (!Archive::recover(u.root()) || snapshot(u.root(), u.notItsOwn) != now))
+            faults << QStringLiteral("%1: the next start did not finish %2 as it was").arg(u.name, u.root());
+        if (!beside().isEmpty())
+            faults << QStringLiteral("%1 left %2").arg(u.name, beside().join(QLatin1Char(' ')));
     }
-    // What the unpackings log comes before anything of the window's.
+    // What the folders hold is settled before anything of the window's is
+    // logged; only the finishing comes after it.
     const QStringList lines = run.app.log().split(QStringLiteral("\r\n"));
     int firstWindowLine = -1;
-    int lastArchiveLine = -1;
+    int lastSettledLine = -1;
     for (int i = 0; i < lines.size(); ++i) {
         if (firstWindowLine < 0 && lines.at(i).contains(QLatin1String("created")))
             firstWindowLine = i;
-        if (lines.at(i).contains(QRegularExpression(QStringLiteral("archive(_\\w+)?\\.cpp"))))
-            lastArchiveLine = i;
+        if (lines.at(i).contains(QRegularExpression(QStringLiteral("(undid|kept) the interrupted unpacking into"))))
+            lastSettledLine = i;
     }
     if (firstWindowLine < 0)
         faults << QStringLiteral("no window in the log");
-    else if (lastArchiveLine > firstWindowLine)
-        faults << QStringLiteral("finished after the window was built: %1").arg(lines.at(lastArchiveLine));
+    else if (lastSettledLine > firstWindowLine)
+        faults << QStringLiteral("settled after the window was built: %1").arg(lines.at(lastSettledLine));
     dataPath = savedPath;
     return faults.join(QStringLiteral("; "));
 }
@@ -176,8 +201,16 @@ class TestStartupRecovery : public QObject
     Q_OBJECT
 
 private slots:
+    void killedUnpackingsAreFinishedAtStart_data()
+    {
+        QTest::addColumn<bool>("anotherBoot");
+        QTest::newRow("the same boot") << false;
+        QTest::newRow("another boot") << true;
+    }
+
     void killedUnpackingsAreFinishedAtStart()
     {
+        QFETCH(bool, anotherBoot);
         QuorTest::SimAppRuns runner;
         const QString savedPath = dataPath;
         // What each unpacking makes of the folder, and how many changes it takes.
@@ -208,10 +241,19 @@ private slots:
             for (const Unpacking &u : unpackings()) {
                 run->before.insert(u.name, snapshot(u.root(), u.notItsOwn));
                 unpackKilledAt(u, at);
+                if (markedPlacedOnly(u))
+                    run->placedOnly.insert(u.name);
             }
+            // Another boot tells from the same one only where a placing ended.
+            if (anotherBoot && run->placedOnly.isEmpty())
+                continue;
+            if (anotherBoot)
+                run->app.bootId = QStringLiteral("another boot");
             runs.push_back(std::move(run));
         }
         dataPath = savedPath;
+        QVERIFY(!runs.empty());
+        QVERIFY(std::any_of(runs.cbegin(), runs.cend(), [](const auto &run) { return !run->placedOnly.isEmpty(); }));
 
         std::vector<QuorTest::SimAppRun *> apps;
         for (const auto &run : runs)

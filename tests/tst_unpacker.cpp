@@ -15,6 +15,7 @@
 #include "platform/archive/unpacker.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
@@ -64,6 +65,48 @@ private:
     QSemaphore go;
 };
 
+struct Killed
+{
+};
+
+// Holds every sync of a file system (syncfs) until released; released with
+// `kill`, the sync ends as the process's end would end it.
+class HoldSync
+{
+public:
+    HoldSync()
+    {
+        Archive::setSyncHook([this](Archive::Synced what, const QString &) {
+            if (what != Archive::Synced::FileSystem)
+                return Archive::SyncSkipped;
+            reached.release();
+            go.acquire();
+            if (kill)
+                throw Killed();
+            return Archive::SyncSkipped;
+        });
+    }
+    ~HoldSync()
+    {
+        go.release(100);
+        Archive::setSyncHook([](Archive::Synced, const QString &) { return Archive::SyncSkipped; });
+    }
+    HoldSync(const HoldSync &) = delete;
+    HoldSync &operator=(const HoldSync &) = delete;
+
+    bool waitUntilHeld() { return reached.tryAcquire(1, 30000); }
+    void release(bool killed)
+    {
+        kill = killed;
+        go.release();
+    }
+
+private:
+    QSemaphore reached;
+    QSemaphore go;
+    std::atomic_bool kill{false};
+};
+
 } // namespace
 
 class TestUnpacker : public QObject
@@ -108,6 +151,24 @@ class TestUnpacker : public QObject
     QStringList besideTheFolder() const
     {
         return QDir(scratch.path()).entryList({".target.*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    }
+
+    // The folder as an unpacking killed in its sync leaves it, every entry
+    // placed and marked so; returns the folder as it was before.
+    Tree killedInTheSync()
+    {
+        const Tree old = fill();
+        Archive::setSyncHook([](Archive::Synced what, const QString &) {
+            if (what == Archive::Synced::FileSystem)
+                throw Killed();
+            return Archive::SyncSkipped;
+        });
+        try {
+            Archive::unpack(archive, target, clearAds());
+        } catch (const Killed &) {
+        }
+        Archive::setSyncHook([](Archive::Synced, const QString &) { return Archive::SyncSkipped; });
+        return old;
     }
 
 private slots:
@@ -188,7 +249,7 @@ private slots:
     // The program ends while an unpacking is held at a step: it stops there,
     // unanswered, with the disk as a kill leaves it, and the recovery the
     // next start makes brings the folder back as it was, or as the archive
-    // makes it when the stop came after the commit.
+    // makes it when the stop came once its sync had begun.
     void endStopsAtTheNextStep_data()
     {
         QTest::addColumn<QString>("at");
@@ -208,7 +269,7 @@ private slots:
         Archive::setStepHook({});
         const int opened = int(aside.indexOf(true)) + 1;       // the first step with it there
         const int committed = int(aside.lastIndexOf(true)) + 1;   // the rename that takes it away
-        QVERIFY(opened > 3 && committed > opened + 2 && committed < aside.size());
+        QVERIFY(opened > 3 && committed > opened + 4 && committed < aside.size());
         const QMap<QString, int> steps = {{"first step", 1},
                                           {"staging", 2},
                                           {"placing", (opened + committed) / 2},
@@ -227,13 +288,126 @@ private slots:
             unpacker.stop();
             hold.release();
             QVERIFY(unpacker.end());
-            QCOMPARE(hold.steps.load(), step);
+            // The commit goes on, and the stop comes at the step after it.
+            QCOMPARE(hold.steps.load(), step == committed ? step + 1 : step);
         }
         QCOMPARE(log.messages().filter("stopped the unpacking of " + archive).size(), 1);
         QVERIFY(Archive::recover(target));
-        QCOMPARE(snapshot(target), step > committed ? unpacked() : old);
+        // Once its sync has begun, the unpacking commits.
+        QCOMPARE(snapshot(target), step >= committed ? unpacked() : old);
         QCOMPARE(besideTheFolder(), QStringList());
         QCOMPARE(answers, 0);
+    }
+
+    // A start keeps a placing that had ended before the window, and leaves
+    // its finishing to the worker, which does it ahead of a new unpacking
+    // of the same folder: that unpacking finds nothing left to recover.
+    void finishingGoesAheadOfANewUnpacking()
+    {
+        killedInTheSync();
+        QuorTest::LogCapture log;
+        bool more = false;
+        QVERIFY(Archive::recoverBeforeWindow(target, &more));
+        QVERIFY(more);
+        QCOMPARE(snapshot(target), unpacked());
+        const QString second = scratch.path() + "/second.zip";
+        QVERIFY(SettingsTest::writeFile(second, QuorTest::zipArchive({{"a.png", "second a"}})));
+        Unpacker unpacker;
+        HoldAt hold(1);
+        bool result = false;
+        int answers = 0;
+        unpacker.finishRecoveries({target});
+        unpacker.unpack(second, target, {}, this, [&](bool unpacked) {
+            result = unpacked;
+            ++answers;
+        });
+        QVERIFY(hold.waitUntilHeld());
+        hold.release();
+        QTRY_COMPARE(answers, 1);
+        QVERIFY(result);
+        QVERIFY(!hold.threads.contains(QThread::currentThread()));
+        Tree expected = unpacked();
+        expected["a.png"] = "second a";
+        QCOMPARE(snapshot(target), expected);
+        QCOMPARE(besideTheFolder(), QStringList());
+        const QStringList messages = log.messages();
+        QCOMPARE(messages.filter("kept the interrupted unpacking into " + target).size(), 1);
+        QCOMPARE(messages.filter("finished the interrupted unpacking into " + target).size(), 1);
+        QVERIFY(messages.indexOf(QRegularExpression(".*unpacker: finishing the interrupted unpacking into "
+                                                    + QRegularExpression::escape(target) + ".*"))
+                >= 0);
+    }
+
+    // A quit while an unpacking's or a finishing's sync is held (a busy
+    // disk) ends without waiting for it: the next start finds the placing
+    // marked and keeps it. Released, the finishing commits and stops at its
+    // next step after that; killed there, the next start does it all.
+    void quitDuringAHeldSync_data()
+    {
+        QTest::addColumn<bool>("finishing");
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("the unpacking's, the process ends") << false << true;
+        QTest::newRow("the finishing's, the process ends") << true << true;
+        QTest::newRow("the finishing's, the sync ends") << true << false;
+    }
+
+    void quitDuringAHeldSync()
+    {
+        QFETCH(bool, finishing);
+        QFETCH(bool, killed);
+        if (finishing) {
+            killedInTheSync();
+            QVERIFY(Archive::recoverBeforeWindow(target));
+        } else {
+            fill();
+        }
+        QuorTest::LogCapture log;
+        {
+            HoldSync hold;
+            {
+                Unpacker unpacker;
+                if (finishing)
+                    unpacker.finishRecoveries({target});
+                else
+                    unpacker.unpack(archive, target, clearAds(), this, [](bool) { QFAIL("answered after the end"); });
+                QVERIFY(hold.waitUntilHeld());
+                // However long the end would wait for another step.
+                unpacker.endWaitMs = 600000;
+                QVERIFY(!unpacker.end());
+            }
+            QCOMPARE(log.messages().filter("is in its sync; the program ends without waiting").size(), 1);
+            hold.release(killed);
+            QTRY_COMPARE(log.messages().filter(killed ? "ended by an exception" : "stopped finishing the interrupted")
+                             .size(),
+                         1);
+        }
+        QCOMPARE(snapshot(target), unpacked());
+        bool more = false;
+        QVERIFY(Archive::recoverBeforeWindow(target, &more));
+        QVERIFY(more);
+        QCOMPARE(snapshot(target), unpacked());
+        QVERIFY(Archive::finishRecovery(target));
+        QCOMPARE(snapshot(target), unpacked());
+        QCOMPARE(besideTheFolder(), QStringList());
+    }
+
+    // Once the quit has begun, an unpacking asked for is answered as
+    // refused, and changes nothing.
+    void askedOnceTheQuitBeganIsRefused()
+    {
+        const Tree old = fill();
+        Unpacker unpacker;
+        unpacker.stop();
+        int answers = 0;
+        bool result = true;
+        unpacker.unpack(archive, target, clearAds(), this, [&](bool unpacked) {
+            result = unpacked;
+            ++answers;
+        });
+        QTRY_COMPARE(answers, 1);
+        QVERIFY(!result);
+        QCOMPARE(snapshot(target), old);
+        QCOMPARE(besideTheFolder(), QStringList());
     }
 
     // A worker held in a step past the end's wait (a sync waiting for the

@@ -7,6 +7,7 @@
 #include "core/quorbroadcast.h"
 #include "manager/dongleset.h"
 #include "manager/resourcequeue.h"
+#include "platform/archive/unpacker.h"
 #include "widget/formslots.h"
 #include "widget/mstackedwidget.h"
 #include "widget/popup/firmwaredialog.h"
@@ -294,6 +295,9 @@ void MainWindow::quitAfterLogout(bool logout)
     quitAnswered = false;
     quitPauseOver = false;
     quitEnded = false;
+    // An unpacking stops at its next step now, not after the devices' leave
+    // reports: a sync held by a busy disk may take the whole wait.
+    Unpacker::stopInstance();
     // No nested loop: events go on being handled until the quit, and each
     // step goes on from an answer's slot. A request of the window's own still
     // out (a stalled heartbeat) holds nothing up.

@@ -135,10 +135,11 @@ void removeOldLogs()
     }
 }
 
-void finishInterruptedUnpackings()
+QStringList finishInterruptedUnpackings()
 {
+    QStringList toFinish;
     if (dataPath.isEmpty())
-        return;
+        return toFinish;
     // A stopped unpacking leaves ".<folder>.unpacking" or ".<folder>.replaced"
     // beside its folder. Only the folders the program unpacks into are
     // finished: the catalogue's first (the device pictures' names come from
@@ -156,17 +157,25 @@ void finishInterruptedUnpackings()
         }
         return false;
     };
+    // What cannot be finished is logged, and waits for the folder's next unpacking.
+    const auto settle = [&toFinish](const QString &folder) {
+        // Said first: a judgement of a deep journal can take a while.
+        qWarning().noquote() << "start: finishing the stopped unpacking into" << folder
+                             << "- the sync and removing what it staged follow once the window is there";
+        bool more = false;
+        if (Archive::recoverBeforeWindow(folder, &more) && more)
+            toFinish << folder;
+    };
     const QString images = dataPath + QStringLiteral("/image");
     for (const QString &folder : {Catalogue::folder(), images, dataPath + QStringLiteral("/driver"),
                                   dataPath + QStringLiteral("/file")}) {
-        // What cannot be finished is logged, and waits for the folder's next unpacking.
         if (leftOver(folder))
-            Archive::recover(folder);
+            settle(folder);
     }
     const QStringList names = QDir(images).entryList({QStringLiteral(".*.unpacking"), QStringLiteral(".*.replaced")},
                                                      QDir::AllEntries | QDir::Hidden | QDir::System);
     if (names.isEmpty())
-        return;
+        return toFinish;
     QSet<QString> devices;
     for (const QString &file : {QStringLiteral("/keyboard.tml"), QStringLiteral("/mouse.tml")}) {
         for (const Device &device : Catalogue::readDevices(Catalogue::folder() + file))
@@ -179,7 +188,8 @@ void finishInterruptedUnpackings()
             folders.insert(folder);
     }
     for (const QString &folder : qAsConst(folders))
-        Archive::recover(images + QLatin1Char('/') + folder);
+        settle(images + QLatin1Char('/') + folder);
+    return toFinish;
 }
 
 bool isFirstInstance()

@@ -29,13 +29,17 @@ QDateTime logClockNow();
 // days before the log clock's today.
 void removeOldLogs();
 
-// Finishes what unpackings into the data folder left half-way when the
-// program was killed (the catalogue, the carousel's pictures, the device
-// pictures, the drivers, an update): each such folder is put back as it was
-// before, or as its archive makes it, and nothing is left beside it. Names of
-// that form beside any other folder are left alone. Call once this copy holds
-// the one-copy lock, before anything reads the folders.
-void finishInterruptedUnpackings();
+// What must be right before the pages read the folders that unpackings into
+// the data folder left half-way when the program was stopped (the catalogue,
+// the carousel's pictures, the device pictures, the drivers, an update): each
+// such folder is put back as it was before, or keeps what its archive placed
+// (Archive::recoverBeforeWindow). Names of that form beside any other folder
+// are left alone. Call once this copy holds the one-copy lock, before anything
+// reads the folders. Returns the folders whose finishing (the sync, the
+// commit, removing the staged files) is left for the unpacker's worker
+// (Unpacker::finishRecoveries), which nothing reads and the window need not
+// wait for.
+QStringList finishInterruptedUnpackings();
 
 // True unless another copy of the program already runs for this user. The
 // lock taken by the first copy is kept until the process ends.

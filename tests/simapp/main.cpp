@@ -63,6 +63,9 @@
 //                       waited for (the links, the store button)
 //   QUOR_SIM_QUIT_CEILING_MS  how long the quit waits in all for the leave
 //                       reports of devices that keep taking them slowly
+//   QUOR_SIM_BOOT_ID    the boot the program takes itself to run in (a start
+//                       after a reboot finds another than its unpackings'
+//                       marks name)
 //
 // The web service is out of reach (a root the program refuses), unless the
 // data folder's config.ini names one under "/service/root".
@@ -73,6 +76,7 @@
 
 #include "core/global.h"
 #include "core/product.h"
+#include "platform/archive/archive.h"
 #include "thread/datathread.h"
 #include "window/mainwindow.h"
 #include "page/home/pagehome.h"
@@ -521,5 +525,7 @@ int main(int argc, char *argv[])
     const int ceilingMs = qEnvironmentVariableIntValue("QUOR_SIM_QUIT_CEILING_MS", &ceilingSet);
     if (ceilingSet)
         DataThread::quitCeilingMs = ceilingMs;
+    if (const QByteArray boot = qgetenv("QUOR_SIM_BOOT_ID"); !boot.isEmpty())
+        Archive::setBootId([boot] { return boot; });
     return quorApplicationMain(argc, argv);
 }

@@ -101,6 +101,8 @@ void SimAppRun::start()
         env.insert(QStringLiteral("PATH"), pathFirst + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
     if (answerLimitMs > 0)
         env.insert(QStringLiteral("QUOR_SIM_ANSWER_MS"), QString::number(answerLimitMs));
+    if (!bootId.isEmpty())
+        env.insert(QStringLiteral("QUOR_SIM_BOOT_ID"), bootId);
     QStringList devices;
     for (const QString &pid : qAsConst(pids)) {
         const QString kind = pid == QLatin1String("0201")   ? QStringLiteral("mouse")

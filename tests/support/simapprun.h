@@ -44,6 +44,8 @@ struct SimAppRun
     QString pathFirst;
     // How long the URL handler's answer is waited for; 0: the program's own.
     int answerLimitMs = 0;
+    // The boot the program takes itself to run in; empty: the machine's.
+    QString bootId;
     // The fixture catalogue copied in at the start; false: the data folder's
     // own, as the home holds it.
     bool fixtureCatalogue = true;

@@ -543,13 +543,39 @@ bool place(const QString &archive, Unpacking &run, const QStringList &cleared, c
         run.files.changed(path);
         run.root.changed(path);
     }
+    // Every entry has its place: a stop from here on leaves the folder as
+    // the archive makes it, for the next start to finish where the files'
+    // data is sure to reach the disk.
+    QString error;
+    bool marked = false;
+    if (placed) {
+        const Folder aside = run.beside.child(at.asideName);
+        marked = aside.isOpen() && writeMark(aside, PlacedMark, placedMarkText(bootId()), error);
+        if (!marked)
+            qWarning().noquote() << "archive: could not mark the placing of" << archive << "as ended -"
+                                 << (aside.isOpen() ? error : aside.why());
+    }
     // Every file written, and every name given, is on the disk before the
     // commit counts on it: one sync of the file system they are all on (a
     // rename cannot cross file systems), which costs far less than a sync of
-    // each file.
-    if (placed && !run.beside.syncFileSystem())
-        failed("sync", at.beside, FileWrite::systemError(errno));
-    QString error;
+    // each file. Once it has begun, the unpacking commits.
+    if (placed) {
+        bool synced = false;
+        {
+            Leavable leavable(marked);
+            Unstoppable unstoppable;
+            synced = run.beside.syncFileSystem();
+        }
+        if (!synced) {
+            failed("sync", at.beside, FileWrite::systemError(errno));
+        } else if (marked) {
+            Unstoppable unstoppable;
+            const Folder aside = run.beside.child(at.asideName);
+            if (!aside.isOpen() || !writeMark(aside, SyncedMark, QByteArrayLiteral("synced\n"), error))
+                qWarning().noquote() << "archive: could not mark the sync of" << archive << "-"
+                                     << (aside.isOpen() ? error : aside.why());
+        }
+    }
     // The commit: from here on the folder is as the archive makes it.
     if (placed && dropAside(at, run.beside, error))
         return true;
@@ -560,10 +586,12 @@ bool place(const QString &archive, Unpacking &run, const QStringList &cleared, c
         }
         qWarning().noquote() << "archive: could not finish" << archive << "-" << error;
     }
-    if (undoAndDrop(at, run.beside, error)) {
-        const QString restored = cleared.isEmpty() ? QString() : QStringLiteral(", what was cleared from it put back");
-        qWarning().noquote() << "archive: took back the unpacking of" << archive << "-"
-                             << at.root + QStringLiteral(" is as it was") + restored;
+    Settled settled;
+    if (undoAndDrop(at, run.beside, settled, error)) {
+        qWarning().noquote() << "archive: took back the unpacking of" << archive << "-" << at.root
+                             << QStringLiteral("is as it was: took away %1, put back %2")
+                                    .arg(settled.takenAway)
+                                    .arg(settled.putBack);
     } else {
         // The staging folder stays with it: its files are the ones the
         // journal knows the unpacking's files by.
@@ -600,6 +628,11 @@ void setSyncHook(std::function<int(Synced, const QString &)> hook)
     syncHook() = std::move(hook);
 }
 
+void setBootId(std::function<QByteArray()> bootId)
+{
+    bootIdSeam() = std::move(bootId);
+}
+
 bool recover(const QString &folder)
 {
     QMutexLocker lock(&oneAtATime());
@@ -607,6 +640,51 @@ bool recover(const QString &folder)
     const Beside at(folder);
     if (recoverLocked(at, why))
         return true;
+    qWarning().noquote() << "archive: could not recover" << at.root << "-" << why;
+    return false;
+}
+
+bool recoverBeforeWindow(const QString &folder, bool *toFinish)
+{
+    QMutexLocker lock(&oneAtATime());
+    QString why;
+    const Beside at(folder);
+    Settled settled;
+    const bool settledNow = settleLocked(at, true, settled, why);
+    if (toFinish)
+        *toFinish = settledNow && settled.way != Settled::Way::Nothing;
+    if (!settledNow)
+        qWarning().noquote() << "archive: could not recover" << at.root << "-" << why;
+    return settledNow;
+}
+
+namespace {
+
+// Heeds `stopping` on this thread while it lives.
+struct Heeded
+{
+    explicit Heeded(const Stopping &given) { stopping() = &given; }
+    ~Heeded() { stopping() = nullptr; }
+    Heeded(const Heeded &) = delete;
+    Heeded &operator=(const Heeded &) = delete;
+};
+
+} // namespace
+
+bool finishRecovery(const QString &folder, const Stopping &given)
+{
+    QMutexLocker lock(&oneAtATime());
+    const Heeded heeded(given);
+    QString why;
+    const Beside at(folder);
+    try {
+        if (finishLocked(at, true, why))
+            return true;
+    } catch (const Stopped &) {
+        qWarning().noquote() << "archive: stopped finishing the interrupted unpacking into" << at.root
+                             << "- the next start goes on with it";
+        return false;
+    }
     qWarning().noquote() << "archive: could not recover" << at.root << "-" << why;
     return false;
 }
@@ -649,15 +727,11 @@ bool unpackLocked(const QString &archive, const QString &folder, const std::func
 } // namespace
 
 bool unpack(const QString &archive, const QString &folder, const std::function<QStringList()> &toClear,
-            const Limits &limits, const std::atomic_bool *stop)
+            const Limits &limits, const Stopping &given)
 {
     QMutexLocker lock(&oneAtATime());
     // Only this thread's unpacking heeds the flag, and only while it runs.
-    struct Heeded
-    {
-        explicit Heeded(const std::atomic_bool *stop) { stopFlag() = stop; }
-        ~Heeded() { stopFlag() = nullptr; }
-    } heeded(stop);
+    const Heeded heeded(given);
     try {
         return unpackLocked(archive, folder, toClear, limits);
     } catch (const Stopped &) {

@@ -29,6 +29,7 @@
 // Any thread; unpackings run one at a time. The program's callers unpack
 // through Unpacker (unpacker.h, beside this file), on a worker of its own.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -46,25 +47,56 @@ struct Limits
     int entries = 10000;
 };
 
+// How a caller on another thread ends an unpacking, or a recovery's
+// finishing, early: once `flag` is set it ends at its next change on disk,
+// with the disk as a kill would leave it. `leavable` is told true as it
+// enters a wait whose end nobody needs to see (the sync after a placing
+// that is marked as ended: its state is the next start's to finish), and
+// false as it leaves it.
+struct Stopping
+{
+    const std::atomic_bool *flag = nullptr;
+    std::function<void(bool)> leavable;
+};
+
 // Finishes what an unpacking into `folder` left behind when it was stopped
-// half-way (a kill, a power cut): what it set aside comes back in place of
-// what it added. Everything is judged before anything changes: a link or a
-// file where a folder belongs, something aside that is not what was set
-// aside, a damaged journal or a folder that cannot be read leaves all as it
-// is. True when nothing of it is left beside the folder (also when there was
-// nothing); false, logged with the path, when something could not be finished
-// or is in the way. Unpacking calls it first.
+// half-way (a kill, a quit, a power cut): recoverBeforeWindow(), then
+// finishRecovery(), in one call. True when nothing of it is left beside the
+// folder (also when there was nothing); false, logged with the path, when
+// something could not be finished or is in the way. Unpacking calls it first.
 bool recover(const QString &folder);
+
+// The half of recover() that what reads the folder needs: the journal is
+// judged, and either the folder keeps what the stopped unpacking placed (its
+// placing had ended, and its files' data is sure to reach the disk: the same
+// boot, or its sync marked as ended) or what it set aside comes back in place
+// of what it added. Only renames; nothing is synced or removed. Everything is
+// judged before anything changes: a link or a file where a folder belongs,
+// something aside that is not what was set aside, a damaged journal or a
+// folder that cannot be read leaves all as it is. True when the folder is as
+// it was or as the archive makes it; `toFinish` then tells whether
+// finishRecovery() has work left. False, logged with the path, otherwise.
+bool recoverBeforeWindow(const QString &folder, bool *toFinish = nullptr);
+
+// The other half: the sync of the folder's file system, the commit that takes
+// the aside folder away, and removing the staging folder's files (the kept
+// placing first marked as synced). Does the first half as well where it was
+// not done. Heeds `stopping` as unpack() does; once the sync has begun, it
+// commits.
+bool finishRecovery(const QString &folder, const Stopping &stopping = Stopping());
 
 // Unpacks `archive` into `folder` (made when missing). `toClear` is asked
 // once every entry has been written: it names the paths below the folder that
 // the archive replaces, which go with everything below them before the first
 // entry takes its place (moved aside, and back should the unpacking fail).
-// True when everything took its place. Once `stop` is set (from any thread)
-// the unpacking ends at its next change on disk, false, with the disk as a
-// kill would leave it: the next unpacking, or recover(), finishes it.
+// True when everything took its place. Once `stopping.flag` is set (from any
+// thread) the unpacking ends at its next change on disk, false, with the disk
+// as a kill would leave it: the next unpacking, or recover(), finishes it.
+// Once every entry has its place, a mark beside the journal says so (with the
+// boot it happened in), and a second one once the sync has ended; from the
+// sync on the unpacking commits, stop or not.
 bool unpack(const QString &archive, const QString &folder, const std::function<QStringList()> &toClear = {},
-            const Limits &limits = Limits(), const std::atomic_bool *stop = nullptr);
+            const Limits &limits = Limits(), const Stopping &stopping = Stopping());
 
 // Tests put a backend factory here (one returning null stands for a missing
 // module); an empty function restores the module.
@@ -95,5 +127,9 @@ void setStepHook(std::function<void()> hook);
 enum class Synced { Folder, File, FileSystem };
 constexpr int SyncSkipped = -1;
 void setSyncHook(std::function<int(Synced what, const QString &path)> hook);
+
+// Tests stand in for the boot the program runs in (the kernel's boot id); an
+// empty function restores the kernel's.
+void setBootId(std::function<QByteArray()> bootId);
 
 } // namespace Archive

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include <dirent.h>
 #include <fcntl.h>
@@ -54,18 +55,90 @@ bool sync(Synced what, const QString &path, int fd, int (*call)(int))
     return call(fd) == 0;
 }
 
-const std::atomic_bool *&stopFlag()
+std::function<QByteArray()> &bootIdSeam()
 {
-    thread_local const std::atomic_bool *flag = nullptr;
-    return flag;
+    static std::function<QByteArray()> seam;
+    return seam;
+}
+
+const Stopping *&stopping()
+{
+    thread_local const Stopping *current = nullptr;
+    return current;
+}
+
+void stopIfAsked()
+{
+    if (stopping() && stopping()->flag && stopping()->flag->load())
+        throw Stopped();
 }
 
 void changing()
 {
     if (stepHook())
         stepHook()();
-    if (stopFlag() && stopFlag()->load())
-        throw Stopped();
+    stopIfAsked();
+}
+
+Unstoppable::Unstoppable()
+    : held(std::exchange(stopping(), nullptr))
+{
+}
+
+Unstoppable::~Unstoppable()
+{
+    stopping() = held;
+}
+
+Leavable::Leavable(bool really)
+    : really(really)
+{
+    if (really && stopping() && stopping()->leavable)
+        stopping()->leavable(true);
+}
+
+Leavable::~Leavable()
+{
+    if (really && stopping() && stopping()->leavable)
+        stopping()->leavable(false);
+}
+
+QByteArray bootId()
+{
+    if (bootIdSeam())
+        return bootIdSeam()();
+    // The same for the whole process.
+    static const QByteArray id = [] {
+        QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        return file.open(QIODevice::ReadOnly) ? file.read(64).trimmed() : QByteArray();
+    }();
+    return id;
+}
+
+QByteArray placedMarkText(const QByteArray &boot)
+{
+    return "placed in boot " + boot + "\n";
+}
+
+bool writeMark(const Folder &aside, const QString &name, const QByteArray &text, QString &why)
+{
+    changing();
+    const int fd = ::openat(aside.fd(), QFile::encodeName(name).constData(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        why = failedAt(aside.pathOf(name));
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    if (!FileWrite::writeAll(file, text, why))
+        return false;
+    if (!sync(Synced::File, aside.pathOf(name), file.handle(), ::fsync) || !aside.sync()) {
+        why = failedAt(aside.pathOf(name));
+        return false;
+    }
+    return true;
 }
 
 QString failedAt(const QString &path)

@@ -41,6 +41,7 @@ std::function<int(Synced, const QString &)> &syncHook();
 // fsync(2) or syncfs(2) (`call`) of `fd`, as the tests' hook answers; false,
 // errno set, when it fails.
 bool sync(Synced what, const QString &path, int fd, int (*call)(int));
+std::function<QByteArray()> &bootIdSeam();
 
 // Called before every change on disk, where a test may stop the unpacking,
 // and where an unpacking asked to stop throws Stopped.
@@ -48,8 +49,41 @@ void changing();
 struct Stopped
 {
 };
-// The stop flag of the unpacking running on this thread; null for none.
-const std::atomic_bool *&stopFlag();
+// Throws Stopped when the work on this thread is asked to stop.
+void stopIfAsked();
+// How the unpacking or finishing running on this thread is stopped; null
+// for none.
+const Stopping *&stopping();
+// While it lives, this thread's work goes on whatever the stop flag says
+// (a commit whose sync has begun).
+class Unstoppable
+{
+public:
+    Unstoppable();
+    ~Unstoppable();
+    Unstoppable(const Unstoppable &) = delete;
+    Unstoppable &operator=(const Unstoppable &) = delete;
+
+private:
+    const Stopping *held;
+};
+// While it lives, this thread's work is in a wait that a quit need not see
+// end: what it leaves on disk is the next start's to finish.
+class Leavable
+{
+public:
+    explicit Leavable(bool really = true);
+    ~Leavable();
+    Leavable(const Leavable &) = delete;
+    Leavable &operator=(const Leavable &) = delete;
+
+private:
+    bool really;
+};
+
+// The boot the program runs in (the kernel's boot id, or the tests' stand-in);
+// empty when it cannot be read.
+QByteArray bootId();
 
 // "<path>: <the system's reason>" for the errno of a failed call.
 QString failedAt(const QString &path);
@@ -253,14 +287,51 @@ struct Journal
     bool tells(const Identity &identity) const;
 };
 
-// Finishes what a stopped unpacking left beside the folder (archive_recover.cpp).
+// The marks an unpacking leaves beside its journal (which itself never
+// changes once written: its time is what "changed since" is judged by):
+// every new entry has its place, in the boot named in it; and the sync after
+// it has ended.
+const QString PlacedMark = QStringLiteral("placed");
+const QString SyncedMark = QStringLiteral("synced");
+// What the placed mark holds.
+QByteArray placedMarkText(const QByteArray &boot);
+// Writes `text` to the mark `name` in `aside`, and puts both on the disk;
+// false, `why` set, when it cannot.
+bool writeMark(const Folder &aside, const QString &name, const QByteArray &text, QString &why);
+
+// What the half of a recovery before the window found and did.
+struct Settled
+{
+    enum class Way { Nothing, Undone, Kept, StagingOnly };
+    Way way = Way::Nothing;
+    int takenAway = 0;
+    int putBack = 0;
+    int kept = 0;
+};
+
+// The recovery of what a stopped unpacking left beside the folder
+// (archive_recover.cpp), in its two halves: what must be right before
+// anything reads the folder (put back, or kept), changing only names; and
+// the finishing (the sync, the commit, removing the staged files), which
+// does the first half again where it was not done.
+// The first half logs how many entries it took away, put back and kept,
+// unless `log` is false and it moved nothing (the finishing's second look).
+bool settleLocked(const Beside &at, bool log, Settled &settled, QString &why);
+bool finishLocked(const Beside &at, bool settledBefore, QString &why);
+// Both, as an unpacking does before it starts.
 bool recoverLocked(const Beside &at, QString &why);
-// Undoes the unpacking whose aside folder waits beside the folder, and then
-// removes that folder and the staging folder; false, `error` set, when
-// something could not be put back (what could not waits aside).
-bool undoAndDrop(const Beside &at, const Folder &beside, QString &error);
+// Undoes the unpacking whose aside folder waits beside the folder, renames
+// only; false, `error` set, when something could not be put back (what could
+// not waits aside). With `mayKeep`, a placing marked as ended whose data is
+// sure to reach the disk is kept instead.
+bool undoAside(const Beside &at, const Folder &beside, bool mayKeep, Settled &settled, QString &error);
+// The sync of the file system, then dropAside().
+bool syncAndDrop(const Beside &at, const Folder &beside, QString &error);
+// undoAside() that never keeps, then syncAndDrop().
+bool undoAndDrop(const Beside &at, const Folder &beside, Settled &settled, QString &error);
 // Takes the aside folder away in one rename (the commit of an unpacking, or
-// of its undoing) and removes the staging folder with it.
+// of its undoing), which a stop no longer holds back, and removes the staging
+// folder with it.
 bool dropAside(const Beside &at, const Folder &beside, QString &error);
 
 } // namespace Archive::Files

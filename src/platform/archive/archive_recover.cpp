@@ -1,6 +1,12 @@
-// Undoing an unpacking: after a kill (at the next start, or before the next
-// unpacking into the folder), or when one of its entries cannot take its
-// place. Everything is judged before anything changes: what the journal
+// Undoing an unpacking, or keeping what it placed: after a kill (at the next
+// start, or before the next unpacking into the folder), or when one of its
+// entries cannot take its place. A placing marked as ended, whose files'
+// data is sure to reach the disk (the same boot, or its sync marked as
+// ended), with every entry it placed unchanged, is kept and finished
+// forward. The half that what reads the folder needs (renames only) comes
+// apart from the finishing (the sync, the commit, removing what was
+// staged), which a start leaves to the unpacker's worker. Otherwise
+// everything is judged before anything changes: what the journal
 // says the unpacking added is taken away only where it still stands, known by
 // its kind, device, number, size and time, and a folder only when everything
 // below it is what the unpacking put there; what waits aside comes back only
@@ -377,11 +383,6 @@ bool nothingWaits(const Folder &folder, const QString &prefix, const QSet<QStrin
     return true;
 }
 
-void tookAway(const QString &path)
-{
-    qWarning().noquote() << "archive: took away" << path << "- the unpacking being undone had put it there";
-}
-
 // Moves the old version of `relative`, waiting in `source`, into the folder
 // beside of what was left aside (made when missing): something of someone
 // else's came to stand at its name. Never over what waits there already.
@@ -401,8 +402,9 @@ void leaveAside(const Beside &at, const Folder &beside, const Folder &source, co
                          << at.inFolder(relative) << "came there since and stays";
 }
 
-// Carries out what was judged; each failure logged, `error` the first.
-bool carryOut(const Beside &at, const Folder &beside, Walk from, const Undo &undo, QString &error)
+// Carries out what was judged, counted in `settled`; each failure logged,
+// `error` the first.
+bool carryOut(const Beside &at, const Folder &beside, Walk from, const Undo &undo, Settled &settled, QString &error)
 {
     Trash trash(at, beside);
     bool whole = true;
@@ -416,7 +418,7 @@ bool carryOut(const Beside &at, const Folder &beside, Walk from, const Undo &und
     for (const QString &top : undo.taken) {
         if (top == QLatin1String(".")) {
             if (trash.take(beside, at.name))
-                tookAway(at.root);
+                ++settled.takenAway;
             else
                 failed(at.root, failedAt(at.root));
             root = Walk();
@@ -425,7 +427,7 @@ bool carryOut(const Beside &at, const Folder &beside, Walk from, const Undo &und
         const Split split(top);
         const Folder parent = root.below(split.parent);
         if (parent.isOpen() && trash.take(parent, split.name))
-            tookAway(parent.pathOf(split.name));
+            ++settled.takenAway;
         else
             failed(at.inFolder(top), parent.isOpen() ? failedAt(at.inFolder(top)) : parent.why());
         root.changed(top);
@@ -458,7 +460,9 @@ bool carryOut(const Beside &at, const Folder &beside, Walk from, const Undo &und
             continue;
         }
         if (back.secondName) {
-            if (!source.removeFile(split.name))
+            if (source.removeFile(split.name))
+                ++settled.putBack;
+            else
                 failed(at.inFolder(back.path), failedAt(source.pathOf(split.name)));
             continue;
         }
@@ -472,11 +476,13 @@ bool carryOut(const Beside &at, const Folder &beside, Walk from, const Undo &und
                 failed(at.inFolder(back.path), failedAt(place.pathOf(split.name)));
                 continue;
             }
-            tookAway(place.pathOf(split.name));
+            ++settled.takenAway;
         }
         // The place was judged free, or made so: what came to stand there
         // since stays, and the old version waits aside.
-        if (!move(source, split.name, place, split.name, true))
+        if (move(source, split.name, place, split.name, true))
+            ++settled.putBack;
+        else
             failed(at.inFolder(back.path), errno == EEXIST
                                                ? QStringLiteral("%1 is in the way").arg(place.pathOf(split.name))
                                                : failedAt(source.pathOf(split.name)));
@@ -486,9 +492,67 @@ bool carryOut(const Beside &at, const Folder &beside, Walk from, const Undo &und
     return whole;
 }
 
+// Reads the mark `name` in `aside`, which counts only as a plain file of a
+// few bytes (a FIFO is never waited on); `there` says whether it does.
+QByteArray readMark(const Folder &aside, const QString &name, bool &there)
+{
+    there = false;
+    const int fd = ::openat(aside.fd(), QFile::encodeName(name).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    struct stat info;
+    QByteArray text;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= 256) {
+        there = true;
+        text.resize(int(info.st_size));
+        if (::read(fd, text.data(), size_t(text.size())) != ssize_t(text.size()))
+            text.clear();
+    }
+    ::close(fd);
+    return text;
+}
+
+// Whether the stopped unpacking had placed every new entry (its mark says
+// so) and its files' data is sure to reach the disk: the mark was made in
+// this boot, whose page cache still holds that data, or the sync after it
+// has ended. Then the folder is as the archive makes it, once every entry
+// the journal says was placed stands there still, unchanged.
+bool placingEnded(const Beside &at, const Folder &beside, const Folder &aside, const Journal &journal)
+{
+    bool placed = false, synced = false;
+    const QByteArray mark = readMark(aside, PlacedMark, placed);
+    // A mark cut short (a power cut as it was written) says nothing.
+    if (!placed || !mark.startsWith(placedMarkText(QByteArray()).chopped(1)) || !mark.endsWith('\n'))
+        return false;
+    readMark(aside, SyncedMark, synced);
+    const QByteArray boot = bootId();
+    if (!synced && (boot.isEmpty() || mark != placedMarkText(boot)))
+        return false;
+    QString why;
+    const Walk root(rootOf(at, beside, why));
+    if (!why.isEmpty())
+        return false;
+    for (const Journal::Entry &top : journal.placed) {
+        struct stat info;
+        const bool whole = top.path == QLatin1String(".");
+        const Folder &base = whole ? beside : root.base();
+        const QString relative = whole ? at.name : top.path;
+        const Kind kind = whole ? kindBelow(beside, relative, info, why) : root.kindBelow(relative, info, why);
+        if (kind == Kind::None || kind == Kind::Unknown || !stillPlaced(journal, top.identity, base, relative, info))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-bool undoAndDrop(const Beside &at, const Folder &beside, QString &error)
+bool undoAndDrop(const Beside &at, const Folder &beside, Settled &settled, QString &error)
+{
+    return undoAside(at, beside, false, settled, error) && syncAndDrop(at, beside, error);
+}
+
+bool undoAside(const Beside &at, const Folder &beside, bool mayKeep, Settled &settled, QString &error)
 {
     const Folder aside = beside.child(at.asideName);
     QStringList names;
@@ -511,8 +575,9 @@ bool undoAndDrop(const Beside &at, const Folder &beside, QString &error)
     if (journalKind == Kind::None && names.contains(OldName))
         return refused(error, QStringLiteral("the journal %1 is missing beside %2: the aside folder is damaged")
                                   .arg(journalPath, aside.pathOf(OldName)));
-    const bool onlyOurs = std::all_of(names.cbegin(), names.cend(),
-                                      [](const QString &name) { return name == JournalName || name == OldName; });
+    const bool onlyOurs = std::all_of(names.cbegin(), names.cend(), [](const QString &name) {
+        return name == JournalName || name == OldName || name == PlacedMark || name == SyncedMark;
+    });
     const bool journaled = journalKind != Kind::None && (onlyOurs || Journal::looksLikeOne(text));
 
     Undo undo;
@@ -528,6 +593,11 @@ bool undoAndDrop(const Beside &at, const Folder &beside, QString &error)
             journal.read(text, damage);
         if (!damage.isEmpty())
             return refused(error, QStringLiteral("the journal %1 is damaged: %2").arg(journalPath, damage));
+        if (mayKeep && placingEnded(at, beside, aside, journal)) {
+            settled.way = Settled::Way::Kept;
+            settled.kept = journal.placed.size();
+            return true;
+        }
         from = aside.child(OldName);
         if (!from.isOpen() && !from.missing())
             return refused(error, from.why());
@@ -547,10 +617,23 @@ bool undoAndDrop(const Beside &at, const Folder &beside, QString &error)
     if (!nothingWaits(from, QString(), named, error))
         return false;
 
-    if (!carryOut(at, beside, Walk(from), undo, error) || !nothingWaits(from, QString(), {}, error))
-        return false;
+    settled.way = Settled::Way::Undone;
+    return carryOut(at, beside, Walk(from), undo, settled, error) && nothingWaits(from, QString(), {}, error);
+}
+
+bool syncAndDrop(const Beside &at, const Folder &beside, QString &error)
+{
+    stopIfAsked();
     // Every name given back is on the disk before the aside folder goes.
-    if (!beside.syncFileSystem())
+    // From here on a stop waits for the commit; a quit need not wait for the
+    // sync, whose state the next start finishes.
+    bool synced = false;
+    {
+        Leavable leavable;
+        Unstoppable unstoppable;
+        synced = beside.syncFileSystem();
+    }
+    if (!synced)
         return refused(error, failedAt(at.beside));
     return dropAside(at, beside, error);
 }
@@ -562,12 +645,15 @@ bool dropAside(const Beside &at, const Folder &beside, QString &error)
     const QString bin = staged ? QStringLiteral("done") : at.stagingName;
     if (staged && staging.kindAt(bin) != Kind::None)
         staging.removeTree(bin);
-    if (!move(beside, at.asideName, staging, bin))
-        return refused(error, failedAt(at.aside()));
-    // Gone for good before anything of it is: a power cut must not find it
-    // there without what it held.
-    if (!beside.sync())
-        return refused(error, failedAt(at.beside));
+    {
+        Unstoppable unstoppable;
+        if (!move(beside, at.asideName, staging, bin))
+            return refused(error, failedAt(at.aside()));
+        // Gone for good before anything of it is: a power cut must not find
+        // it there without what it held.
+        if (!beside.sync())
+            return refused(error, failedAt(at.beside));
+    }
     if (!beside.removeTree(at.stagingName))
         return refused(error, failedAt(at.staging()));
     return true;
@@ -606,7 +692,7 @@ QString byHand(const Beside &at, const Folder &beside)
 
 } // namespace
 
-bool recoverLocked(const Beside &at, QString &why)
+bool settleLocked(const Beside &at, bool log, Settled &settled, QString &why)
 {
     const Folder beside = Folder::open(at.beside);
     if (!beside.isOpen())
@@ -625,30 +711,83 @@ bool recoverLocked(const Beside &at, QString &why)
                                                "elsewhere, and the folder takes archives again")
                                     .arg(paths[i], kindName(kinds[i])));
     }
-    if (kinds[0] == Kind::Folder) {
-        QString error;
-        if (!undoAndDrop(at, beside, error)) {
-            // The aside folder gone, all of it is back: only the staging folder stayed.
-            if (beside.kindAt(at.asideName) == Kind::None)
-                return refused(why, QStringLiteral("what an interrupted unpacking had set aside is back, but what "
-                                                   "is left of it cannot be removed - %1. Remove %2, and the "
-                                                   "folder takes archives again")
-                                        .arg(error, at.staging()));
-            // The user's way out: what waits aside back by hand, or gone.
-            return refused(why, QStringLiteral("%1 holds what an earlier unpacking set aside, and it cannot be put "
-                                               "back - %2. %3")
-                                    .arg(at.aside(), error, byHand(at, beside)));
-        }
-        qWarning().noquote() << "archive: put back in" << at.root
-                             << "what an interrupted unpacking had set aside, and removed" << at.aside()
-                             << (kinds[1] == Kind::Folder ? QStringLiteral("and ") + at.staging() : QString());
-    } else if (kinds[1] == Kind::Folder) {
+    if (kinds[0] != Kind::Folder) {
+        if (kinds[1] == Kind::Folder)
+            settled.way = Settled::Way::StagingOnly;
+        return true;
+    }
+    QString error;
+    if (!undoAside(at, beside, true, settled, error)) {
+        // The user's way out: what waits aside back by hand, or gone.
+        return refused(why, QStringLiteral("%1 holds what an earlier unpacking set aside, and it cannot be put "
+                                           "back - %2. %3")
+                                .arg(at.aside(), error, byHand(at, beside)));
+    }
+    const bool kept = settled.way == Settled::Way::Kept;
+    if (log || settled.takenAway || settled.putBack)
+        qWarning().noquote() << "archive:" << (kept ? "kept" : "undid") << "the interrupted unpacking into" << at.root
+                             << QStringLiteral("- took away %1, put back %2, kept %3")
+                                    .arg(settled.takenAway)
+                                    .arg(settled.putBack)
+                                    .arg(settled.kept);
+    return true;
+}
+
+bool finishLocked(const Beside &at, bool settledBefore, QString &why)
+{
+    Settled settled;
+    if (!settleLocked(at, !settledBefore, settled, why))
+        return false;
+    if (settled.way == Settled::Way::Nothing)
+        return true;
+    const Folder beside = Folder::open(at.beside);
+    if (!beside.isOpen())
+        return refused(why, beside.why());
+    if (settled.way == Settled::Way::StagingOnly) {
         if (!beside.removeTree(at.stagingName))
             return refused(why, QStringLiteral("cannot remove %1").arg(failedAt(at.staging())));
         qWarning().noquote() << "archive: removed" << at.staging() << "- what an interrupted unpacking had written"
                              << "before it changed" << at.root;
+        return true;
     }
+    QString error;
+    if (settled.way == Settled::Way::Kept) {
+        // The sync about to begin may be left to the next start, which goes
+        // forward after a reboot only with the mark that it ended.
+        stopIfAsked();
+        bool synced = false;
+        {
+            Leavable leavable;
+            Unstoppable unstoppable;
+            synced = beside.syncFileSystem();
+        }
+        if (!synced)
+            return refused(why, QStringLiteral("cannot finish the interrupted unpacking into %1 - %2")
+                                    .arg(at.root, failedAt(at.beside)));
+        const Folder aside = beside.child(at.asideName);
+        Unstoppable unstoppable;
+        if (!aside.isOpen() || !writeMark(aside, SyncedMark, QByteArrayLiteral("synced\n"), error))
+            qWarning().noquote() << "archive: could not mark the sync of" << at.root << "-"
+                                 << (aside.isOpen() ? error : aside.why());
+    }
+    if (!(settled.way == Settled::Way::Kept ? dropAside(at, beside, error) : syncAndDrop(at, beside, error))) {
+        // The aside folder gone, the folder is finished: only the staging folder stayed.
+        if (beside.kindAt(at.asideName) == Kind::None)
+            return refused(why, QStringLiteral("%1 of an interrupted unpacking, but what is left of it cannot "
+                                               "be removed - %2. Remove %3, and the folder takes archives again")
+                                    .arg(settled.way == Settled::Way::Kept ? QStringLiteral("kept what was placed")
+                                                                           : QStringLiteral("what was set aside is back"),
+                                         error, at.staging()));
+        return refused(why, QStringLiteral("cannot finish the interrupted unpacking into %1 - %2").arg(at.root, error));
+    }
+    qWarning().noquote() << "archive: finished the interrupted unpacking into" << at.root << "- removed"
+                         << at.aside() << "and" << at.staging();
     return true;
+}
+
+bool recoverLocked(const Beside &at, QString &why)
+{
+    return finishLocked(at, false, why);
 }
 
 } // namespace Archive::Files

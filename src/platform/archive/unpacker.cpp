@@ -16,7 +16,7 @@ struct Unpacker::Shared
 {
     struct Job
     {
-        quint64 id = 0;
+        quint64 id = 0;    // 0: a recovery's finishing, answered to nobody
         QString archive;
         QString folder;
         std::function<QStringList()> toClear;
@@ -30,7 +30,8 @@ struct Unpacker::Shared
     std::atomic_bool stop{false};
     bool ending = false;
     bool ended = false;
-    QString running;                // the archive being unpacked, for the log
+    bool leavable = false;          // in a sync whose state the next start finishes
+    QString running;                // the archive being unpacked, or the folder finished, for the log
     Unpacker *owner = nullptr;      // null once the end stopped waiting
 
     static void work(const std::shared_ptr<Shared> &shared);
@@ -47,18 +48,31 @@ void Unpacker::Shared::work(const std::shared_ptr<Shared> &shared)
                 break;
             job = std::move(shared->jobs.front());
             shared->jobs.pop_front();
-            shared->running = job.archive;
+            shared->running = job.id ? job.archive : job.folder;
         }
+        Archive::Stopping stopping;
+        stopping.flag = &shared->stop;
+        stopping.leavable = [&shared](bool leavable) {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->leavable = leavable;
+            shared->over.notify_all();
+        };
         bool unpacked = false;
         try {
-            unpacked = Archive::unpack(job.archive, job.folder, job.toClear, job.limits, &shared->stop);
+            if (job.id) {
+                unpacked = Archive::unpack(job.archive, job.folder, job.toClear, job.limits, stopping);
+            } else {
+                qDebug().noquote() << "unpacker: finishing the interrupted unpacking into" << job.folder;
+                Archive::finishRecovery(job.folder, stopping);
+            }
         } catch (...) {
             // A test's stand-in for a crash: the disk stays as it is.
-            qWarning().noquote() << "unpacker: the unpacking of" << job.archive << "ended by an exception";
+            qWarning().noquote() << "unpacker: the work on" << shared->running << "ended by an exception";
         }
         std::lock_guard<std::mutex> lock(shared->mutex);
         shared->running.clear();
-        if (Unpacker *owner = shared->owner) {
+        shared->leavable = false;
+        if (Unpacker *owner = shared->owner; owner && job.id) {
             const quint64 id = job.id;
             QMetaObject::invokeMethod(
                 owner, [owner, id, unpacked] { owner->ended(id, unpacked); }, Qt::QueuedConnection);
@@ -109,6 +123,12 @@ bool Unpacker::endInstance()
     return ended;
 }
 
+void Unpacker::stopInstance()
+{
+    if (Unpacker *one = programsOne())
+        one->stop();
+}
+
 void Unpacker::unpack(const QString &archive, const QString &folder, std::function<QStringList()> toClear,
                       const QObject *context, std::function<void(bool)> done)
 {
@@ -117,12 +137,39 @@ void Unpacker::unpack(const QString &archive, const QString &folder, std::functi
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         if (m_shared->ending) {
             qWarning().noquote() << "unpacker: the program ends, not unpacked:" << archive;
+            // Answered as any refusal is, in a slot of its own.
+            QMetaObject::invokeMethod(
+                this,
+                [context = QPointer<const QObject>(context), done = std::move(done)] {
+                    if (context && done)
+                        done(false);
+                },
+                Qt::QueuedConnection);
             return;
         }
         m_shared->jobs.push_back({id, archive, folder, std::move(toClear), limits});
     }
     m_done.insert(id, {context, std::move(done)});
-    // Started with the first unpacking: a program that unpacks nothing has no worker.
+    startWorker();
+}
+
+void Unpacker::finishRecoveries(const QStringList &folders)
+{
+    if (folders.isEmpty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        if (m_shared->ending)
+            return;
+        for (const QString &folder : folders)
+            m_shared->jobs.push_back({0, QString(), folder, {}, limits});
+    }
+    startWorker();
+}
+
+void Unpacker::startWorker()
+{
+    // Started with the first job: a program that unpacks nothing has no worker.
     if (!m_worker.joinable())
         m_worker = std::thread(&Shared::work, m_shared);
     m_shared->wake.notify_one();
@@ -150,7 +197,7 @@ void Unpacker::stop()
     m_shared->wake.notify_all();
     m_done.clear();
     if (!running.isEmpty())
-        qWarning().noquote() << "unpacker: the program ends during the unpacking of" << running
+        qWarning().noquote() << "unpacker: the program ends during the work on" << running
                              << "- it stops at its next step, and the next start finishes what it left";
 }
 
@@ -160,10 +207,14 @@ bool Unpacker::end()
     if (!m_worker.joinable())
         return true;
     bool ended = false;
+    bool leavable = false;
     QString running;
     {
         std::unique_lock<std::mutex> lock(m_shared->mutex);
-        ended = m_shared->over.wait_for(lock, std::chrono::milliseconds(endWaitMs), [this] { return m_shared->ended; });
+        m_shared->over.wait_for(lock, std::chrono::milliseconds(endWaitMs),
+                                [this] { return m_shared->ended || m_shared->leavable; });
+        ended = m_shared->ended;
+        leavable = m_shared->leavable;
         if (!ended)
             m_shared->owner = nullptr;
         running = m_shared->running;
@@ -172,8 +223,12 @@ bool Unpacker::end()
         m_worker.join();
         return true;
     }
-    qWarning().noquote() << "unpacker: the unpacking of" << running << "has not stopped after" << endWaitMs
-                         << "ms; the program ends without it";
+    if (leavable)
+        qWarning().noquote() << "unpacker: the work on" << running
+                             << "is in its sync; the program ends without waiting, and the next start finishes it";
+    else
+        qWarning().noquote() << "unpacker: the work on" << running << "has not stopped after" << endWaitMs
+                             << "ms; the program ends without it";
     m_worker.detach();
     return false;
 }
