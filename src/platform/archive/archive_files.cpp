@@ -1,4 +1,5 @@
 #include "platform/archive/archive_files.h"
+#include "platform/archive/archive_walk.h"
 
 #include "core/filewrite.h"
 
@@ -354,19 +355,51 @@ bool Folder::syncFileSystem() const
 
 bool onlyFilesAndFolders(const Folder &folder, QString &odd, QString &why)
 {
-    QStringList names;
-    if (!folder.isOpen() || !folder.names(names)) {
-        why = folder.isOpen() ? failedAt(folder.path()) : folder.why();
+    if (!folder.isOpen()) {
+        why = folder.why();
         return false;
     }
-    for (const QString &name : qAsConst(names)) {
-        const Kind kind = folder.kindAt(name);
-        if (kind == Kind::Folder && !onlyFilesAndFolders(folder.child(name), odd, why))
+    // Depth first, each level keeping its names and no descriptor: the walk
+    // holds the folders, within its bound, however deep the tree.
+    const Walk walk(folder);
+    struct Level
+    {
+        QString path;   // relative to `folder`
+        QStringList names;
+        int next = 0;
+    };
+    QVector<Level> levels;
+    const auto enter = [&](const QString &path) {
+        const Folder here = walk.below(path);
+        Level level{path, {}, 0};
+        if (!here.isOpen() || !here.names(level.names)) {
+            why = here.isOpen() ? failedAt(here.path()) : here.why();
+            return false;
+        }
+        levels.append(level);
+        return true;
+    };
+    if (!enter(QString()))
+        return false;
+    while (!levels.isEmpty()) {
+        if (levels.last().next == levels.last().names.size()) {
+            levels.removeLast();
+            continue;
+        }
+        const QString path = levels.last().path;
+        const QString name = levels.last().names.at(levels.last().next++);
+        const Folder here = walk.below(path);
+        if (!here.isOpen()) {
+            why = here.why();
+            return false;
+        }
+        const Kind kind = here.kindAt(name);
+        if (kind == Kind::Folder && !enter(path.isEmpty() ? name : path + QLatin1Char('/') + name))
             return false;
         if (kind == Kind::Unknown)
-            why = failedAt(folder.pathOf(name));
+            why = failedAt(here.pathOf(name));
         else if (kind != Kind::File && kind != Kind::Folder)
-            odd = QStringLiteral("%1 is %2").arg(folder.pathOf(name), kindName(kind));
+            odd = QStringLiteral("%1 is %2").arg(here.pathOf(name), kindName(kind));
         if (!why.isEmpty() || !odd.isEmpty())
             return false;
     }
