@@ -217,8 +217,9 @@ bool Folder::names(QStringList &list) const
         errno = error;
         return false;
     }
-    // The listing gets a descriptor of its own, which closedir(3) closes.
-    const int fd = ::openat(this->fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The listing gets a copy of the descriptor, which closedir(3) closes;
+    // the two share a reading position, which nothing else of a folder uses.
+    const int fd = ::fcntl(this->fd(), F_DUPFD_CLOEXEC, 0);
     DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!dir) {
         const int error = errno;
@@ -227,6 +228,7 @@ bool Folder::names(QStringList &list) const
         errno = error;
         return false;
     }
+    ::rewinddir(dir);
     list.clear();
     errno = 0;
     while (const dirent *entry = ::readdir(dir)) {
@@ -254,9 +256,11 @@ bool Folder::removeTree(const QString &name) const
         return errno == ENOENT;
     if (!S_ISDIR(info.st_mode))
         return removeFile(name);
-    // Depth first with one folder open: down into a folder below, back up
-    // through its "..", which must be the folder it came from (it may have
-    // been moved meanwhile). Each level keeps its names, not a descriptor.
+    // Depth first: down into a folder below, back up to the folder it came
+    // from, which the first few levels hold open and deeper ones reach
+    // through "..", which must be that folder (it may have been moved
+    // meanwhile). Deeper levels keep their names, not a descriptor.
+    constexpr int HeldLevels = 4;
     struct Level
     {
         QString path;
@@ -265,6 +269,7 @@ bool Folder::removeTree(const QString &name) const
         QStringList names;
         int next = 0;
         bool whole = true;
+        Folder held;   // the folder, while the level is one of the first
     };
     QVector<Level> levels;
     Folder folder = child(name);
@@ -278,6 +283,8 @@ bool Folder::removeTree(const QString &name) const
         level.device = opened.st_dev;
         level.inode = opened.st_ino;
         level.whole = folder.names(level.names);
+        if (levels.size() < HeldLevels)
+            level.held = folder;
         levels.append(level);
         return true;
     };
@@ -304,7 +311,15 @@ bool Folder::removeTree(const QString &name) const
         }
         const Level done = levels.takeLast();
         Folder parent = *this;
-        if (!levels.isEmpty()) {
+        if (!levels.isEmpty() && levels.last().held.isOpen()) {
+            // Up, to the folder this one was found in, where it must still be.
+            parent = levels.last().held;
+            struct stat there;
+            if (::fstatat(parent.fd(), encoded(done.path.mid(parent.path().size() + 1)).constData(), &there,
+                          AT_SYMLINK_NOFOLLOW) != 0
+                || there.st_dev != done.device || there.st_ino != done.inode)
+                return false;
+        } else if (!levels.isEmpty()) {
             // Up, to the folder this one was found in.
             const int fd = ::openat(folder.fd(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             struct stat opened;

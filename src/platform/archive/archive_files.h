@@ -93,7 +93,7 @@ public:
     bool names(QStringList &list) const;
     bool makeFolder(const QString &name) const;
     // Removes `name` with everything below it; a link is removed itself.
-    // Holds no more than three descriptors open at any depth.
+    // Holds no more than seven descriptors open at any depth.
     bool removeTree(const QString &name) const;
     bool removeFile(const QString &name) const;
     // fsync(2) of this folder: its names are on the disk.
