@@ -5,6 +5,9 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The build's own makes run below this one: without this each of them would
+# announce every directory it enters and leaves. Errors still show.
+MAKEFLAGS += --no-print-directory
 
 ASAN_BUILD_DIR ?= build-asan
 

@@ -12,12 +12,18 @@
 //   app       the application, no devices
 //   app_sim3  the simulated-devices build with a keyboard, a mouse and a headset
 //             (their layouts and pictures already in its data folder)
+//   app_carousel5, app_carousel300
+//             the application with 5 and with 300 home page carousel pictures
+//             in its data folder (1280x564 JPEGs, drawn once and linked into
+//             each run's home): the page reads only those it shows, so the
+//             two should start alike
 // At the moment the window is mapped each run reads /proc/PID/maps and notes
 // which of the libraries that only sound capture, archives, the key ring or
 // the web view need are already in the process (they should not be). The
 // memory runs read the resident set ten seconds after exec. The idle runs
 // leave the program alone for a while after it has settled and count its CPU
-// time and its wake-ups (context switches of all its threads).
+// time and its wake-ups (context switches of all its threads); the carousel
+// programs have no idle runs.
 //
 // The web service root of every run is a closed port on 127.0.0.1, so nothing
 // leaves the machine, except in the memory runs of app_own_root (and
@@ -33,16 +39,22 @@
 //                            figures are taken
 //   QUOR_BENCH_BEFORE        another build folder (its kestro-quor-engine and
 //                            tests/kestro-quor-engine-sim) run in the same
-//                            interleaving as app_before and app_sim3_before,
+//                            interleaving as app_before, app_sim3_before and
+//                            app_carousel5_before, app_carousel300_before,
 //                            for before-and-after figures from one run
 
 #include <benchmark/benchmark.h>
 
 #include "appprocess.h"
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QMap>
+#include <QPainter>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -54,6 +66,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace AppProcess;
 
@@ -90,6 +104,8 @@ struct Program
     Sandbox::ServiceRoot root = Sandbox::ClosedLocalPort;
     // Measured for its resident memory only.
     bool memoryOnly = false;
+    // Pictures in the home page's carousel folder.
+    int carousel = 0;
 };
 
 std::vector<Program> programs()
@@ -101,6 +117,8 @@ std::vector<Program> programs()
         {"app", QUOR_APP_PROGRAM, {}},
         {"app_sim3", QUOR_SIM_PROGRAM, sim3, true},
         {"app_own_root", QUOR_APP_PROGRAM, {}, false, Sandbox::CompiledIn, true},
+        {"app_carousel5", QUOR_APP_PROGRAM, {}, false, Sandbox::ClosedLocalPort, false, 5},
+        {"app_carousel300", QUOR_APP_PROGRAM, {}, false, Sandbox::ClosedLocalPort, false, 300},
     };
     const QString before = qEnvironmentVariable("QUOR_BENCH_BEFORE");
     if (!before.isEmpty()) {
@@ -109,6 +127,11 @@ std::vector<Program> programs()
                         sim3, true});
         list.push_back({"app_own_root_before", (before + QStringLiteral("/kestro-quor-engine")).toStdString(), {},
                         false, Sandbox::CompiledIn, true});
+        for (const int count : {5, 300}) {
+            list.push_back({"app_carousel" + std::to_string(count) + "_before",
+                            (before + QStringLiteral("/kestro-quor-engine")).toStdString(), {}, false,
+                            Sandbox::ClosedLocalPort, false, count});
+        }
     }
     return list;
 }
@@ -117,6 +140,64 @@ const std::vector<Program> Programs = programs();
 
 VirtualDisplay *display = nullptr;
 Seed seed;
+
+// Carousel pictures as the service sends them: 1280x564 JPEGs, each its own,
+// drawn once per count and hard-linked into each run's data folder (copied
+// where a link cannot be made).
+class CarouselPictures
+{
+public:
+    void placeInto(const Sandbox &sandbox, int count)
+    {
+        const QString from = folder(count);
+        const QString to = sandbox.dataPath() + QStringLiteral("/image/ads");
+        QDir().mkpath(to);
+        for (const QString &name : QDir(from).entryList(QDir::Files)) {
+            const QString source = from + QLatin1Char('/') + name;
+            const QString target = to + QLatin1Char('/') + name;
+            if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
+                QFile::copy(source, target);
+        }
+    }
+
+private:
+    QString folder(int count)
+    {
+        auto &dir = m_folders[count];
+        if (!dir) {
+            dir = std::make_unique<QTemporaryDir>();
+            for (int i = 0; i < count; ++i) {
+                const QString file = dir->filePath(QStringLiteral("ad%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+                if (!draw(i).save(file, "JPG", 85))
+                    std::fprintf(stderr, "bench_startup: no carousel picture written to %s\n", qPrintable(file));
+            }
+        }
+        return dir->path();
+    }
+
+    static QImage draw(int i)
+    {
+        QImage image(1280, 564, QImage::Format_RGB32);
+        QLinearGradient gradient(0, 0, 1280, 564);
+        gradient.setColorAt(0, QColor::fromHsv((i * 37) % 360, 200, 90));
+        gradient.setColorAt(1, QColor::fromHsv((i * 37 + 120) % 360, 160, 230));
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), gradient);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // Shapes and lines of its own, so that no two compress alike.
+        for (int k = 0; k < 40; ++k) {
+            const int seed = (i + 1) * 7919 + k * 104729;
+            painter.setBrush(QColor::fromHsv(seed % 360, 120 + seed % 120, 120 + seed % 130));
+            painter.setPen(QPen(QColor::fromHsv((seed / 7) % 360, 80, 250), 1 + seed % 5));
+            painter.drawEllipse(QPoint(seed % 1280, (seed / 13) % 564), 20 + seed % 160, 10 + (seed / 3) % 120);
+        }
+        return image;
+    }
+
+    std::map<int, std::unique_ptr<QTemporaryDir>> m_folders;
+};
+
+CarouselPictures carousel;
 
 struct Launch
 {
@@ -133,6 +214,8 @@ Launch launch(const Program &program)
     run.sandbox = std::make_unique<Sandbox>(program.root);
     if (program.seeded)
         seed.copyInto(*run.sandbox, program.path.c_str(), program.extraEnv, *display);
+    if (program.carousel > 0)
+        carousel.placeInto(*run.sandbox, program.carousel);
     QStringList extraEnv = program.extraEnv;
     if (!WithGl)
         extraEnv << QStringLiteral("QT_XCB_GL_INTEGRATION=none");
@@ -280,17 +363,25 @@ void printSummary()
     const double yardstick = median(timesByProgram["minimal"]);
     std::printf("\nTime from exec to the window mapped (ms), %d interleaved runs, Xvfb at %d dpi, GL integration %s:\n",
                 Runs, Dpi, WithGl ? "on" : "off");
-    std::printf("  %-16s %8s %8s %8s %8s %10s\n", "program", "min", "median", "max", "ratio", "cpu ms");
+    std::printf("  %-22s %8s %8s %8s %8s %10s\n", "program", "min", "median", "max", "ratio", "cpu ms");
     for (const Program &program : Programs) {
         if (program.memoryOnly)
             continue;
         const std::vector<double> &t = timesByProgram[program.name];
         if (t.empty()) {
-            std::printf("  %-16s no runs\n", program.name.c_str());
+            std::printf("  %-22s no runs\n", program.name.c_str());
             continue;
         }
-        std::printf("  %-16s %8.1f %8.1f %8.1f %8.2f %10.0f\n", program.name.c_str(), minOf(t), median(t), maxOf(t),
+        std::printf("  %-22s %8.1f %8.1f %8.1f %8.2f %10.0f\n", program.name.c_str(), minOf(t), median(t), maxOf(t),
                     yardstick > 0 ? median(t) / yardstick : 0.0, median(cpuByProgram[program.name]));
+    }
+    std::printf("\nThe start with 300 carousel pictures beside the start with 5 (medians):\n");
+    for (const char *suffix : {"", "_before"}) {
+        const double few = median(timesByProgram[std::string("app_carousel5") + suffix]);
+        const double many = median(timesByProgram[std::string("app_carousel300") + suffix]);
+        if (few > 0 && many > 0)
+            std::printf("  %-22s %8.1f ms with 5, %8.1f ms with 300: %.2fx\n", *suffix ? "before" : "this build", few,
+                        many, many / few);
     }
     std::printf("\nWatched libraries mapped when the window was mapped (sound capture, archives, key ring, web view):\n");
     for (const Program &program : Programs) {
@@ -299,15 +390,15 @@ void printSummary()
         std::string names;
         for (const std::string &library : librariesByProgram[program.name])
             names += (names.empty() ? "" : ", ") + library;
-        std::printf("  %-16s %s\n", program.name.c_str(), names.empty() ? "none" : names.c_str());
+        std::printf("  %-22s %s\n", program.name.c_str(), names.empty() ? "none" : names.c_str());
     }
     if (MemoryRuns > 0) {
         std::printf("\nResident memory %d s after exec (MiB), %d runs:\n", MemoryAtMs / 1000, MemoryRuns);
-        std::printf("  %-16s %8s %8s %8s\n", "program", "min", "median", "max");
+        std::printf("  %-22s %8s %8s %8s\n", "program", "min", "median", "max");
         for (const Program &program : Programs) {
             const std::vector<double> &m = residentByProgram[program.name];
             if (!m.empty())
-                std::printf("  %-16s %8.1f %8.1f %8.1f\n", program.name.c_str(), minOf(m), median(m), maxOf(m));
+                std::printf("  %-22s %8.1f %8.1f %8.1f\n", program.name.c_str(), minOf(m), median(m), maxOf(m));
         }
     }
     if (idleByProgram.empty())
@@ -373,7 +464,7 @@ int main(int argc, char **argv)
     }
     if (IdleSeconds > 0) {
         for (const Program &program : Programs) {
-            if (program.memoryOnly)
+            if (program.memoryOnly || program.carousel > 0)
                 continue;
             benchmark::RegisterBenchmark((std::string("Idle/") + program.name).c_str(), idle, program)
                 ->Iterations(1)

@@ -294,6 +294,43 @@ private slots:
         QVERIFY(isAppUpdate);
     }
 
+    // With the root compiled in, a placeholder, the tab's check sends nothing
+    // and says that no web service is set, in the user's language; once a
+    // root is set the check goes out.
+    void checkFromTheTabWithNoServiceSet_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("en") << "en" << "No web service is set.";
+        QTest::newRow("zh") << "zh" << "未设置网络服务。";
+        QTest::newRow("tc") << "tc" << "未設定網路服務。";
+        QTest::newRow("kr") << "kr" << "웹 서비스가 설정되지 않았습니다.";
+    }
+
+    void checkFromTheTabWithNoServiceSet()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, failure);
+        useLanguage(language);
+        PageUpdate page;
+        page.setRunningVersion("1.0.6.22");
+        auto *button = QuorTest::part<QPushButton>(&page, "btnUpdate");
+        auto *title = QuorTest::part<QLabel>(&page, "labTitle");
+        QuorTest::setServiceRoot(Product::DefaultServiceRoot);
+        const int before = service.requests.size();
+        button->click();
+        QTRY_VERIFY(!title->isHidden());
+        QuorTest::setServiceRoot(service.root());
+        QCOMPARE(title->text(), failure);
+        QCOMPARE(page.state(), "check");
+        QCOMPARE(service.requests.size(), before);
+
+        service.on("/v1/file?pn=release/update.html", 200, releaseJson("1.0.6.22", "u"));
+        button->click();
+        QTRY_COMPARE(title->text(), languageText("lastVersion"));
+        QCOMPARE(service.requests.size(), before + 1);
+    }
+
     void downloads_data()
     {
         QTest::addColumn<QString>("path");         // on the fake service, or a whole address

@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include <QDirIterator>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -72,6 +73,35 @@ Tree without(Tree tree, const QString &path)
     for (auto it = tree.begin(); it != tree.end();)
         it = it.key() == path || it.key().startsWith(path + "/") ? tree.erase(it) : std::next(it);
     return tree;
+}
+
+// The `count` words of a shell command written in `text` at `from`, in
+// single quotes, plain or escaped by a backslash, as a shell splits them;
+// empty when the text is not that.
+QStringList shellWords(const QString &text, int from, int count)
+{
+    QStringList words;
+    int at = from;
+    while (words.size() < count && at < text.size()) {
+        QString word;
+        while (at < text.size() && text.at(at) != ' ') {
+            if (text.at(at) == '\\' && at + 1 < text.size()) {
+                word += text.at(at + 1);
+                at += 2;
+            } else if (text.at(at) == '\'') {
+                const int end = text.indexOf('\'', at + 1);
+                if (end < 0)
+                    return {};
+                word += text.mid(at + 1, end - at - 1);
+                at = end + 1;
+            } else {
+                word += text.at(at++);
+            }
+        }
+        words << word;
+        ++at;
+    }
+    return words.size() == count ? words : QStringList();
 }
 
 bool zipLibraryMapped()
@@ -430,7 +460,8 @@ class TestArchive : public QObject
             && (born.stx_mask & STATX_BTIME))
             time = "born " + QByteArray::number(qint64(born.stx_btime.tv_sec)) + ' '
                    + QByteArray::number(qint64(born.stx_btime.tv_nsec));
-        return what + ' ' + kind + ' ' + number + ' ' + time + ' ' + encoded;
+        const QByteArray size = version >= 4 ? QByteArray::number(qint64(info.st_size)) + ' ' : QByteArray();
+        return what + ' ' + kind + ' ' + number + ' ' + time + ' ' + size + encoded;
     }
 
     // A journal line that sets aside the file at `path` as `relative`.
@@ -476,6 +507,13 @@ class TestArchive : public QObject
                 return false;
         }
         return writeJournal(lines << "end" << "");
+    }
+
+    // Sets the time `path` last changed to `time`, a link not followed.
+    static bool setTime(const QString &path, const struct timespec &time)
+    {
+        const struct timespec times[2] = {time, time};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
     }
 
     // Sets the time `path` last changed, a link not followed.
@@ -795,7 +833,9 @@ private slots:
 
     // A file the user makes, once an unpacking was taken back in part, at a
     // name it had taken stays, even where the system gives it the number the
-    // unpacking's file had (file systems hand freed numbers out again).
+    // unpacking's file had (file systems hand freed numbers out again). On
+    // another number the old version waits in ".target.old" beside the
+    // folder, which takes archives again; on that number nothing moves.
     void usersFileWhereAnUnpackingWasTakenBackStays()
     {
         useArchive(QuorTest::zipArchive({{"a.png", "new a"}, {"sub/b.png", "new b"}}));
@@ -814,21 +854,32 @@ private slots:
         // The user's a.png, on the number the unpacking's a.png had where the
         // system gives it out again.
         QStringList made;
-        for (int i = 0; i < 1000; ++i) {
+        bool reused = false;
+        for (int i = 0; i < 1000 && !reused; ++i) {
             made << target + QStringLiteral("/mine-%1").arg(i);
             QVERIFY(SettingsTest::writeFile(made.last(), "mine"));
             struct stat info;
-            if (::lstat(QFile::encodeName(made.last()).constData(), &info) == 0 && info.st_ino == newA)
-                break;
+            reused = ::lstat(QFile::encodeName(made.last()).constData(), &info) == 0 && info.st_ino == newA;
         }
         QVERIFY(QFile::rename(made.takeLast(), target + "/a.png"));
         for (const QString &path : qAsConst(made))
             QVERIFY(QFile::remove(path));
         QuorTest::LogCapture log;
-        QVERIFY(!Archive::recover(target));
+        const bool recovered = Archive::recover(target);
         QCOMPARE(readFile(target + "/a.png"), QByteArray("mine"));
-        QCOMPARE(readFile(aside() + "/old/a.png"), QByteArray("old a"));
-        QVERIFY(!log.messages().filter(target + "/a.png is in the way").isEmpty());
+        const QString left = base + "/.target.old";
+        if (reused) {
+            QVERIFY(!recovered);
+            QCOMPARE(readFile(aside() + "/old/a.png"), QByteArray("old a"));
+            QVERIFY(!log.messages().filter(target + "/a.png is in the way").isEmpty());
+            return;
+        }
+        QVERIFY(recovered);
+        QCOMPARE(everythingBelow(left), Tree({{"a.png", "old a"}}));
+        QVERIFY2(log.messages().filter(left + "/a.png").filter(target + "/a.png").size() == 1,
+                 qPrintable(log.messages().join('\n')));
+        QVERIFY(QDir(left).removeRecursively());
+        QVERIFY(nothingBeside());
     }
 
     // A link in the folder leads no entry out of it, whatever the checks of
@@ -1377,6 +1428,18 @@ private slots:
         QTest::newRow("old/ without its journal") << "lost journal" << ".target.replaced/journal" << "pictures"
                                                   << "missing";
         QTest::newRow("new file edited") << "placed edited" << "target/ads/new.png" << "pictures" << "changed since";
+        // What a time cannot tell: an edit that keeps the time, a change in
+        // the journal's own tick, a time without a fraction.
+        QTest::newRow("new file edited, its time set back") << "placed edited, time kept" << "target/ads/new.png"
+                                                            << "pictures" << "changed since";
+        QTest::newRow("whole-second times, new file of the journal's second")
+            << "placed whole second" << "target/ads/new.png" << "pictures" << "changed since";
+        QTest::newRow("link on the number of an old file, of its time and size")
+            << "old file numbered link, same time" << ".target.replaced/old/a.png" << "pictures" << "a link";
+        QTest::newRow("user's empty folder on the number of a placed one")
+            << "reused folder number" << "target/empty" << "pictures" << "changed since";
+        QTest::newRow("version-1 journal, link at an old file's name in the journal's tick")
+            << "v1 link in tick" << ".target.replaced/old/a.png" << "pictures" << "a link";
         QTest::newRow("version-1 journal, user's later file on a new file's number")
             << "v1 reused number" << "target/ads/new.png" << "pictures" << "changed since";
         QTest::newRow("version-1 journal, FIFO at an old file's name") << "v1 fifo" << ".target.replaced/old/a.png"
@@ -1481,6 +1544,54 @@ private slots:
             QVERIFY(placed > 0);
             lines[placed] = renumbered(lines.at(placed), target + "/a.png");
             QVERIFY(writeJournal(lines));
+        } else if (odd == "placed edited, time kept" || odd == "placed whole second") {
+            const QString placed = target + "/ads/new.png";
+            struct stat info;
+            QVERIFY(::lstat(QFile::encodeName(placed).constData(), &info) == 0);
+            if (odd == "placed edited, time kept") {
+                QVERIFY(SettingsTest::writeFile(placed, "edited, longer"));
+                QVERIFY(setTime(placed, info.st_mtim));
+            } else {
+                // The file, its line and the journal all of one whole second,
+                // after every other change.
+                const struct timespec second = {QDateTime::currentSecsSinceEpoch() + 2, 0};
+                QVERIFY(setTime(placed, second));
+                const int line = lineOf("placed", "ads%2Fnew.png");
+                QVERIFY(line > 0);
+                lines[line] = placedLine("ads/new.png", placed);
+                QVERIFY(writeJournal(lines));
+                QVERIFY(setTime(journal, second));
+            }
+        } else if (odd == "old file numbered link, same time") {
+            // As the old a.png in all but its kind: "abcde" is as long as "old a".
+            const QString old = aside() + "/old/a.png";
+            struct stat info;
+            QVERIFY(::lstat(QFile::encodeName(old).constData(), &info) == 0);
+            QVERIFY(QFile::remove(old));
+            QVERIFY(QFile::link("abcde", old));
+            QVERIFY(setTime(old, info.st_mtim));
+            const int saved = lineOf("saved", "a.png");
+            QVERIFY(saved > 0);
+            lines[saved] = renumbered(lines.at(saved), old);
+            QVERIFY(writeJournal(lines));
+        } else if (odd == "reused folder number") {
+            // The user's own empty folder, born later, on the number of the placed one.
+            const QString placed = target + "/empty";
+            QVERIFY(QDir(placed).removeRecursively());
+            QVERIFY(QDir().mkpath(placed));
+            const int line = lineOf("placed", "empty");
+            QVERIFY(line > 0);
+            lines[line] = renumbered(lines.at(line), placed);
+            QVERIFY(writeJournal(lines));
+        } else if (odd == "v1 link in tick") {
+            // Made in the very tick the journal was written.
+            QVERIFY(rewriteJournalAs(1));
+            const QString old = aside() + "/old/a.png";
+            QVERIFY(QFile::remove(old));
+            QVERIFY(QFile::link(outside + "/mine.txt", old));
+            struct stat info;
+            QVERIFY(::lstat(QFile::encodeName(journal).constData(), &info) == 0);
+            QVERIFY(setTime(old, info.st_mtim));
         } else if (odd == "old file fifo" || odd == "old file numbered link" || odd == "v2 numbered link") {
             // What the system gave the freed number of the old a.png.
             if (odd == "v2 numbered link") {
@@ -1761,12 +1872,227 @@ private slots:
         QVERIFY(nothingBeside());
     }
 
-    // A link, a file where a folder was (or a folder where a file was), or
-    // something that cannot be looked at, at any depth of the folder or of
-    // what waits aside after a kill: the recovery follows no link and changes
-    // nothing outside the folder; it refuses, logged, before it changes
-    // anything, or it puts back every old file (but what was changed) and
-    // leaves nothing beside the folder.
+    // A user's file put inside a folder a killed unpacking had placed, at any
+    // depth, or inside the folder it had placed whole: the recovery refuses
+    // with the file named, and nothing moves.
+    void usersFileInAPlacedFolderStays_data()
+    {
+        QTest::addColumn<QString>("clearing");   // "missing": the folder was placed whole
+        QTest::addColumn<QString>("mine");
+        QTest::newRow("in a placed folder") << "pictures" << "sub/deeper/my-notes.txt";
+        QTest::newRow("a folder deeper in a placed folder") << "everything" << "sub/deeper/my-notes.txt";
+        QTest::newRow("in a folder of the user's in a placed folder") << "everything" << "sub/mine/photo.png";
+        QTest::newRow("in a folder placed whole") << "missing" << "my-notes.txt";
+        QTest::newRow("deeper in a folder placed whole") << "missing" << "sub/deeper/mine/photo.png";
+    }
+
+    void usersFileInAPlacedFolderStays()
+    {
+        QFETCH(QString, clearing);
+        QFETCH(QString, mine);
+        useMemory();
+        QVERIFY(inMemory->isValid());
+        const bool missing = clearing == "missing";
+        killedBeforeCommit(missing ? "none" : clearing, [&] {
+            if (missing)
+                QDir(target).removeRecursively();
+        });
+        QVERIFY(QFileInfo(aside() + "/journal").isFile());
+        QVERIFY(QFileInfo(target + "/sub/deeper").isDir());
+        QVERIFY(SettingsTest::writeFile(target + "/" + mine, "the user's own"));
+        const Tree before = everythingBelow(inMemory->path());
+        QuorTest::LogCapture log;
+        QVERIFY(!Archive::recover(target));
+        QCOMPARE(everythingBelow(inMemory->path()), before);
+        QCOMPARE(readFile(target + "/" + mine), QByteArray("the user's own"));
+        QVERIFY2(!log.messages().filter(target + "/" + mine + " was made or changed").isEmpty(),
+                 qPrintable(log.messages().join('\n')));
+    }
+
+    // A journal repeating the line of a folder placed whole is undone as one
+    // with that line once.
+    void repeatedLineOfAFolderPlacedWholeIsTakenOnce()
+    {
+        useMemory();
+        QVERIFY(inMemory->isValid());
+        killedBeforeCommit("none", [&] { QDir(target).removeRecursively(); });
+        QList<QByteArray> lines = journalLines();
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines.at(1).endsWith(" ."));
+        lines.insert(2, lines.at(1));
+        QVERIFY(writeJournal(lines));
+        QVERIFY(Archive::recover(target));
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"in.zip"}));
+    }
+
+    // A file of the user's at the name of a missing folder, written just before
+    // the unpacking places the folder whole: only the archive is refused, the
+    // file stays, and nothing is left beside it for later starts to refuse.
+    void usersFileAtTheNameOfAFolderPlacedWholeStays()
+    {
+        QVERIFY(QDir(target).removeRecursively());
+        useArchive(QuorTest::zipArchive(commonEntries()));
+        QuorTest::LogCapture log;
+        bool unpacked = true;
+        {
+            const RenameFault meanwhile([&](const QString &, const QString &to) {
+                if (to == target && !QFileInfo::exists(target))
+                    SettingsTest::writeFile(target, "the user's own");
+                return 0;
+            });
+            unpacked = Archive::unpack(archive, target);
+        }
+        QVERIFY(!unpacked);
+        QCOMPARE(readFile(target), QByteArray("the user's own"));
+        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"in.zip", "target"}));
+        QCOMPARE(log.messages().filter("could not place " + target + " for").size(), 1);
+        QVERIFY(Archive::recover(target));
+    }
+
+    // Files of the user's written while an archive replaces everything, at
+    // the name of an old file it cleared and at a name it adds: the unpacking
+    // fails and everything else comes back; that old file waits in
+    // ".target.old" beside the folder, the log names it and the user's file,
+    // and later starts and unpackings go on.
+    void usersFileAtAClearedNameWhilePlacing()
+    {
+        useArchive(QuorTest::zipArchive({{"a.png", "new a"}, {"sub/b.png", "new b"}, {"new.png", "new"}}));
+        const QString left = base + "/.target.old";
+        QuorTest::LogCapture log;
+        bool unpacked = true;
+        {
+            const RenameFault meanwhile([&](const QString &, const QString &to) {
+                if (to == target + "/new.png" && !QFileInfo::exists(to)) {
+                    SettingsTest::writeFile(target + "/keep.txt", "the user's own");
+                    SettingsTest::writeFile(target + "/new.png", "the user's too");
+                }
+                return 0;
+            });
+            unpacked = Archive::unpack(archive, target, [&] { return everythingIn(target); });
+        }
+        QVERIFY(!unpacked);
+        QCOMPARE(snapshot(target), Tree({{"a.png", "old a"},
+                                         {"keep.txt", "the user's own"},
+                                         {"new.png", "the user's too"},
+                                         {"sub", "/"},
+                                         {"sub/b.png", "old b"}}));
+        QCOMPARE(everythingBelow(left), Tree({{"keep.txt", "kept"}}));
+        QVERIFY2(log.messages().filter(left + "/keep.txt").filter(target + "/keep.txt").size() == 1,
+                 qPrintable(log.messages().join('\n')));
+        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({".target.old", "in.zip", "target"}));
+        QVERIFY(Archive::recover(target));
+        QVERIFY(Archive::unpack(archive, target, [&] { return QStringList{target + "/new.png"}; }));
+        QCOMPARE(readFile(target + "/new.png"), QByteArray("new"));
+    }
+
+    // Something that comes to stand at an old version's name while the
+    // recovery runs is never replaced: the old version waits aside.
+    void putBackNeverReplaces()
+    {
+        useMemory();
+        QVERIFY(inMemory->isValid());
+        killedBeforeCommit("pictures");
+        QuorTest::LogCapture log;
+        bool recovered = true;
+        {
+            const RenameFault meanwhile([&](const QString &from, const QString &to) {
+                if (from == aside() + "/old/a.png" && to == target + "/a.png")
+                    SettingsTest::writeFile(to, "the user's own");
+                return 0;
+            });
+            recovered = Archive::recover(target);
+        }
+        QVERIFY(!recovered);
+        QCOMPARE(readFile(target + "/a.png"), QByteArray("the user's own"));
+        QCOMPARE(readFile(aside() + "/old/a.png"), QByteArray("old a"));
+        QVERIFY(!log.messages().filter(target + "/a.png is in the way").isEmpty());
+    }
+
+    // Clearing more paths than a journal of the archive's entries holds is
+    // refused before anything changes: with the usual cap on entries, the
+    // recovery would refuse that journal.
+    void clearingMoreThanAJournalHoldsIsRefused()
+    {
+        Archive::Limits limits;
+        limits.entries = 10;
+        const QString many = target + "/many";
+        QVERIFY(QDir().mkpath(many));
+        QStringList clearing;
+        const int count = 3 * limits.entries + 1;
+        for (int i = 0; i < count; ++i) {
+            clearing << many + QStringLiteral("/%1").arg(i);
+            QFile file(clearing.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        useArchive(QuorTest::zipArchive({{"a.png", "new a"}}));
+        QuorTest::LogCapture log;
+        QVERIFY(!Archive::unpack(archive, target, [&] { return clearing; }, limits));
+        QCOMPARE(QDir(many).entryList(QDir::Files).size(), count);
+        QCOMPARE(readFile(target + "/a.png"), QByteArray("old a"));
+        QVERIFY(nothingBeside());
+        QCOMPARE(log.messages().filter("would set aside and place more than 30 ").size(), 1);
+        // With a.png set aside and placed, 28 cleared make the 30 lines.
+        QVERIFY(Archive::unpack(archive, target, [&] { return clearing.mid(0, count - 3); }, limits));
+        QCOMPARE(QDir(many).entryList(QDir::Files).size(), 3);
+    }
+
+    // A refused recovery's advice works as written: the old versions copied
+    // back over the folder the stopped run filled, the aside folder removed,
+    // the folder takes archives again; the names the run added stay, and the
+    // log says where its journal lists them.
+    void refusedRecoveryAdviceWorksAsWritten()
+    {
+        useMemory();
+        QVERIFY(inMemory->isValid());
+        // Its path holds a quote and a space, as a shell would trip on.
+        base = inMemory->path() + "/Quor Engine's data";
+        target = base + "/target";
+        archive = base + "/in.zip";
+        killedBeforeCommit("pictures");
+        const QString placed = target + "/ads/new.png";
+        QVERIFY(SettingsTest::writeFile(placed, "edited"));
+        QVERIFY(setModified(placed, QDateTime::currentSecsSinceEpoch() + 3600));
+        QuorTest::LogCapture log;
+        QVERIFY(!Archive::recover(target));
+        const QStringList refused = log.messages().filter("could not recover");
+        QCOMPARE(refused.size(), 1);
+        const QString &line = refused.first();
+        QVERIFY2(line.contains("its journal " + aside() + "/journal lists them"), qPrintable(line));
+        const QStringList words = shellWords(line, line.indexOf("cp -a "), 8);
+        QCOMPARE(words, QStringList({"cp", "-a", aside() + "/old/.", target + "/", "&&", "rm", "-r", aside()}));
+        const QStringList copy = words.mid(0, 4);
+        const QStringList remove = words.mid(5);
+        QCOMPARE(QProcess::execute(copy.first(), copy.mid(1)), 0);
+        QCOMPARE(QProcess::execute(remove.first(), remove.mid(1)), 0);
+        QCOMPARE(snapshot(target), Tree({{"a.png", "old a"},
+                                         {"ads", "/"},
+                                         {"ads/new.png", "edited"},
+                                         {"ads/notes.txt", "notes"},
+                                         {"ads/old.png", "old picture"},
+                                         {"ads/same.png", "old same"},
+                                         {"empty", "/"},
+                                         {"form", "/"},
+                                         {"form/y.txt", "y"},
+                                         {"journal", "my own journal"},
+                                         {"keep.txt", "kept"},
+                                         {"sub", "/"},
+                                         {"sub/b.png", "old b"},
+                                         {"sub/deeper", "/"},
+                                         {"sub/deeper/c.png", "new c"}}));
+        QVERIFY(Archive::recover(target));
+        QVERIFY(nothingBeside());
+    }
+
+    // A link, a file where a folder was (or a folder where a file was),
+    // something that cannot be looked at, or a name added in a folder, at any
+    // depth of the folder or of what waits aside after a kill: the recovery
+    // follows no link and changes nothing outside the folder; it refuses,
+    // logged, before it changes anything, or it puts back every old file (but
+    // what was changed) and leaves nothing beside the folder. A name added
+    // is never lost: refused, the log names it.
     void oddThingAtEveryDepth_data()
     {
         QTest::addColumn<QString>("clearing");
@@ -1824,6 +2150,12 @@ private slots:
                 const QString where = path + ", " + odd;
                 if (everythingBelow(outside) != outsideBefore)
                     faults << where + ": changed outside the folder";
+                const QString relative = path.startsWith("target/") ? path.mid(7) : path.mid(old.size() + 1);
+                if (odd == "name added"
+                    && readFile((done ? target + "/" + relative : full) + "/added.txt") != "added")
+                    faults << where + ": lost the name added";
+                if (odd == "name added" && !done && log.messages().filter(full + "/added.txt").isEmpty())
+                    faults << where + ": refused without naming the name added";
                 if (!done) {
                     ++refused;
                     if (everythingBelow(inMemory->path()) != before)
@@ -1833,9 +2165,7 @@ private slots:
                     continue;
                 }
                 ++recovered;
-                QString changed = path.startsWith("target/") ? path.mid(7) : path.mid(old.size() + 1);
-                // A name added in a folder the unpacking placed goes with it;
-                // in one of the user's, it stays.
+                QString changed = relative;
                 if (odd == "name added")
                     changed += "/added.txt";
                 const Tree now = without(everythingBelow(target), changed);
@@ -1852,6 +2182,24 @@ private slots:
                 for (auto it = now.cbegin(); it != now.cend(); ++it) {
                     if (it.value().startsWith("-> "))
                         faults << where + ": left a link at " + it.key();
+                }
+                // Someone else's at the name of an old version: that one
+                // waits in the folder of what was left aside, and the log
+                // names both.
+                const QString left = base + "/.target.old";
+                if (QFileInfo::exists(left)) {
+                    Tree old = {{changed, was.value(changed)}};
+                    for (auto it = was.cbegin(); it != was.cend(); ++it) {
+                        if (it.key().startsWith(changed + "/"))
+                            old.insert(it.key(), it.value());
+                    }
+                    for (QString above = QFileInfo(changed).path(); above != "."; above = QFileInfo(above).path())
+                        old.insert(above, "/");
+                    if (everythingBelow(left) != old)
+                        faults << where + ": left aside something else than the old version";
+                    if (log.messages().filter(left + "/" + changed).filter(target + "/" + changed).isEmpty())
+                        faults << where + ": left the old version aside without a word";
+                    QDir(left).removeRecursively();
                 }
                 if (!nothingBeside())
                     faults << where + ": left something beside the folder";

@@ -589,7 +589,7 @@ private slots:
         QFETCH(int, count);
         writeAds(QList<QColor>{Red, Green, Blue}.mid(0, count));
         PageHome page;
-        QCOMPARE(page.pictures().size(), count);
+        QCOMPARE(page.pictureFiles().size(), count);
         QCOMPARE(part<HomeImageBar>(&page, "imageBar")->indicators().size(), count);
         QCOMPARE(marked(page), count ? QList<int>{0} : QList<int>{});
         QCOMPARE(!layer(page, "layerA")->isHidden(), count > 0);
@@ -603,6 +603,88 @@ private slots:
         tick(page);
         QCOMPARE(page.currentPicture(), count > 1 ? 1 : 0);
         QCOMPARE(opacity(page, "layerA"), count > 1 ? 0.0 : 1.0);
+    }
+
+    // Of many pictures the page reads only the one it shows and the one after
+    // it, one more at each change, and still goes round them in order.
+    void manyPicturesAreReadAsTheyShow()
+    {
+        const int count = 300;
+        // Told apart by their exact colour: a lossless picture of colour i.
+        const auto colour = [](int i) { return QColor(i % 256, 40 + i / 256, 90); };
+        for (int i = 0; i < count; ++i)
+            writePicture(picturePath("ads", QStringLiteral("p%1.png").arg(i, 3, 10, QLatin1Char('0'))), colour(i));
+        const auto shows = [](QLabel *label) {
+            const QImage image = label->pixmap(Qt::ReturnByValue).toImage();
+            return image.isNull() ? QColor() : image.pixelColor(0, 0);
+        };
+        PageHome page;
+        page.fadeMs = 20;
+        QCOMPARE(page.pictureFiles().size(), count);
+        QCOMPARE(part<HomeImageBar>(&page, "imageBar")->indicators().size(), count);
+        QCOMPARE(page.picturesRead(), 2);
+        QCOMPARE(shows(layer(page, "layerA")), colour(0));
+        QCOMPARE(shows(layer(page, "layerB")), colour(1));
+
+        for (int i = 1; i <= 3; ++i) {
+            tick(page);
+            QCOMPARE(page.currentPicture(), i);
+            QCOMPARE(shows(shownLayer(page)), colour(i));
+            QCOMPARE(page.picturesRead(), 2 + i);
+        }
+        // Near the end: round to the first again.
+        part<HomeImageBar>(&page, "imageBar")->indicators().at(count - 2)->click();
+        QCOMPARE(page.picturesRead(), 7);
+        QList<int> current;
+        QList<QColor> shown;
+        for (int i = 0; i < 3; ++i) {
+            tick(page);
+            current << page.currentPicture();
+            shown << shows(shownLayer(page));
+        }
+        QCOMPARE(current, QList<int>({count - 1, 0, 1}));
+        QCOMPARE(shown, QList<QColor>({colour(count - 1), colour(0), colour(1)}));
+        QCOMPARE(marked(page), QList<int>{1});
+        QCOMPARE(page.picturesRead(), 10);
+    }
+
+    // A newer set unpacked while the page runs takes the listed pictures
+    // away: when one of them is due, the folder is listed again and the new
+    // set is shown from its start.
+    void goneListedPictureShowsTheNewSet()
+    {
+        writeAds({Red, Green, Blue});
+        PageHome page;
+        page.fadeMs = 20;
+        QVERIFY(QDir(dataPath + QStringLiteral("/image/ads")).removeRecursively());
+        writePicture(picturePath("ads", "new1.png"), Blue);
+        writePicture(picturePath("ads", "new2.png"), Red);
+        tick(page);   // shows Green, read already; the next one is gone
+        QTRY_COMPARE(page.pictureFiles().size(), 2);
+        QCOMPARE(part<HomeImageBar>(&page, "imageBar")->indicators().size(), 2);
+        QCOMPARE(marked(page), QList<int>{0});
+        QCOMPARE(page.currentPicture(), 0);
+        QCOMPARE(shownColour(shownLayer(page)), Blue);
+        tick(page);
+        QCOMPARE(shownColour(shownLayer(page)), Red);
+        tick(page);
+        QCOMPARE(shownColour(shownLayer(page)), Blue);
+
+        // A picture that is there but cannot be read shows as nothing in its
+        // turn; the carousel goes on round the same list.
+        QFile broken(picturePath("ads", "new2.png"));
+        QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("not a picture");
+        broken.close();
+        tick(page);   // Red, read before; Blue prepared
+        tick(page);   // Blue; the broken one prepared
+        tick(page);
+        QCOMPARE(page.currentPicture(), 1);
+        QCOMPARE(shownColour(shownLayer(page)), QColor());
+        tick(page);
+        QCOMPARE(page.currentPicture(), 0);
+        QCOMPARE(shownColour(shownLayer(page)), Blue);
+        QCOMPARE(page.pictureFiles().size(), 2);
     }
 
     // Two pictures alternate, the indicators following.

@@ -46,6 +46,7 @@ const char *const allKeys[] = {
     "lumeraInfo6", "zoom", "minify", "forward", "backward", "email1", "email2", "about",
     "appUpdate", "autoLaunch", "website", "contact", "noBrowser", "copyright", "checkUpdate", "satrtMin",
     "startTip", "lastVersion", "lastVersion1", "appDownload", "appDownloadSuccess", "appDownloadFail", "checkUpdateFail",
+    "noService",
     "tipAccount",
     "tipPassword", "tipPasswordAgain", "bind", "login", "regist", "forgetPassword", "bindAccount1",
     "bindAccount2", "backToLogin", "resetPassword", "logout", "passwordFormat", "emailFormat",
@@ -123,7 +124,7 @@ private slots:
     void keyTableIsComplete()
     {
         const QStringList keys = keyList();
-        QCOMPARE(keys.size(), 302);
+        QCOMPARE(keys.size(), 303);
         QSet<QString> lower;
         for (const QString &key : keys)
             lower.insert(key.toLower());
@@ -172,7 +173,7 @@ private slots:
         for (const QString &key : keyList())
             expected << spelling(key, code);
         expected << QStringLiteral("VerificationFail");
-        QCOMPARE(fileKeys.size(), 303);
+        QCOMPARE(fileKeys.size(), 304);
         QStringList sortedFile = fileKeys, sortedExpected = expected;
         sortedFile.sort();
         sortedExpected.sort();
@@ -193,7 +194,7 @@ private slots:
                 missing << key;
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
-        QCOMPARE(settings.keys().size(), 302);
+        QCOMPARE(settings.keys().size(), 303);
     }
 
     // The code fills %1, %2 into the texts, so a translation must keep the

@@ -4,6 +4,7 @@
 #include "quortest.h"
 
 #include "fakewebservice.h"
+#include "logcapture.h"
 #include "messageanswer.h"
 #include "mousepagetest.h"
 
@@ -147,6 +148,40 @@ private slots:
         // The window's jobs and the pictures went with their owners.
         QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);
         service.on("/v1/file/last-modified", 404);
+    }
+
+    // With the root compiled in, a placeholder, the check the user asked for
+    // sends nothing and says that no web service is set; the automatic one
+    // says nothing.
+    void checkWithNoServiceSet_data()
+    {
+        QTest::addColumn<bool>("manual");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("asked") << true << QStringList{"Warning: No web service is set."};
+        QTest::newRow("automatic") << false << QStringList{};
+    }
+
+    void checkWithNoServiceSet()
+    {
+        QFETCH(bool, manual);
+        QFETCH(QStringList, messages);
+        MainWindow w;
+        QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);   // the window's own checks
+        QuorTest::setServiceRoot(Product::DefaultServiceRoot);
+        const int before = service.requests.size();
+        QuorTest::MessageAnswerer answer(MMessageBox::OkResult);
+        QuorTest::LogCapture log;
+
+        w.appUpdate(!manual);
+
+        QTRY_COMPARE(log.count("VersionManager: no web service set, no release query"), 1);
+        QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);
+        if (manual)
+            QTRY_COMPARE(answer.seen, messages);
+        QuorTest::setServiceRoot(service.root());
+        QCOMPARE(answer.seen, messages);
+        QCOMPARE(service.requests.size(), before);
+        QVERIFY(w.findChildren<AboutDialog *>().isEmpty());
     }
 
     // The window compares with the application's version, as the about box does.

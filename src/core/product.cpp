@@ -20,6 +20,11 @@ QString serviceRoot()
     return DefaultServiceRoot;
 }
 
+bool serviceRootSet()
+{
+    return serviceRoot() != DefaultServiceRoot;
+}
+
 QString version()
 {
     return QStringLiteral(QUOR_VERSION);

@@ -96,6 +96,8 @@ constexpr unsigned char ScrambleKey = 0x5A;
 
 // The web service root in use: the config.ini setting when present, else the default.
 QString serviceRoot();
+// False while the root in use is the placeholder above, which no service answers.
+bool serviceRootSet();
 
 // The program's version, "major.minor.patch.build".
 QString version();

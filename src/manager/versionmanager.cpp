@@ -60,6 +60,11 @@ QNetworkReply *VersionManager::get(QNetworkAccessManager *manager, const QUrl &u
     return reply;
 }
 
+QString VersionManager::failureKey()
+{
+    return Product::serviceRootSet() ? QStringLiteral("checkUpdateFail") : QStringLiteral("noService");
+}
+
 bool VersionManager::counts(QNetworkReply *reply)
 {
     return reply->error() == QNetworkReply::NoError
@@ -69,6 +74,11 @@ bool VersionManager::counts(QNetworkReply *reply)
 QNetworkReply *VersionManager::ask()
 {
     qDebug() << "VersionManager getVersion";
+    // The placeholder's host does not resolve: not even its name is looked up.
+    if (!Product::serviceRootSet()) {
+        qDebug() << "VersionManager: no web service set, no release query";
+        return nullptr;
+    }
     QUrl url(Product::serviceRoot() + QStringLiteral("v1/file"), QUrl::TolerantMode);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("pn"), QStringLiteral("release/update.html"));

@@ -49,9 +49,13 @@ public:
     static QNetworkReply *get(QNetworkAccessManager *manager, const QUrl &url, const ReplyLimits::Limits &limits);
     // No network error and HTTP 200.
     static bool counts(QNetworkReply *reply);
+    // The language key of what a failed check tells the user: that no web
+    // service is set, while none is, else that the network failed.
+    static QString failureKey();
 
 private:
-    // The release query; null when the address is not the service's own.
+    // The release query; null when no web service is set or the address is
+    // not the service's own.
     QNetworkReply *ask();
     // Takes the values of a finished query; false when it failed.
     bool read(QNetworkReply *reply);

@@ -61,7 +61,7 @@ void MainWindow::appUpdate(bool init)
         // A check that failed says so, and claims nothing about the release.
         if (!ok) {
             if (!init)
-                showMessage(languageText(QStringLiteral("checkUpdateFail")));
+                showMessage(languageText(VersionManager::failureKey()));
             return;
         }
         if (Version::isNewer(releaseInfo.value(QStringLiteral("version")), versionParts.join(QLatin1Char('.')))) {

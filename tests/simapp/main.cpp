@@ -67,7 +67,8 @@
 // The web service is out of reach (a root the program refuses), unless the
 // data folder's config.ini names one under "/service/root".
 //
-// Without XDG_DATA_HOME the data folder is a temporary one, so a user's own
+// Without XDG_DATA_HOME the data folder is one of the simulated build's own
+// in the user's cache folder, kept from run to run, so the user's real
 // settings and catalogue are never touched.
 
 #include "core/global.h"
@@ -461,6 +462,16 @@ void scheduleEvents()
     }
 }
 
+// Under the user's cache folder (~/.cache, or XDG_CACHE_HOME): a folder the
+// user alone owns, where a name under /tmp would be shared by every user.
+void useOwnDataFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_DATA_HOME"))
+        return;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(cache + QStringLiteral("/kestro-quor-engine-sim/data")));
+}
+
 } // namespace
 
 void scheduleAll()
@@ -482,8 +493,7 @@ int main(int argc, char *argv[])
     // As early as the program itself does: a signal during the devices'
     // set-up waits for the window too.
     QuitSignals::install();
-    if (qEnvironmentVariableIsEmpty("XDG_DATA_HOME"))
-        qputenv("XDG_DATA_HOME", QDir::temp().filePath(QStringLiteral("kestro-quor-engine-sim/data")).toUtf8());
+    useOwnDataFolder();
     QCoreApplication::setOrganizationName(Product::OrganizationName);
     QCoreApplication::setApplicationName(Product::ApplicationName);
     dataPath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

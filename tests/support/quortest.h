@@ -93,7 +93,12 @@ inline void setIdentity()
 // and data row the main thread is in, and reads them while that thread moves
 // on, which crashes a test whose workers log as it goes from one row or
 // function to the next. Those messages go straight to the standard output,
-// each line whole, under the thread's name.
+// each line whole, under the thread's name. So they reach the console and
+// ctest's --output-on-failure, but not a report written to a file with
+// -o file,xml (one written to the standard output gets them mixed in, as
+// plain lines); QTest::ignoreMessage cannot match them, -silent does not
+// quiet them, and they count for no -maxwarnings. A test that checks what a
+// worker logs reads it through a LogCapture.
 int exec(QObject *test, int argc, char *argv[]);
 
 // Path of a file under tests/fixtures.

@@ -14,13 +14,17 @@
 #include <QDebug>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QStandardItemModel>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -292,26 +296,57 @@ void PageHome::onImageEvent(QVariant value)
 
 int PageHome::nextPicture(int k) const
 {
-    return k + 1 < m_pictures.size() ? k + 1 : 0;
+    return k + 1 < m_files.size() ? k + 1 : 0;
+}
+
+QPixmap PageHome::picture(int k)
+{
+    const QString file = m_files.value(k);
+    if (file.isEmpty())
+        return QPixmap();
+    ++m_reads;
+    QImageReader reader(file);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        qDebug().noquote() << "carousel: cannot read" << file << reader.errorString();
+        if (!QFileInfo::exists(file) && !std::exchange(m_relistQueued, true))
+            QTimer::singleShot(0, this, &PageHome::relistPictures);
+    }
+    return QPixmap::fromImage(image);
 }
 
 void PageHome::presentPictures()
 {
-    const int n = m_pictures.size();
+    const int n = m_files.size();
     ui->imageBar->setCount(n);
     m_current = 0;
     m_layerA->setVisible(n > 0);
     m_layerB->setVisible(n > 1);
-    if (n > 0)
-        m_layerA->setPixmap(picture(0));
-    if (n > 1)
-        m_layerB->setPixmap(picture(1));
+    m_layerA->setPixmap(picture(0));
+    m_layerB->setPixmap(n > 1 ? picture(1) : QPixmap());
     ui->imageBar->setCurrent(0);
+}
+
+void PageHome::presentAfresh()
+{
+    m_fade->stop();
+    m_effectA->setOpacity(1.0);
+    m_effectB->setOpacity(0.0);
+    presentPictures();
+}
+
+void PageHome::relistPictures()
+{
+    m_relistQueued = false;
+    const QStringList shown = m_files;
+    listAdImages();
+    if (m_files != shown)
+        presentAfresh();
 }
 
 void PageHome::onTimerOut()
 {
-    const int n = m_pictures.size();
+    const int n = m_files.size();
     if (n > 1) {
         m_current = nextPicture(m_current);
         ui->imageBar->setCurrent(m_current);
@@ -334,30 +369,26 @@ void PageHome::onTimerOut()
     // Taken first: names arriving while the rows wait belong to the next tick.
     m_pendingImages.clear();
     refreshItems();
-    const int shown = m_pictures.size();
+    const int shown = m_files.size();
     loadAdImages();
     // A list of another length is presented afresh; one of the same length
     // comes in with the following fades.
-    if (m_pictures.size() != shown) {
-        m_fade->stop();
-        m_effectA->setOpacity(1.0);
-        m_effectB->setOpacity(0.0);
-        presentPictures();
-    }
+    if (m_files.size() != shown)
+        presentAfresh();
 }
 
 void PageHome::onAnimationFinished()
 {
-    const QPixmap next = picture(nextPicture(m_current));
+    // The layer faded out takes the picture after the current one.
     if (m_effectA->opacity() == 0.0)
-        m_layerA->setPixmap(next);
+        m_layerA->setPixmap(picture(nextPicture(m_current)));
     else if (m_effectB->opacity() == 0.0)
-        m_layerB->setPixmap(next);
+        m_layerB->setPixmap(picture(nextPicture(m_current)));
 }
 
 void PageHome::on_imageBar_clicked(int index)
 {
-    if (index < 0 || index >= m_pictures.size())
+    if (index < 0 || index >= m_files.size())
         return;
     m_current = index;
     if (m_effectA->opacity() == 1.0) {
@@ -374,13 +405,13 @@ void PageHome::on_imageBar_clicked(int index)
 
 void PageHome::loadAdImages()
 {
-    readAdImages();
+    listAdImages();
     checkAdImages();
 }
 
-void PageHome::readAdImages()
+void PageHome::listAdImages()
 {
-    m_pictures.clear();
+    m_files.clear();
     const QString folder = adsFolder();
     QDir dir(folder);
     if (!dir.exists())
@@ -388,7 +419,7 @@ void PageHome::readAdImages()
     const QStringList files = dir.entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg")},
                                             QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
     for (const QString &file : files)
-        m_pictures.append(QPixmap(QStringLiteral("%1/%2").arg(folder, file)));
+        m_files.append(QStringLiteral("%1/%2").arg(folder, file));
 }
 
 void PageHome::checkAdImages()

@@ -2,6 +2,9 @@
 // The home page: over a picture carousel, a panel with one row per known
 // device (connected devices first), two arrows that scroll the rows, the
 // store button (Simplified Chinese only) and the carousel's page indicators.
+// The carousel lists its pictures' files and reads a picture only when it is
+// about to show it (the current one and the next), so a folder of hundreds
+// costs the start no more than a few and only two are ever held decoded.
 
 #include <QList>
 #include <QModelIndex>
@@ -52,7 +55,7 @@ public:
             layOut();
     }
     void setZoom(float factor);
-    // Reads the carousel pictures, then checks the archive for newer ones.
+    // Lists the carousel pictures, then checks the archive for newer ones.
     void loadAdImages();
     void checkAdImages();
 
@@ -62,9 +65,12 @@ public:
     // (at the front when there is none); the others are appended.
     static QList<Device> orderDevices(const QList<Device> &devices);
 
-    // Carousel state: the pictures and the index of the one being shown.
-    const QList<QPixmap> &pictures() const { return m_pictures; }
+    // Carousel state: the pictures' files in the order shown, and the index
+    // of the one being shown.
+    const QStringList &pictureFiles() const { return m_files; }
     int currentPicture() const { return m_current; }
+    // How many times a picture file was read so far.
+    int picturesRead() const { return m_reads; }
     // Runs only while the page is on screen.
     const QTimer &carouselTimer() const { return m_timer; }
 
@@ -80,6 +86,7 @@ protected:
 private slots:
     void onTimerOut();
     void onAnimationFinished();
+    void relistPictures();
     void onBtnUpClicked();
     void onBtnDownClicked();
     void on_listView_clicked(QModelIndex index);
@@ -87,23 +94,30 @@ private slots:
     void on_imageBar_clicked(int index);
 
 private:
-    void readAdImages();
+    void listAdImages();
     void onImageEvent(QVariant value);
     // The rows rebuilt whole from m_devices. A row may wait for the web
     // service while it is made: a rebuild asked for meanwhile runs once the
     // current one is done, so no waiting row is destroyed.
     void rebuildRows();
-    // Indicators, layers and current picture for the pictures just loaded.
+    // Indicators, layers and current picture for the pictures just listed.
     void presentPictures();
+    // The same from the start, in the middle of a fade too.
+    void presentAfresh();
     int nextPicture(int k) const;
-    QPixmap picture(int k) const { return m_pictures.value(k); }
+    // Reads picture k from its file. One that has gone (a newer set was
+    // unpacked since the listing) has the folder listed again once the
+    // current slot is done.
+    QPixmap picture(int k);
     void placeLayers();
 
     Ui::PageHome *ui;
     float m_zoom = 1.0f;
     QStringList m_pendingImages;
     int m_current = 0;
-    QList<QPixmap> m_pictures;
+    QStringList m_files;
+    int m_reads = 0;
+    bool m_relistQueued = false;
     QLabel *m_layerA = nullptr;
     QLabel *m_layerB = nullptr;
     QGraphicsOpacityEffect *m_effectA = nullptr;

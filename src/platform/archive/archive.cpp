@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <ctime>
 #include <memory>
 #include <unistd.h>
 #include <utility>
@@ -379,7 +381,9 @@ bool plan(const QString &archive, const Unpacking &run, const QStringList &clear
 // the journal one its recovery reads: a file, a folder of files and folders,
 // or a link (which goes back as itself), in a journal within the caps.
 // Knows each folder in it by its birth, where the file system keeps one.
-bool judgeJournal(const QString &archive, const Unpacking &run, Journal &journal)
+// Three lines per entry the archive may have: one placed, one replaced and
+// one cleared, and never more than the recovery reads.
+bool judgeJournal(const QString &archive, const Unpacking &run, const Limits &limits, Journal &journal)
 {
     for (Journal::Entry &old : journal.saved) {
         if (old.identity.kind != Kind::Folder)
@@ -404,15 +408,40 @@ bool judgeJournal(const QString &archive, const Unpacking &run, Journal &journal
         else if (top.identity.kind == Kind::Folder)
             top.identity.born(run.files.below(Split(top.path).parent), Split(top.path).name);
     }
-    if (journal.saved.size() + journal.placed.size() > JournalLines)
-        return refuse(archive, QStringLiteral("it would set aside and place more than %1 files and folders")
-                                   .arg(JournalLines));
+    const int most = int(std::min<qint64>(JournalLines, 3 * qint64(std::max(limits.entries, 0))));
+    if (journal.saved.size() + journal.placed.size() > most)
+        return refuse(archive,
+                      QStringLiteral("it would set aside and place more than %1 files and folders").arg(most));
     if (const QString refused = journal.refusedPath(); !refused.isEmpty())
         return refuse(archive, QStringLiteral("its journal would name %1").arg(refused));
     if (journal.text().size() > JournalCap)
         return refuse(archive, QStringLiteral("the journal of what it changes would be larger than %1 bytes")
                                    .arg(JournalCap));
     return true;
+}
+
+bool earlier(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Gives the journal `fd` a time in a later tick of the file system's clock
+// than `staged`, when everything staged had last changed: the recovery then
+// knows whatever has a change time no earlier than the journal's as made
+// after it. A tick is a few milliseconds, a second where the file system
+// keeps whole seconds; a clock that stands still gets no more than a few
+// seconds, and the recovery refuses what it cannot tell.
+void stampAfter(int fd, const struct timespec &staged)
+{
+    QElapsedTimer waited;
+    waited.start();
+    struct stat info;
+    while (::fstat(fd, &info) == 0 && !earlier(staged, info.st_mtim) && waited.elapsed() < 3000) {
+        const struct timespec pause = {0, 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+        if (::futimens(fd, nullptr) != 0)
+            return;
+    }
 }
 
 // Writes the journal into the aside folder being made and gives that folder
@@ -423,12 +452,20 @@ bool openAside(const QString &archive, const Unpacking &run, const Journal &jour
     const QString path = preparing.pathOf(QStringLiteral("journal"));
     QString why;
     bool written = preparing.isOpen();
+    // Made after the last entry was staged.
+    struct stat made = {};
+    if (written && ::fstat(preparing.fd(), &made) != 0) {
+        written = false;
+        why = failedAt(preparing.path());
+    }
     if (written) {
         QFile file;
         written = create(preparing, QStringLiteral("journal"), file, why);
         if (written) {
             changing();
             written = FileWrite::writeAll(file, journal.text(), why);
+            if (written && file.flush())
+                stampAfter(file.handle(), made.st_ctim);
             if (syncHook())
                 syncHook()(Synced::File, path);
             if (written && ::fsync(file.handle()) != 0) {
@@ -614,7 +651,7 @@ bool unpackLocked(const QString &archive, const QString &folder, const std::func
     QStringList clearing, cleared, replaced;
     Journal journal;
     if (!stage(archive, run, *backend) || !judgeClearing(archive, run, toClear, clearing)
-        || !plan(archive, run, clearing, cleared, replaced, journal) || !judgeJournal(archive, run, journal)
+        || !plan(archive, run, clearing, cleared, replaced, journal) || !judgeJournal(archive, run, limits, journal)
         || !openAside(archive, run, journal)) {
         // Not while an aside folder waits: its journal knows the staged files.
         if (run.beside.kindAt(run.at.asideName) != Kind::Folder)

@@ -348,6 +348,86 @@ bool Folder::removeTree(const QString &name) const
     return false;
 }
 
+bool Folder::walk(const std::function<bool(const Folder &, const QString &, const struct stat &)> &visit,
+                  QString &why) const
+{
+    // As removeTree: one folder open, each level keeping its names, and the
+    // way back up through "..", which must be the folder the walk came from.
+    struct Level
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        QStringList names;
+        int next = 0;
+    };
+    QVector<Level> levels;
+    Folder folder = *this;
+    const auto enter = [&](const struct stat *expected) {
+        struct stat opened;
+        Level level;
+        if (::fstat(folder.fd(), &opened) != 0 || !folder.names(level.names)) {
+            why = failedAt(folder.path());
+            return false;
+        }
+        if (expected && (opened.st_dev != expected->st_dev || opened.st_ino != expected->st_ino)) {
+            why = QStringLiteral("%1 was replaced while it was read").arg(folder.path());
+            return false;
+        }
+        level.device = opened.st_dev;
+        level.inode = opened.st_ino;
+        levels.append(level);
+        return true;
+    };
+    if (!isOpen()) {
+        why = this->why();
+        return false;
+    }
+    if (!enter(nullptr))
+        return false;
+    while (!levels.isEmpty()) {
+        Level &level = levels.last();
+        if (level.next < level.names.size()) {
+            const QString name = level.names.at(level.next++);
+            struct stat info;
+            if (!folder.look(name, info)) {
+                if (errno == ENOENT)
+                    continue;
+                why = failedAt(folder.pathOf(name));
+                return false;
+            }
+            if (!visit(folder, name, info))
+                return false;
+            if (S_ISDIR(info.st_mode)) {
+                folder = folder.child(name);
+                if (!folder.isOpen()) {
+                    why = folder.why();
+                    return false;
+                }
+                if (!enter(&info))
+                    return false;
+            }
+            continue;
+        }
+        levels.removeLast();
+        if (levels.isEmpty())
+            return true;
+        const int fd = ::openat(folder.fd(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat opened;
+        const QString above = QFileInfo(folder.path()).path();
+        if (fd < 0 || ::fstat(fd, &opened) != 0 || opened.st_dev != levels.last().device
+            || opened.st_ino != levels.last().inode) {
+            why = QStringLiteral("%1 was moved while it was read").arg(folder.path());
+            if (fd >= 0)
+                ::close(fd);
+            return false;
+        }
+        folder = Folder();
+        folder.where = above;
+        folder.handle.reset(new int(fd), closeHandle);
+    }
+    return true;
+}
+
 bool Folder::removeFile(const QString &name) const
 {
     changing();
@@ -488,6 +568,7 @@ Identity Identity::of(const struct stat &info)
     identity.clock = Clock::Modified;
     identity.seconds = info.st_mtim.tv_sec;
     identity.nanoseconds = info.st_mtim.tv_nsec;
+    identity.size = info.st_size;
     return identity;
 }
 
@@ -505,6 +586,9 @@ void Identity::born(const Folder &folder, const QString &name)
 bool Identity::matches(const Folder &folder, const QString &name, const struct stat &info) const
 {
     if (!sameNumber(info) || (kind != Kind::Unknown && kindOf(info) != kind))
+        return false;
+    // A folder's size is the file system's bookkeeping of its names.
+    if (size >= 0 && !S_ISDIR(info.st_mode) && info.st_size != size)
         return false;
     switch (clock) {
     case Clock::None:
@@ -526,6 +610,7 @@ Beside::Beside(const QString &folder)
     name = QFileInfo(root).fileName();
     stagingName = QLatin1Char('.') + name + QStringLiteral(".unpacking");
     asideName = QLatin1Char('.') + name + QStringLiteral(".replaced");
+    leftName = QLatin1Char('.') + name + QStringLiteral(".old");
 }
 
 QString Beside::inFolder(const QString &relative) const
@@ -568,11 +653,14 @@ QString nestedIn(const QVector<Journal::Entry> &entries)
 {
     std::vector<QByteArray> keys;
     keys.reserve(size_t(entries.size()));
-    for (const Journal::Entry &entry : entries) {
-        if (entry.path == QLatin1String(".") && entries.size() > 1)
-            return entries.at(entries.at(0).path == QLatin1String(".") ? 1 : 0).path;
-        keys.push_back(QFile::encodeName(entry.path).replace('/', '\0'));
+    // "." repeated is taken once, as any other path.
+    const auto whole = [](const Journal::Entry &entry) { return entry.path == QLatin1String("."); };
+    if (std::any_of(entries.cbegin(), entries.cend(), whole)) {
+        const auto below = std::find_if_not(entries.cbegin(), entries.cend(), whole);
+        return below == entries.cend() ? QString() : below->path;
     }
+    for (const Journal::Entry &entry : entries)
+        keys.push_back(QFile::encodeName(entry.path).replace('/', '\0'));
     std::sort(keys.begin(), keys.end(), [](const QByteArray &a, const QByteArray &b) {
         const int common = std::memcmp(a.constData(), b.constData(), size_t(std::min(a.size(), b.size())));
         return common < 0 || (common == 0 && a.size() < b.size());
@@ -596,20 +684,22 @@ constexpr int LongestLine = 160 + 3 * PATH_MAX;
 
 } // namespace
 
-// Version 3: "<saved|placed> <kind> <device> <number> <modified|born>
-// <seconds> <nanoseconds> <path>", the path percent-encoded. Version 2 knew a
+// Version 4: "<saved|placed> <kind> <device> <number> <modified|born>
+// <seconds> <nanoseconds> <size> <path>", the path percent-encoded; version 3
+// the same without the size. Version 2 knew a
 // saved path by its device and number ("saved <device> <number> <path>") and
 // a placed one also by when it last changed ("placed <device> <number>
 // <seconds> <nanoseconds> <path>"); version 1 a saved path by its name alone
 // and a placed one by its device and number.
 QByteArray Journal::text() const
 {
-    QByteArray out = Head + "3\n";
+    QByteArray out = Head + "4\n";
     const auto line = [&out](const char *what, const Entry &entry) {
         const Identity &id = entry.identity;
         out += QByteArray(what) + ' ' + kindWord(id.kind) + ' ' + number(id.device) + ' ' + number(id.inode) + ' '
                + (id.clock == Identity::Clock::Born ? "born " : "modified ") + QByteArray::number(id.seconds) + ' '
-               + QByteArray::number(id.nanoseconds) + ' ' + QFile::encodeName(entry.path).toPercentEncoding() + '\n';
+               + QByteArray::number(id.nanoseconds) + ' ' + QByteArray::number(id.size) + ' '
+               + QFile::encodeName(entry.path).toPercentEncoding() + '\n';
     };
     for (const Entry &old : saved)
         line("saved", old);
@@ -623,9 +713,18 @@ bool Journal::looksLikeOne(const QByteArray &text)
     return text.startsWith(Head);
 }
 
-bool Journal::notAfterWriting(const struct timespec &time) const
+bool Journal::beforeWriting(const struct timespec &time) const
 {
-    return time.tv_sec < writtenSeconds || (time.tv_sec == writtenSeconds && time.tv_nsec <= writtenNanoseconds);
+    return time.tv_sec < writtenSeconds || (time.tv_sec == writtenSeconds && time.tv_nsec < writtenNanoseconds);
+}
+
+bool Journal::tells(const Identity &identity) const
+{
+    if (identity.clock == Identity::Clock::None || identity.nanoseconds != 0)
+        return true;
+    struct timespec recorded = {};
+    recorded.tv_sec = time_t(identity.seconds);
+    return beforeWriting(recorded);
 }
 
 QString Journal::refusedPath() const
@@ -644,7 +743,11 @@ bool Journal::read(const QByteArray &text, QString &why)
 {
     int end = text.indexOf('\n');
     const QByteArray head = text.left(end);
-    version = head == Head + '1' ? 1 : head == Head + '2' ? 2 : head == Head + '3' ? 3 : 0;
+    version = 0;
+    for (int known = 1; known <= 4; ++known) {
+        if (head == Head + QByteArray::number(known))
+            version = known;
+    }
     if (!version || end < 0) {
         why = QStringLiteral("its first line is not a journal's of a known version");
         return false;
@@ -679,12 +782,12 @@ bool Journal::read(const QByteArray &text, QString &why)
         const QList<QByteArray> words = line.split(' ');
         const QByteArray path = QByteArray::fromPercentEncoding(words.value(words.size() - 1));
         const bool isSaved = words.value(0) == "saved";
-        const int wanted = version == 3 ? 8 : isSaved ? (version == 1 ? 2 : 4) : (version == 1 ? 4 : 6);
+        const int wanted = version >= 3 ? 5 + version : isSaved ? (version == 1 ? 2 : 4) : (version == 1 ? 4 : 6);
         bool numbers = words.size() == wanted && (isSaved || words.first() == "placed");
         Entry entry{QFile::decodeName(path), {}};
         Identity &id = entry.identity;
-        const int first = version == 3 ? 2 : 1;   // where the numbers start
-        if (numbers && version == 3) {
+        const int first = version >= 3 ? 2 : 1;   // where the numbers start
+        if (numbers && version >= 3) {
             const QByteArray &kind = words.at(1);
             const QByteArray &clock = words.at(4);
             id.kind = kind == "file" ? Kind::File : kind == "folder" ? Kind::Folder : kind == "link" ? Kind::Link
@@ -700,12 +803,15 @@ bool Journal::read(const QByteArray &text, QString &why)
             numbers = device && inode;
         }
         if (numbers && wanted > 4) {
-            bool seconds = false, nanoseconds = false;
+            bool seconds = false, nanoseconds = false, size = true;
             if (version == 2)
                 id.clock = Identity::Clock::Modified;
-            id.seconds = words.at(wanted - 3).toLongLong(&seconds);
-            id.nanoseconds = words.at(wanted - 2).toLongLong(&nanoseconds);
-            numbers = seconds && nanoseconds;
+            const int time = version >= 3 ? 5 : wanted - 3;
+            id.seconds = words.at(time).toLongLong(&seconds);
+            id.nanoseconds = words.at(time + 1).toLongLong(&nanoseconds);
+            if (version >= 4)
+                id.size = words.at(7).toLongLong(&size);
+            numbers = seconds && nanoseconds && size && id.size >= -1;
         }
         if (!numbers || (isSaved && path == ".")) {
             why = QStringLiteral("line %1 cannot be read").arg(i + 1);

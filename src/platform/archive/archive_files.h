@@ -95,6 +95,12 @@ public:
     // Removes `name` with everything below it; a link is removed itself.
     // Holds no more than seven descriptors open at any depth.
     bool removeTree(const QString &name) const;
+    // Shows `visit` everything below this folder, depth first, each with the
+    // folder it is in, no link followed; false from it ends the walk. Holds
+    // no more than three descriptors open at any depth. False, `why` set
+    // when a folder cannot be read, or `why` empty when `visit` ended it.
+    bool walk(const std::function<bool(const Folder &in, const QString &name, const struct stat &info)> &visit,
+              QString &why) const;
     bool removeFile(const QString &name) const;
     // fsync(2) of this folder: its names are on the disk.
     bool sync() const;
@@ -144,8 +150,10 @@ struct Split
 // rename keeps and a new file on a number the system gave out again does not
 // have. A file or a link is known by when its content last changed; a folder
 // by its birth (statx(2)), which names added in it do not change, or, on a
-// file system that keeps none, by when its names last changed. Journals of
-// earlier releases record less: no kind (Kind::Unknown), no time.
+// file system that keeps none, by when its names last changed. A file's or a
+// link's size is compared too: an edit within the clock's tick keeps the time.
+// Journals of earlier releases record less: no kind (Kind::Unknown), no time,
+// no size (-1).
 struct Identity
 {
     enum class Clock { None, Modified, Born };
@@ -156,6 +164,7 @@ struct Identity
     Clock clock = Clock::None;
     qint64 seconds = 0;
     qint64 nanoseconds = 0;
+    qint64 size = -1;
 
     // Kind, number and the time of the last change; a folder's birth is
     // added by born().
@@ -190,8 +199,13 @@ struct Beside
     // what it replaces. Made whole by one rename and gone by one rename, so
     // that a kill finds either all of it or none.
     QString asideName;
+    // The old versions an undoing could not put back because something of
+    // someone else's came to stand at their names: they wait here, the
+    // user's to look at, and the folder takes archives again.
+    QString leftName;
     QString staging() const { return beside + QLatin1Char('/') + stagingName; }
     QString aside() const { return beside + QLatin1Char('/') + asideName; }
+    QString left() const { return beside + QLatin1Char('/') + leftName; }
 };
 
 // What an unpacking changes in its folder, written before the first change:
@@ -207,11 +221,12 @@ struct Journal
         QString path;   // relative to the folder; "." is the folder itself
         Identity identity;
     };
-    int version = 3;
+    int version = 4;
     QVector<Entry> saved;
     QVector<Entry> placed;
-    // When the journal was written (read from its file): nothing the
-    // unpacking placed or set aside changed after it.
+    // When the journal was written (read from its file): everything the
+    // unpacking placed or set aside last changed before it, in an earlier
+    // tick of the clock (the unpacking waits for the next tick to write it).
     qint64 writtenSeconds = 0;
     qint64 writtenNanoseconds = 0;
 
@@ -226,8 +241,13 @@ struct Journal
     // Why read() would refuse one of its paths ("<why>: <path>"), so that an
     // unpacking never writes a journal its recovery refuses; empty when none.
     QString refusedPath() const;
-    // Whether `time` (seconds, nanoseconds) is no later than the journal's.
-    bool notAfterWriting(const struct timespec &time) const;
+    // Whether `time` (seconds, nanoseconds) is earlier than the journal's:
+    // a change in the same tick as its writing may have come after it.
+    bool beforeWriting(const struct timespec &time) const;
+    // Whether a recorded time can tell what it records from a later change:
+    // a time without a fraction (a file system of whole seconds) only when
+    // it is earlier than the journal's.
+    bool tells(const Identity &identity) const;
 };
 
 // Finishes what a stopped unpacking left beside the folder (archive_recover.cpp).

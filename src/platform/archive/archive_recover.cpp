@@ -2,10 +2,12 @@
 // unpacking into the folder), or when one of its entries cannot take its
 // place. Everything is judged before anything changes: what the journal
 // says the unpacking added is taken away only where it still stands, known by
-// its kind, device, number and time; what waits aside comes back only when it
-// is what the unpacking set aside (a folder only holding files and folders),
-// and only into real folders of the folder, never over what stands there; and
-// the aside folder goes only when nothing waits in it any more. Whatever
+// its kind, device, number, size and time, and a folder only when everything
+// below it is what the unpacking put there; what waits aside comes back only
+// when it is what the unpacking set aside (a folder only holding files and
+// folders), and only into real folders of the folder, never over what stands
+// there (where someone else's took its name, it waits in ".<folder>.old");
+// and the aside folder goes only when nothing waits in it any more. Whatever
 // would pass a link, or is not what the journal says, stops the undoing
 // before it starts, with a log line naming the path.
 
@@ -78,6 +80,7 @@ struct Undo
         QString path;             // relative to the folder, and to where it waits
         bool secondName = false;  // the folder holds the same file: only the name aside goes
         bool displace = false;    // what stands in the folder goes to the trash first
+        bool leftAside = false;   // someone else's stands there: the old version waits beside
     };
     QVector<Back> back;
 };
@@ -147,9 +150,9 @@ public:
         if (!parent.look(split.name, info))
             return errno == ENOENT || refused(why, failedAt(parent.pathOf(split.name)));
         back.secondName = info.st_dev == old.st_dev && info.st_ino == old.st_ino;
-        back.displace = !back.secondName;
-        return back.secondName || displace
-               || refused(why, QStringLiteral("%1 is in the way").arg(parent.pathOf(split.name)));
+        back.displace = !back.secondName && displace;
+        back.leftAside = !back.secondName && !displace;
+        return true;
     }
 
 private:
@@ -220,10 +223,10 @@ bool stillPlaced(const Journal &journal, const Identity &identity, const Walk &b
                  const struct stat &info)
 {
     if (journal.version < 2)
-        return journal.notAfterWriting(info.st_mtim);
+        return journal.beforeWriting(info.st_mtim);
     const Split split(relative);
-    return identity.matches(identity.clock == Identity::Clock::Born ? base.below(split.parent) : Folder(), split.name,
-                            info);
+    const Folder parent = identity.clock == Identity::Clock::Born ? base.below(split.parent) : Folder();
+    return journal.tells(identity) && identity.matches(parent, split.name, info);
 }
 
 // Whether what waits aside at `relative` below `old`, found as `info`, is
@@ -236,14 +239,65 @@ bool setAside(const Journal &journal, const Identity &identity, const Walk &old,
 {
     if (journal.version >= 3) {
         const Split split(relative);
-        return identity.matches(identity.clock == Identity::Clock::Born ? old.below(split.parent) : Folder(),
-                                split.name, info);
+        const Folder parent = identity.clock == Identity::Clock::Born ? old.below(split.parent) : Folder();
+        return journal.tells(identity) && identity.matches(parent, split.name, info);
     }
     if (journal.version == 2 && !identity.sameNumber(info))
         return false;
     const Kind kind = kindOf(info);
     return kind == Kind::File || kind == Kind::Folder
-           || (kind == Kind::Link && journal.notAfterWriting(info.st_mtim));
+           || (kind == Kind::Link && journal.beforeWriting(info.st_mtim));
+}
+
+// Whether everything below `folder`, which the unpacking placed whole, is
+// what it put there: files and folders it staged before its journal was
+// written. A name added or removed in a folder, a file written, a link or a
+// FIFO made since, all have a later change time, which no one can set back.
+// False with `odd` naming the first that is not (what was added rather than
+// the folder it was added to), or `why` set when a folder cannot be read.
+bool onlyWhatWasPlaced(const Journal &journal, const Folder &folder, QString &odd, QString &why)
+{
+    QString changedFolder;
+    const bool whole = folder.walk(
+        [&](const Folder &in, const QString &name, const struct stat &info) {
+            const Kind kind = kindOf(info);
+            const bool changed = !journal.beforeWriting(info.st_ctim);
+            if (kind != Kind::File && kind != Kind::Folder)
+                odd = QStringLiteral("%1 is %2, which the unpacking being undone did not put there")
+                          .arg(in.pathOf(name), kindName(kind));
+            else if (changed && kind == Kind::File)
+                odd = QStringLiteral("%1 was made or changed after the unpacking being undone placed it")
+                          .arg(in.pathOf(name));
+            else if (changed)
+                changedFolder = in.pathOf(name);
+            return odd.isEmpty();
+        },
+        why);
+    if (whole && !changedFolder.isEmpty())
+        odd = QStringLiteral("%1 was made or changed after the unpacking being undone placed it").arg(changedFolder);
+    return whole && odd.isEmpty();
+}
+
+// The folder is neither a folder nor missing (a file of someone's took its
+// name before the unpacking could place it whole): nothing the journal placed
+// can stand there, and when nothing waits aside either, undoing it is only
+// dropping the aside folder. Otherwise `why` (what stands there) stays.
+bool nothingToUndo(const Beside &at, const Folder &beside, const Walk &old, const Journal &journal, QString &why)
+{
+    struct stat info;
+    if (!beside.look(at.name, info) || kindOf(info) == Kind::Folder)
+        return false;
+    for (const Journal::Entry &top : journal.placed) {
+        if (top.path == QLatin1String(".") && top.identity.sameNumber(info))
+            return false;
+    }
+    for (const Journal::Entry &saved : journal.saved) {
+        QString blocked;
+        if (kindBelow(old, saved.path, info, blocked) != Kind::None)
+            return false;
+    }
+    why.clear();
+    return true;
 }
 
 // An undoing from a journal: what it placed, where it still stands, goes; what
@@ -255,7 +309,7 @@ bool judgeJournal(const Beside &at, const Folder &beside, const Walk &old, const
 {
     const Walk root(rootOf(at, beside, why));
     if (!why.isEmpty())
-        return false;
+        return nothingToUndo(at, beside, old, journal, why);
     const Walk besideWalk(beside);
     for (const Journal::Entry &top : journal.placed) {
         struct stat info;
@@ -273,6 +327,10 @@ bool judgeJournal(const Beside &at, const Folder &beside, const Walk &old, const
             return refused(why, QStringLiteral("%1 is in the way: it is on the number of what the unpacking placed "
                                                "there, but changed since")
                                     .arg(at.inFolder(top.path)));
+        // What someone put inside it since is theirs: it goes with nothing.
+        QString odd;
+        if (kind == Kind::Folder && !onlyWhatWasPlaced(journal, whole ? root.base() : root.below(top.path), odd, why))
+            return refused(why, odd.isEmpty() ? why : odd + QStringLiteral(": it stays where it is"));
         if (!undo.isTaken.contains(top.path)) {
             undo.taken << top.path;
             undo.isTaken.insert(top.path);
@@ -298,6 +356,11 @@ bool judgeJournal(const Beside &at, const Folder &beside, const Walk &old, const
         if (!places.judge(saved.path, info, back, false, why))
             return false;
         undo.back.append(back);
+        const Kind leftKind = back.leftAside ? beside.kindAt(at.leftName) : Kind::None;
+        if (leftKind == Kind::Unknown)
+            return refused(why, failedAt(at.left()));
+        if (leftKind != Kind::None && leftKind != Kind::Folder)
+            return refused(why, QStringLiteral("%1 is in the way: it is %2").arg(at.left(), kindName(leftKind)));
     }
     return true;
 }
@@ -400,6 +463,25 @@ void tookAway(const QString &path)
     qWarning().noquote() << "archive: took away" << path << "- the unpacking being undone had put it there";
 }
 
+// Moves the old version of `relative`, waiting in `source`, into the folder
+// beside of what was left aside (made when missing): something of someone
+// else's came to stand at its name. Never over what waits there already.
+void leaveAside(const Beside &at, const Folder &beside, const Folder &source, const QString &relative,
+                const std::function<void(const QString &, const QString &)> &failed)
+{
+    const Split split(relative);
+    const Folder left = beside.child(at.leftName, true).below(split.parent, true);
+    if (!left.isOpen())
+        return failed(at.inFolder(relative), left.why());
+    if (!move(source, split.name, left, split.name, true))
+        return failed(at.inFolder(relative), errno == EEXIST
+                                                 ? QStringLiteral("%1 is in the way").arg(left.pathOf(split.name))
+                                                 : failedAt(source.pathOf(split.name)));
+    qWarning().noquote() << "archive: left" << left.pathOf(split.name) << "aside - the old version of"
+                         << at.inFolder(relative) << "that the unpacking being undone had set aside; what stands at"
+                         << at.inFolder(relative) << "came there since and stays";
+}
+
 // Carries out what was judged; each failure logged, `error` the first.
 bool carryOut(const Beside &at, const Folder &beside, Walk from, const Undo &undo, QString &error)
 {
@@ -459,6 +541,11 @@ bool carryOut(const Beside &at, const Folder &beside, Walk from, const Undo &und
         if (back.secondName) {
             if (!source.removeFile(split.name))
                 failed(at.inFolder(back.path), failedAt(source.pathOf(split.name)));
+            continue;
+        }
+        if (back.leftAside) {
+            leaveAside(at, beside, source, back.path, failed);
+            from.changed(back.path);
             continue;
         }
         if (back.displace && place.kindAt(split.name) != Kind::None) {
@@ -570,6 +657,39 @@ bool dropAside(const Beside &at, const Folder &beside, QString &error)
     return true;
 }
 
+namespace {
+
+// `path` as a shell takes it whole: in single quotes, each one in it closed,
+// escaped and opened again.
+QString quoted(const QString &path)
+{
+    QString inside = path;
+    return QLatin1Char('\'') + inside.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
+// What the user can do when a put-back is refused, in commands that work as
+// written: a copy that merges the old versions into the folder (a plain move
+// stops at the first folder the stopped unpacking also filled), then the
+// aside folder's removal.
+QString byHand(const Beside &at, const Folder &beside)
+{
+    const Folder aside = beside.child(at.asideName);
+    const bool journaled = aside.kindAt(JournalName) == Kind::File;
+    const QString old = aside.kindAt(OldName) == Kind::Folder ? aside.pathOf(OldName) : at.aside();
+    QString text = QStringLiteral("Look at what it holds; then put what is in %1 back into %2 yourself and remove "
+                                  "%5: cp -a %3 %4 && rm -r %6 (or remove %5 with what it holds), and the folder "
+                                  "takes archives again")
+                       .arg(old, at.root, quoted(old + QStringLiteral("/.")), quoted(at.root + QLatin1Char('/')),
+                            at.aside(), quoted(at.aside()));
+    if (journaled)
+        text += QStringLiteral(". Until then the names the stopped unpacking added stay in %1: its journal %2 "
+                               "lists them, on the lines that start with \"placed\"")
+                    .arg(at.root, aside.pathOf(JournalName));
+    return text;
+}
+
+} // namespace
+
 bool recoverLocked(const Beside &at, QString &why)
 {
     const Folder beside = Folder::open(at.beside);
@@ -599,13 +719,9 @@ bool recoverLocked(const Beside &at, QString &why)
                                                    "folder takes archives again")
                                         .arg(error, at.staging()));
             // The user's way out: what waits aside back by hand, or gone.
-            const Folder aside = beside.child(at.asideName);
-            const QString old = aside.kindAt(OldName) == Kind::Folder ? aside.pathOf(OldName) : at.aside();
             return refused(why, QStringLiteral("%1 holds what an earlier unpacking set aside, and it cannot be put "
-                                               "back - %2. Look at what it holds; then move what is in %3 back "
-                                               "into %4 yourself and remove %1, or remove %1 with what it holds, "
-                                               "and the folder takes archives again")
-                                    .arg(at.aside(), error, old, at.root));
+                                               "back - %2. %3")
+                                    .arg(at.aside(), error, byHand(at, beside)));
         }
         qWarning().noquote() << "archive: put back in" << at.root
                              << "what an interrupted unpacking had set aside, and removed" << at.aside()

@@ -124,7 +124,7 @@ void PageUpdate::on_btnUpdate_clicked()
             checking = false;
             // A failed check says so; the button still offers the check.
             if (!answered) {
-                ui->labTitle->setText(languageText(QStringLiteral("checkUpdateFail")));
+                ui->labTitle->setText(languageText(VersionManager::failureKey()));
                 ui->labTitle->show();
                 return;
             }
