@@ -8,6 +8,13 @@
 // thread stands still during an unpacking, alone and beside a big writer;
 // BM_DownloadWindowGap: the same for a carousel archive fetched through the
 // program's downloader from a loopback service, then unpacked.
+// BM_ClearPictures and BM_RecoverDeepJournal: the carousel's clearing of
+// many pictures, and the recovery of the largest journal an unpacking
+// writes, in folders many levels deep.
+//
+// "openat_per_entry" counts the opens (open(2) and openat(2), as the system
+// sees them) an unpacking makes, over its entries: each folder opened again
+// and again shows there first.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -34,9 +42,13 @@
 #include <QVector>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdarg>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -46,18 +58,110 @@
 
 namespace {
 
+std::atomic_bool countingOpens{false};
+std::atomic<long> opens{0};
+
+template <typename Function>
+Function real(const char *name)
+{
+    static_assert(sizeof(Function) == sizeof(void *), "a function pointer");
+    void *found = ::dlsym(RTLD_NEXT, name);
+    Function function;
+    std::memcpy(&function, &found, sizeof function);
+    return function;
+}
+
+mode_t modeOf(int flags, va_list arguments)
+{
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(arguments, int)) : 0;
+}
+
+int counted(int result)
+{
+    if (countingOpens.load(std::memory_order_relaxed))
+        opens.fetch_add(1, std::memory_order_relaxed);
+    return result;
+}
+
+// The opens `run` makes, over `entries`.
+template <typename Run>
+double opensPerEntry(int entries, bool &ok, Run run)
+{
+    opens = 0;
+    countingOpens = true;
+    ok = run();
+    countingOpens = false;
+    return double(opens.load()) / entries;
+}
+
+} // namespace
+
+extern "C" int open(const char *path, int flags, ...)
+{
+    static const auto next = real<int (*)(const char *, int, ...)>("open");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    return counted(next(path, flags, mode));
+}
+
+extern "C" int open64(const char *path, int flags, ...)
+{
+    static const auto next = real<int (*)(const char *, int, ...)>("open64");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    return counted(next(path, flags, mode));
+}
+
+extern "C" int openat(int folder, const char *path, int flags, ...)
+{
+    static const auto next = real<int (*)(int, const char *, int, ...)>("openat");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    return counted(next(folder, path, flags, mode));
+}
+
+extern "C" int openat64(int folder, const char *path, int flags, ...)
+{
+    static const auto next = real<int (*)(int, const char *, int, ...)>("openat64");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    return counted(next(folder, path, flags, mode));
+}
+
+namespace {
+
 const QByteArray Content(4096, 'x');
 
-// Writes `count` files in a few folders below `folder`, as a staging
+// How an archive spreads its files: in ten folders, entries alternating
+// between them (0); in 300 folders, entries alternating between them, entry i
+// in folder i % 300, as an archiver may write them (1); in 300 folders, one
+// folder after another (2).
+enum Shape { TenFolders, Alternating, FolderByFolder };
+
+QString entryPath(int i, int count, int shape)
+{
+    const int folder = shape == TenFolders ? i % 10 : shape == Alternating ? i % 300 : int(qint64(i) * 300 / count);
+    return QStringLiteral("d%1/f%2.png").arg(folder).arg(i);
+}
+
+// Writes `count` files of the archive's shape below `folder`, as a staging
 // folder holds them; returns their paths.
-QStringList writeFiles(const QString &folder, int count)
+QStringList writeFiles(const QString &folder, int count, int shape = TenFolders)
 {
     QStringList paths;
     for (int i = 0; i < count; ++i) {
-        const QString sub = QStringLiteral("%1/d%2").arg(folder).arg(i % 10);
-        if (i < 10)
+        paths << folder + QLatin1Char('/') + entryPath(i, count, shape);
+        const QString sub = QFileInfo(paths.last()).path();
+        if (!QFileInfo::exists(sub))
             QDir().mkpath(sub);
-        paths << QStringLiteral("%1/f%2.png").arg(sub).arg(i);
         QFile file(paths.last());
         if (!file.open(QIODevice::WriteOnly) || file.write(Content) != Content.size())
             return QStringList();
@@ -103,12 +207,12 @@ void syncRounds(benchmark::State &state, bool fileSystem)
     }
 }
 
-// The archive of `count` files of 4 KiB in ten folders, written to `folder`.
-QString writeArchive(const QString &folder, int count)
+// The archive of `count` files of 4 KiB in the shape asked for, written to `folder`.
+QString writeArchive(const QString &folder, int count, int shape = TenFolders)
 {
     QList<QPair<QString, QByteArray>> entries;
     for (int i = 0; i < count; ++i)
-        entries.append({QStringLiteral("d%1/f%2.png").arg(i % 10).arg(i), Content});
+        entries.append({entryPath(i, count, shape), Content});
     const QString archive = folder + QStringLiteral("/files.zip");
     QFile zip(archive);
     if (!zip.open(QIODevice::WriteOnly) || zip.write(QuorTest::zipArchive(entries)) <= 0)
@@ -130,28 +234,49 @@ static void BM_SyncFileSystem(benchmark::State &state)
 }
 BENCHMARK(BM_SyncFileSystem)->Arg(300)->Arg(3000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A whole unpacking into a folder that does not exist yet, each file synced
-// as the program does before its commit.
+// A whole unpacking into a folder that does not exist yet (over 0), or over
+// the same names (over 1), each file synced as the program does before its
+// commit; in the shapes above.
 static void BM_Unpack(benchmark::State &state)
 {
     QTemporaryDir scratch;
-    const QString archive = writeArchive(scratch.path(), int(state.range(0)));
+    const int count = int(state.range(0));
+    const QString archive = writeArchive(scratch.path(), count, int(state.range(2)));
     if (archive.isEmpty()) {
         state.SkipWithError("cannot write the archive");
         return;
     }
     const QString folder = scratch.path() + QStringLiteral("/folder");
+    double perEntry = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QDir(folder).removeRecursively();
+        if (state.range(1) && writeFiles(folder, count, int(state.range(2))).isEmpty()) {
+            state.SkipWithError("cannot write the files");
+            break;
+        }
         state.ResumeTiming();
-        if (!Archive::unpack(archive, folder)) {
+        bool unpacked = false;
+        perEntry = opensPerEntry(count, unpacked, [&] { return Archive::unpack(archive, folder); });
+        if (!unpacked) {
             state.SkipWithError("the unpacking failed");
             break;
         }
     }
+    state.counters["openat_per_entry"] = perEntry;
 }
-BENCHMARK(BM_Unpack)->Arg(300)->Arg(3000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Unpack)
+    ->ArgNames({"files", "over", "shape"})
+    ->Args({300, 0, TenFolders})
+    ->Args({3000, 0, TenFolders})
+    ->Args({3000, 0, Alternating})
+    ->Args({3000, 0, FolderByFolder})
+    ->Args({3000, 1, TenFolders})
+    ->Args({3000, 1, Alternating})
+    ->Args({3000, 1, FolderByFolder})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // ---- the window's longest gap during an unpacking --------------------------
 //
@@ -431,10 +556,11 @@ BENCHMARK(BM_DownloadWindowGap)
 
 // The CPU of the unpacking (the process's, user and system) side by side with
 // the release before's walk of the same work (pathwalk.h), 300 and 3,000
-// files in ten sub-folders: into a folder that does not exist yet (0), and
-// over a folder holding the same names (1), where every file is looked at,
-// kept aside and replaced. Each round runs both, in turns first, on folders
-// made and synced untimed; the counters are the medians of the rounds, and
+// files in ten sub-folders, and 3,000 in 300 sub-folders, alternating and
+// folder by folder: into a folder that does not exist yet (0), and over a
+// folder holding the same names (1), where every file is looked at, kept
+// aside and replaced. Each round runs both, in turns first, on folders made
+// and synced untimed; the counters are the medians of the rounds, and
 // "ratio" the program's over the path walk's.
 namespace {
 
@@ -471,27 +597,33 @@ static void BM_WalkSideBySide(benchmark::State &state)
 {
     QTemporaryDir scratch;
     const int count = int(state.range(0));
-    const QString archive = writeArchive(scratch.path(), count);
+    const int shape = int(state.range(2));
+    const QString archive = writeArchive(scratch.path(), count, shape);
     if (archive.isEmpty()) {
         state.SkipWithError("cannot write the archive");
         return;
     }
     const QString folders[2] = {scratch.path() + QStringLiteral("/program"), scratch.path() + QStringLiteral("/paths")};
     QVector<double> spent[2];
+    double perEntry[2] = {};
     int round = 0;
     for (auto _ : state) {
         for (int turn = 0; turn < 2; ++turn) {
             const int which = (turn + round) % 2;
             state.PauseTiming();
             QDir(folders[which]).removeRecursively();
-            if (state.range(1) && writeFiles(folders[which], count).isEmpty()) {
+            if (state.range(1) && writeFiles(folders[which], count, shape).isEmpty()) {
                 state.SkipWithError("cannot write the files");
                 return;
             }
             syncPath(scratch.path(), true);
             state.ResumeTiming();
             const double before = processCpuMs();
-            if (!(which ? PathWalk::unpack(archive, folders[which]) : Archive::unpack(archive, folders[which]))) {
+            bool unpacked = false;
+            perEntry[which] = opensPerEntry(count, unpacked, [&] {
+                return which ? PathWalk::unpack(archive, folders[which]) : Archive::unpack(archive, folders[which]);
+            });
+            if (!unpacked) {
                 state.SkipWithError("an unpacking failed");
                 return;
             }
@@ -502,10 +634,149 @@ static void BM_WalkSideBySide(benchmark::State &state)
     state.counters["program_cpu_ms"] = median(spent[0]);
     state.counters["pathwalk_cpu_ms"] = median(spent[1]);
     state.counters["ratio"] = median(spent[1]) > 0 ? median(spent[0]) / median(spent[1]) : 0;
+    state.counters["program_openat_per_entry"] = perEntry[0];
+    state.counters["pathwalk_openat_per_entry"] = perEntry[1];
 }
-BENCHMARK(BM_WalkSideBySide)->ArgNames({"files", "over"})->Args({300, 0})->Args({300, 1})->Iterations(15)
+BENCHMARK(BM_WalkSideBySide)->ArgNames({"files", "over", "shape"})->Args({300, 0, TenFolders})
+    ->Args({300, 1, TenFolders})->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WalkSideBySide)->ArgNames({"files", "over", "shape"})
+    ->ArgsProduct({{3000}, {0, 1}, {TenFolders, Alternating, FolderByFolder}})->Iterations(5)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WalkSideBySide)->ArgNames({"files", "over"})->Args({3000, 0})->Args({3000, 1})->Iterations(5)
+
+namespace {
+
+struct Killed
+{
+};
+
+// A folder in memory where the system offers one, else in $TMPDIR.
+std::unique_ptr<QTemporaryDir> memoryFolder()
+{
+    auto folder = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/bench_unpacking-XXXXXX"));
+    if (!folder->isValid())
+        folder = std::make_unique<QTemporaryDir>();
+    return folder;
+}
+
+bool writeSmall(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+// The carousel's clearing: 9,000 old pictures in one folder, an archive of
+// 9,000 pictures at the same names, the old ones named to clear (clear 1) or
+// not (0), where they are replaced one by one. Each round's folder is
+// written untimed.
+static void BM_ClearPictures(benchmark::State &state)
+{
+    const int count = 9000;
+    QTemporaryDir scratch;
+    QList<QPair<QString, QByteArray>> entries;
+    for (int i = 0; i < count; ++i)
+        entries.append({QStringLiteral("ads/picture-%1.png").arg(i), QByteArray("new")});
+    const QString archive = scratch.path() + QStringLiteral("/pictures.zip");
+    if (!writeSmall(archive, QuorTest::zipArchive(entries))) {
+        state.SkipWithError("cannot write the archive");
+        return;
+    }
+    const QString folder = scratch.path() + QStringLiteral("/image");
+    const auto pictures = [folder, count] {
+        QStringList paths;
+        for (int i = 0; i < count; ++i)
+            paths << QStringLiteral("%1/ads/picture-%2.png").arg(folder).arg(i);
+        return paths;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder + QStringLiteral("/ads"));
+        for (const QString &path : pictures()) {
+            if (!writeSmall(path, "old")) {
+                state.SkipWithError("cannot write the old pictures");
+                return;
+            }
+        }
+        syncPath(scratch.path(), true);
+        state.ResumeTiming();
+        if (!Archive::unpack(archive, folder, state.range(0) ? std::function<QStringList()>(pictures) : nullptr)) {
+            state.SkipWithError("the unpacking failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_ClearPictures)->ArgName("clear")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The largest journal an unpacking writes (30,000 lines), killed at its
+// commit: 10,000 files in ten folders `depth` levels deep, each replacing an
+// old one, and 10,000 other old files cleared. Timed: the recovery that
+// puts it all back, in memory. The killed unpacking is made untimed.
+static void BM_RecoverDeepJournal(benchmark::State &state)
+{
+    const int count = 10000;
+    const int depth = int(state.range(0));
+    const auto scratch = memoryFolder();
+    const QString folder = scratch->path() + QStringLiteral("/image");
+    const auto leaf = [depth](int i) {
+        QString path = QStringLiteral("b%1").arg(i % 10);
+        for (int level = 1; level < depth; ++level)
+            path += QStringLiteral("/l%1").arg(level);
+        return path;
+    };
+    QList<QPair<QString, QByteArray>> entries;
+    for (int i = 0; i < count; ++i)
+        entries.append({QStringLiteral("%1/new-%2.png").arg(leaf(i)).arg(i), QByteArray("new")});
+    const QString archive = scratch->path() + QStringLiteral("/deep.zip");
+    if (!writeSmall(archive, QuorTest::zipArchive(entries))) {
+        state.SkipWithError("cannot write the archive");
+        return;
+    }
+    const auto cleared = [&] {
+        QStringList paths;
+        for (int i = 0; i < count; ++i)
+            paths << QStringLiteral("%1/%2/old-%3.png").arg(folder, leaf(i)).arg(i);
+        return paths;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(folder).removeRecursively();
+        for (int i = 0; i < 10; ++i)
+            QDir().mkpath(folder + QLatin1Char('/') + leaf(i));
+        for (int i = 0; i < count; ++i) {
+            if (!writeSmall(QStringLiteral("%1/%2/new-%3.png").arg(folder, leaf(i)).arg(i), "old")
+                || !writeSmall(QStringLiteral("%1/%2/old-%3.png").arg(folder, leaf(i)).arg(i), "old")) {
+                state.SkipWithError("cannot write the old files");
+                return;
+            }
+        }
+        const QString aside = scratch->path() + QStringLiteral("/.image.replaced");
+        Archive::setRenameFault([aside](const QString &from, const QString &) -> int {
+            if (from == aside)
+                throw Killed();
+            return 0;
+        });
+        bool killed = false;
+        try {
+            Archive::unpack(archive, folder, cleared);
+        } catch (const Killed &) {
+            killed = true;
+        }
+        Archive::setRenameFault({});
+        if (!killed) {
+            state.SkipWithError("the unpacking was not killed at its commit");
+            return;
+        }
+        state.ResumeTiming();
+        if (!Archive::recover(folder)) {
+            state.SkipWithError("the recovery failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_RecoverDeepJournal)->ArgName("depth")->Arg(1)->Arg(20)->Arg(100)->Iterations(1)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The zip module is found beside the program, which needs the application object.

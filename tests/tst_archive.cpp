@@ -1831,6 +1831,47 @@ private slots:
         QVERIFY(nothingBeside());
     }
 
+    // A tree deeper and wider than the open files a process may hold, which
+    // the update page's clearing sets aside, is judged under that limit by
+    // the unpacking, and by the recovery of that unpacking killed at its
+    // commit, which puts it back whole.
+    void deepWideTreeAsideComesBackUnderALowDescriptorLimit()
+    {
+        useMemory();
+        QVERIFY(inMemory->isValid());
+        startOver(QuorTest::zipArchive({{"a.png", "new a"}, {"tree/new.png", "new"}}));
+        const QString deep = target + "/tree/" + QString("d/").repeated(150);
+        for (int i = 0; i < 100; ++i)
+            QVERIFY(SettingsTest::writeFile(deep + QStringLiteral("w%1/x.png").arg(i), "old"));
+        const Tree was = snapshot(target);
+        bool lowered = false, killed = false, recovered = false;
+        {
+            const RenameFault atCommit([&](const QString &from, const QString &) {
+                if (from == aside())
+                    throw Killed();
+                return 0;
+            });
+            const DescriptorLimit limit(64);
+            lowered = limit.active();
+            try {
+                Archive::unpack(archive, target, [&] { return everythingIn(target); });
+            } catch (const Killed &) {
+                killed = true;
+            }
+        }
+        if (!lowered)
+            QSKIP("the limit of open descriptors cannot be lowered here");
+        QVERIFY(killed);
+        QVERIFY(QFileInfo(aside() + "/old/tree/d").isDir());
+        {
+            const DescriptorLimit limit(64);
+            recovered = Archive::recover(target);
+        }
+        QVERIFY(recovered);
+        QCOMPARE(snapshot(target), was);
+        QVERIFY(nothingBeside());
+    }
+
     // An archive whose journal would be larger than the recovery reads (here
     // clearing thousands of files with long names deep down) is refused before
     // anything changes: killed, its recovery would refuse the journal.

@@ -2,21 +2,119 @@
 // replaced at its path is never the one used for that path again (nor for a
 // path below it), a neighbour whose name merely starts the same stays open,
 // a link put where a folder was is not followed, and however many folders
-// are walked only a few descriptors stay open.
+// are walked only a few descriptors stay open. However an archive orders its
+// entries, an unpacking and its recovery open each folder about once in each
+// of their phases: this program stands in for open(2) and openat(2) (the
+// real ones follow) and counts them.
 
 #include "quortest.h"
 
+#include "logcapture.h"
+#include "settingstest.h"
+#include "ziptest.h"
+
+#include "platform/archive/archive.h"
 #include "platform/archive/archive_files.h"
 #include "platform/archive/archive_walk.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <cstdarg>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 
 using namespace Archive::Files;
 
 namespace {
+
+std::atomic_bool counting{false};
+std::atomic<long> opens{0};
+
+template <typename Function>
+Function real(const char *name)
+{
+    static_assert(sizeof(Function) == sizeof(void *), "a function pointer");
+    void *found = ::dlsym(RTLD_NEXT, name);
+    Function function;
+    std::memcpy(&function, &found, sizeof function);
+    return function;
+}
+
+mode_t modeOf(int flags, va_list arguments)
+{
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(arguments, int)) : 0;
+}
+
+int counted(int result)
+{
+    if (counting.load())
+        ++opens;
+    return result;
+}
+
+} // namespace
+
+extern "C" int open(const char *path, int flags, ...)
+{
+    static const auto next = real<int (*)(const char *, int, ...)>("open");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    return counted(next(path, flags, mode));
+}
+
+extern "C" int open64(const char *path, int flags, ...)
+{
+    static const auto next = real<int (*)(const char *, int, ...)>("open64");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    return counted(next(path, flags, mode));
+}
+
+extern "C" int openat(int folder, const char *path, int flags, ...)
+{
+    static const auto next = real<int (*)(int, const char *, int, ...)>("openat");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    return counted(next(folder, path, flags, mode));
+}
+
+extern "C" int openat64(int folder, const char *path, int flags, ...)
+{
+    static const auto next = real<int (*)(int, const char *, int, ...)>("openat64");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    return counted(next(folder, path, flags, mode));
+}
+
+namespace {
+
+// The opens made while `run` runs.
+template <typename Run>
+long opensDuring(Run run)
+{
+    opens = 0;
+    counting = true;
+    run();
+    counting = false;
+    return opens.load();
+}
+
+struct Killed
+{
+};
 
 // Whether `folder` is the folder standing at `path` now.
 bool isAt(const Folder &folder, const QString &path)
@@ -93,6 +191,91 @@ private slots:
             QVERIFY(openDescriptors() - before <= Walk::MostOpen + 1);
         }
         QCOMPARE(openDescriptors(), before);
+    }
+
+    // 1,000 files in 100 folders, far more than stay open: entries
+    // alternating between the folders (entry i in folder i % 100), or one
+    // folder after another; into a new folder, or over the same names, each
+    // file kept aside and replaced. At most 2.5 opens per entry: each file
+    // written, and each folder opened once in each phase. Killed at the
+    // commit with as many old files cleared, the recovery stays within it too.
+    void opensPerEntryWhateverTheOrder_data()
+    {
+        QTest::addColumn<bool>("alternating");
+        QTest::addColumn<QString>("over");   // "nothing", "same names", "cleared"
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("alternating, new folder") << true << "nothing" << false;
+        QTest::newRow("alternating, over the same names") << true << "same names" << false;
+        QTest::newRow("alternating, killed at the commit and put back") << true << "cleared" << true;
+        QTest::newRow("folder by folder, over the same names") << false << "same names" << false;
+    }
+
+    void opensPerEntryWhateverTheOrder()
+    {
+        QFETCH(bool, alternating);
+        QFETCH(QString, over);
+        QFETCH(bool, killed);
+        const int count = 1000;
+        const int folders = 100;
+        // In memory where the system offers it: the sync before the commit is free there.
+        auto scratch = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/tst_archivewalk-XXXXXX"));
+        if (!scratch->isValid())
+            scratch = std::make_unique<QTemporaryDir>();
+        QVERIFY(scratch->isValid());
+        const QString target = scratch->path() + "/target";
+        const QString archive = scratch->path() + "/in.zip";
+        const auto nameOf = [&](int i) {
+            const int folder = alternating ? i % folders : i / (count / folders);
+            return QStringLiteral("d%1/f%2.png").arg(folder).arg(i);
+        };
+        QList<QPair<QString, QByteArray>> entries;
+        for (int i = 0; i < count; ++i)
+            entries.append({nameOf(i), QByteArray("new")});
+        QVERIFY(SettingsTest::writeFile(archive, QuorTest::zipArchive(entries)));
+        QStringList clearing;
+        if (over != "nothing") {
+            for (int i = 0; i < count; ++i) {
+                QVERIFY(SettingsTest::writeFile(target + "/" + nameOf(i), "old"));
+                if (over == "cleared") {
+                    clearing << target + "/" + nameOf(i) + ".old";
+                    QVERIFY(SettingsTest::writeFile(clearing.last(), "old"));
+                }
+            }
+        }
+        const std::function<QStringList()> clear = [clearing] { return clearing; };
+
+        const QuorTest::LogCapture log;
+        bool unpacked = false;
+        const long unpacking = opensDuring([&] {
+            if (killed) {
+                const QString aside = scratch->path() + "/.target.replaced";
+                Archive::setRenameFault([aside](const QString &from, const QString &) {
+                    if (from == aside)
+                        throw Killed();
+                    return 0;
+                });
+                try {
+                    Archive::unpack(archive, target, clear);
+                } catch (const Killed &) {
+                    unpacked = true;
+                }
+                Archive::setRenameFault({});
+            } else {
+                unpacked = Archive::unpack(archive, target, clear);
+            }
+        });
+        QVERIFY(unpacked);
+        QVERIFY2(unpacking <= 2.5 * count, qPrintable(QStringLiteral("%1 opens unpacking").arg(unpacking)));
+        if (!killed) {
+            QCOMPARE(SettingsTest::readFile(target + "/" + nameOf(count - 1)), QByteArray("new"));
+            return;
+        }
+        bool recovered = false;
+        const long recovery = opensDuring([&] { recovered = Archive::recover(target); });
+        QVERIFY(recovered);
+        QVERIFY2(recovery <= 2.5 * count, qPrintable(QStringLiteral("%1 opens recovering").arg(recovery)));
+        QCOMPARE(SettingsTest::readFile(target + "/" + nameOf(count - 1)), QByteArray("old"));
+        QCOMPARE(SettingsTest::readFile(clearing.last()), QByteArray("old"));
     }
 };
 

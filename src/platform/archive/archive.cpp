@@ -147,7 +147,7 @@ QString inTheWay(const Walk &root, const QString &relative, bool directory, cons
         const bool last = slash < 0;
         const QString level = relative.left(slash);
         const bool isCleared = cleared.contains(level);
-        if (!last && !isCleared && folders.contains(level))
+        if ((!last || directory) && !isCleared && folders.contains(level))
             continue;
         const Folder folder = root.below(start ? relative.left(start - 1) : QString());
         if (!folder.isOpen())
@@ -185,6 +185,9 @@ struct Unpacking
     Walk files;       // the staged entries
     QList<ArchiveBackend::Entry> entries;
     QStringList targets;   // where each entry lands, relative to the folder
+    // The entries as the walks take them, by folder: however the archive
+    // orders them, each phase opens each folder once.
+    QVector<int> order;
 };
 
 // Everything is judged before a byte is written: the archive's size, its
@@ -246,7 +249,8 @@ bool stage(const QString &archive, Unpacking &run, ArchiveBackend &backend)
     if (!files.isOpen())
         return refuse(archive, QStringLiteral("cannot make the folder %1").arg(files.why()));
     run.files = Walk(files);
-    for (int i = 0; i < run.entries.size(); ++i) {
+    run.order = walkOrder(run.targets);
+    for (const int i : qAsConst(run.order)) {
         const ArchiveBackend::Entry &entry = run.entries.at(i);
         changing();
         const Split split(run.targets.at(i));
@@ -289,7 +293,7 @@ bool judgeClearing(const QString &archive, const Unpacking &run, const std::func
             return refuse(archive, QStringLiteral("cannot clear %1: %2").arg(run.at.inFolder(path), blocked));
     }
     const QSet<QString> cleared(clearing.cbegin(), clearing.cend());
-    for (int i = 0; i < run.entries.size(); ++i) {
+    for (const int i : qAsConst(run.order)) {
         const QString blocked = inTheWay(run.root, run.targets.at(i), run.entries.at(i).directory, cleared, folders);
         if (!blocked.isEmpty())
             return refuse(archive, QStringLiteral("the entry %1: %2").arg(run.entries.at(i).name, blocked));
@@ -306,19 +310,28 @@ bool plan(const QString &archive, const Unpacking &run, const QStringList &clear
 {
     QString why;
     struct stat info;
+    QSet<QString> gone;
+    // Sorted, a path comes after the folders above it.
+    const auto belowGone = [&gone](const QString &path) {
+        for (int slash = 0; (slash = path.indexOf(QLatin1Char('/'), slash + 1)) > 0;) {
+            if (gone.contains(path.left(slash)))
+                return true;
+        }
+        return false;
+    };
     for (const QString &path : clearing) {
+        // Going with a folder above it.
+        if (belowGone(path))
+            continue;
         const Kind kind = kindBelow(run.root, path, info, why);
         if (kind == Kind::Unknown)
             return refuse(archive, QStringLiteral("cannot clear %1").arg(why));
-        // Gone already, or with a folder above it.
-        if (kind == Kind::None || std::any_of(cleared.cbegin(), cleared.cend(), [&](const QString &above) {
-                return path.startsWith(above + QLatin1Char('/'));
-            }))
+        if (kind == Kind::None)
             continue;
         cleared << path;
+        gone.insert(path);
         journal.saved.append({path, Identity::of(info)});
     }
-    const QSet<QString> gone(cleared.cbegin(), cleared.cend());
     QSet<QString> done, folders;
     const auto placeWhole = [&](const QString &path) {
         done.insert(path);
@@ -334,7 +347,7 @@ bool plan(const QString &archive, const Unpacking &run, const QStringList &clear
     };
     if (!run.root.isOpen())
         return placeWhole(QStringLiteral("."));
-    for (int i = 0; i < run.entries.size(); ++i) {
+    for (const int i : qAsConst(run.order)) {
         const QString &target = run.targets.at(i);
         for (int slash = 0; slash >= 0;) {
             slash = target.indexOf(QLatin1Char('/'), slash + 1);

@@ -1,4 +1,5 @@
 #include "platform/archive/archive_files.h"
+#include "platform/archive/archive_walk.h"
 
 #include "core/filewrite.h"
 
@@ -301,8 +302,9 @@ bool Folder::names(QStringList &list) const
         errno = error;
         return false;
     }
-    // The listing gets a descriptor of its own, which closedir(3) closes.
-    const int fd = ::openat(this->fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The listing gets a copy of the descriptor, which closedir(3) closes;
+    // the two share a reading position, which nothing else of a folder uses.
+    const int fd = ::fcntl(this->fd(), F_DUPFD_CLOEXEC, 0);
     DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!dir) {
         const int error = errno;
@@ -311,6 +313,7 @@ bool Folder::names(QStringList &list) const
         errno = error;
         return false;
     }
+    ::rewinddir(dir);
     list.clear();
     errno = 0;
     while (const dirent *entry = ::readdir(dir)) {
@@ -338,9 +341,11 @@ bool Folder::removeTree(const QString &name) const
         return errno == ENOENT;
     if (!S_ISDIR(info.st_mode))
         return removeFile(name);
-    // Depth first with one folder open: down into a folder below, back up
-    // through its "..", which must be the folder it came from (it may have
-    // been moved meanwhile). Each level keeps its names, not a descriptor.
+    // Depth first: down into a folder below, back up to the folder it came
+    // from, which the first few levels hold open and deeper ones reach
+    // through "..", which must be that folder (it may have been moved
+    // meanwhile). Deeper levels keep their names, not a descriptor.
+    constexpr int HeldLevels = 4;
     struct Level
     {
         QString path;
@@ -349,6 +354,7 @@ bool Folder::removeTree(const QString &name) const
         QStringList names;
         int next = 0;
         bool whole = true;
+        Folder held;   // the folder, while the level is one of the first
     };
     QVector<Level> levels;
     Folder folder = child(name);
@@ -362,6 +368,8 @@ bool Folder::removeTree(const QString &name) const
         level.device = opened.st_dev;
         level.inode = opened.st_ino;
         level.whole = folder.names(level.names);
+        if (levels.size() < HeldLevels)
+            level.held = folder;
         levels.append(level);
         return true;
     };
@@ -388,7 +396,15 @@ bool Folder::removeTree(const QString &name) const
         }
         const Level done = levels.takeLast();
         Folder parent = *this;
-        if (!levels.isEmpty()) {
+        if (!levels.isEmpty() && levels.last().held.isOpen()) {
+            // Up, to the folder this one was found in, where it must still be.
+            parent = levels.last().held;
+            struct stat there;
+            if (::fstatat(parent.fd(), encoded(done.path.mid(parent.path().size() + 1)).constData(), &there,
+                          AT_SYMLINK_NOFOLLOW) != 0
+                || there.st_dev != done.device || there.st_ino != done.inode)
+                return false;
+        } else if (!levels.isEmpty()) {
             // Up, to the folder this one was found in.
             const int fd = ::openat(folder.fd(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             struct stat opened;
@@ -515,19 +531,51 @@ bool Folder::syncFileSystem() const
 
 bool onlyFilesAndFolders(const Folder &folder, QString &odd, QString &why)
 {
-    QStringList names;
-    if (!folder.isOpen() || !folder.names(names)) {
-        why = folder.isOpen() ? failedAt(folder.path()) : folder.why();
+    if (!folder.isOpen()) {
+        why = folder.why();
         return false;
     }
-    for (const QString &name : qAsConst(names)) {
-        const Kind kind = folder.kindAt(name);
-        if (kind == Kind::Folder && !onlyFilesAndFolders(folder.child(name), odd, why))
+    // Depth first, each level keeping its names and no descriptor: the walk
+    // holds the folders, within its bound, however deep the tree.
+    const Walk walk(folder);
+    struct Level
+    {
+        QString path;   // relative to `folder`
+        QStringList names;
+        int next = 0;
+    };
+    QVector<Level> levels;
+    const auto enter = [&](const QString &path) {
+        const Folder here = walk.below(path);
+        Level level{path, {}, 0};
+        if (!here.isOpen() || !here.names(level.names)) {
+            why = here.isOpen() ? failedAt(here.path()) : here.why();
+            return false;
+        }
+        levels.append(level);
+        return true;
+    };
+    if (!enter(QString()))
+        return false;
+    while (!levels.isEmpty()) {
+        if (levels.last().next == levels.last().names.size()) {
+            levels.removeLast();
+            continue;
+        }
+        const QString path = levels.last().path;
+        const QString name = levels.last().names.at(levels.last().next++);
+        const Folder here = walk.below(path);
+        if (!here.isOpen()) {
+            why = here.why();
+            return false;
+        }
+        const Kind kind = here.kindAt(name);
+        if (kind == Kind::Folder && !enter(path.isEmpty() ? name : path + QLatin1Char('/') + name))
             return false;
         if (kind == Kind::Unknown)
-            why = failedAt(folder.pathOf(name));
+            why = failedAt(here.pathOf(name));
         else if (kind != Kind::File && kind != Kind::Folder)
-            odd = QStringLiteral("%1 is %2").arg(folder.pathOf(name), kindName(kind));
+            odd = QStringLiteral("%1 is %2").arg(here.pathOf(name), kindName(kind));
         if (!why.isEmpty() || !odd.isEmpty())
             return false;
     }

@@ -130,7 +130,7 @@ public:
     bool names(QStringList &list) const;
     bool makeFolder(const QString &name) const;
     // Removes `name` with everything below it; a link is removed itself.
-    // Holds no more than three descriptors open at any depth.
+    // Holds no more than seven descriptors open at any depth.
     bool removeTree(const QString &name) const;
     // Shows `visit` everything below this folder, depth first, each with the
     // folder it is in, no link followed; false from it ends the walk. Holds

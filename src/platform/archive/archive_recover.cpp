@@ -24,6 +24,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
 #include <cerrno>
@@ -124,41 +125,90 @@ bool readJournal(const Folder &aside, QByteArray &text, Journal &journal, QStrin
     return true;
 }
 
-// Where an old version goes back: every folder on the way must be a real one
-// of the folder's, or be missing (then it is made), or be one the undoing
-// takes away. Fills `back` with what happens at the place itself.
-bool judgePlace(const Walk &root, const QString &relative, const struct stat &old, const QSet<QString> &taken,
-                Undo::Back &back, bool displace, QString &why)
+// Where old versions go back: every folder on the way must be a real one of
+// the folder's, or be missing (then it is made), or be one the undoing takes
+// away. Each folder is judged once, from the verdict on the folder holding
+// it, so that judging a journal costs its lines, not their depth.
+class Places
 {
-    if (!root.isOpen())
-        return true;   // missing: made with everything on the way
-    const QStringList names = relative.split(QLatin1Char('/'));
-    Folder folder = root.base();
-    QString level;
-    for (int i = 0; i < names.size(); ++i) {
-        level = i ? level + QLatin1Char('/') + names.at(i) : names.at(i);
-        if (taken.contains(level))
-            return true;
-        struct stat info;
-        if (!folder.look(names.at(i), info))
-            return errno == ENOENT || refused(why, failedAt(folder.pathOf(names.at(i))));
-        const QString path = folder.pathOf(names.at(i));
-        if (i == names.size() - 1) {
-            back.secondName = info.st_dev == old.st_dev && info.st_ino == old.st_ino;
-            back.displace = !back.secondName && displace;
-            back.leftAside = !back.secondName && !displace;
-            return true;
-        }
-        if (S_ISLNK(info.st_mode))
-            return refused(why, QStringLiteral("%1 is a link").arg(path));
-        if (!S_ISDIR(info.st_mode))
-            return refused(why, QStringLiteral("%1 is not a folder").arg(path));
-        folder = root.below(level);
-        if (!folder.isOpen())
-            return refused(why, folder.why());
+public:
+    Places(const Walk &root, const QSet<QString> &taken)
+        : root(root)
+        , taken(taken)
+    {
     }
-    return true;
-}
+
+    // Fills `back` with what happens at `relative` itself.
+    bool judge(const QString &relative, const struct stat &old, Undo::Back &back, bool displace, QString &why)
+    {
+        if (!root.isOpen())
+            return true;   // missing: made with everything on the way
+        const Split split(relative);
+        const Verdict &way = folder(split.parent);
+        if (way.state != State::Folder)
+            return way.state == State::Free || refused(why, way.why);
+        if (taken.contains(relative))
+            return true;
+        const Folder parent = root.below(split.parent);
+        struct stat info;
+        if (!parent.isOpen())
+            return refused(why, parent.why());
+        if (!parent.look(split.name, info))
+            return errno == ENOENT || refused(why, failedAt(parent.pathOf(split.name)));
+        back.secondName = info.st_dev == old.st_dev && info.st_ino == old.st_ino;
+        back.displace = !back.secondName && displace;
+        back.leftAside = !back.secondName && !displace;
+        return true;
+    }
+
+private:
+    // Free: it, or a folder above it, is missing or taken away.
+    enum class State { Folder, Free, Refused };
+    struct Verdict
+    {
+        State state = State::Folder;
+        QString why;
+    };
+
+    const Verdict &folder(const QString &relative)
+    {
+        if (const auto known = folders.constFind(relative); known != folders.cend())
+            return *known;
+        Verdict verdict;
+        if (!relative.isEmpty()) {
+            const Split split(relative);
+            verdict = folder(split.parent);
+            if (verdict.state == State::Folder)
+                verdict = look(split);
+        }
+        return *folders.insert(relative, verdict);
+    }
+
+    // The folder `split` names, in a folder judged a real one.
+    Verdict look(const Split &split) const
+    {
+        const QString level = split.parent.isEmpty() ? split.name : split.parent + QLatin1Char('/') + split.name;
+        if (taken.contains(level))
+            return {State::Free, {}};
+        const Folder parent = root.below(split.parent);
+        struct stat info;
+        if (!parent.isOpen())
+            return {State::Refused, parent.why()};
+        const QString path = parent.pathOf(split.name);
+        if (!parent.look(split.name, info))
+            return errno == ENOENT ? Verdict{State::Free, {}} : Verdict{State::Refused, failedAt(path)};
+        if (S_ISLNK(info.st_mode))
+            return {State::Refused, QStringLiteral("%1 is a link").arg(path)};
+        if (!S_ISDIR(info.st_mode))
+            return {State::Refused, QStringLiteral("%1 is not a folder").arg(path)};
+        const Folder opened = root.below(level);
+        return opened.isOpen() ? Verdict{} : Verdict{State::Refused, opened.why()};
+    }
+
+    const Walk &root;
+    const QSet<QString> &taken;
+    QHash<QString, Verdict> folders;
+};
 
 // The root, open, or why it is neither open nor missing.
 Folder rootOf(const Beside &at, const Folder &beside, QString &why)
@@ -175,7 +225,7 @@ Folder rootOf(const Beside &at, const Folder &beside, QString &why)
 // number the journal records, is what the unpacking placed there. The
 // release before knew it by its number alone: it was made before the
 // journal was written.
-bool stillPlaced(const Journal &journal, const Identity &identity, const Folder &base, const QString &relative,
+bool stillPlaced(const Journal &journal, const Identity &identity, const Walk &base, const QString &relative,
                  const struct stat &info)
 {
     if (journal.version < 2)
@@ -266,11 +316,12 @@ bool judgeJournal(const Beside &at, const Folder &beside, const Walk &old, const
     const Walk root(rootOf(at, beside, why));
     if (!why.isEmpty())
         return nothingToUndo(at, beside, old, journal, why);
+    const Walk besideWalk(beside);
     for (const Journal::Entry &top : journal.placed) {
         struct stat info;
         QString blocked;
         const bool whole = top.path == QLatin1String(".");
-        const Folder &base = whole ? beside : root.base();
+        const Walk &base = whole ? besideWalk : root;
         const QString relative = whole ? at.name : top.path;
         const Kind kind = whole ? kindBelow(beside, relative, info, blocked) : root.kindBelow(relative, info, blocked);
         if (kind == Kind::Unknown)
@@ -291,6 +342,7 @@ bool judgeJournal(const Beside &at, const Folder &beside, const Walk &old, const
             undo.isTaken.insert(top.path);
         }
     }
+    Places places(root, undo.isTaken);
     for (const Journal::Entry &saved : journal.saved) {
         struct stat info;
         QString blocked;
@@ -307,7 +359,7 @@ bool judgeJournal(const Beside &at, const Folder &beside, const Walk &old, const
         if (kind == Kind::Folder && !onlyFilesAndFolders(old.below(saved.path), odd, why))
             return refused(why, odd.isEmpty() ? why : odd + QStringLiteral(": only files and folders come back"));
         Undo::Back back{saved.path};
-        if (!judgePlace(root, saved.path, info, undo.isTaken, back, false, why))
+        if (!places.judge(saved.path, info, back, false, why))
             return false;
         undo.back.append(back);
         const Kind leftKind = back.leftAside ? beside.kindAt(at.leftName) : Kind::None;
@@ -350,7 +402,9 @@ bool judgeMirror(const Folder &saved, const QString &prefix, const Folder &folde
             continue;
         }
         Undo::Back back{relative};
-        if (there != Kind::None && !judgePlace(Walk(folder), name, info, {}, back, true, why))
+        const Walk walk(folder);
+        const QSet<QString> none;
+        if (there != Kind::None && !Places(walk, none).judge(name, info, back, true, why))
             return false;
         undo.back.append(back);
     }
@@ -362,22 +416,49 @@ bool judgeMirror(const Folder &saved, const QString &prefix, const Folder &folde
 // `why` set, when one is found or a folder cannot be read.
 bool nothingWaits(const Folder &folder, const QString &prefix, const QSet<QString> &named, QString &why)
 {
-    if (!folder.isOpen())
-        return folder.missing() || refused(why, folder.why());
-    QStringList names;
-    if (!folder.names(names))
-        return refused(why, failedAt(folder.path()));
-    for (const QString &name : qAsConst(names)) {
-        const QString relative = prefix.isEmpty() ? name : prefix + QLatin1Char('/') + name;
-        if (named.contains(relative))
+    // Depth first, each level keeping its names and no descriptor: the walk
+    // holds the folders, within its bound, however deep the tree.
+    const Walk walk(folder);
+    struct Level
+    {
+        QString path;   // below `folder`
+        QStringList names;
+        int next = 0;
+    };
+    QVector<Level> levels;
+    // A folder gone meanwhile holds nothing.
+    const auto enter = [&](const QString &path) {
+        const Folder here = walk.below(path);
+        Level level{path, {}, 0};
+        if (!here.isOpen())
+            return here.missing() || refused(why, here.why());
+        if (!here.names(level.names))
+            return refused(why, failedAt(here.path()));
+        levels.append(level);
+        return true;
+    };
+    if (!enter(QString()))
+        return false;
+    while (!levels.isEmpty()) {
+        if (levels.last().next == levels.last().names.size()) {
+            levels.removeLast();
             continue;
-        const Kind kind = folder.kindAt(name);
+        }
+        const QString path = levels.last().path;
+        const QString name = levels.last().names.at(levels.last().next++);
+        const QString below = path.isEmpty() ? name : path + QLatin1Char('/') + name;
+        if (named.contains(prefix.isEmpty() ? below : prefix + QLatin1Char('/') + below))
+            continue;
+        const Folder here = walk.below(path);
+        if (!here.isOpen())
+            return refused(why, here.why());
+        const Kind kind = here.kindAt(name);
         if (kind == Kind::Unknown)
-            return refused(why, failedAt(folder.pathOf(name)));
+            return refused(why, failedAt(here.pathOf(name)));
         if (kind != Kind::Folder)
             return refused(why,
-                           QStringLiteral("%1 waits aside, and nothing says where it goes").arg(folder.pathOf(name)));
-        if (!nothingWaits(folder.child(name), relative, named, why))
+                           QStringLiteral("%1 waits aside, and nothing says where it goes").arg(here.pathOf(name)));
+        if (!enter(below))
             return false;
     }
     return true;
@@ -593,6 +674,9 @@ bool undoAside(const Beside &at, const Folder &beside, bool mayKeep, Settled &se
             journal.read(text, damage);
         if (!damage.isEmpty())
             return refused(error, QStringLiteral("the journal %1 is damaged: %2").arg(journalPath, damage));
+        // However the unpacking ordered them, each folder is opened once.
+        inWalkOrder(journal.saved);
+        inWalkOrder(journal.placed);
         if (mayKeep && placingEnded(at, beside, aside, journal)) {
             settled.way = Settled::Way::Kept;
             settled.kept = journal.placed.size();

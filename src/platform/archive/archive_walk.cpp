@@ -1,5 +1,8 @@
 #include "platform/archive/archive_walk.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <cerrno>
 
 namespace Archive::Files {
@@ -75,6 +78,53 @@ void Walk::changed(const QString &relative)
     const QString inside = relative + QLatin1Char('/');
     for (auto it = open.lower_bound(inside); it != open.end() && it->first.startsWith(inside);)
         it = open.erase(it);
+}
+
+namespace {
+
+// "a" before "a/b" before "a b": a folder's sub-folders follow it at once.
+bool beforeInWalk(const QString &a, const QString &b)
+{
+    const int common = std::min(a.size(), b.size());
+    const QChar *x = a.constData();
+    const QChar *y = b.constData();
+    for (int i = 0; i < common; ++i) {
+        if (x[i] != y[i]) {
+            if (x[i] == QLatin1Char('/') || y[i] == QLatin1Char('/'))
+                return x[i] == QLatin1Char('/');
+            return x[i] < y[i];
+        }
+    }
+    return a.size() < b.size();
+}
+
+} // namespace
+
+QVector<int> walkOrder(const QStringList &paths)
+{
+    QVector<int> order(paths.size());
+    QVector<QString> folders(paths.size());
+    for (int i = 0; i < paths.size(); ++i) {
+        order[i] = i;
+        folders[i] = Split(paths.at(i)).parent;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&folders](int a, int b) { return beforeInWalk(folders.at(a), folders.at(b)); });
+    return order;
+}
+
+void inWalkOrder(QVector<Journal::Entry> &entries)
+{
+    QStringList paths;
+    paths.reserve(entries.size());
+    for (const Journal::Entry &entry : qAsConst(entries))
+        paths << entry.path;
+    const QVector<int> order = walkOrder(paths);
+    QVector<Journal::Entry> sorted;
+    sorted.reserve(entries.size());
+    for (const int i : order)
+        sorted << entries.at(i);
+    entries.swap(sorted);
 }
 
 } // namespace Archive::Files

@@ -8,11 +8,16 @@
 //
 // At most MostOpen folders stay open at once (the least recently used goes
 // first), and all of them go when the system has no descriptor left, so a
-// tree of many folders or many levels never runs out of descriptors.
+// tree of many folders or many levels never runs out of descriptors. A walk
+// that takes its paths in walkOrder() opens each folder once however many
+// folders there are; one that takes them as an archive lists them, entries
+// alternating between more folders than stay open, would open a folder for
+// nearly every path.
 
 #include "platform/archive/archive_files.h"
 
 #include <QString>
+#include <QVector>
 
 #include <map>
 
@@ -57,5 +62,12 @@ inline Kind kindBelow(const Walk &base, const QString &relative, struct stat &in
 {
     return base.kindBelow(relative, info, why);
 }
+
+// The indexes of `paths` (relative to one folder) in the order a walk takes
+// them best: the paths in one folder together, in their own order, and the
+// folders depth first, each just before the folders below it.
+QVector<int> walkOrder(const QStringList &paths);
+// The same order, of a journal's entries.
+void inWalkOrder(QVector<Journal::Entry> &entries);
 
 } // namespace Archive::Files

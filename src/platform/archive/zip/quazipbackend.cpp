@@ -9,6 +9,7 @@
 
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -24,10 +25,13 @@ public:
         if (zip->getEntriesCount() > maxEntries)
             return fail(error, QStringLiteral("more than %1 entries").arg(maxEntries));
         entries.clear();
+        positions.clear();
         for (bool more = zip->goToFirstFile(); more; more = zip->goToNextFile()) {
             QuaZipFileInfo64 info;
-            if (!zip->getCurrentFileInfo(&info))
+            unz64_file_pos position;
+            if (!zip->getCurrentFileInfo(&info) || unzGetFilePos64(zip->getUnzFile(), &position) != UNZ_OK)
                 return fail(error, QStringLiteral("unreadable entry"));
+            positions.push_back(position);
             if (entries.size() >= maxEntries)
                 return fail(error, QStringLiteral("more than %1 entries").arg(maxEntries));
             Entry entry;
@@ -44,18 +48,20 @@ public:
 
     bool extract(int index, const Sink &sink, QString &error) override
     {
-        if (!zip || !zip->isOpen() || index < 0)
+        if (!zip || !zip->isOpen() || index < 0 || size_t(index) >= positions.size())
             return fail(error, QStringLiteral("no such entry"));
-        // Zip archives are read front to back: start over for an earlier entry.
-        if (current < 0 || index < current) {
+        // The program asks for the entries folder by folder, not in the
+        // archive's order: each is found where the directory said it is.
+        if (current < 0) {
             if (!zip->goToFirstFile())
                 return fail(error, QStringLiteral("no such entry"));
             current = 0;
         }
-        while (current < index) {
-            if (!zip->goToNextFile())
+        if (index != current) {
+            unz64_file_pos position = positions.at(size_t(index));
+            if (unzGoToFilePos64(zip->getUnzFile(), &position) != UNZ_OK)
                 return fail(error, QStringLiteral("no such entry"));
-            ++current;
+            current = index;
         }
         QuaZipFile file(zip.get());
         if (!file.open(QIODevice::ReadOnly))
@@ -89,6 +95,7 @@ private:
     }
 
     std::unique_ptr<QuaZip> zip;
+    std::vector<unz64_file_pos> positions;   // of each entry, in the archive's directory
     int current = -1;   // the entry the archive stands at
 };
 
