@@ -614,10 +614,11 @@ bool placingEnded(const Beside &at, const Folder &beside, const Folder &aside, c
     const Walk root(rootOf(at, beside, why));
     if (!why.isEmpty())
         return false;
+    const Walk besideWalk(beside);
     for (const Journal::Entry &top : journal.placed) {
         struct stat info;
         const bool whole = top.path == QLatin1String(".");
-        const Folder &base = whole ? beside : root.base();
+        const Walk &base = whole ? besideWalk : root;
         const QString relative = whole ? at.name : top.path;
         const Kind kind = whole ? kindBelow(beside, relative, info, why) : root.kindBelow(relative, info, why);
         if (kind == Kind::None || kind == Kind::Unknown || !stillPlaced(journal, top.identity, base, relative, info))
