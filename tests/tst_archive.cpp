@@ -1833,8 +1833,8 @@ private slots:
 
     // A tree deeper and wider than the open files a process may hold, which
     // the update page's clearing sets aside, is judged under that limit by
-    // the unpacking, and by the recovery of that unpacking killed at its
-    // commit, which puts it back whole.
+    // the unpacking, and by the recovery of that unpacking killed in its sync
+    // and started in another boot, which puts it back whole.
     void deepWideTreeAsideComesBackUnderALowDescriptorLimit()
     {
         useMemory();
@@ -1846,10 +1846,12 @@ private slots:
         const Tree was = snapshot(target);
         bool lowered = false, killed = false, recovered = false;
         {
-            const RenameFault atCommit([&](const QString &from, const QString &) {
-                if (from == aside())
+            // Killed in its sync, every entry placed: a start in another boot
+            // (after a power cut) puts everything back.
+            Archive::setSyncHook([](Archive::Synced what, const QString &path) {
+                if (what == Archive::Synced::FileSystem)
                     throw Killed();
-                return 0;
+                return syncWithoutTheDisk(what, path);
             });
             const DescriptorLimit limit(64);
             lowered = limit.active();
@@ -1858,12 +1860,14 @@ private slots:
             } catch (const Killed &) {
                 killed = true;
             }
+            Archive::setSyncHook(syncWithoutTheDisk);
         }
         if (!lowered)
             QSKIP("the limit of open descriptors cannot be lowered here");
         QVERIFY(killed);
         QVERIFY(QFileInfo(aside() + "/old/tree/d").isDir());
         {
+            const BootId anotherBoot("another boot");
             const DescriptorLimit limit(64);
             recovered = Archive::recover(target);
         }

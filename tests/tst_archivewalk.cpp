@@ -206,7 +206,7 @@ private slots:
         QTest::addColumn<bool>("killed");
         QTest::newRow("alternating, new folder") << true << "nothing" << false;
         QTest::newRow("alternating, over the same names") << true << "same names" << false;
-        QTest::newRow("alternating, killed at the commit and put back") << true << "cleared" << true;
+        QTest::newRow("alternating, killed in its sync in another boot and put back") << true << "cleared" << true;
         QTest::newRow("folder by folder, over the same names") << false << "same names" << false;
     }
 
@@ -248,9 +248,10 @@ private slots:
         bool unpacked = false;
         const long unpacking = opensDuring([&] {
             if (killed) {
-                const QString aside = scratch->path() + "/.target.replaced";
-                Archive::setRenameFault([aside](const QString &from, const QString &) {
-                    if (from == aside)
+                // Every entry placed, its data not yet sure to be on the disk:
+                // a start in another boot (a power cut) puts the old ones back.
+                Archive::setSyncHook([](Archive::Synced what, const QString &) {
+                    if (what == Archive::Synced::FileSystem)
                         throw Killed();
                     return 0;
                 });
@@ -259,7 +260,7 @@ private slots:
                 } catch (const Killed &) {
                     unpacked = true;
                 }
-                Archive::setRenameFault({});
+                Archive::setSyncHook({});
             } else {
                 unpacked = Archive::unpack(archive, target, clear);
             }
@@ -271,7 +272,9 @@ private slots:
             return;
         }
         bool recovered = false;
+        Archive::setBootId([] { return QByteArray("another boot"); });
         const long recovery = opensDuring([&] { recovered = Archive::recover(target); });
+        Archive::setBootId({});
         QVERIFY(recovered);
         QVERIFY2(recovery <= 2.5 * count, qPrintable(QStringLiteral("%1 opens recovering").arg(recovery)));
         QCOMPARE(SettingsTest::readFile(target + "/" + nameOf(count - 1)), QByteArray("old"));

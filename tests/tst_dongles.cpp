@@ -9,6 +9,7 @@
 #include "logcapture.h"
 #include "simtest.h"
 
+#include "core/diskworker.h"
 #include "core/global.h"
 #include "core/handlemap.h"
 #include "core/hidlink.h"
@@ -139,6 +140,10 @@ private slots:
         DDManager::binCheckDelayMs = 60000;
         DDManager::infoTimeoutMs = 200;
         networkManager = new QNetworkAccessManager(this);
+        // The program's disk worker, once started, stays until the end:
+        // started here, before any test counts the threads.
+        DiskWorker::instance()->run([] {});
+        QVERIFY(QTest::qWaitFor([] { return DiskWorker::instance()->pending() == 0; }, 30000));
         QuorTest::setServiceRoot(service.root());
         // The network's own threads start with the first request and stay:
         // started here, they do not count in the tests of thread numbers.
