@@ -24,6 +24,7 @@
 #include "platform/archive/unpacker.h"
 
 #include "fakewebservice.h"
+#include "opencount.h"
 #include "pathwalk.h"
 #include "ziptest.h"
 
@@ -42,13 +43,9 @@
 #include <QVector>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdarg>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -58,83 +55,14 @@
 
 namespace {
 
-std::atomic_bool countingOpens{false};
-std::atomic<long> opens{0};
-
-template <typename Function>
-Function real(const char *name)
-{
-    static_assert(sizeof(Function) == sizeof(void *), "a function pointer");
-    void *found = ::dlsym(RTLD_NEXT, name);
-    Function function;
-    std::memcpy(&function, &found, sizeof function);
-    return function;
-}
-
-mode_t modeOf(int flags, va_list arguments)
-{
-    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(arguments, int)) : 0;
-}
-
-int counted(int result)
-{
-    if (countingOpens.load(std::memory_order_relaxed))
-        opens.fetch_add(1, std::memory_order_relaxed);
-    return result;
-}
-
 // The opens `run` makes, over `entries`.
 template <typename Run>
 double opensPerEntry(int entries, bool &ok, Run run)
 {
-    opens = 0;
-    countingOpens = true;
-    ok = run();
-    countingOpens = false;
-    return double(opens.load()) / entries;
+    return double(QuorTest::opensDuring([&] { ok = run(); })) / entries;
 }
 
 } // namespace
-
-extern "C" int open(const char *path, int flags, ...)
-{
-    static const auto next = real<int (*)(const char *, int, ...)>("open");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    return counted(next(path, flags, mode));
-}
-
-extern "C" int open64(const char *path, int flags, ...)
-{
-    static const auto next = real<int (*)(const char *, int, ...)>("open64");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    return counted(next(path, flags, mode));
-}
-
-extern "C" int openat(int folder, const char *path, int flags, ...)
-{
-    static const auto next = real<int (*)(int, const char *, int, ...)>("openat");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    return counted(next(folder, path, flags, mode));
-}
-
-extern "C" int openat64(int folder, const char *path, int flags, ...)
-{
-    static const auto next = real<int (*)(int, const char *, int, ...)>("openat64");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    return counted(next(folder, path, flags, mode));
-}
 
 namespace {
 

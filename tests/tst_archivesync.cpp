@@ -6,6 +6,7 @@
 // file system the folder is on is synced after every entry took its place
 // and before the commit takes the aside folder away.
 
+#include "nextcall.h"
 #include "quortest.h"
 
 #include "settingstest.h"
@@ -62,29 +63,19 @@ void note(const char *name, int fd)
     calls << call;
 }
 
-template <typename Function>
-Function real(const char *name)
-{
-    static_assert(sizeof(Function) == sizeof(void *), "a function pointer");
-    void *found = ::dlsym(RTLD_NEXT, name);
-    Function function;
-    std::memcpy(&function, &found, sizeof function);
-    return function;
-}
-
 } // namespace
 
 extern "C" int fsync(int fd)
 {
     note("fsync", fd);
-    static const auto next = real<int (*)(int)>("fsync");
+    static const auto next = QuorTest::nextCall<int (*)(int)>("fsync");
     return next(fd);
 }
 
 extern "C" int syncfs(int fd) noexcept
 {
     note("syncfs", fd);
-    static const auto next = real<int (*)(int)>("syncfs");
+    static const auto next = QuorTest::nextCall<int (*)(int)>("syncfs");
     return next(fd);
 }
 

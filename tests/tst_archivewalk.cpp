@@ -10,6 +10,7 @@
 #include "quortest.h"
 
 #include "logcapture.h"
+#include "opencount.h"
 #include "settingstest.h"
 #include "ziptest.h"
 
@@ -20,97 +21,14 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <atomic>
-#include <cstdarg>
-#include <cstring>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 
 using namespace Archive::Files;
+using QuorTest::opensDuring;
 
 namespace {
-
-std::atomic_bool counting{false};
-std::atomic<long> opens{0};
-
-template <typename Function>
-Function real(const char *name)
-{
-    static_assert(sizeof(Function) == sizeof(void *), "a function pointer");
-    void *found = ::dlsym(RTLD_NEXT, name);
-    Function function;
-    std::memcpy(&function, &found, sizeof function);
-    return function;
-}
-
-mode_t modeOf(int flags, va_list arguments)
-{
-    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(arguments, int)) : 0;
-}
-
-int counted(int result)
-{
-    if (counting.load())
-        ++opens;
-    return result;
-}
-
-} // namespace
-
-extern "C" int open(const char *path, int flags, ...)
-{
-    static const auto next = real<int (*)(const char *, int, ...)>("open");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    return counted(next(path, flags, mode));
-}
-
-extern "C" int open64(const char *path, int flags, ...)
-{
-    static const auto next = real<int (*)(const char *, int, ...)>("open64");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    return counted(next(path, flags, mode));
-}
-
-extern "C" int openat(int folder, const char *path, int flags, ...)
-{
-    static const auto next = real<int (*)(int, const char *, int, ...)>("openat");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    return counted(next(folder, path, flags, mode));
-}
-
-extern "C" int openat64(int folder, const char *path, int flags, ...)
-{
-    static const auto next = real<int (*)(int, const char *, int, ...)>("openat64");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    return counted(next(folder, path, flags, mode));
-}
-
-namespace {
-
-// The opens made while `run` runs.
-template <typename Run>
-long opensDuring(Run run)
-{
-    opens = 0;
-    counting = true;
-    run();
-    counting = false;
-    return opens.load();
-}
 
 struct Killed
 {

@@ -6,6 +6,7 @@
 // and writes or renames nothing in the data folder: each of those can be
 // held for seconds by other programs' data waiting for the disk.
 
+#include "nextcall.h"
 #include "quortest.h"
 
 #include "fakewebservice.h"
@@ -67,23 +68,13 @@ QByteArray fullPath(int folder, const char *path)
     return base + '/' + QByteArray(path ? path : "");
 }
 
-template <typename Function>
-Function real(const char *name)
-{
-    static_assert(sizeof(Function) == sizeof(void *), "a function pointer");
-    void *found = ::dlsym(RTLD_NEXT, name);
-    Function function;
-    std::memcpy(&function, &found, sizeof function);
-    return function;
-}
-
 } // namespace
 
 extern "C" int fsync(int fd)
 {
     if (onGuiThread())
         note("fsync", pathOf(fd), true);
-    static const auto next = real<int (*)(int)>("fsync");
+    static const auto next = QuorTest::nextCall<int (*)(int)>("fsync");
     return next(fd);
 }
 
@@ -91,7 +82,7 @@ extern "C" int fdatasync(int fd)
 {
     if (onGuiThread())
         note("fdatasync", pathOf(fd), true);
-    static const auto next = real<int (*)(int)>("fdatasync");
+    static const auto next = QuorTest::nextCall<int (*)(int)>("fdatasync");
     return next(fd);
 }
 
@@ -99,7 +90,7 @@ extern "C" int syncfs(int fd) noexcept
 {
     if (onGuiThread())
         note("syncfs", pathOf(fd), true);
-    static const auto next = real<int (*)(int)>("syncfs");
+    static const auto next = QuorTest::nextCall<int (*)(int)>("syncfs");
     return next(fd);
 }
 
@@ -107,7 +98,7 @@ extern "C" ssize_t write(int fd, const void *data, size_t size)
 {
     if (onGuiThread())
         note("write", pathOf(fd), false);
-    static const auto next = real<ssize_t (*)(int, const void *, size_t)>("write");
+    static const auto next = QuorTest::nextCall<ssize_t (*)(int, const void *, size_t)>("write");
     return next(fd, data, size);
 }
 
@@ -115,7 +106,7 @@ extern "C" ssize_t writev(int fd, const struct iovec *parts, int count)
 {
     if (onGuiThread())
         note("writev", pathOf(fd), false);
-    static const auto next = real<ssize_t (*)(int, const struct iovec *, int)>("writev");
+    static const auto next = QuorTest::nextCall<ssize_t (*)(int, const struct iovec *, int)>("writev");
     return next(fd, parts, count);
 }
 
@@ -123,7 +114,7 @@ extern "C" int rename(const char *from, const char *to) noexcept
 {
     if (onGuiThread())
         note("rename", fullPath(AT_FDCWD, to), false);
-    static const auto next = real<int (*)(const char *, const char *)>("rename");
+    static const auto next = QuorTest::nextCall<int (*)(const char *, const char *)>("rename");
     return next(from, to);
 }
 
@@ -131,7 +122,7 @@ extern "C" int renameat(int fromFolder, const char *from, int toFolder, const ch
 {
     if (onGuiThread())
         note("renameat", fullPath(toFolder, to), false);
-    static const auto next = real<int (*)(int, const char *, int, const char *)>("renameat");
+    static const auto next = QuorTest::nextCall<int (*)(int, const char *, int, const char *)>("renameat");
     return next(fromFolder, from, toFolder, to);
 }
 
@@ -139,7 +130,7 @@ extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const c
 {
     if (onGuiThread())
         note("renameat2", fullPath(toFolder, to), false);
-    static const auto next = real<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2");
+    static const auto next = QuorTest::nextCall<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2");
     return next(fromFolder, from, toFolder, to, flags);
 }
 
