@@ -706,19 +706,25 @@ bool undoAside(const Beside &at, const Folder &beside, bool mayKeep, Settled &se
     return carryOut(at, beside, Walk(from), undo, settled, error) && nothingWaits(from, QString(), {}, error);
 }
 
-bool syncAndDrop(const Beside &at, const Folder &beside, QString &error)
+namespace {
+
+// The sync before a commit: a stop asked for before it begins stops there;
+// from then on a stop waits for the commit, and a quit need not wait for the
+// sync itself, whose state the next start finishes.
+bool syncBeforeCommit(const Folder &beside)
 {
     stopIfAsked();
+    Leavable leavable;
+    Unstoppable unstoppable;
+    return beside.syncFileSystem();
+}
+
+} // namespace
+
+bool syncAndDrop(const Beside &at, const Folder &beside, QString &error)
+{
     // Every name given back is on the disk before the aside folder goes.
-    // From here on a stop waits for the commit; a quit need not wait for the
-    // sync, whose state the next start finishes.
-    bool synced = false;
-    {
-        Leavable leavable;
-        Unstoppable unstoppable;
-        synced = beside.syncFileSystem();
-    }
-    if (!synced)
+    if (!syncBeforeCommit(beside))
         return refused(error, failedAt(at.beside));
     return dropAside(at, beside, error);
 }
@@ -839,14 +845,7 @@ bool finishLocked(const Beside &at, bool settledBefore, QString &why)
     if (settled.way == Settled::Way::Kept) {
         // The sync about to begin may be left to the next start, which goes
         // forward after a reboot only with the mark that it ended.
-        stopIfAsked();
-        bool synced = false;
-        {
-            Leavable leavable;
-            Unstoppable unstoppable;
-            synced = beside.syncFileSystem();
-        }
-        if (!synced)
+        if (!syncBeforeCommit(beside))
             return refused(why, QStringLiteral("cannot finish the interrupted unpacking into %1 - %2")
                                     .arg(at.root, failedAt(at.beside)));
         const Folder aside = beside.child(at.asideName);
