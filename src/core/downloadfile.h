@@ -53,6 +53,16 @@ public:
     // True when readFrom left bytes in the reply, to be read in a later turn
     // or once the worker has room: the listener hears then.
     bool holdsBack() const { return roomAwaited || turnAwaited; }
+    // The reply has finished: moves what it still holds into the file. False
+    // while part of it waits for the disk worker's room (the reply's finished
+    // slot comes again once it is all read).
+    bool takeRest(QNetworkReply *reply)
+    {
+        if (holdsBack())
+            return false;
+        readFrom(reply);
+        return !holdsBack();
+    }
     // Bytes handed over so far.
     qint64 written() const { return count; }
     // Called on the GUI thread when a write has failed or the worker has

@@ -234,10 +234,7 @@ void FileManager::httpFinished()
         return;
     // What the reply still holds is read as the disk worker makes room: read
     // whole here it would be copied in one stretch of the window's thread.
-    if (file->holdsBack())
-        return;
-    file->readFrom(reply);
-    if (file->holdsBack())
+    if (!file->takeRest(reply))
         return;
     QNetworkReply *done = std::exchange(reply, nullptr);
     done->deleteLater();

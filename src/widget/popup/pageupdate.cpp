@@ -249,10 +249,7 @@ void PageUpdate::httpFinished()
         return;
     // What the reply still holds is read as the disk worker makes room, not
     // in one stretch here.
-    if (file->holdsBack())
-        return;
-    file->readFrom(reply);
-    if (file->holdsBack())
+    if (!file->takeRest(reply))
         return;
     QNetworkReply *finished = std::exchange(reply, nullptr);
     finished->deleteLater();
