@@ -231,15 +231,21 @@ private slots:
         const qint64 before = QuorTest::peakMemoryBytes();
         QVERIFY(before > 0);
         if (client == "redirected query") {
-            // Each redirect starts the request anew on the toolkit's network thread.
+            // Through the program's manager, which follows the redirect
+            // itself, while this thread is busy: a redirect the toolkit
+            // followed reached its network thread before the read limit did.
             service.redirects.storeRelease(1);
+            ResolvingAccessManager program;
             QNetworkRequest request(QUrl(service.root().chopped(1) + target));
             request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-            std::unique_ptr<QNetworkReply> reply(networkManager->get(request));
+            std::unique_ptr<QNetworkReply> reply(program.get(request));
             ReplyLimits::watch(reply.get(), ReplyLimits::request(10000));
             QSignalSpy redirected(reply.get(), &QNetworkReply::redirected);
-            QSignalSpy done(reply.get(), &QNetworkReply::finished);
-            QVERIFY(done.wait(30000));
+            for (int busy = 0; busy < 3 && !reply->isFinished(); ++busy) {
+                QThread::msleep(600);
+                QCoreApplication::processEvents();
+            }
+            QVERIFY(QTest::qWaitFor([&] { return reply->isFinished(); }, 30000));
             QCOMPARE(redirected.count(), 1);
             QCOMPARE(ReplyLimits::exceeded(reply.get()), ReplyLimits::Exceeded::Size);
         } else if (client == "picture") {

@@ -103,6 +103,90 @@ private slots:
         QCOMPARE(r->readAll(), QByteArray("{\"code\":0}"));
     }
 
+    // Redirects are followed by the program's manager under the toolkit's
+    // rules: each policy, the most allowed, a refusal in the caller's slot,
+    // and operations with a body, which are not sent on.
+    void redirectsKeepTheirRules_data()
+    {
+        QTest::addColumn<QByteArray>("operation");
+        QTest::addColumn<int>("policy");
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<int>("most");
+        QTest::addColumn<bool>("allow");     // the user-verified caller's answer
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("redirects");  // redirected signals seen
+        using R = QNetworkRequest;
+        using E = QNetworkReply;
+        QTest::newRow("no less safe, two hops") << QByteArray("GET") << int(R::NoLessSafeRedirectPolicy) << QByteArray("/hop1") << 50 << true << int(E::NoError) << 200 << 2;
+        QTest::newRow("no less safe, another host") << QByteArray("GET") << int(R::NoLessSafeRedirectPolicy) << QByteArray("/elsewhere") << 50 << true << int(E::NoError) << 200 << 1;
+        QTest::newRow("same origin, another host") << QByteArray("GET") << int(R::SameOriginRedirectPolicy) << QByteArray("/elsewhere") << 50 << true << int(E::InsecureRedirectError) << 0 << 0;
+        QTest::newRow("same origin, same host") << QByteArray("GET") << int(R::SameOriginRedirectPolicy) << QByteArray("/hop2") << 50 << true << int(E::NoError) << 200 << 1;
+        QTest::newRow("user verified, allowed") << QByteArray("GET") << int(R::UserVerifiedRedirectPolicy) << QByteArray("/hop1") << 50 << true << int(E::NoError) << 200 << 2;
+        QTest::newRow("user verified, refused") << QByteArray("GET") << int(R::UserVerifiedRedirectPolicy) << QByteArray("/hop1") << 50 << false << int(E::OperationCanceledError) << 0 << 1;
+        QTest::newRow("more hops than allowed") << QByteArray("GET") << int(R::NoLessSafeRedirectPolicy) << QByteArray("/hop1") << 1 << true << int(E::TooManyRedirectsError) << 0 << 1;
+        QTest::newRow("to another scheme") << QByteArray("GET") << int(R::NoLessSafeRedirectPolicy) << QByteArray("/file") << 50 << true << int(E::ProtocolUnknownError) << 0 << 0;
+        QTest::newRow("manual") << QByteArray("GET") << int(R::ManualRedirectPolicy) << QByteArray("/hop1") << 50 << true << int(E::NoError) << 302 << 0;
+        QTest::newRow("head") << QByteArray("HEAD") << int(R::NoLessSafeRedirectPolicy) << QByteArray("/hop2") << 50 << true << int(E::NoError) << 200 << 1;
+        QTest::newRow("post is not sent on") << QByteArray("POST") << int(R::NoLessSafeRedirectPolicy) << QByteArray("/hop2") << 50 << true << int(E::NoError) << 302 << 0;
+    }
+
+    void redirectsKeepTheirRules()
+    {
+        QFETCH(QByteArray, operation);
+        QFETCH(int, policy);
+        QFETCH(QByteArray, from);
+        QFETCH(int, most);
+        QFETCH(bool, allow);
+        QFETCH(int, error);
+        QFETCH(int, status);
+        QFETCH(int, redirects);
+        const auto moved = [](const QByteArray &to) {
+            QuorTest::FakeWebService::Reply reply(302, QByteArray("moved"));
+            reply.headers << qMakePair(QByteArray("Location"), to);
+            return reply;
+        };
+        service.on("/hop1", moved("/hop2"));
+        service.on("/hop2", moved(service.url(QStringLiteral("/final")).toEncoded()));
+        QUrl otherHost = service.url(QStringLiteral("/final"));
+        otherHost.setHost(QStringLiteral("localhost"));
+        service.on("/elsewhere", moved(otherHost.toEncoded()));
+        service.on("/file", moved("file:///etc/passwd"));
+        service.on("/final", 200, QByteArray("final"));
+        const auto askedForFinal = [this] {
+            return std::count_if(service.requests.cbegin(), service.requests.cend(),
+                                 [](const QuorTest::FakeWebService::Request &r) { return r.target == "/final"; });
+        };
+        const auto finalBefore = askedForFinal();
+
+        ResolvingAccessManager manager;
+        QNetworkRequest request(service.url(QString::fromLatin1(from)));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, policy);
+        request.setMaximumRedirectsAllowed(most);
+        std::unique_ptr<QNetworkReply> reply(operation == "POST"   ? manager.post(request, QByteArray("a=1"))
+                                             : operation == "HEAD" ? manager.head(request)
+                                                                   : manager.get(request));
+        QNetworkReply *r = reply.get();
+        QSignalSpy redirected(r, &QNetworkReply::redirected);
+        QSignalSpy ended(r, &QNetworkReply::finished);
+        connect(r, &QNetworkReply::redirected, r, [r, allow] {
+            if (allow)
+                emit r->redirectAllowed();
+            else
+                r->abort();
+        });
+        QVERIFY(finishes(r));
+        QCOMPARE(int(r->error()), error);
+        QCOMPARE(redirected.size(), redirects);
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        QCOMPARE(askedForFinal() - finalBefore, status == 200 ? 1 : 0);
+        if (status == 200 && operation == "GET")
+            QCOMPARE(r->readAll(), QByteArray("final"));
+        if (status == 302)
+            QCOMPARE(r->readAll(), QByteArray("moved"));
+    }
+
     // Aborted while its host is looked up, and aborted while the real
     // request runs: each ends once, cancelled and closed.
     void abortEndsTheHeldReply()

@@ -64,9 +64,10 @@ bool withinCap(QNetworkReply *reply, qint64 consumed = 0);
 // Keeps `reply`'s read-buffer limit (QNetworkReply::setReadBufferSize), as
 // it stands then, on the toolkit's network thread from every start of the
 // request there. The toolkit passes the limit on only while that thread has
-// the request, and it hands over a request with a body (a POST, a PUT) and a
-// redirected one from its event loop, after the caller set the limit: lost
-// there, the thread would take in a chunked answer as fast as it comes.
+// the request, and it hands over a request with a body (a POST, a PUT) from
+// its event loop, after the caller set the limit: lost there, the thread
+// would take in a chunked answer as fast as it comes. (Redirects the program's
+// access manager follows itself, for the same reason.)
 // `watch` calls it; a reply standing for another calls it for that one.
 void keepReadBufferLimit(QNetworkReply *reply);
 

@@ -8,11 +8,19 @@ HeldReply::HeldReply(QNetworkAccessManager::Operation operation, const QNetworkR
                      QIODevice *outgoingData, QObject *parent)
     : QNetworkReply(parent)
     , m_outgoing(outgoingData)
+    , m_next(request)
 {
     setRequest(request);
     setUrl(request.url());
     setOperation(operation);
     QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    connect(this, &QNetworkReply::redirectAllowed, this, &HeldReply::follow);
+}
+
+void HeldReply::followRedirects(QNetworkRequest::RedirectPolicy policy, int most)
+{
+    m_policy = policy;
+    m_redirectsLeft = most;
 }
 
 void HeldReply::attach(QNetworkReply *real)
@@ -22,15 +30,23 @@ void HeldReply::attach(QNetworkReply *real)
     if (readBufferSize() > 0)
         real->setReadBufferSize(readBufferSize());
     ReplyLimits::keepReadBufferLimit(real);
+    // An answer that sends this reply on is not this reply's answer: as the
+    // toolkit does, its headers, body and progress are not passed on.
     connect(real, &QNetworkReply::metaDataChanged, this, [this] {
+        if (!redirectTarget().isEmpty())
+            return;
         takeMetaData();
         emit metaDataChanged();
     });
-    connect(real, &QIODevice::readyRead, this, &QIODevice::readyRead);
-    connect(real, &QNetworkReply::downloadProgress, this, &QNetworkReply::downloadProgress);
+    connect(real, &QIODevice::readyRead, this, [this] {
+        if (redirectTarget().isEmpty())
+            emit readyRead();
+    });
+    connect(real, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        if (redirectTarget().isEmpty())
+            emit downloadProgress(received, total);
+    });
     connect(real, &QNetworkReply::uploadProgress, this, &QNetworkReply::uploadProgress);
-    connect(real, &QNetworkReply::redirected, this, &QNetworkReply::redirected);
-    connect(this, &QNetworkReply::redirectAllowed, real, &QNetworkReply::redirectAllowed);
     connect(real, &QNetworkReply::errorOccurred, this, [this](NetworkError code) {
         setError(code, m_real->errorString());
         emit errorOccurred(code);
@@ -38,6 +54,11 @@ void HeldReply::attach(QNetworkReply *real)
     connect(real, &QNetworkReply::finished, this, [this] {
         if (isFinished())
             return;
+        const QUrl to = redirectTarget();
+        if (!to.isEmpty()) {
+            redirect(to);
+            return;
+        }
         takeMetaData();
         if (m_real->error() != NoError)
             setError(m_real->error(), m_real->errorString());
@@ -47,6 +68,68 @@ void HeldReply::attach(QNetworkReply *real)
         setFinished(true);
         emit finished();
     });
+}
+
+QUrl HeldReply::redirectTarget() const
+{
+    if (m_policy == QNetworkRequest::ManualRedirectPolicy || !m_real || m_real->error() != NoError)
+        return QUrl();
+    switch (m_real->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) {
+    case 301: case 302: case 303: case 305: case 307: case 308:
+        break;
+    default:
+        return QUrl();
+    }
+    const QByteArray location = m_real->rawHeader("Location");
+    if (location.isEmpty())
+        return QUrl();
+    return m_real->url().resolved(QUrl::fromEncoded(location));
+}
+
+void HeldReply::redirect(const QUrl &to)
+{
+    const QUrl from = m_real->url();
+    disconnect(m_real, nullptr, this, nullptr);
+    m_real->deleteLater();
+    m_real = nullptr;
+    const QString scheme = to.scheme().toLower();
+    const bool https = from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    if (m_redirectsLeft-- <= 0) {
+        fail(TooManyRedirectsError, tr("Too many redirects"));
+        return;
+    }
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        fail(ProtocolUnknownError, tr("Unsupported redirect scheme"));
+        return;
+    }
+    const bool lessSafe = https && scheme == QLatin1String("http");
+    const bool otherOrigin = scheme != from.scheme().toLower() || to.host().compare(from.host(), Qt::CaseInsensitive) != 0
+                             || to.port(scheme == QLatin1String("https") ? 443 : 80)
+                                    != from.port(https ? 443 : 80);
+    if ((m_policy == QNetworkRequest::NoLessSafeRedirectPolicy && lessSafe)
+        || (m_policy == QNetworkRequest::SameOriginRedirectPolicy && otherOrigin)) {
+        fail(InsecureRedirectError, tr("Insecure redirect"));
+        return;
+    }
+    m_waitingFor = to;
+    emit redirected(to);
+    // A user-verified redirect waits for redirectAllowed, which the slot
+    // may have sent already; an abort there ended this reply.
+    if (m_policy != QNetworkRequest::UserVerifiedRedirectPolicy)
+        follow();
+}
+
+void HeldReply::follow()
+{
+    if (isFinished() || m_real || m_waitingFor.isEmpty())
+        return;
+    m_next.setUrl(m_waitingFor);
+    m_waitingFor.clear();
+    setUrl(m_next.url());
+    if (auto *manager = qobject_cast<ResolvingAccessManager *>(parent()))
+        manager->place(this);
+    else
+        fail(OperationCanceledError, tr("Operation canceled"));
 }
 
 void HeldReply::fail(NetworkError code, const QString &text)
@@ -136,18 +219,46 @@ QNetworkReply *ResolvingAccessManager::createRequest(Operation op, const QNetwor
     // Kept with a held reply too, which makes the request again from its copy.
     QNetworkRequest request(asked);
     request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
+    QVariant policy = request.attribute(QNetworkRequest::RedirectPolicyAttribute);
+    if (!policy.isValid()) {
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        const bool follows = request.attribute(QNetworkRequest::FollowRedirectsAttribute).toBool();
+        QT_WARNING_POP
+        policy = follows ? int(QNetworkRequest::NoLessSafeRedirectPolicy) : int(redirectPolicy());
+    }
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, int(QNetworkRequest::ManualRedirectPolicy));
+    const bool follows = policy.toInt() != QNetworkRequest::ManualRedirectPolicy
+                         && (op == GetOperation || op == HeadOperation);
     const QString scheme = request.url().scheme().toLower();
     const QString host = request.url().host().toLower();
-    if (!m_gated.contains(scheme) || host.isEmpty() || m_resolved.contains(host))
+    const bool gated = m_gated.contains(scheme) && !host.isEmpty() && !m_resolved.contains(host);
+    if (!follows && !gated)
         return QNetworkAccessManager::createRequest(op, request, outgoingData);
 
     auto *held = new HeldReply(op, request, outgoingData, this);
+    if (follows) {
+        held->followRedirects(QNetworkRequest::RedirectPolicy(policy.toInt()),
+                              request.maximumRedirectsAllowed());
+    }
+    place(held);
+    return held;
+}
+
+void ResolvingAccessManager::place(HeldReply *held)
+{
+    const QNetworkRequest request = held->nextRequest();
+    const QString scheme = request.url().scheme().toLower();
+    const QString host = request.url().host().toLower();
+    if (!m_gated.contains(scheme) || host.isEmpty() || m_resolved.contains(host)) {
+        held->attach(QNetworkAccessManager::createRequest(held->operation(), request, held->outgoingData()));
+        return;
+    }
     QList<QPointer<HeldReply>> &waiting = m_waiting[host];
     const bool first = waiting.isEmpty();
     waiting.append(held);
     if (first)
         QHostInfo::lookupHost(host, this, [this, host](const QHostInfo &info) { lookedUp(host, info); });
-    return held;
 }
 
 void ResolvingAccessManager::lookedUp(const QString &host, const QHostInfo &info)
@@ -160,7 +271,7 @@ void ResolvingAccessManager::lookedUp(const QString &host, const QHostInfo &info
         if (!held || held->isFinished())
             continue;
         if (resolved)
-            held->attach(QNetworkAccessManager::createRequest(held->operation(), held->request(), held->outgoingData()));
+            held->attach(QNetworkAccessManager::createRequest(held->operation(), held->nextRequest(), held->outgoingData()));
         else
             held->fail(QNetworkReply::HostNotFoundError, tr("Host %1 not found").arg(host));
     }

@@ -9,8 +9,17 @@
 // was loaded. A host that resolved once is not looked up again here.
 //
 // The caller gets a reply that stands for the real one: it forwards its data,
-// headers, attributes, progress, redirects and end, and passes abort, close and
-// redirectAllowed on.
+// headers, attributes, progress and end, and passes abort and close on.
+//
+// Redirects are followed here, not by the toolkit: a request the toolkit
+// sends on after a redirect reaches its network thread before the reply's
+// read-buffer limit can, and while the reply's thread is busy that thread
+// takes in the new answer as fast as it comes (hundreds of megabytes seen).
+// A GET or HEAD whose policy follows redirects gets a standing-in reply that
+// asks each new address itself, with the limit set as it asks; the policies
+// (no less safe, same origin, user verified with redirectAllowed) and the
+// most redirects allowed are the toolkit's. Other operations are not sent on:
+// their 3xx answer is the answer.
 //
 // Every request asks for its body as it is (Accept-Encoding: identity). Left
 // to itself the toolkit asks for gzip and inflates the body on its network
@@ -42,6 +51,10 @@ public:
 
     QIODevice *outgoingData() const { return m_outgoing; }
     bool isAttached() const { return m_real; }
+    // The request to make next: the one asked for, or the redirect's.
+    QNetworkRequest nextRequest() const { return m_next; }
+    // Follows redirects under `policy` from now on, at most `most` of them.
+    void followRedirects(QNetworkRequest::RedirectPolicy policy, int most);
 
     void abort() override;
     void close() override;
@@ -54,9 +67,18 @@ protected:
 
 private:
     void takeMetaData();
+    // Where the real reply sends this one on; empty when it does not.
+    QUrl redirectTarget() const;
+    void redirect(const QUrl &to);
+    void follow();
 
     QPointer<QNetworkReply> m_real;
     QPointer<QIODevice> m_outgoing;
+    QNetworkRequest m_next;
+    QNetworkRequest::RedirectPolicy m_policy = QNetworkRequest::ManualRedirectPolicy;
+    int m_redirectsLeft = 0;
+    // A redirect waiting for redirectAllowed.
+    QUrl m_waitingFor;
 };
 
 class ResolvingAccessManager : public QNetworkAccessManager
@@ -75,6 +97,9 @@ protected:
                                  QIODevice *outgoingData = nullptr) override;
 
 private:
+    friend class HeldReply;
+    // Makes `held`'s next request now, or once its host resolved.
+    void place(HeldReply *held);
     void lookedUp(const QString &host, const QHostInfo &info);
 
     QStringList m_gated;
