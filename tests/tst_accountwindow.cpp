@@ -319,9 +319,18 @@ private slots:
         QTRY_COMPARE(ResourceQueue::instance()->pending(), 0);   // the start's resource checks
         const int before = service->requests.size();
         QMetaObject::invokeMethod(editor, "on_btnSave_clicked");
-        QVERIFY(service->waitForRequests(before + 1));
-        const FakeWebService::Request &upload = service->requests.last();
-        QCOMPARE(upload.path(), QByteArray("/v1/user-conf/lumera"));
+        // The upload, among whatever the start's timers ask meanwhile (the update check).
+        const auto uploaded = [&]() -> int {
+            for (int i = before; i < service->requests.size(); ++i) {
+                if (service->requests.at(i).path() == "/v1/user-conf/lumera")
+                    return i;
+            }
+            return -1;
+        };
+        while (uploaded() < 0 && service->waitForRequests(service->requests.size() + 1, QuorTest::diskPatienceMs())) {
+        }
+        QVERIFY(uploaded() >= 0);
+        const FakeWebService::Request &upload = service->requests.at(uploaded());
         QVERIFY(upload.body.contains("Account B"));
         QVERIFY(!upload.body.contains("Local"));
         QVERIFY(readFile(xmlFile("lumera")).contains("Account B"));

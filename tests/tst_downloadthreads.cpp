@@ -12,6 +12,7 @@
 #include "fakewebservice.h"
 #include "ziptest.h"
 
+#include "core/downloadfile.h"
 #include "manager/resourcequeue.h"
 #include "manager/resourcesync.h"
 
@@ -214,6 +215,26 @@ private slots:
         QCOMPARE(configValue(key), QString::fromLatin1(time));
         std::lock_guard<std::mutex> lock(callsMutex);
         QVERIFY2(guiCalls.isEmpty(), qPrintable(guiCalls.join(QLatin1Char('\n'))));
+    }
+
+    // A listener may end the download it listens to, as the file manager's
+    // does once a failed write has ended the reply: what it holds stays
+    // usable for the rest of its run.
+    void listenerMayEndItsDownload()
+    {
+        auto download = std::make_unique<DownloadFile>(dataPath + QStringLiteral("/no such folder/a.png"));
+        download->open();
+        QString seen;
+        bool heard = false;
+        download->setListener(this, [&download, &seen, &heard, marker = QString::number(123456789)] {
+            download.reset();
+            seen = marker;
+            heard = true;
+        });
+        QVERIFY(download->write(QByteArray(64, 'x')));
+        QVERIFY(QTest::qWaitFor([&] { return heard; }, 30000));
+        QVERIFY(!download);
+        QCOMPARE(seen, QStringLiteral("123456789"));
     }
 };
 

@@ -748,6 +748,17 @@ private slots:
             QVERIFY(b->styleSheet().contains(QLatin1String("icon_bar_out.png")));
         }
         QCOMPARE(indexes, QList<int>({0, 1, 2}));
+        const auto marked = [&bar] {
+            QList<int> in;
+            for (const ImageBar *b : bar.indicators()) {
+                if (b->styleSheet().contains(QLatin1String("icon_bar_in.png")))
+                    in << b->index();
+            }
+            return in;
+        };
+        bar.setCurrent(1);
+        bar.setCurrent(2);
+        QCOMPARE(marked(), QList<int>({2}));
         bar.setCurrent(3);   // one past the end marks none
         for (const ImageBar *b : bar.indicators())
             QVERIFY(b->styleSheet().contains(QLatin1String("icon_bar_out.png")));

@@ -73,6 +73,14 @@ void DownloadFile::open()
     });
 }
 
+void DownloadFile::tellListener()
+{
+    // Called through a copy: the listener may end the download, and with it
+    // this object and the function it holds, while it runs.
+    const std::function<void()> call = listener;
+    call();
+}
+
 void DownloadFile::setListener(const QObject *context, std::function<void()> changed)
 {
     listenerContext = context;
@@ -99,7 +107,7 @@ void DownloadFile::handOver(const QByteArray &data)
         failedSeen = failedSeen || *failed;
         const bool room = roomAwaited && queued < MaxQueuedBytes;
         if ((newlyFailed || room) && listenerContext && listener)
-            listener();
+            tellListener();
     };
     onWorker(
         [s = state, data, failed] {
@@ -151,7 +159,7 @@ void DownloadFile::readFrom(QNetworkReply *reply)
         QTimer::singleShot(0, guard.get(), [this] {
             turnAwaited = false;
             if (listenerContext && listener)
-                listener();
+                tellListener();
         });
     }
 }

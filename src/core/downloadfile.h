@@ -94,6 +94,7 @@ public:
     void discard(const QObject *context = nullptr, std::function<void(const QString &why)> done = {});
 
 private:
+    void tellListener();
     struct State;
     void handOver(const QByteArray &data);
 

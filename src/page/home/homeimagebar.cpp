@@ -37,6 +37,7 @@ void HomeImageBar::setCount(int count)
         bar->deleteLater();
     }
     m_bars.clear();
+    m_marked = -1;
     for (int i = 0; i < count; ++i) {
         auto *bar = new ImageBar(this);
         bar->setFixedSize(scaledSize(12, 12));
@@ -50,8 +51,13 @@ void HomeImageBar::setCount(int count)
 
 void HomeImageBar::setCurrent(int index)
 {
-    for (int i = 0; i < m_bars.size(); ++i)
-        m_bars.at(i)->setStyleSheet(i == index ? barIn : barOut);
+    // Only the two that change: restyling every indicator at each turn of a
+    // carousel of thousands held the window for that long.
+    if (m_marked >= 0 && m_marked < m_bars.size() && m_marked != index)
+        m_bars.at(m_marked)->setStyleSheet(barOut);
+    m_marked = index >= 0 && index < m_bars.size() ? index : -1;
+    if (m_marked >= 0)
+        m_bars.at(m_marked)->setStyleSheet(barIn);
 }
 
 void HomeImageBar::onBtnClicked(int index)

@@ -38,5 +38,6 @@ private slots:
 private:
     Ui::HomeImageBar *ui;
     int m_count = 0;
+    int m_marked = -1;
     QList<ImageBar *> m_bars;
 };
