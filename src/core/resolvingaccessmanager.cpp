@@ -9,6 +9,7 @@ HeldReply::HeldReply(QNetworkAccessManager::Operation operation, const QNetworkR
     : QNetworkReply(parent)
     , m_outgoing(outgoingData)
     , m_next(request)
+    , m_manager(qobject_cast<ResolvingAccessManager *>(parent))
 {
     setRequest(request);
     setUrl(request.url());
@@ -126,8 +127,8 @@ void HeldReply::follow()
     m_next.setUrl(m_waitingFor);
     m_waitingFor.clear();
     setUrl(m_next.url());
-    if (auto *manager = qobject_cast<ResolvingAccessManager *>(parent()))
-        manager->place(this);
+    if (m_manager)
+        m_manager->place(this);
     else
         fail(OperationCanceledError, tr("Operation canceled"));
 }

@@ -35,6 +35,7 @@
 #include <QStringList>
 
 class QHostInfo;
+class ResolvingAccessManager;
 
 class HeldReply : public QNetworkReply
 {
@@ -75,6 +76,8 @@ private:
     QPointer<QNetworkReply> m_real;
     QPointer<QIODevice> m_outgoing;
     QNetworkRequest m_next;
+    // Makes the redirect's request; the reply may have been given another parent.
+    QPointer<ResolvingAccessManager> m_manager;
     QNetworkRequest::RedirectPolicy m_policy = QNetworkRequest::ManualRedirectPolicy;
     int m_redirectsLeft = 0;
     // A redirect waiting for redirectAllowed.
