@@ -84,6 +84,12 @@ class TestArchiveSync : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The real calls: they are what this test sees.
+        Archive::setSyncHook({});
+    }
+
     void syncsReachTheSystemInTheirOrder()
     {
         QTemporaryDir scratch;

@@ -13,6 +13,7 @@
 #include "ziptest.h"
 
 #include "core/downloadfile.h"
+#include "platform/archive/archive.h"
 #include "manager/resourcequeue.h"
 #include "manager/resourcesync.h"
 
@@ -149,6 +150,8 @@ class TestDownloadThreads : public QObject
 private slots:
     void initTestCase()
     {
+        // The real calls, so that one made on the GUI thread shows here.
+        Archive::setSyncHook({});
         guiThread = pthread_self();
         watchedFolder = QFile::encodeName(dataPath);
         networkManager = new QNetworkAccessManager(this);

@@ -66,6 +66,8 @@
 //   QUOR_SIM_BOOT_ID    the boot the program takes itself to run in (a start
 //                       after a reboot finds another than its unpackings'
 //                       marks name)
+//   QUOR_SIM_SYNCS      "skip": the unpackings' syncs of the disk are taken as
+//                       made without one (the whole-program tests)
 //
 // The web service is out of reach (a root the program refuses), unless the
 // data folder's config.ini names one under "/service/root".
@@ -527,5 +529,7 @@ int main(int argc, char *argv[])
         DataThread::quitCeilingMs = ceilingMs;
     if (const QByteArray boot = qgetenv("QUOR_SIM_BOOT_ID"); !boot.isEmpty())
         Archive::setBootId([boot] { return boot; });
+    if (qgetenv("QUOR_SIM_SYNCS") == "skip")
+        Archive::setSyncHook([](Archive::Synced, const QString &) { return Archive::SyncSkipped; });
     return quorApplicationMain(argc, argv);
 }

@@ -1,5 +1,7 @@
 #include "quortest.h"
 
+#include "platform/archive/archive.h"
+
 #include <QMutex>
 #include <QThread>
 
@@ -48,6 +50,10 @@ int exec(QObject *test, int argc, char *argv[])
     // qInit installs QtTest's logger, which is handed the main thread's
     // messages from here on; qCleanup puts back what was there before.
     QTest::qInit(test, argc, argv);
+    // No test checks what reaches the disk, and beside other programs' large
+    // writes one sync of it can take many seconds: the unpackings' syncs are
+    // taken as made. A test of the syncs themselves sets its own hook.
+    Archive::setSyncHook([](Archive::Synced, const QString &) { return Archive::SyncSkipped; });
     testThread = QThread::currentThreadId();
     testLogger = qInstallMessageHandler(handler);
     const int result = QTest::qRun();

@@ -103,6 +103,8 @@ void SimAppRun::start()
         env.insert(QStringLiteral("QUOR_SIM_ANSWER_MS"), QString::number(answerLimitMs));
     if (!bootId.isEmpty())
         env.insert(QStringLiteral("QUOR_SIM_BOOT_ID"), bootId);
+    if (!realSyncs)
+        env.insert(QStringLiteral("QUOR_SIM_SYNCS"), QStringLiteral("skip"));
     QStringList devices;
     for (const QString &pid : qAsConst(pids)) {
         const QString kind = pid == QLatin1String("0201")   ? QStringLiteral("mouse")

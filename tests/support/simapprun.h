@@ -46,6 +46,10 @@ struct SimAppRun
     int answerLimitMs = 0;
     // The boot the program takes itself to run in; empty: the machine's.
     QString bootId;
+    // The unpackings' syncs of the disk are taken as made, as in the
+    // in-process tests: what reaches the disk is not what these runs check,
+    // and beside other programs' large writes one sync can take many seconds.
+    bool realSyncs = false;
     // The fixture catalogue copied in at the start; false: the data folder's
     // own, as the home holds it.
     bool fixtureCatalogue = true;
