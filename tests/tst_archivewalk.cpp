@@ -171,14 +171,14 @@ private slots:
                 Archive::setSyncHook([](Archive::Synced what, const QString &) {
                     if (what == Archive::Synced::FileSystem)
                         throw Killed();
-                    return 0;
+                    return Archive::SyncSkipped;
                 });
                 try {
                     Archive::unpack(archive, target, clear);
                 } catch (const Killed &) {
                     unpacked = true;
                 }
-                Archive::setSyncHook({});
+                Archive::setSyncHook([](Archive::Synced, const QString &) { return Archive::SyncSkipped; });
             } else {
                 unpacked = Archive::unpack(archive, target, clear);
             }

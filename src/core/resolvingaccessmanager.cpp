@@ -42,6 +42,8 @@ void HeldReply::attach(QNetworkReply *real)
     connect(real, &QIODevice::readyRead, this, [this] {
         if (redirectTarget().isEmpty())
             emit readyRead();
+        else
+            m_real->skip(m_real->bytesAvailable());   // read on to its end, kept by no one
     });
     connect(real, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         if (redirectTarget().isEmpty())
@@ -184,7 +186,8 @@ void HeldReply::close()
 
 qint64 HeldReply::bytesAvailable() const
 {
-    return QNetworkReply::bytesAvailable() + (m_real && m_real->isOpen() ? m_real->bytesAvailable() : 0);
+    const bool answer = m_real && m_real->isOpen() && redirectTarget().isEmpty();
+    return QNetworkReply::bytesAvailable() + (answer ? m_real->bytesAvailable() : 0);
 }
 
 void HeldReply::setReadBufferSize(qint64 size)
@@ -198,6 +201,8 @@ qint64 HeldReply::readData(char *data, qint64 maxSize)
 {
     if (!m_real || !m_real->isOpen())
         return isFinished() ? -1 : 0;
+    if (!redirectTarget().isEmpty())
+        return 0;
     return m_real->read(data, maxSize);
 }
 
@@ -229,6 +234,10 @@ QNetworkReply *ResolvingAccessManager::createRequest(Operation op, const QNetwor
         policy = follows ? int(QNetworkRequest::NoLessSafeRedirectPolicy) : int(redirectPolicy());
     }
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, int(QNetworkRequest::ManualRedirectPolicy));
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    request.setAttribute(QNetworkRequest::FollowRedirectsAttribute, QVariant());
+    QT_WARNING_POP
     const bool follows = policy.toInt() != QNetworkRequest::ManualRedirectPolicy
                          && (op == GetOperation || op == HeadOperation);
     const QString scheme = request.url().scheme().toLower();
