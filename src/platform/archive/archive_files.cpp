@@ -535,51 +535,21 @@ bool onlyFilesAndFolders(const Folder &folder, QString &odd, QString &why)
         why = folder.why();
         return false;
     }
-    // Depth first, each level keeping its names and no descriptor: the walk
-    // holds the folders, within its bound, however deep the tree.
-    const Walk walk(folder);
-    struct Level
-    {
-        QString path;   // relative to `folder`
-        QStringList names;
-        int next = 0;
-    };
-    QVector<Level> levels;
-    const auto enter = [&](const QString &path) {
-        const Folder here = walk.below(path);
-        Level level{path, {}, 0};
-        if (!here.isOpen() || !here.names(level.names)) {
-            why = here.isOpen() ? failedAt(here.path()) : here.why();
-            return false;
-        }
-        levels.append(level);
-        return true;
-    };
-    if (!enter(QString()))
-        return false;
-    while (!levels.isEmpty()) {
-        if (levels.last().next == levels.last().names.size()) {
-            levels.removeLast();
-            continue;
-        }
-        const QString path = levels.last().path;
-        const QString name = levels.last().names.at(levels.last().next++);
+    return walkDepthFirst(folder, false, why, [&](const Walk &walk, const QString &path, const QString &name) {
         const Folder here = walk.below(path);
         if (!here.isOpen()) {
             why = here.why();
-            return false;
+            return Visit::Stop;
         }
         const Kind kind = here.kindAt(name);
-        if (kind == Kind::Folder && !enter(path.isEmpty() ? name : path + QLatin1Char('/') + name))
-            return false;
+        if (kind == Kind::Folder)
+            return Visit::Enter;
         if (kind == Kind::Unknown)
             why = failedAt(here.pathOf(name));
-        else if (kind != Kind::File && kind != Kind::Folder)
+        else if (kind != Kind::File)
             odd = QStringLiteral("%1 is %2").arg(here.pathOf(name), kindName(kind));
-        if (!why.isEmpty() || !odd.isEmpty())
-            return false;
-    }
-    return true;
+        return why.isEmpty() && odd.isEmpty() ? Visit::Next : Visit::Stop;
+    });
 }
 
 Kind kindBelow(const Folder &base, const QString &relative, struct stat &info, QString &why)

@@ -416,52 +416,23 @@ bool judgeMirror(const Folder &saved, const QString &prefix, const Folder &folde
 // `why` set, when one is found or a folder cannot be read.
 bool nothingWaits(const Folder &folder, const QString &prefix, const QSet<QString> &named, QString &why)
 {
-    // Depth first, each level keeping its names and no descriptor: the walk
-    // holds the folders, within its bound, however deep the tree.
-    const Walk walk(folder);
-    struct Level
-    {
-        QString path;   // below `folder`
-        QStringList names;
-        int next = 0;
-    };
-    QVector<Level> levels;
     // A folder gone meanwhile holds nothing.
-    const auto enter = [&](const QString &path) {
-        const Folder here = walk.below(path);
-        Level level{path, {}, 0};
-        if (!here.isOpen())
-            return here.missing() || refused(why, here.why());
-        if (!here.names(level.names))
-            return refused(why, failedAt(here.path()));
-        levels.append(level);
-        return true;
-    };
-    if (!enter(QString()))
-        return false;
-    while (!levels.isEmpty()) {
-        if (levels.last().next == levels.last().names.size()) {
-            levels.removeLast();
-            continue;
-        }
-        const QString path = levels.last().path;
-        const QString name = levels.last().names.at(levels.last().next++);
+    return walkDepthFirst(folder, true, why, [&](const Walk &walk, const QString &path, const QString &name) {
         const QString below = path.isEmpty() ? name : path + QLatin1Char('/') + name;
         if (named.contains(prefix.isEmpty() ? below : prefix + QLatin1Char('/') + below))
-            continue;
+            return Visit::Next;
         const Folder here = walk.below(path);
+        const Kind kind = here.isOpen() ? here.kindAt(name) : Kind::Unknown;
+        if (kind == Kind::Folder)
+            return Visit::Enter;
         if (!here.isOpen())
-            return refused(why, here.why());
-        const Kind kind = here.kindAt(name);
-        if (kind == Kind::Unknown)
-            return refused(why, failedAt(here.pathOf(name)));
-        if (kind != Kind::Folder)
-            return refused(why,
-                           QStringLiteral("%1 waits aside, and nothing says where it goes").arg(here.pathOf(name)));
-        if (!enter(below))
-            return false;
-    }
-    return true;
+            why = here.why();
+        else if (kind == Kind::Unknown)
+            why = failedAt(here.pathOf(name));
+        else
+            why = QStringLiteral("%1 waits aside, and nothing says where it goes").arg(here.pathOf(name));
+        return Visit::Stop;
+    });
 }
 
 // Moves the old version of `relative`, waiting in `source`, into the folder

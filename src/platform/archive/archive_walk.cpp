@@ -127,4 +127,54 @@ void inWalkOrder(QVector<Journal::Entry> &entries)
     entries.swap(sorted);
 }
 
+bool walkDepthFirst(const Folder &folder, bool goneIsEmpty, QString &why,
+                    const std::function<Visit(const Walk &walk, const QString &path, const QString &name)> &visit)
+{
+    const Walk walk(folder);
+    struct Level
+    {
+        QString path;   // relative to `folder`
+        QStringList names;
+        int next = 0;
+    };
+    QVector<Level> levels;
+    const auto enter = [&](const QString &path) {
+        const Folder here = walk.below(path);
+        Level level{path, {}, 0};
+        if (!here.isOpen()) {
+            if (goneIsEmpty && here.missing())
+                return true;
+            why = here.why();
+            return false;
+        }
+        if (!here.names(level.names)) {
+            why = failedAt(here.path());
+            return false;
+        }
+        levels.append(level);
+        return true;
+    };
+    if (!enter(QString()))
+        return false;
+    while (!levels.isEmpty()) {
+        if (levels.last().next == levels.last().names.size()) {
+            levels.removeLast();
+            continue;
+        }
+        const QString path = levels.last().path;
+        const QString name = levels.last().names.at(levels.last().next++);
+        switch (visit(walk, path, name)) {
+        case Visit::Next:
+            break;
+        case Visit::Stop:
+            return false;
+        case Visit::Enter:
+            if (!enter(path.isEmpty() ? name : path + QLatin1Char('/') + name))
+                return false;
+            break;
+        }
+    }
+    return true;
+}
+
 } // namespace Archive::Files

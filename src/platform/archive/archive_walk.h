@@ -19,6 +19,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <map>
 
 namespace Archive::Files {
@@ -69,5 +70,16 @@ inline Kind kindBelow(const Walk &base, const QString &relative, struct stat &in
 QVector<int> walkOrder(const QStringList &paths);
 // The same order, of a journal's entries.
 void inWalkOrder(QVector<Journal::Entry> &entries);
+
+// Every entry below `folder`, depth first, each level keeping its names and
+// no descriptor: the walk holds the folders, within its bound, however deep
+// the tree. `visit` is handed the walk, the path of the folder the entry
+// stands in (relative to `folder`) and its name; it answers Enter for a
+// folder to go into, Next, or Stop (its reason set by it). A folder that
+// cannot be listed stops the walk with `why`; one gone meanwhile holds
+// nothing where `goneIsEmpty`. False when the walk stopped.
+enum class Visit { Next, Enter, Stop };
+bool walkDepthFirst(const Folder &folder, bool goneIsEmpty, QString &why,
+                    const std::function<Visit(const Walk &walk, const QString &path, const QString &name)> &visit);
 
 } // namespace Archive::Files
