@@ -27,6 +27,7 @@
 #include "manager/versionmanager.h"
 #include "widget/popup/pageupdate.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -177,7 +178,7 @@ class TestReplyCaps : public QObject
 private slots:
     void initTestCase()
     {
-        networkManager = new QNetworkAccessManager(this);
+        networkManager = new ResolvingAccessManager(this);
     }
 
     void oversizedAnswerIsCutOff_data()
@@ -285,6 +286,48 @@ private slots:
                  qPrintable(aborted.first()));
         // Ended for its size, not by its deadline.
         QVERIFY2(aborted.first().contains(" more than "), qPrintable(aborted.first()));
+    }
+
+    // The read limit goes to the network thread with the request, however
+    // long this thread is away at the worst moments: between making the
+    // request and setting the limit, and right after the toolkit handed the
+    // request over (which a request with a body does from the event loop).
+    void limitGoesWithTheRequest_data()
+    {
+        QTest::addColumn<bool>("body");
+        QTest::newRow("GET, the limit set after a busy spell") << false;
+        QTest::newRow("POST") << true;
+    }
+
+    void limitGoesWithTheRequest()
+    {
+        QFETCH(bool, body);
+        StreamingService service(300 * 1000 * 1000);
+        service.framing.storeRelease(StreamingService::Chunked);
+        ResolvingAccessManager program;
+        QBuffer upload;
+        upload.setData("<root/>");
+        QVERIFY(upload.open(QIODevice::ReadOnly));
+        const QNetworkRequest request(QUrl(service.root() + "v1/user-conf/Q110"));
+
+        QuorTest::LogCapture log;
+        QuorTest::resetPeakMemory();
+        const qint64 before = QuorTest::peakMemoryBytes();
+        QVERIFY(before > 0);
+        std::unique_ptr<QNetworkReply> reply(body ? program.post(request, &upload) : program.get(request));
+        if (!body)
+            QThread::msleep(700);
+        ReplyLimits::watch(reply.get(), ReplyLimits::request(10000));
+        // Each turn may be the one that starts the request; the spell after
+        // it comes before anything the turn queued.
+        for (int busy = 0; busy < 3 && !reply->isFinished(); ++busy) {
+            QCoreApplication::processEvents();
+            QThread::msleep(700);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return reply->isFinished(); }, 30000));
+        QCOMPARE(ReplyLimits::exceeded(reply.get()), ReplyLimits::Exceeded::Size);
+        const qint64 growth = QuorTest::peakMemoryBytes() - before;
+        QVERIFY2(growth < 50 * 1000 * 1000, qPrintable(QString::number(growth)));
     }
 
     // What the program's managers rely on: the toolkit inflates a body only

@@ -4,10 +4,12 @@
 #include "core/bootprotocol.h"
 #include "core/settingsxml.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QMetaMethod>
 #include <QNetworkReply>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -143,22 +145,97 @@ private:
 
 } // namespace
 
+namespace {
+
+// The limit the next start on this thread takes along (ReadLimitScope), and
+// the carrier of the worker last handed over here, whose limit a start from
+// the event loop sets as it goes (ReadBufferKeeper::starting).
+thread_local qint64 scopeLimit = 0;
+thread_local std::shared_ptr<std::atomic<qint64>> lastCarried;
+
+void watchStarts()
+{
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    installed = true;
+    QCoreApplication::instance()->installEventFilter(new StartWatcher(QCoreApplication::instance()));
+}
+
+} // namespace
+
+bool StartWatcher::eventFilter(QObject *watched, QEvent *event)
+{
+    // The toolkit makes a worker for each start of a request, connects it
+    // and moves it to its network thread, and only then hands it the start.
+    if (event->type() == QEvent::ThreadChange && qstrcmp(watched->metaObject()->className(), "QHttpThreadDelegate") == 0
+        && !watched->findChild<LimitCarrier *>(QString(), Qt::FindDirectChildrenOnly)) {
+        lastCarried = std::make_shared<std::atomic<qint64>>(scopeLimit);
+        new LimitCarrier(watched, lastCarried);
+    }
+    return false;
+}
+
+LimitCarrier::LimitCarrier(QObject *worker, std::shared_ptr<std::atomic<qint64>> limit)
+    : QObject(worker)
+    , limit(std::move(limit))
+{
+    // A child moves with its parent, so both are on the network thread when
+    // the start comes, as a filter must be.
+    worker->installEventFilter(this);
+}
+
+bool LimitCarrier::eventFilter(QObject *watched, QEvent *event)
+{
+    // The start is the first call the worker gets.
+    if (event->type() != QEvent::MetaCall)
+        return false;
+    watched->removeEventFilter(this);
+    watched->event(event);
+    const qint64 size = limit->load();
+    if (size > 0)
+        QMetaObject::invokeMethod(watched, "readBufferSizeChanged", Qt::DirectConnection, Q_ARG(qint64, size));
+    return true;
+}
+
+ReadLimitScope::ReadLimitScope(qint64 limit)
+    : m_outer(scopeLimit)
+{
+    watchStarts();
+    scopeLimit = std::max<qint64>(limit, 0);
+}
+
+ReadLimitScope::~ReadLimitScope()
+{
+    scopeLimit = m_outer;
+}
+
 ReadBufferKeeper::ReadBufferKeeper(QNetworkReply *reply)
     : QObject(reply)
     , reply(reply)
 {
+    watchStarts();
     // The toolkit's HTTP reply announces each hand-over to its network thread
-    // with this signal. Queued, the limit follows the request there; passed
-    // at once, it would arrive before the request and be dropped.
+    // with this signal, the worker being made and moved already. At once,
+    // before the worker is handed the start: its carrier takes the limit.
+    // Queued as well, for a start no carrier saw: late, but not lost.
     const QMetaObject *replyMeta = reply->metaObject();
     const int started = replyMeta->indexOfSignal("startHttpRequest()");
     if (started >= 0) {
         connect(reply, replyMeta->method(started), this,
-                metaObject()->method(metaObject()->indexOfSlot("pass()")), Qt::QueuedConnection);
+                metaObject()->method(metaObject()->indexOfSlot("starting()")), Qt::DirectConnection);
     } else {
         // A request with a body is handed over from the event loop: after it.
         QMetaObject::invokeMethod(this, &ReadBufferKeeper::pass, Qt::QueuedConnection);
     }
+}
+
+void ReadBufferKeeper::starting()
+{
+    const qint64 size = reply->readBufferSize();
+    if (lastCarried && size > 0)
+        lastCarried->store(size);
+    QMetaObject::invokeMethod(this, &ReadBufferKeeper::pass, Qt::QueuedConnection);
 }
 
 void ReadBufferKeeper::pass()

@@ -69,7 +69,29 @@ bool withinCap(QNetworkReply *reply, qint64 consumed = 0);
 // would take in a chunked answer as fast as it comes. (Redirects the program's
 // access manager follows itself, for the same reason.)
 // `watch` calls it; a reply standing for another calls it for that one.
+//
+// Passed on as a signal, the limit would reach the network thread after the
+// request, and that thread reads an answer that keeps coming without looking
+// at its queue: with the reply's thread held up for a moment between the two
+// (a loaded machine), hundreds of megabytes came in unlimited. So the limit
+// goes with the request itself: that thread takes it as it starts it.
 void keepReadBufferLimit(QNetworkReply *reply);
+
+// While it lives, a request the toolkit starts on this thread at once (one
+// without a body) takes `limit` to the network thread with it. The program's
+// access manager makes its requests within one, once the caller set the
+// limit on the reply it handed out.
+class ReadLimitScope
+{
+public:
+    explicit ReadLimitScope(qint64 limit);
+    ~ReadLimitScope();
+    ReadLimitScope(const ReadLimitScope &) = delete;
+    ReadLimitScope &operator=(const ReadLimitScope &) = delete;
+
+private:
+    qint64 m_outer;
+};
 
 // The body's length as the service announced it, -1 when it did not (or
 // announced it for an encoded body, whose decoded length differs).

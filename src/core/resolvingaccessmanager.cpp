@@ -129,6 +129,11 @@ void HeldReply::follow()
     m_next.setUrl(m_waitingFor);
     m_waitingFor.clear();
     setUrl(m_next.url());
+    placeAgain();
+}
+
+void HeldReply::placeAgain()
+{
     if (m_manager)
         m_manager->place(this);
     else
@@ -241,9 +246,7 @@ QNetworkReply *ResolvingAccessManager::createRequest(Operation op, const QNetwor
     const bool follows = policy.toInt() != QNetworkRequest::ManualRedirectPolicy
                          && (op == GetOperation || op == HeadOperation);
     const QString scheme = request.url().scheme().toLower();
-    const QString host = request.url().host().toLower();
-    const bool gated = m_gated.contains(scheme) && !host.isEmpty() && !m_resolved.contains(host);
-    if (!follows && !gated)
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return QNetworkAccessManager::createRequest(op, request, outgoingData);
 
     auto *held = new HeldReply(op, request, outgoingData, this);
@@ -251,8 +254,22 @@ QNetworkReply *ResolvingAccessManager::createRequest(Operation op, const QNetwor
         held->followRedirects(QNetworkRequest::RedirectPolicy(policy.toInt()),
                               request.maximumRedirectsAllowed());
     }
-    place(held);
+    // Made from the event loop, once the caller set the reply's read limit:
+    // the request takes it along (ReplyLimits::ReadLimitScope).
+    QMetaObject::invokeMethod(
+        held,
+        [held] {
+            if (!held->isFinished() && !held->isAttached())
+                held->placeAgain();
+        },
+        Qt::QueuedConnection);
     return held;
+}
+
+QNetworkReply *ResolvingAccessManager::makeReal(HeldReply *held)
+{
+    const ReplyLimits::ReadLimitScope limit(held->readBufferSize());
+    return QNetworkAccessManager::createRequest(held->operation(), held->nextRequest(), held->outgoingData());
 }
 
 void ResolvingAccessManager::place(HeldReply *held)
@@ -261,7 +278,7 @@ void ResolvingAccessManager::place(HeldReply *held)
     const QString scheme = request.url().scheme().toLower();
     const QString host = request.url().host().toLower();
     if (!m_gated.contains(scheme) || host.isEmpty() || m_resolved.contains(host)) {
-        held->attach(QNetworkAccessManager::createRequest(held->operation(), request, held->outgoingData()));
+        held->attach(makeReal(held));
         return;
     }
     QList<QPointer<HeldReply>> &waiting = m_waiting[host];
@@ -281,7 +298,7 @@ void ResolvingAccessManager::lookedUp(const QString &host, const QHostInfo &info
         if (!held || held->isFinished())
             continue;
         if (resolved)
-            held->attach(QNetworkAccessManager::createRequest(held->operation(), held->nextRequest(), held->outgoingData()));
+            held->attach(makeReal(held));
         else
             held->fail(QNetworkReply::HostNotFoundError, tr("Host %1 not found").arg(host));
     }

@@ -10,6 +10,10 @@
 //
 // The caller gets a reply that stands for the real one: it forwards its data,
 // headers, attributes, progress and end, and passes abort and close on.
+// Every web request gets one (http, https), and its real request is made
+// from the event loop, once the caller set the reply's read-buffer limit:
+// the limit then goes to the network thread with the request (see
+// ReplyLimits::keepReadBufferLimit), not a moment after it.
 //
 // Redirects are followed here, not by the toolkit: a request the toolkit
 // sends on after a redirect reaches its network thread before the reply's
@@ -72,6 +76,9 @@ private:
     QUrl redirectTarget() const;
     void redirect(const QUrl &to);
     void follow();
+    // Has the manager make the next request, or fails when it is gone.
+    void placeAgain();
+    friend class ResolvingAccessManager;
 
     QPointer<QNetworkReply> m_real;
     QPointer<QIODevice> m_outgoing;
@@ -103,6 +110,8 @@ private:
     friend class HeldReply;
     // Makes `held`'s next request now, or once its host resolved.
     void place(HeldReply *held);
+    // `held`'s next request, made with its read limit.
+    QNetworkReply *makeReal(HeldReply *held);
     void lookedUp(const QString &host, const QHostInfo &info);
 
     QStringList m_gated;
