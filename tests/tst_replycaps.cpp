@@ -294,28 +294,31 @@ private slots:
     // request over (which a request with a body does from the event loop).
     void limitGoesWithTheRequest_data()
     {
-        QTest::addColumn<bool>("body");
-        QTest::newRow("GET, the limit set after a busy spell") << false;
-        QTest::newRow("POST") << true;
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("GET, the limit set after a busy spell") << "GET";
+        // An empty body goes out with the headers; a body waits for this
+        // thread to hand it over.
+        QTest::newRow("POST without a body") << "POST";
+        QTest::newRow("POST with a body") << "POST <root/>";
     }
 
     void limitGoesWithTheRequest()
     {
-        QFETCH(bool, body);
+        QFETCH(QString, operation);
+        const bool get = operation == "GET";
         StreamingService service(300 * 1000 * 1000);
         service.framing.storeRelease(StreamingService::Chunked);
         ResolvingAccessManager program;
         QBuffer upload;
-        upload.setData("<root/>");
+        upload.setData(operation.section(' ', 1).toUtf8());
         QVERIFY(upload.open(QIODevice::ReadOnly));
         const QNetworkRequest request(QUrl(service.root() + "v1/user-conf/Q110"));
 
-        QuorTest::LogCapture log;
         QuorTest::resetPeakMemory();
         const qint64 before = QuorTest::peakMemoryBytes();
         QVERIFY(before > 0);
-        std::unique_ptr<QNetworkReply> reply(body ? program.post(request, &upload) : program.get(request));
-        if (!body)
+        std::unique_ptr<QNetworkReply> reply(get ? program.get(request) : program.post(request, &upload));
+        if (get)
             QThread::msleep(700);
         ReplyLimits::watch(reply.get(), ReplyLimits::request(10000));
         // Each turn may be the one that starts the request; the spell after
@@ -327,7 +330,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return reply->isFinished(); }, 30000));
         QCOMPARE(ReplyLimits::exceeded(reply.get()), ReplyLimits::Exceeded::Size);
         const qint64 growth = QuorTest::peakMemoryBytes() - before;
-        QVERIFY2(growth < 50 * 1000 * 1000, qPrintable(QString::number(growth)));
+        QVERIFY2(growth < 16 * 1000 * 1000, qPrintable(QString::number(growth)));
     }
 
     // What the program's managers rely on: the toolkit inflates a body only

@@ -9,11 +9,13 @@
 #include <QElapsedTimer>
 #include <QMetaMethod>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace ReplyLimits {
 
@@ -153,13 +155,18 @@ namespace {
 thread_local qint64 scopeLimit = 0;
 thread_local std::shared_ptr<std::atomic<qint64>> lastCarried;
 
+// The application's filters see only the events of its own thread: a
+// manager elsewhere passes its limits a moment late, as the toolkit does.
 void watchStarts()
 {
-    static bool installed = false;
-    if (installed || !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+    QCoreApplication *const app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
         return;
-    installed = true;
-    QCoreApplication::instance()->installEventFilter(new StartWatcher(QCoreApplication::instance()));
+    static QPointer<StartWatcher> watcher;
+    if (watcher)
+        return;
+    watcher = new StartWatcher(app);
+    app->installEventFilter(watcher);
 }
 
 } // namespace
@@ -168,6 +175,7 @@ bool StartWatcher::eventFilter(QObject *watched, QEvent *event)
 {
     // The toolkit makes a worker for each start of a request, connects it
     // and moves it to its network thread, and only then hands it the start.
+    // (A worker that sends a body has a child already.)
     if (event->type() == QEvent::ThreadChange && qstrcmp(watched->metaObject()->className(), "QHttpThreadDelegate") == 0
         && !watched->findChild<LimitCarrier *>(QString(), Qt::FindDirectChildrenOnly)) {
         lastCarried = std::make_shared<std::atomic<qint64>>(scopeLimit);
@@ -193,8 +201,11 @@ bool LimitCarrier::eventFilter(QObject *watched, QEvent *event)
     watched->removeEventFilter(this);
     watched->event(event);
     const qint64 size = limit->load();
-    if (size > 0)
-        QMetaObject::invokeMethod(watched, "readBufferSizeChanged", Qt::DirectConnection, Q_ARG(qint64, size));
+    if (size > 0 && !QMetaObject::invokeMethod(watched, "readBufferSizeChanged", Qt::DirectConnection, Q_ARG(qint64, size))) {
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            qWarning() << "web requests: the read limit cannot go with the request; it follows a moment later";
+    }
     return true;
 }
 
@@ -232,9 +243,12 @@ ReadBufferKeeper::ReadBufferKeeper(QNetworkReply *reply)
 
 void ReadBufferKeeper::starting()
 {
+    // The carrier of the worker made for this start, taken so that no later
+    // start sets it: a limit the worker's own reply lacks would stop it.
+    const std::shared_ptr<std::atomic<qint64>> carried = std::exchange(lastCarried, {});
     const qint64 size = reply->readBufferSize();
-    if (lastCarried && size > 0)
-        lastCarried->store(size);
+    if (carried && size > 0)
+        carried->store(size);
     QMetaObject::invokeMethod(this, &ReadBufferKeeper::pass, Qt::QueuedConnection);
 }
 

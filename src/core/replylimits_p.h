@@ -32,6 +32,8 @@ private:
 // LimitCarrier.
 class StartWatcher : public QObject
 {
+    Q_OBJECT
+
 public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -42,6 +44,8 @@ public:
 // started its request: before it reads a byte of the answer.
 class LimitCarrier : public QObject
 {
+    Q_OBJECT
+
 public:
     LimitCarrier(QObject *worker, std::shared_ptr<std::atomic<qint64>> limit);
     bool eventFilter(QObject *watched, QEvent *event) override;
